@@ -1,0 +1,59 @@
+#pragma once
+
+#include "foundation/point.h"
+
+// A rectangle whose right and bottom edges belong to it. Coordinates are stored as given, never reordered.
+class QVCRect : public QVCRootObject {
+public:
+    QVCRect() = default;
+    QVCRect(i32 l, i32 t, i32 r, i32 b) : left(l), top(t), right(r), bottom(b) {}
+    QVCRect(const QVCRect&) = default;
+    QVCRect& operator=(const QVCRect&) = default;
+
+    void Set(i32 l, i32 t, i32 r, i32 b) {
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+    }
+    void SetFromPoints(const QVCPoint& topLeft, const QVCPoint& bottomRight) {
+        Set(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
+    }
+    void Offset(i32 dx, i32 dy) {
+        left += dx;
+        right += dx;
+        top += dy;
+        bottom += dy;
+    }
+    void Offset(const QVCPoint& d) { Offset(d.x, d.y); }
+    void Inflate(i32 dx, i32 dy) {
+        left -= dx;
+        right += dx;
+        top -= dy;
+        bottom += dy;
+    }
+
+    virtual bool Contains(const QVCPoint& p) const {
+        return left <= p.x && p.x <= right && top <= p.y && p.y <= bottom;
+    }
+    // Rectangles that only touch intersect.
+    bool Intersects(const QVCRect& r) const {
+        return !(r.right < left || r.bottom < top || r.left > right || r.top > bottom);
+    }
+    bool IsEmpty() const { return right <= left || bottom <= top; }
+    i32 Width() const { return right - left; }
+    i32 Height() const { return bottom - top; }
+    QVCPoint GetTopLeft() const { return QVCPoint(left, top); }
+    QVCPoint GetBottomRight() const { return QVCPoint(right, bottom); }
+    QVCSize GetSize() const { return QVCSize{right - left, bottom - top}; }
+
+    bool operator==(const QVCRect& o) const {
+        return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+    }
+    bool operator!=(const QVCRect& o) const { return !(*this == o); }
+
+    i32 left = 0;
+    i32 top = 0;
+    i32 right = 0;
+    i32 bottom = 0;
+};
