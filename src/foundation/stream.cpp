@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/developer.h"
 #include "foundation/report_hook.h"
 
 namespace {
@@ -17,14 +18,9 @@ constexpr u32 kFileBufferSize = 64 * 1024;
 
 u16 g_ClassHeaders = 0;
 
-struct ClassHeaderContext {
-    QVCString m_DataFilePath;
-    u16 m_Developer = 0;
-};
-
-ClassHeaderContext& HeaderContext() {
-    static ClassHeaderContext* context = new ClassHeaderContext;
-    return *context;
+QVCString& ClassHeaderReportPath() {
+    static QVCString* path = new QVCString;
+    return *path;
 }
 
 // Reads up to N bytes most significant first into the low N bytes of bits; bytes after the first one that
@@ -223,10 +219,7 @@ i32 ClassHeaderOf(const char* className) {
     return sum;
 }
 
-void SetClassHeaderReportContext(const QVCString& dataFilePath, u16 developer) {
-    HeaderContext().m_DataFilePath = dataFilePath;
-    HeaderContext().m_Developer = developer;
-}
+void SetClassHeaderReportPath(const QVCString& dataFilePath) { ClassHeaderReportPath() = dataFilePath.GetBuffer(); }
 
 i32 CheckClassHeader(QVCStream& s, const char* className) {
     if (!g_ClassHeaders) return 0;
@@ -234,15 +227,15 @@ i32 CheckClassHeader(QVCStream& s, const char* className) {
     ReadI16(s, header);
     const i32 sum = ClassHeaderOf(className);
     if (header == sum) return header;
-    const ClassHeaderContext& context = HeaderContext();
-    if (context.m_Developer) {
+    const QVCString& path = ClassHeaderReportPath();
+    if (IsDeveloperMode()) {
         char computed[16], read[16];
         std::snprintf(computed, sizeof computed, "%d", sum);
         std::snprintf(read, sizeof read, "%d", header);
         RaiseReport(2501, 0x170, "Core\\General\\Stream", __LINE__,
-                    {context.m_DataFilePath, QVCString(computed), QVCString(read)});
+                    {path, QVCString(computed), QVCString(read)});
     } else {
-        RaiseReport(2502, 0x170, "Core\\General\\Stream", __LINE__, {context.m_DataFilePath});
+        RaiseReport(2502, 0x170, "Core\\General\\Stream", __LINE__, {path});
     }
     return 0;
 }

@@ -76,8 +76,8 @@ i32 ClassHeaderOf(const char* className);
 // answers 0. Reads nothing and answers 0 while class headers are off.
 i32 CheckClassHeader(QVCStream& s, const char* className);
 
-// What a class-header report names: the title data file, and whether the developer's detail is shown.
-void SetClassHeaderReportContext(const QVCString& dataFilePath, u16 developer);
+// The title data file that class-header reports name.
+void SetClassHeaderReportPath(const QVCString& dataFilePath);
 
 // An ordinary growable byte sink for the writers.
 class QVCOutputStream {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/array_stream.h"
+#include "foundation/developer.h"
 #include "foundation/stream.h"
 #include "foundation/text.h"
 #include "record_writer.h"
@@ -22,9 +23,13 @@ protected:
     void SetUp() override {
         SetLanguageFromCountry(1033, "");
         DisableClassHeaders();
-        SetClassHeaderReportContext(QVCString("C:\\QV\\QUARN.PNG"), 0);
+        SetClassHeaderReportPath(QVCString("C:\\QV\\QUARN.PNG"));
+        SetDeveloperMode(0);
     }
-    void TearDown() override { DisableClassHeaders(); }
+    void TearDown() override {
+        DisableClassHeaders();
+        SetDeveloperMode(0);
+    }
 };
 
 QVCStream MemoryOf(const std::vector<u8>& bytes) { return QVCStream(bytes.data(), static_cast<u32>(bytes.size())); }
@@ -186,7 +191,7 @@ TEST_F(StreamTest, WrongClassHeaderIsReportedAndReadingGoesOn) {
     RecordWriter w(true);
     w.ClassHeader("QVCBitmap", 1).U16(7);
     for (u16 developer : {0, 1}) {
-        SetClassHeaderReportContext(QVCString("C:\\QV\\QUARN.PNG"), developer);
+        SetDeveloperMode(developer);
         QVCStream s = MemoryOf(w.Data());
         testsupport::ReportRecorder recorder;
         EXPECT_EQ(CheckClassHeader(s, "QVCBitmap"), 0);

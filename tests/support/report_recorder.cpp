@@ -27,4 +27,6 @@ ReportRecorder::~ReportRecorder() {
 
 const std::vector<RecordedReport>& ReportRecorder::Reports() const { return g_Reports; }
 
+void ReportRecorder::Clear() { g_Reports.clear(); }
+
 } // namespace testsupport

@@ -24,6 +24,7 @@ public:
     ~ReportRecorder();
 
     const std::vector<RecordedReport>& Reports() const;
+    void Clear();
 
 private:
     QVCReportHook m_Previous;

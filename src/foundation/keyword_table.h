@@ -1,0 +1,51 @@
+#pragma once
+
+#include "foundation/string.h"
+#include "foundation/types.h"
+
+// A table of (name, value) pairs, sorted on demand by the byte order of the names (case-sensitive).
+class QVCKeywordTable {
+public:
+    struct Entry {
+        QVCString m_Name;
+        i32 m_Value = -1;
+    };
+
+    QVCKeywordTable() = default;
+    QVCKeywordTable(const QVCKeywordTable&) = delete;
+    QVCKeywordTable& operator=(const QVCKeywordTable&) = delete;
+    ~QVCKeywordTable() { Clear(); }
+
+    void Clear();
+    // Adds at the end without sorting; false when the table cannot grow.
+    bool Append(const QVCString& name, i32 value);
+    // Sorts if needed; a present name keeps and answers its value, an absent one is inserted with value.
+    i32 InsertSorted(const QVCString& name, i32 value);
+    // Sorts if needed; answers the old value of a present name, or -1 after adding an absent one.
+    i32 SetValue(const QVCString& name, i32 value);
+    i32 Find(const QVCString& name);
+    i32 FindValue(const QVCString& name);
+
+    i32 GetValueAt(i32 i) const { return m_Entries[i].m_Value; }
+    i32 SetValueAt(i32 i, i32 v);
+    i32 GetAt(i32 i, QVCString& nameOut) const;
+    QVCString GetNameAt(i32 i) const { return m_Entries[i].m_Name; }
+    int CompareAt(i32 i, i32 j) const;
+
+    void Sort();
+    // Drops entries whose value is -1 and entries that repeat the value of the entry kept before them.
+    void Compact();
+
+    i32 GetCount() const { return m_Count; }
+    bool IsUnsorted() const { return m_Unsorted != 0; }
+
+private:
+    bool Reserve(i32 count);
+    // The position of name in the sorted table, or -1.
+    i32 Search(const char* name) const;
+
+    u32 m_Unsorted = 0;
+    i32 m_Capacity = 0;
+    i32 m_Count = 0;
+    Entry* m_Entries = nullptr;
+};

@@ -1,0 +1,622 @@
+#include "foundation/registry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "foundation/report_hook.h"
+#include "foundation/stream.h"
+
+// ---------------------------------------------------------------------------------------------------------
+// Value traits
+
+namespace {
+
+class ClassInfoTraits final : public QVCRegistryTraits {
+public:
+    void DeleteValue(void* value) const override { delete static_cast<QVCClassInfo*>(value); }
+    u16 ValuesDiffer(const void* a, const void* b) const override {
+        if (a == nullptr || b == nullptr) return a != b;
+        const auto* x = static_cast<const QVCClassInfo*>(a);
+        const auto* y = static_cast<const QVCClassInfo*>(b);
+        return x->m_Creator != y->m_Creator || x->m_Flags != y->m_Flags;
+    }
+};
+
+class ActionInfoTraits final : public QVCRegistryTraits {
+public:
+    void DeleteValue(void* value) const override {
+        auto* info = static_cast<QVCActionInfo*>(value);
+        if (info == nullptr) return;
+        delete info->m_BeforeSubscribers;
+        delete info->m_AfterSubscribers;
+        delete info;
+    }
+    u16 ValuesDiffer(const void* a, const void* b) const override {
+        if (a == nullptr || b == nullptr) return a != b;
+        const auto* x = static_cast<const QVCActionInfo*>(a);
+        const auto* y = static_cast<const QVCActionInfo*>(b);
+        return x->m_Creator != y->m_Creator || x->m_Copier != y->m_Copier || x->m_Comparer != y->m_Comparer ||
+               x->m_Flags != y->m_Flags;
+    }
+};
+
+class EventInfoTraits final : public QVCRegistryTraits {
+public:
+    void DeleteValue(void* value) const override {
+        auto* info = static_cast<QVCEventInfo*>(value);
+        if (info == nullptr) return;
+        delete info->m_BeforeSubscribers;
+        delete info->m_AfterSubscribers;
+        delete info;
+    }
+    u16 ValuesDiffer(const void* a, const void* b) const override {
+        if (a == nullptr || b == nullptr) return a != b;
+        return static_cast<const QVCEventInfo*>(a)->m_Flags != static_cast<const QVCEventInfo*>(b)->m_Flags;
+    }
+};
+
+class TransitionInfoTraits final : public QVCRegistryTraits {
+public:
+    void DeleteValue(void* value) const override { delete static_cast<QVCTransitionInfo*>(value); }
+    u16 ValuesDiffer(const void* a, const void* b) const override { return (a == nullptr) != (b == nullptr); }
+};
+
+class CreatorTraits final : public QVCRegistryTraits {
+public:
+    void DeleteValue(void*) const override {}
+    u16 ValuesDiffer(const void* a, const void* b) const override { return a != b; }
+};
+
+} // namespace
+
+const QVCRegistryTraits& GetClassInfoTraits() {
+    static const ClassInfoTraits traits;
+    return traits;
+}
+const QVCRegistryTraits& GetActionInfoTraits() {
+    static const ActionInfoTraits traits;
+    return traits;
+}
+const QVCRegistryTraits& GetEventInfoTraits() {
+    static const EventInfoTraits traits;
+    return traits;
+}
+const QVCRegistryTraits& GetTransitionInfoTraits() {
+    static const TransitionInfoTraits traits;
+    return traits;
+}
+const QVCRegistryTraits& GetCreatorTraits() {
+    static const CreatorTraits traits;
+    return traits;
+}
+
+QVCActionInfo* NewActionInfo() {
+    auto* info = new (std::nothrow) QVCActionInfo;
+    if (info == nullptr) return nullptr;
+    info->m_BeforeSubscribers = new (std::nothrow) QVCList;
+    info->m_AfterSubscribers = new (std::nothrow) QVCList;
+    if (info->m_BeforeSubscribers == nullptr || info->m_AfterSubscribers == nullptr) {
+        GetActionInfoTraits().DeleteValue(info);
+        return nullptr;
+    }
+    return info;
+}
+
+QVCEventInfo* NewEventInfo() {
+    auto* info = new (std::nothrow) QVCEventInfo;
+    if (info == nullptr) return nullptr;
+    info->m_BeforeSubscribers = new (std::nothrow) QVCList;
+    info->m_AfterSubscribers = new (std::nothrow) QVCList;
+    if (info->m_BeforeSubscribers == nullptr || info->m_AfterSubscribers == nullptr) {
+        GetEventInfoTraits().DeleteValue(info);
+        return nullptr;
+    }
+    return info;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The registry
+
+struct QVCRegistry::Entry {
+    QVCString m_Name;
+    i32 m_Users = 0;
+    void* m_Value = nullptr;
+    // The handles bound to this entry.
+    QVCRegistryName** m_Bound = nullptr;
+    i32 m_BoundCount = 0;
+    i32 m_BoundCapacity = 0;
+
+    void Renumber(i32 id) const {
+        for (i32 i = 0; i < m_BoundCount; ++i) m_Bound[i]->m_Id = id;
+    }
+    bool AddBound(QVCRegistryName* handle) {
+        if (m_BoundCount == m_BoundCapacity) {
+            const i32 capacity = m_BoundCapacity ? m_BoundCapacity * 2 : 2;
+            auto* bound = static_cast<QVCRegistryName**>(
+                std::realloc(m_Bound, sizeof(QVCRegistryName*) * static_cast<size_t>(capacity)));
+            if (bound == nullptr) return false;
+            m_Bound = bound;
+            m_BoundCapacity = capacity;
+        }
+        m_Bound[m_BoundCount++] = handle;
+        return true;
+    }
+    void RemoveBound(const QVCRegistryName* handle) {
+        for (i32 i = 0; i < m_BoundCount; ++i)
+            if (m_Bound[i] == handle) {
+                m_Bound[i] = m_Bound[--m_BoundCount];
+                return;
+            }
+    }
+    // Takes over the other's handles.
+    void TakeBound(Entry& other) {
+        for (i32 i = 0; i < other.m_BoundCount; ++i)
+            if (!AddBound(other.m_Bound[i])) other.m_Bound[i]->m_Bound = 0;
+        other.ClearBound();
+    }
+    void ClearBound() {
+        std::free(m_Bound);
+        m_Bound = nullptr;
+        m_BoundCount = m_BoundCapacity = 0;
+    }
+};
+
+QVCRegistry::QVCRegistry(const QVCRegistryTraits& traits) : m_Traits(traits) {}
+
+QVCRegistry::~QVCRegistry() {
+    for (i32 i = 0; i < m_Count; ++i) {
+        Entry& e = m_Entries[i];
+        for (i32 b = 0; b < e.m_BoundCount; ++b) {
+            e.m_Bound[b]->m_Id = -1;
+            e.m_Bound[b]->m_Bound = 0;
+        }
+        if (e.m_Value) m_Traits.DeleteValue(e.m_Value);
+        e.ClearBound();
+    }
+    delete[] m_Entries;
+}
+
+bool QVCRegistry::Reserve(i32 index) {
+    if (index < m_Capacity) return true;
+    i32 capacity = m_Capacity;
+    while (capacity <= index) capacity += 16;
+    auto* entries = new (std::nothrow) Entry[capacity];
+    if (entries == nullptr) return false;
+    for (i32 i = 0; i < m_Count; ++i) MoveEntry(entries[i], m_Entries[i], i);
+    delete[] m_Entries;
+    m_Entries = entries;
+    m_Capacity = capacity;
+    return true;
+}
+
+// Moves an entry to another slot, leaving a placeholder behind; its handles read newId.
+void QVCRegistry::MoveEntry(Entry& to, Entry& from, i32 newId) {
+    if (&to == &from) return;
+    std::swap(to.m_Name, from.m_Name);
+    from.m_Name.Release();
+    to.m_Users = std::exchange(from.m_Users, 0);
+    to.m_Value = std::exchange(from.m_Value, nullptr);
+    to.ClearBound();
+    to.m_Bound = std::exchange(from.m_Bound, nullptr);
+    to.m_BoundCount = std::exchange(from.m_BoundCount, 0);
+    to.m_BoundCapacity = std::exchange(from.m_BoundCapacity, 0);
+    to.Renumber(newId);
+}
+
+void QVCRegistry::SwapEntries(i32 a, i32 b) {
+    Entry& x = m_Entries[a];
+    Entry& y = m_Entries[b];
+    std::swap(x.m_Name, y.m_Name);
+    std::swap(x.m_Users, y.m_Users);
+    std::swap(x.m_Value, y.m_Value);
+    std::swap(x.m_Bound, y.m_Bound);
+    std::swap(x.m_BoundCount, y.m_BoundCount);
+    std::swap(x.m_BoundCapacity, y.m_BoundCapacity);
+    x.Renumber(a);
+    y.Renumber(b);
+}
+
+void QVCRegistry::Bind(QVCRegistryName* handle, i32 id) {
+    if (handle == nullptr) return;
+    if (handle->m_Bound) Unbind(handle);
+    handle->m_Id = id;
+    handle->m_Bound = m_Entries[id].AddBound(handle) ? 1 : 0;
+}
+
+void QVCRegistry::Unbind(QVCRegistryName* handle) {
+    if (handle == nullptr) return;
+    if (handle->m_Bound && handle->m_Id >= 0 && handle->m_Id < m_Count) m_Entries[handle->m_Id].RemoveBound(handle);
+    handle->m_Bound = 0;
+}
+
+void QVCRegistry::ReportRedefinition(const QVCString& name) {
+    RaiseReport(1161, 0x170, "Core\\General\\Registry", __LINE__, {name});
+}
+
+i32 QVCRegistry::Register(const QVCString& name, void* value, QVCRegistryName* handle) {
+    if (!Reserve(m_Count)) {
+        if (value) m_Traits.DeleteValue(value);
+        return -1;
+    }
+    i32 id;
+    if (m_Sorted) {
+        id = m_Keywords.InsertSorted(name, m_Count);
+    } else {
+        id = m_Keywords.Append(name, m_Count) ? m_Count : -1;
+    }
+    if (id < 0) {
+        if (value) m_Traits.DeleteValue(value);
+        return -1;
+    }
+    if (id != m_Count && m_Entries[id].m_Users == 0) {
+        // A placeholder left by the data file's table for a name nobody had registered yet.
+        Entry& placeholder = m_Entries[id];
+        placeholder.m_Name = name.GetBuffer();
+        placeholder.m_Users = 1;
+        placeholder.m_Value = value;
+        Bind(handle, id);
+        return id;
+    }
+    if (id != m_Count) {
+        Entry& existing = m_Entries[id];
+        Bind(handle, id);
+        if (m_Traits.ValuesDiffer(existing.m_Value, value)) ReportRedefinition(name);
+        ++existing.m_Users;
+        if (existing.m_Value == nullptr) existing.m_Value = value;
+        else if (value != existing.m_Value && value != nullptr) m_Traits.DeleteValue(value);
+        return id;
+    }
+    Entry& fresh = m_Entries[m_Count];
+    fresh.m_Name = name.GetBuffer();
+    fresh.m_Users = 1;
+    fresh.m_Value = value;
+    ++m_Count;
+    Bind(handle, id);
+    return id;
+}
+
+void QVCRegistry::MergeDuplicates() {
+    const i32 n = m_Keywords.GetCount();
+    i32 i = 0;
+    while (i < n) {
+        const i32 id = m_Keywords.GetValueAt(i);
+        i32 j = i + 1;
+        if (id < 0 || id >= m_Count || m_Entries[id].m_Users == 0) {
+            m_Keywords.SetValueAt(i, -1);
+            i = j;
+            continue;
+        }
+        Entry& kept = m_Entries[id];
+        for (; j < n && m_Keywords.CompareAt(i, j) == 0; ++j) {
+            const i32 other = m_Keywords.GetValueAt(j);
+            if (other >= 0 && other < m_Count && other != id && m_Entries[other].m_Users > 0) {
+                Entry& repeat = m_Entries[other];
+                const bool differ = m_Traits.ValuesDiffer(kept.m_Value, repeat.m_Value) != 0;
+                if (differ) ReportRedefinition(kept.m_Name);
+                kept.m_Users += repeat.m_Users;
+                repeat.m_Users = 0;
+                kept.TakeBound(repeat);
+                void* value = std::exchange(repeat.m_Value, nullptr);
+                if (value && value != kept.m_Value) m_Traits.DeleteValue(value);
+            }
+            m_Keywords.SetValueAt(j, -1);
+        }
+        kept.Renumber(id);
+        i = j;
+    }
+    m_Keywords.Compact();
+    m_Sorted = 1;
+}
+
+void QVCRegistry::Renumber() {
+    const i32 n = m_Keywords.GetCount();
+    const i32 capacity = (n < 16 ? 16 : (n / 16 + 1) * 16) + 1;
+    auto* entries = new (std::nothrow) Entry[capacity];
+    if (entries == nullptr) return;
+    for (i32 i = 0; i < n; ++i) {
+        const i32 old = m_Keywords.GetValueAt(i);
+        if (old >= 0 && old < m_Count) MoveEntry(entries[i], m_Entries[old], i);
+        m_Keywords.SetValueAt(i, i);
+    }
+    // Whatever no keyword names (emptied placeholders) goes.
+    for (i32 i = 0; i < m_Count; ++i) {
+        if (m_Entries[i].m_Value) m_Traits.DeleteValue(m_Entries[i].m_Value);
+        m_Entries[i].ClearBound();
+    }
+    delete[] m_Entries;
+    m_Entries = entries;
+    m_Count = n;
+    m_Capacity = capacity;
+}
+
+void QVCRegistry::Sort() {
+    m_Keywords.Sort();
+    MergeDuplicates();
+    Renumber();
+}
+
+void QVCRegistry::ApplyNameTable(const QVCKeywordTable& fileTable) {
+    m_Keywords.Sort();
+    if (!m_Sorted) {
+        MergeDuplicates();
+        Renumber();
+    }
+    for (i32 i = 0; i < fileTable.GetCount(); ++i) PlaceName(fileTable.GetNameAt(i), fileTable.GetValueAt(i));
+}
+
+void QVCRegistry::PlaceName(const QVCString& name, i32 newId) {
+    // Ids come from a 16-bit field of the data file; anything else cannot be placed.
+    if (newId < 0 || newId > 0xFFFF) return;
+    const bool extended = newId >= m_Count;
+    if (extended) {
+        if (!Reserve(newId)) return;
+        m_Count = newId + 1;
+    }
+    const i32 placed = m_Keywords.Find(name);
+    const i32 oldId = m_Keywords.SetValue(name, newId);
+    if (oldId == newId) return;
+
+    i32 leftTo = -1; // where the entry that had to leave newId went
+    if (oldId < 0 || oldId >= m_Count) {
+        if (!extended) {
+            if (!Reserve(m_Count)) return;
+            MoveEntry(m_Entries[m_Count], m_Entries[newId], m_Count);
+            leftTo = m_Count++;
+        }
+    } else {
+        SwapEntries(newId, oldId);
+        if (!extended) leftTo = oldId;
+    }
+    if (leftTo < 0) return;
+    const i32 self = placed >= 0 ? placed : m_Keywords.Find(name);
+    for (i32 k = 0; k < m_Keywords.GetCount(); ++k)
+        if (k != self && m_Keywords.GetValueAt(k) == newId) {
+            m_Keywords.SetValueAt(k, leftTo);
+            break;
+        }
+}
+
+void* QVCRegistry::GetValue(i32 id) const {
+    if (id < 0 || id >= m_Count || m_Entries[id].m_Users == 0) return nullptr;
+    return m_Entries[id].m_Value;
+}
+
+i32 QVCRegistry::FindId(const QVCString& name) { return m_Keywords.FindValue(name); }
+
+QVCString QVCRegistry::GetName(i32 id) const {
+    if (id < 0 || id >= m_Count) return QVCString();
+    return m_Entries[id].m_Name;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The seven registries and their kinds
+
+QVCRegistry& DisplayClassRegistry() {
+    static QVCRegistry* registry = new QVCRegistry(GetClassInfoTraits());
+    return *registry;
+}
+QVCRegistry& ActionRegistry() {
+    static QVCRegistry* registry = new QVCRegistry(GetActionInfoTraits());
+    return *registry;
+}
+QVCRegistry& EventRegistry() {
+    static QVCRegistry* registry = new QVCRegistry(GetEventInfoTraits());
+    return *registry;
+}
+QVCRegistry& PageTypeRegistry() {
+    static QVCRegistry* registry = new QVCRegistry(GetCreatorTraits());
+    return *registry;
+}
+QVCRegistry& PanelTypeRegistry() {
+    static QVCRegistry* registry = new QVCRegistry(GetCreatorTraits());
+    return *registry;
+}
+QVCRegistry& ResourceTypeRegistry() {
+    static QVCRegistry* registry = new QVCRegistry(GetCreatorTraits());
+    return *registry;
+}
+QVCRegistry& TransitionNameRegistry() {
+    static QVCRegistry* registry = new QVCRegistry(GetTransitionInfoTraits());
+    return *registry;
+}
+
+void QVCClassName::Register(const QVCString& name, QVCAnyFunction creator, u16 bind) {
+    auto* info = new (std::nothrow) QVCClassInfo;
+    if (info == nullptr) return;
+    info->m_Creator = creator;
+    RegisterValue(name, info, bind);
+}
+
+QVCString QVCClassName::Describe() const {
+    char id[16];
+    std::snprintf(id, sizeof id, "%d", m_Id);
+    return GetName() + " (" + id + ")";
+}
+
+u16 QVCClassName::GetFlags() const {
+    const auto* info = static_cast<const QVCClassInfo*>(GetValue());
+    return info ? static_cast<u16>(info->m_Flags) : 0;
+}
+
+void QVCClassName::SetFlags(u16 flags) {
+    if (auto* info = static_cast<QVCClassInfo*>(GetValue())) info->m_Flags = flags;
+}
+
+void QVCActionName::Register(const QVCString& name, QVCAnyFunction creator, QVCAnyFunction copier,
+                             QVCAnyFunction comparer, u16 bind) {
+    QVCActionInfo* info = NewActionInfo();
+    if (info == nullptr) return;
+    info->m_Creator = creator;
+    info->m_Copier = copier;
+    info->m_Comparer = comparer;
+    RegisterValue(name, info, bind);
+}
+
+u16 QVCActionName::GetFlags() const {
+    const auto* info = static_cast<const QVCActionInfo*>(GetValue());
+    return info ? info->m_Flags : 0;
+}
+
+void QVCActionName::SetFlags(u16 flags) {
+    if (auto* info = static_cast<QVCActionInfo*>(GetValue())) info->m_Flags = flags;
+}
+
+QVCList* QVCActionName::GetBeforeSubscribers() const {
+    const auto* info = static_cast<const QVCActionInfo*>(GetValue());
+    return info ? info->m_BeforeSubscribers : nullptr;
+}
+
+QVCList* QVCActionName::GetAfterSubscribers() const {
+    const auto* info = static_cast<const QVCActionInfo*>(GetValue());
+    return info ? info->m_AfterSubscribers : nullptr;
+}
+
+void QVCEventName::Register(const QVCString& name, u16 bind) {
+    QVCEventInfo* info = NewEventInfo();
+    if (info == nullptr) return;
+    RegisterValue(name, info, bind);
+}
+
+u16 QVCEventName::GetFlags() const {
+    const auto* info = static_cast<const QVCEventInfo*>(GetValue());
+    return info ? info->m_Flags : 0;
+}
+
+void QVCEventName::SetFlags(u16 flags) {
+    if (auto* info = static_cast<QVCEventInfo*>(GetValue())) info->m_Flags = flags;
+}
+
+QVCList* QVCEventName::GetBeforeSubscribers() const {
+    const auto* info = static_cast<const QVCEventInfo*>(GetValue());
+    return info ? info->m_BeforeSubscribers : nullptr;
+}
+
+QVCList* QVCEventName::GetAfterSubscribers() const {
+    const auto* info = static_cast<const QVCEventInfo*>(GetValue());
+    return info ? info->m_AfterSubscribers : nullptr;
+}
+
+QVCTransitionName::QVCTransitionName(const QVCString& text) {
+    QVCString lower(text);
+    lower.MakeLower();
+    m_Id = TransitionNameRegistry().FindId(lower);
+}
+
+u16 IsDisplayClassBlocked(const QVCClassName& name) { return name.GetFlags() != 0; }
+u16 IsActionTypeBlocked(const QVCActionName& name) { return name.GetFlags() != 0; }
+u16 IsEventBlocked(const QVCEventName& name) { return name.GetFlags() != 0; }
+
+// ---------------------------------------------------------------------------------------------------------
+// Transition names
+
+void RegisterTransitionName(const QVCString& name, u32 /*ignored*/, u32 value) {
+    auto* info = new (std::nothrow) QVCTransitionInfo;
+    if (info == nullptr) return;
+    info->m_Value = value;
+    QVCString lower(name);
+    lower.MakeLower();
+    TransitionNameRegistry().Register(lower, info, nullptr);
+}
+
+u32 GetTransitionValue(i32 id) {
+    const auto* info = static_cast<const QVCTransitionInfo*>(TransitionNameRegistry().GetValue(id));
+    return info ? info->m_Value : 0;
+}
+
+void GetTransitionInfo(i32 id, u32* value, QVCString* text) {
+    const auto* info = static_cast<const QVCTransitionInfo*>(TransitionNameRegistry().GetValue(id));
+    if (value) *value = info ? info->m_Value : 0;
+    if (text) *text = info ? info->m_Text.GetBuffer() : "";
+}
+
+i32 FindTransitionNameId(const QVCString& name) {
+    QVCString lower(name);
+    lower.MakeLower();
+    return TransitionNameRegistry().FindId(lower);
+}
+
+i32 TransitionNameIdOrZero(const QVCString& name) { return name.IsEmpty() ? 0 : FindTransitionNameId(name); }
+
+i32 FindTransitionNameByValue(u32 value) {
+    QVCRegistry& registry = TransitionNameRegistry();
+    // Ids follow name order once the registry is sorted; the first in name order wins.
+    i32 best = -1;
+    QVCString bestName;
+    for (i32 id = 0; id < registry.GetCount(); ++id) {
+        const auto* info = static_cast<const QVCTransitionInfo*>(registry.GetValue(id));
+        if (info == nullptr || info->m_Value != value) continue;
+        const QVCString name = registry.GetName(id);
+        if (best < 0 || std::strcmp(name.GetBuffer(), bestName.GetBuffer()) < 0) {
+            best = id;
+            bestName = name.GetBuffer();
+        }
+    }
+    return best;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Registration objects
+
+QVCDisplayClassRegistration::QVCDisplayClassRegistration(const char* name, QVCAnyFunction creator,
+                                                         QVCClassName* handle)
+    : m_Name(name) {
+    QVCClassName temporary;
+    (handle ? *handle : temporary).Register(m_Name, creator, handle ? 1 : 0);
+}
+
+QVCActionRegistration::QVCActionRegistration(const char* name, QVCAnyFunction creator, QVCAnyFunction copier,
+                                             QVCAnyFunction comparer, QVCActionName* handle)
+    : m_Name(name) {
+    QVCActionName temporary;
+    (handle ? *handle : temporary).Register(m_Name, creator, copier, comparer, handle ? 1 : 0);
+}
+
+QVCEventRegistration::QVCEventRegistration(const char* name, QVCEventName* handle) : m_Name(name) {
+    QVCEventName temporary;
+    (handle ? *handle : temporary).Register(m_Name, handle ? 1 : 0);
+}
+
+QVCPageTypeRegistration::QVCPageTypeRegistration(const char* name, QVCAnyFunction creator, QVCPageTypeName* handle)
+    : m_Name(name) {
+    QVCPageTypeName temporary;
+    (handle ? *handle : temporary).Register(m_Name, creator, handle ? 1 : 0);
+}
+
+QVCPanelTypeRegistration::QVCPanelTypeRegistration(const char* name, QVCAnyFunction creator,
+                                                   QVCPanelTypeName* handle)
+    : m_Name(name) {
+    QVCPanelTypeName temporary;
+    (handle ? *handle : temporary).Register(m_Name, creator, handle ? 1 : 0);
+}
+
+QVCResourceTypeRegistration::QVCResourceTypeRegistration(const char* name, QVCAnyFunction creator,
+                                                         QVCResourceTypeName* handle)
+    : m_Name(name) {
+    QVCResourceTypeName temporary;
+    (handle ? *handle : temporary).Register(m_Name, creator, handle ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Name fields of records
+
+namespace {
+
+template <class Name>
+QVCStream& ReadNameId(QVCStream& s, Name& name) {
+    i32 id = -1;
+    ReadI16(s, id);
+    name.Assign(Name(id));
+    return s;
+}
+
+} // namespace
+
+QVCStream& ReadClassName(QVCStream& s, QVCClassName& name) { return ReadNameId(s, name); }
+QVCStream& ReadActionName(QVCStream& s, QVCActionName& name) { return ReadNameId(s, name); }
+QVCStream& ReadPageTypeName(QVCStream& s, QVCPageTypeName& name) { return ReadNameId(s, name); }
+QVCStream& ReadPanelTypeName(QVCStream& s, QVCPanelTypeName& name) { return ReadNameId(s, name); }
+QVCStream& ReadEventName(QVCStream& s, QVCEventName& name) { return ReadNameId(s, name); }
+QVCStream& ReadResourceTypeName(QVCStream& s, QVCResourceTypeName& name) { return ReadNameId(s, name); }
