@@ -1,6 +1,7 @@
 #include "foundation/stream.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,6 +85,14 @@ int QVCStream::AtEnd() const {
     return m_MetEnd;
 }
 
+u32 QVCStream::GetSize() const {
+    if (m_Memory) return static_cast<u32>(m_Length);
+    struct stat info;
+    if (m_File < 0 || ::fstat(m_File, &info) != 0 || info.st_size < static_cast<off_t>(m_BaseOffset)) return 0;
+    const u64 size = static_cast<u64>(info.st_size) - m_BaseOffset;
+    return size > UINT32_MAX ? UINT32_MAX : static_cast<u32>(size);
+}
+
 bool QVCStream::Refill() {
     if (m_Memory || m_File < 0) return false;
     const u64 next = m_BufferStart + m_Pos;
@@ -99,7 +108,10 @@ bool QVCStream::Refill() {
 }
 
 bool QVCStream::ReadByteSlow(u8& out) {
-    if (!Refill()) return false;
+    if (!Refill()) {
+        m_ShortRead = true;
+        return false;
+    }
     out = m_Buffer[m_Pos++];
     return true;
 }
@@ -108,7 +120,10 @@ u32 QVCStream::Read(void* dst, u32 n) {
     u8* out = static_cast<u8*>(dst);
     u32 done = 0;
     while (done < n) {
-        if (m_Pos >= m_Length && !Refill()) break;
+        if (m_Pos >= m_Length && !Refill()) {
+            m_ShortRead = true;
+            break;
+        }
         const u64 chunk = std::min<u64>(m_Length - m_Pos, n - done);
         std::memcpy(out + done, m_Buffer + m_Pos, chunk);
         m_Pos += chunk;

@@ -27,6 +27,11 @@ public:
     // Copies up to n bytes and answers how many it copied.
     u32 Read(void* dst, u32 n);
 
+    // Bytes from the start (the base offset) to the end of the block or file.
+    u32 GetSize() const;
+    // A read has asked for bytes beyond the end since the stream was made.
+    bool HadShortRead() const { return m_ShortRead; }
+
     bool ReadByte(u8& out) {
         if (m_Pos < m_Length) {
             out = m_Buffer[m_Pos++];
@@ -47,6 +52,7 @@ private:
     u64 m_BufferStart = 0; // file offset of m_Buffer[0]
     u32 m_BaseOffset = 0;
     bool m_MetEnd = false;
+    bool m_ShortRead = false;
     u8* m_FileBuffer = nullptr;
 };
 

@@ -1,0 +1,247 @@
+#include "engine/title_data.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "foundation/error_report.h"
+#include "foundation/registry.h"
+#include "foundation/table_string.h"
+
+namespace {
+
+constexpr const char* kSource = "Core\\General\\Product";
+constexpr u32 kMissingObject = 0xFFFFFFFF;
+
+u16 ReportOutOfMemory(int line) { return ReportErrorId(1019, 1, kSource, line, __DATE__, __TIME__); }
+
+// A section read whole into a new block; null when it cannot be allocated or read.
+u8* ReadSection(QVCStream& s, u32 position, u32 size, bool* outOfMemory) {
+    *outOfMemory = false;
+    u8* block = static_cast<u8*>(std::malloc(size ? size : 1));
+    if (block == nullptr) {
+        *outOfMemory = true;
+        return nullptr;
+    }
+    s.Seek(position);
+    if (s.Read(block, size) != size) {
+        std::free(block);
+        return nullptr;
+    }
+    return block;
+}
+
+} // namespace
+
+QVCStream& ReadVersionRecord(QVCStream& s, QVCVersionRecord& out) {
+    ReadString(s, out.m_First);
+    ReadString(s, out.m_VersionCode);
+    ReadString(s, out.m_CountryCode);
+    return ReadString(s, out.m_Last);
+}
+
+QVCStream& ReadNameIdTable(QVCStream& s, QVCKeywordTable& table) {
+    table.Clear();
+    u16 count = 0;
+    ReadU16BE(s, count);
+    QVCString name;
+    for (u32 i = 0; i < count && !s.HadShortRead(); ++i) {
+        u16 id = 0;
+        ReadString(s, name);
+        ReadU16BE(s, id);
+        if (!s.HadShortRead()) table.Append(name, id);
+    }
+    return s;
+}
+
+QVCTitleData::~QVCTitleData() { Clear(); }
+
+void QVCTitleData::Clear() {
+    QVCCompiledStrings& compiled = CompiledStrings();
+    if (compiled.m_Entries == m_Strings) {
+        compiled.m_Entries = nullptr;
+        compiled.m_Count = 0;
+    }
+    delete[] m_Strings;
+    m_Strings = nullptr;
+    m_StringCount = 0;
+    std::free(m_StringText);
+    m_StringText = nullptr;
+    std::free(m_ObjectOffsets);
+    m_ObjectOffsets = nullptr;
+    m_ObjectCount = 0;
+    delete m_Stream;
+    m_Stream = nullptr;
+}
+
+bool QVCTitleData::Load(const QVCString& path, const Loaders& loaders) {
+    Clear();
+    SetClassHeaderReportPath(path);
+    QVCStream file(0, path.GetBuffer());
+    if (!file.IsOpen()) {
+        ReportError(LoadMessageText(1134, path, loaders.m_ProductName), 1, kSource, __LINE__, __DATE__, __TIME__);
+        return false;
+    }
+    // A file whose sections do not fit it, or cannot be read whole, is damaged.
+    auto damaged = [&] {
+        ReportError(LoadMessageText(2502, path), 0x170, kSource, __LINE__, __DATE__, __TIME__);
+        Clear();
+        return false;
+    };
+    auto outOfMemory = [&](int line) {
+        ReportOutOfMemory(line);
+        Clear();
+        return false;
+    };
+
+    u16 classHeaders = 0;
+    ReadVersionRecord(file, m_Version);
+    ReadU16BE(file, classHeaders);
+    if (file.HadShortRead()) return damaged();
+    (classHeaders ? EnableClassHeaders : DisableClassHeaders)();
+    if (loaders.m_CheckVersion && !loaders.m_CheckVersion(m_Version, loaders.m_Context)) {
+        Clear();
+        return false;
+    }
+
+    u32 a = 0, b = 0, c = 0, d = 0, e = 0;
+    ReadU32BE(file, a);
+    ReadU32BE(file, b);
+    ReadU32BE(file, c);
+    ReadU32BE(file, d);
+    ReadU32BE(file, e);
+    const u32 h = file.Tell();
+    const u64 size = file.GetSize();
+    // H <= H + B <= C <= A <= size, and the name tables inside the file.
+    if (file.HadShortRead() || u64{h} + b > c || c > a || a > size || u64{d} + e > size) return damaged();
+
+    bool noMemory = false;
+    if (u8* names = ReadSection(file, d, e, &noMemory)) {
+        QVCStream tables(names, e);
+        QVCKeywordTable table;
+        void (*const apply[7])(const QVCKeywordTable&) = {
+            QVCClassName::ApplyNameTable,     QVCActionName::ApplyNameTable,       QVCPageTypeName::ApplyNameTable,
+            QVCPanelTypeName::ApplyNameTable, QVCEventName::ApplyNameTable,        QVCResourceTypeName::ApplyNameTable,
+            QVCTransitionName::ApplyNameTable,
+        };
+        for (auto* applyTable : apply) {
+            ReadNameIdTable(tables, table);
+            if (tables.HadShortRead()) break;
+            applyTable(table);
+        }
+        std::free(names);
+        if (tables.HadShortRead()) return damaged();
+    } else {
+        return noMemory ? outOfMemory(__LINE__) : damaged();
+    }
+
+    file.Seek(h);
+    switch (ReadStringTable(file, b)) {
+    case Status::kLoaded: break;
+    case Status::kNoMemory: return outOfMemory(__LINE__);
+    case Status::kDamaged: return damaged();
+    }
+
+    const u32 productSize = c - b - h;
+    if (u8* product = ReadSection(file, h + b, productSize, &noMemory)) {
+        QVCStream section(product, productSize);
+        const bool loaded = !loaders.m_LoadProductSection || loaders.m_LoadProductSection(section, loaders.m_Context);
+        std::free(product);
+        if (!loaded) {
+            Clear();
+            return false;
+        }
+    } else {
+        return noMemory ? outOfMemory(__LINE__) : damaged();
+    }
+
+    const u32 indexSize = a - c;
+    if (u8* index = ReadSection(file, c, indexSize, &noMemory)) {
+        QVCStream s(index, indexSize);
+        u32 count = 0;
+        ReadU32BE(s, count);
+        if (s.HadShortRead() || count > (indexSize - 4) / 4) {
+            std::free(index);
+            return damaged();
+        }
+        m_ObjectOffsets = static_cast<u32*>(std::calloc(count ? count : 1, sizeof(u32)));
+        if (m_ObjectOffsets == nullptr) {
+            std::free(index);
+            return outOfMemory(__LINE__);
+        }
+        for (u32 i = 0; i < count; ++i) ReadU32BE(s, m_ObjectOffsets[i]);
+        m_ObjectCount = count;
+        std::free(index);
+    } else {
+        return noMemory ? outOfMemory(__LINE__) : damaged();
+    }
+
+    m_Stream = new (std::nothrow) QVCStream(a, path.GetBuffer());
+    if (m_Stream == nullptr || !m_Stream->IsOpen()) {
+        ReportError(LoadMessageText(1134, path, loaders.m_ProductName), 1, kSource, __LINE__, __DATE__, __TIME__);
+        Clear();
+        return false;
+    }
+    return true;
+}
+
+bool QVCTitleData::LoadStringTable(QVCStream& file, u32 size) {
+    const Status status = ReadStringTable(file, size);
+    if (status == Status::kNoMemory) ReportOutOfMemory(__LINE__);
+    return status == Status::kLoaded;
+}
+
+QVCTitleData::Status QVCTitleData::ReadStringTable(QVCStream& file, u32 size) {
+    m_StringText = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1));
+    if (m_StringText == nullptr) return Status::kNoMemory;
+    m_StringText[size] = 0;
+    if (file.Read(m_StringText, size) != size) return Status::kDamaged;
+
+    // Each entry is a 16-bit length and its bytes. The bytes move down over the length, so that each text
+    // ends with a NUL of its own inside the block and the strings can point into it.
+    QVCStream table(m_StringText, size);
+    i32 count = 0;
+    ReadI16(table, count);
+    if (table.HadShortRead()) return Status::kDamaged;
+    if (count <= 0) return Status::kLoaded;
+    m_Strings = new (std::nothrow) QVCString[count];
+    if (m_Strings == nullptr) return Status::kNoMemory;
+    u32 at = 2;
+    for (i32 i = 0; i < count; ++i) {
+        if (size - at < 2) return Status::kDamaged;
+        const i32 length = static_cast<i16>((static_cast<u8>(m_StringText[at]) << 8) | static_cast<u8>(m_StringText[at + 1]));
+        if (length < 0 || static_cast<u32>(length) > size - at - 2) return Status::kDamaged;
+        std::memmove(m_StringText + at, m_StringText + at + 2, static_cast<size_t>(length));
+        m_StringText[at + static_cast<u32>(length)] = 0;
+        m_Strings[i].AttachText(m_StringText + at, length);
+        at += 2 + static_cast<u32>(length);
+    }
+    m_StringCount = count;
+    QVCCompiledStrings& compiled = CompiledStrings();
+    compiled.m_Entries = m_Strings;
+    compiled.m_Count = m_StringCount;
+    return Status::kLoaded;
+}
+
+QVCStream* QVCTitleData::SeekObject(i32 index) {
+    if (m_Stream == nullptr || index < 0 || static_cast<u32>(index) >= m_ObjectCount) return nullptr;
+    const u32 offset = m_ObjectOffsets[index];
+    if (offset == kMissingObject) return nullptr;
+    m_Stream->Seek(offset);
+    return m_Stream;
+}
+
+QVCStream& QVCTitleData::ReadTableString(QVCStream& s, QVCString& out) const {
+    i32 n = 0;
+    ReadI16(s, n);
+    GetTableString(out, n - 1);
+    return s;
+}
+
+void QVCTitleData::GetTableString(QVCString& out, i32 index) const {
+    if (index < 0 || index >= m_StringCount) {
+        out = "";
+        return;
+    }
+    out.Copy(m_Strings[index]);
+}
