@@ -26,6 +26,7 @@ enum : u32 {
     kErrorDiskFull = 112,
     kErrorNegativeSeek = 131,
     kErrorDirNotEmpty = 145,
+    kErrorNotLocked = 158,
     kErrorAlreadyExists = 183,
     kErrorBadExeFormat = 193,
     kErrorFilenameTooLong = 206,
