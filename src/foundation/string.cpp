@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/module.h"
 #include "foundation/text.h"
 
 namespace {
@@ -170,6 +171,17 @@ const char* QVCString::GetCharPtr(int index) const {
 bool QVCString::NormalizeEnd(int& last) const {
     if (last == -1) last = m_Length;
     return last >= 0 && last <= m_Length;
+}
+
+u16 QVCString::LoadString(u32 id) {
+    char text[512];
+    int length = plat::LoadString(GetInstance(), id, text, sizeof text);
+    const QVCResourceModuleList& extra = GetStringResourceModules();
+    for (i32 i = 0; length == 0 && i < extra.GetCount(); ++i)
+        length = plat::LoadString(extra.GetAt(i), id, text, sizeof text);
+    if (length == 0) return 0;
+    *this = text;
+    return 1;
 }
 
 int QVCString::ToInt() const {

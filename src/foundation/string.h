@@ -43,6 +43,9 @@ public:
     bool IsValidIndex(int i) const { return i >= 0 && i < m_Length; }
     bool NormalizeEnd(int& last) const;
     int ToInt() const;
+    // String-table entry id of the program's module, else of the first extra string module that has it
+    // (texts are cut at 511 characters); 0 and the string unchanged when none has it.
+    u16 LoadString(u32 id);
     const QVCStringBuffer* GetStringBuffer() const { return m_Buffer; }
 
     void SetAt(char c, int index);

@@ -1,0 +1,64 @@
+#include "foundation/module.h"
+
+#include <cstdlib>
+
+namespace {
+
+plat::ModuleHandle g_Instance = nullptr;
+
+void FreeExtraModules() {
+    GetStreamResourceModules().FreeAll();
+    GetStringResourceModules().FreeAll();
+}
+
+// The two lists, made together so that one exit handler frees both.
+QVCResourceModuleList* ModuleLists() {
+    static QVCResourceModuleList* lists = [] {
+        auto* made = new QVCResourceModuleList[2];
+        std::atexit(FreeExtraModules);
+        return made;
+    }();
+    return lists;
+}
+
+} // namespace
+
+plat::ModuleHandle GetInstance() {
+    if (g_Instance == nullptr) g_Instance = plat::GetModuleHandle();
+    return g_Instance;
+}
+
+void SetInstance(plat::ModuleHandle instance) {
+    if (instance != nullptr)
+        g_Instance = instance;
+    else
+        GetInstance();
+}
+
+bool QVCResourceModuleList::Add(plat::ModuleHandle module) {
+    return module && m_Modules.Add(module) >= 0;
+}
+
+bool QVCResourceModuleList::Remove(plat::ModuleHandle module) {
+    for (u32 i = 0; i < m_Modules.GetCount(); ++i) {
+        if (*m_Modules.GetAt(i) == module) {
+            m_Modules.RemoveAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void QVCResourceModuleList::FreeAll() {
+    for (u32 i = 0; i < m_Modules.GetCount(); ++i)
+        plat::FreeModule(static_cast<plat::ModuleHandle>(*m_Modules.GetAt(i)));
+    m_Modules.RemoveAll();
+}
+
+QVCResourceModuleList& GetStreamResourceModules() {
+    return ModuleLists()[0];
+}
+
+QVCResourceModuleList& GetStringResourceModules() {
+    return ModuleLists()[1];
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "foundation/ptr_array.h"
+#include "foundation/types.h"
+#include "platform/resources/resources.h"
+
+// The program's instance, and the extra resource modules searched after it.
+
+// The cached instance, fetched on first use.
+plat::ModuleHandle GetInstance();
+// Sets the cached instance; null keeps the cached one, or fetches it when there is none.
+void SetInstance(plat::ModuleHandle instance);
+
+// Extra resource modules in search order. A module added to a list belongs to it: every module still
+// in a list is freed at exit.
+class QVCResourceModuleList {
+public:
+    QVCResourceModuleList() = default;
+    QVCResourceModuleList(const QVCResourceModuleList&) = delete;
+    QVCResourceModuleList& operator=(const QVCResourceModuleList&) = delete;
+
+    // Appends a module; false when it cannot be added.
+    bool Add(plat::ModuleHandle module);
+    // Takes a module out without freeing it; false when it is not in the list.
+    bool Remove(plat::ModuleHandle module);
+    i32 GetCount() const { return static_cast<i32>(m_Modules.GetCount()); }
+    plat::ModuleHandle GetAt(i32 index) const {
+        return static_cast<plat::ModuleHandle>(*m_Modules.GetAt(static_cast<u32>(index)));
+    }
+    // Frees every module and empties the list.
+    void FreeAll();
+
+private:
+    QVCPtrArray m_Modules;
+};
+
+// Searched by the resource streams.
+QVCResourceModuleList& GetStreamResourceModules();
+// Searched by string loading.
+QVCResourceModuleList& GetStringResourceModules();
