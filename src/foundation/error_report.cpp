@@ -146,7 +146,7 @@ void SetMessageTextSource(QVCMessageTextSource source) {
 
 bool LoadMessageString(u32 id, QVCString& out) {
     QVCMessageTextSource source = State().m_TextSource;
-    return source != nullptr && source(id, out);
+    return source ? source(id, out) : out.LoadString(id) != 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -108,7 +108,7 @@ void SetErrorPresenter(QVCErrorPresenter* presenter);
 void SetErrorLog(QVCErrorLog* log);
 QVCErrorPresenter& GetErrorPresenter();
 
-// Where message texts come from: the program's string table. Tests install their own.
+// Where message texts come from: the program's string table unless another source is installed.
 using QVCMessageTextSource = bool (*)(u32 id, QVCString& out);
 void SetMessageTextSource(QVCMessageTextSource source);
 bool LoadMessageString(u32 id, QVCString& out);

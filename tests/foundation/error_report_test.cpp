@@ -120,7 +120,7 @@ TEST_F(ErrorReportTest, MessageTexts) {
     EXPECT_STREQ(FormatErrorLocation("Stream", 5, "Jan  1 1996", "10:00:00").GetBuffer(),
                  "At line 5 in Stream\n(Compiled on Jan  1 1996 at 10:00:00)");
     EXPECT_STREQ(FormatErrorLocation("Stream", 5, "", "").GetBuffer(), "line 5 in Stream");
-    SetMessageTextSource(nullptr); // the built-in forms
+    SetMessageTextSource([](u32, QVCString&) { return false; }); // the built-in forms
     EXPECT_STREQ(FormatErrorLocation("Stream", 5, "D", "T").GetBuffer(), "Stream:5 (D T)");
     EXPECT_STREQ(LoadMessageText(7).GetBuffer(),
                  "An unknown error (7) has occured, or the correct error text cannot be displayed.");
