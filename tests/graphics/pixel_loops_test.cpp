@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "graphics/pixel_loops.h"
+
+namespace {
+
+using Bytes = std::vector<u8>;
+
+TEST(RleTest, LiteralAndRepeatRuns) {
+    const Bytes stream = {0x83, 1, 2, 3, 0x04, 7};
+    Bytes out(7, 0xEE);
+    EXPECT_TRUE(RleDecode(stream.data(), stream.size(), 7, out.data()));
+    EXPECT_EQ(out, (Bytes{1, 2, 3, 7, 7, 7, 7}));
+    // Odd repeat counts and a stream that ends the output exactly.
+    const Bytes odd = {0x05, 9, 0x81, 4};
+    Bytes six(6);
+    EXPECT_TRUE(RleDecode(odd.data(), odd.size(), 6, six.data()));
+    EXPECT_EQ(six, (Bytes{9, 9, 9, 9, 9, 4}));
+}
+
+TEST(RleTest, MalformedStreamsStayInsideBothBuffers) {
+    struct Case {
+        Bytes stream;
+        i32 size;
+    } cases[] = {
+        {{0x7F, 1}, 10},          // a repeat past the end
+        {{0x90, 1, 2}, 10},       // a literal run cut short
+        {{0x85, 1, 2, 3, 4, 5, 6}, 3}, // a literal past the end
+        {{0x05}, 10},             // a repeat without its value
+        {{}, 4},                  // nothing at all
+        {{0x00, 0x00, 0x80}, 4},  // runs of nothing
+    };
+    for (const Case& c : cases) {
+        Bytes out(static_cast<size_t>(c.size) + 4, 0xEE);
+        EXPECT_FALSE(RleDecode(c.stream.data(), c.stream.size(), c.size, out.data()));
+        for (size_t i = static_cast<size_t>(c.size); i < out.size(); ++i) EXPECT_EQ(out[i], 0xEE);
+        Bytes rows(static_cast<size_t>(c.size) + 4, 0xEE);
+        EXPECT_FALSE(RleDecodeRows(c.stream.data(), c.stream.size(), c.size, rows.data(), 2));
+        for (size_t i = static_cast<size_t>(c.size); i < rows.size(); ++i) EXPECT_EQ(rows[i], 0xEE);
+    }
+}
+
+TEST(RleTest, TransparentRunsAreSkipped) {
+    const Bytes stream = {0x05, 9};
+    Bytes out(5, 0xEE);
+    EXPECT_TRUE(RleDecodeTransparent(stream.data(), stream.size(), 5, out.data(), 9));
+    EXPECT_EQ(out, Bytes(5, 0xEE));
+    const Bytes mixed = {0x84, 1, 9, 2, 9, 0x02, 3};
+    Bytes six(6, 0xEE);
+    EXPECT_TRUE(RleDecodeTransparent(mixed.data(), mixed.size(), 6, six.data(), 9));
+    EXPECT_EQ(six, (Bytes{1, 0xEE, 2, 0xEE, 3, 3}));
+}
+
+TEST(RleTest, RowsPadTwoBytes) {
+    // A repeat of 6 at width 3 fills both rows and both rows' padding.
+    const Bytes stream = {0x06, 5};
+    Bytes out(10, 0xEE);
+    EXPECT_TRUE(RleDecodeRows(stream.data(), stream.size(), 10, out.data(), 3));
+    EXPECT_EQ(out, Bytes(10, 5));
+    // Literal bytes step over the padding.
+    const Bytes literal = {0x86, 1, 2, 3, 4, 5, 6};
+    Bytes lit(10, 0xEE);
+    EXPECT_TRUE(RleDecodeRows(literal.data(), literal.size(), 10, lit.data(), 3));
+    EXPECT_EQ(lit, (Bytes{1, 2, 3, 0xEE, 0xEE, 4, 5, 6, 0xEE, 0xEE}));
+    // A transparent run moves across rows and their padding.
+    const Bytes skip = {0x04, 9, 0x82, 7, 8};
+    Bytes tr(10, 0xEE);
+    EXPECT_TRUE(RleDecodeRowsTransparent(skip.data(), skip.size(), 10, tr.data(), 3, 9));
+    EXPECT_EQ(tr, (Bytes{0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 7, 8, 0xEE, 0xEE}));
+}
+
+TEST(Rle8Test, LinesDeltasAbsoluteRunsAndEnd) {
+    // Width 3: rows of 4 bytes; bottom-up data into a top-down image of 3 rows.
+    const Bytes data = {3, 7, 0, 0, 2, 9, 0, 1};
+    Bytes up(12, 0);
+    EXPECT_TRUE(ExpandRle8(3, up.data(), data.data(), data.size(), 12, 0));
+    EXPECT_EQ(up, (Bytes{7, 7, 7, 0, 9, 9, 0, 0, 0, 0, 0, 0}));
+    Bytes down(12, 0);
+    EXPECT_TRUE(ExpandRle8(3, down.data(), data.data(), data.size(), 12, 1));
+    EXPECT_EQ(down, (Bytes{0, 0, 0, 0, 9, 9, 0, 0, 7, 7, 7, 0}));
+
+    // An absolute run of 3 pads to an even offset; a delta moves right and up.
+    const Bytes abs = {0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 1, 1, 1, 5, 0, 1};
+    Bytes out(12, 0);
+    EXPECT_TRUE(ExpandRle8(3, out.data(), abs.data(), abs.size(), 12, 0));
+    EXPECT_EQ(out, (Bytes{1, 2, 3, 0, 0, 0, 0, 0, 0, 5, 0, 0}));
+}
+
+TEST(Rle8Test, DamagedDataIsRefusedWithinBounds) {
+    const Bytes cases[] = {
+        {3, 7},                  // no end of bitmap
+        {0, 2, 1},               // a delta cut short
+        {0, 5, 1, 2},            // an absolute run cut short
+        {0, 0, 0, 0, 0, 0, 2, 1, 0, 1}, // past the last row
+        {200, 1, 0, 1},          // a run longer than the row is clipped to it
+    };
+    for (const Bytes& data : cases) {
+        Bytes out(16, 0xEE);
+        ExpandRle8(3, out.data(), data.data(), data.size(), 12, 0);
+        for (size_t i = 12; i < 16; ++i) EXPECT_EQ(out[i], 0xEE);
+    }
+    Bytes out(16, 0xEE);
+    const Bytes wide = {200, 1, 0, 1};
+    EXPECT_TRUE(ExpandRle8(3, out.data(), wide.data(), wide.size(), 12, 0));
+    EXPECT_EQ(out[3], 1);  // the row's padding byte belongs to the row
+    EXPECT_EQ(out[4], 0xEE); // the next row is untouched
+}
+
+TEST(DissolveTest, StepsAndCopies) {
+    Bytes source(8), dest(8, 0);
+    for (int i = 0; i < 8; ++i) source[i] = static_cast<u8>(10 + i);
+    EXPECT_EQ(DissolveStep(source.data(), dest.data(), 8, 2, 0x6, 5, 4), 1u);
+    EXPECT_EQ(dest[1], 11);
+    // From 1 the register steps to the taps; a 3-bit register with taps 6 visits 1..7 and returns.
+    dest.assign(8, 0);
+    u32 state = 1;
+    int calls = 0;
+    do {
+        state = DissolveStep(source.data(), dest.data(), 8, state, 0x6, 2, 4);
+        ++calls;
+    } while (state != 1 && calls < 100);
+    EXPECT_EQ(state, 1u);
+    for (int i = 1; i < 8; ++i) EXPECT_EQ(dest[i], source[i]) << i;
+    EXPECT_EQ(dest[0], 0); // index 0 is never visited
+    // Indexes past the pixel count are stepped over without copying.
+    dest.assign(8, 0);
+    EXPECT_EQ(DissolveStep(source.data(), dest.data(), 3, 1, 0x6, 100, 4), 1u);
+    EXPECT_EQ(dest, (Bytes{0, 11, 12, 0, 0, 0, 0, 0}));
+    // A register that never comes back ends all the same.
+    EXPECT_EQ(DissolveStep(source.data(), dest.data(), 8, 0, 0x6, 3, 4), 0u);
+    DissolveStep(source.data(), dest.data(), 8, 4, 0, 100, 4);
+}
+
+} // namespace
