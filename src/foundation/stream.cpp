@@ -1,17 +1,13 @@
 #include "foundation/stream.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "foundation/developer.h"
 #include "foundation/report_hook.h"
+#include "platform/kernel/last_error.h"
 
 namespace {
 
@@ -42,21 +38,20 @@ QVCStream::QVCStream(const void* data, u32 size)
 
 QVCStream::QVCStream(u32 baseOffset, const char* path) : m_BufferStart(baseOffset), m_BaseOffset(baseOffset) {
     if (path == nullptr) return;
-    do {
-        m_File = ::open(path, O_RDONLY | O_CLOEXEC);
-    } while (m_File < 0 && errno == EINTR);
-    if (m_File < 0) return;
+    m_File = plat::CreateFile(path, plat::GENERIC_READ, plat::FILE_SHARE_READ, plat::OPEN_EXISTING,
+                              plat::FILE_FLAG_SEQUENTIAL_SCAN);
+    if (m_File == nullptr) return;
     m_FileBuffer = static_cast<u8*>(std::malloc(kFileBufferSize));
     if (m_FileBuffer == nullptr) {
-        ::close(m_File);
-        m_File = -1;
+        plat::CloseHandle(m_File);
+        m_File = nullptr;
         return;
     }
     m_Buffer = m_FileBuffer;
 }
 
 QVCStream::~QVCStream() {
-    if (m_File >= 0) ::close(m_File);
+    if (m_File != nullptr) plat::CloseHandle(m_File);
     std::free(m_FileBuffer);
 }
 
@@ -87,22 +82,26 @@ int QVCStream::AtEnd() const {
 
 u32 QVCStream::GetSize() const {
     if (m_Memory) return static_cast<u32>(m_Length);
-    struct stat info;
-    if (m_File < 0 || ::fstat(m_File, &info) != 0 || info.st_size < static_cast<off_t>(m_BaseOffset)) return 0;
-    const u64 size = static_cast<u64>(info.st_size) - m_BaseOffset;
-    return size > UINT32_MAX ? UINT32_MAX : static_cast<u32>(size);
+    if (m_File == nullptr) return 0;
+    u32 high = 0;
+    const u32 low = plat::GetFileSize(m_File, &high);
+    const u64 whole = (u64{high} << 32) | low;
+    if (whole < m_BaseOffset) return 0;
+    return whole - m_BaseOffset > UINT32_MAX ? UINT32_MAX : static_cast<u32>(whole - m_BaseOffset);
 }
 
 bool QVCStream::Refill() {
-    if (m_Memory || m_File < 0) return false;
+    if (m_Memory || m_File == nullptr) return false;
     const u64 next = m_BufferStart + m_Pos;
-    ssize_t got;
-    do {
-        got = ::pread(m_File, m_FileBuffer, kFileBufferSize, static_cast<off_t>(next));
-    } while (got < 0 && errno == EINTR);
+    i32 high = static_cast<i32>(next >> 32);
+    const bool placed = plat::SetFilePointer(m_File, static_cast<i32>(next), &high, plat::FILE_BEGIN) !=
+                            plat::INVALID_SET_FILE_POINTER ||
+                        plat::GetLastError() == plat::kErrorSuccess;
+    u32 got = 0;
+    if (!placed || !plat::ReadFile(m_File, m_FileBuffer, kFileBufferSize, &got)) got = 0;
     m_BufferStart = next;
     m_Pos = 0;
-    m_Length = got > 0 ? static_cast<u64>(got) : 0;
+    m_Length = got;
     if (m_Length == 0) m_MetEnd = true;
     return m_Length > 0;
 }

@@ -5,6 +5,7 @@
 #include "foundation/rect.h"
 #include "foundation/string.h"
 #include "foundation/types.h"
+#include "platform/files/files.h"
 
 // The persistence stream: reads big-endian records from a memory block or from a file. Numbers are
 // assembled byte by byte; a read that meets the end leaves the bytes it did not get unchanged.
@@ -12,13 +13,13 @@ class QVCStream {
 public:
     // A block of memory, read from position 0. The block is not copied.
     QVCStream(const void* data, u32 size);
-    // A file opened read-only; positions count from baseOffset.
+    // A file (a Windows path) opened for reading; positions count from baseOffset.
     QVCStream(u32 baseOffset, const char* path);
     QVCStream(const QVCStream&) = delete;
     QVCStream& operator=(const QVCStream&) = delete;
     ~QVCStream();
 
-    bool IsOpen() const { return m_Memory || m_File >= 0; }
+    bool IsOpen() const { return m_Memory || m_File != nullptr; }
     void Seek(u32 position);
     u32 Tell() const;
     // Memory: the position has reached the size. File: a read has met the end of the file.
@@ -48,7 +49,7 @@ private:
     u64 m_Length = 0;             // bytes valid in m_Buffer
     u64 m_Pos = 0;                // read position in m_Buffer
     bool m_Memory = false;
-    int m_File = -1;
+    plat::FileHandle m_File = nullptr;
     u64 m_BufferStart = 0; // file offset of m_Buffer[0]
     u32 m_BaseOffset = 0;
     bool m_MetEnd = false;

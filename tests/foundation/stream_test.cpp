@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -13,6 +11,7 @@
 #include "foundation/text.h"
 #include "record_writer.h"
 #include "report_recorder.h"
+#include "temp_drive.h"
 
 namespace {
 
@@ -291,21 +290,13 @@ class FileStreamTest : public StreamTest {
 protected:
     void SetUp() override {
         StreamTest::SetUp();
-        char name[] = "/tmp/quarn-stream-XXXXXX";
-        const int fd = mkstemp(name);
-        ASSERT_GE(fd, 0);
-        m_Path = name;
         RecordWriter w;
         w.Bytes("HEADER").U16(0x0102).String("file text");
         for (int i = 0; i < 40000; ++i) w.U32(static_cast<u32>(i)); // larger than one read buffer
-        ASSERT_EQ(write(fd, w.Data().data(), w.Size()), static_cast<ssize_t>(w.Size()));
-        close(fd);
+        m_Drive.Write("Data/quarn stream.bin", std::string(w.Data().begin(), w.Data().end()));
     }
-    void TearDown() override {
-        std::remove(m_Path.c_str());
-        StreamTest::TearDown();
-    }
-    std::string m_Path;
+    testsupport::TempDrive m_Drive{'S'};
+    std::string m_Path = "S:\\DATA\\QUARN STREAM.BIN";
 };
 
 TEST_F(FileStreamTest, ReadsFromTheBaseOffset) {
@@ -342,7 +333,7 @@ TEST_F(FileStreamTest, ReadsFromTheBaseOffset) {
 }
 
 TEST_F(FileStreamTest, MissingFileIsNotOpen) {
-    QVCStream s(0, "/nonexistent/quarn/file");
+    QVCStream s(0, "S:\\NONEXISTENT\\QUARN.BIN");
     EXPECT_FALSE(s.IsOpen());
     u8 b = 1;
     EXPECT_FALSE(s.ReadByte(b));

@@ -1,5 +1,6 @@
 #include "platform/memory/global_memory.h"
 
+#include "platform/kernel/handle_table.h"
 #include "platform/kernel/last_error.h"
 
 #include <cstdint>
@@ -10,109 +11,31 @@
 #include <unordered_map>
 
 namespace plat {
-namespace {
 
-struct Slot {
+struct GlobalBlock {
     u8* m_Data;
     u32 m_Size;
     u32 m_Locks;
-    u32 m_Generation; // bumped at each free, so that old handles stop matching
-    bool m_Used;
     bool m_Movable;
-    u32 m_NextFree;
 };
 
-constexpr u32 kNoSlot = UINT32_MAX;
+namespace {
 
-// Handles carry the slot index plus one and the slot's generation.
-class BlockTable {
-public:
+struct Blocks {
     std::mutex m_Lock;
+    HandleTable<GlobalBlock> m_Handles;
+    std::unordered_map<const void*, MemoryHandle> m_ByAddress;
 
-    MemoryHandle Add(u8* data, u32 size, bool movable) {
-        u32 index = m_FreeHead;
-        if (index == kNoSlot) {
-            if (!Grow()) return nullptr;
-            index = m_FreeHead;
-        }
-        try {
-            m_ByAddress[data] = index;
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
-        Slot& s = m_Slots[index];
-        m_FreeHead = s.m_NextFree;
-        s.m_Data = data;
-        s.m_Size = size;
-        s.m_Locks = 0;
-        s.m_Used = true;
-        s.m_Movable = movable;
-        return HandleOf(index);
+    GlobalBlock* Find(MemoryHandle handle) {
+        GlobalBlock* block = m_Handles.Find(reinterpret_cast<std::uintptr_t>(handle));
+        if (block == nullptr) SetLastError(kErrorInvalidHandle);
+        return block;
     }
-
-    Slot* Find(MemoryHandle handle) {
-        const auto value = reinterpret_cast<std::uintptr_t>(handle);
-        const u64 index = (value & 0xFFFFFFFFu) - 1;
-        if (index >= m_Count) return nullptr;
-        Slot& s = m_Slots[index];
-        return s.m_Used && s.m_Generation == static_cast<u32>(u64{value} >> 32) ? &s : nullptr;
-    }
-
-    MemoryHandle FindAddress(const void* address) {
-        const auto it = m_ByAddress.find(address);
-        return it == m_ByAddress.end() ? nullptr : HandleOf(it->second);
-    }
-
-    // Enters the slot's new address; false when it cannot, and the slot then keeps its old one.
-    bool Move(Slot& s, u8* data) {
-        try {
-            m_ByAddress[data] = static_cast<u32>(&s - m_Slots);
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        m_ByAddress.erase(s.m_Data);
-        s.m_Data = data;
-        return true;
-    }
-
-    void Remove(Slot& s) {
-        m_ByAddress.erase(s.m_Data);
-        std::free(s.m_Data);
-        s.m_Data = nullptr;
-        s.m_Used = false;
-        ++s.m_Generation;
-        s.m_NextFree = m_FreeHead;
-        m_FreeHead = static_cast<u32>(&s - m_Slots);
-    }
-
-private:
-    MemoryHandle HandleOf(u32 index) const {
-        const u64 value = (u64{m_Slots[index].m_Generation} << 32) | (u64{index} + 1);
-        return reinterpret_cast<MemoryHandle>(static_cast<std::uintptr_t>(value));
-    }
-
-    bool Grow() {
-        const u32 count = m_Count ? m_Count * 2 : 256;
-        if (count <= m_Count || count >= kNoSlot) return false;
-        auto* slots = static_cast<Slot*>(std::realloc(m_Slots, sizeof(Slot) * count));
-        if (slots == nullptr) return false;
-        for (u32 i = m_Count; i < count; ++i)
-            slots[i] = {nullptr, 0, 0, 1, false, false, i + 1 < count ? i + 1 : kNoSlot};
-        m_Slots = slots;
-        m_FreeHead = m_Count;
-        m_Count = count;
-        return true;
-    }
-
-    Slot* m_Slots = nullptr;
-    u32 m_Count = 0;
-    u32 m_FreeHead = kNoSlot;
-    std::unordered_map<const void*, u32> m_ByAddress;
 };
 
-BlockTable& Table() {
-    static BlockTable* table = new BlockTable;
-    return *table;
+Blocks& TheBlocks() {
+    static Blocks* blocks = new Blocks;
+    return *blocks;
 }
 
 u8* Allocate(u32 bytes, bool zero) {
@@ -120,112 +43,127 @@ u8* Allocate(u32 bytes, bool zero) {
     return static_cast<u8*>(zero ? std::calloc(n, 1) : std::malloc(n));
 }
 
-Slot* FindOrFail(BlockTable& table, MemoryHandle block) {
-    Slot* s = table.Find(block);
-    if (s == nullptr) SetLastError(kErrorInvalidHandle);
-    return s;
+// Enters a block's address; false when it cannot.
+bool EnterAddress(Blocks& blocks, const void* address, MemoryHandle handle) {
+    try {
+        blocks.m_ByAddress[address] = handle;
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 } // namespace
 
 MemoryHandle GlobalAlloc(u32 flags, u32 bytes) {
-    u8* data = Allocate(bytes, flags & GMEM_ZEROINIT);
-    if (data == nullptr) {
-        SetLastError(kErrorNotEnoughMemory);
-        return nullptr;
+    Blocks& blocks = TheBlocks();
+    std::lock_guard<std::mutex> guard(blocks.m_Lock);
+    auto* block = new (std::nothrow)
+        GlobalBlock{Allocate(bytes, flags & GMEM_ZEROINIT), bytes, 0, bool(flags & GMEM_MOVEABLE)};
+    MemoryHandle handle = nullptr;
+    if (block && block->m_Data) handle = reinterpret_cast<MemoryHandle>(blocks.m_Handles.Add(block));
+    if (handle && !EnterAddress(blocks, block->m_Data, handle)) {
+        blocks.m_Handles.Remove(reinterpret_cast<std::uintptr_t>(handle));
+        handle = nullptr;
     }
-    BlockTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.m_Lock);
-    MemoryHandle handle = table.Add(data, bytes, flags & GMEM_MOVEABLE);
     if (handle == nullptr) {
-        std::free(data);
+        if (block) std::free(block->m_Data);
+        delete block;
         SetLastError(kErrorNotEnoughMemory);
     }
     return handle;
 }
 
-void* GlobalLock(MemoryHandle block) {
-    BlockTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.m_Lock);
-    Slot* s = FindOrFail(table, block);
-    if (s == nullptr) return nullptr;
-    if (s->m_Movable && s->m_Locks < UINT32_MAX) ++s->m_Locks;
-    return s->m_Data;
+void* GlobalLock(MemoryHandle handle) {
+    Blocks& blocks = TheBlocks();
+    std::lock_guard<std::mutex> guard(blocks.m_Lock);
+    GlobalBlock* block = blocks.Find(handle);
+    if (block == nullptr) return nullptr;
+    if (block->m_Movable && block->m_Locks < UINT32_MAX) ++block->m_Locks;
+    return block->m_Data;
 }
 
-bool GlobalUnlock(MemoryHandle block) {
-    BlockTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.m_Lock);
-    Slot* s = FindOrFail(table, block);
-    if (s == nullptr) return false;
-    if (s->m_Locks == 0) {
-        SetLastError(s->m_Movable ? kErrorNotLocked : kErrorSuccess);
+bool GlobalUnlock(MemoryHandle handle) {
+    Blocks& blocks = TheBlocks();
+    std::lock_guard<std::mutex> guard(blocks.m_Lock);
+    GlobalBlock* block = blocks.Find(handle);
+    if (block == nullptr) return false;
+    if (block->m_Locks == 0) {
+        SetLastError(block->m_Movable ? kErrorNotLocked : kErrorSuccess);
         return false;
     }
-    if (--s->m_Locks > 0) return true;
+    if (--block->m_Locks > 0) return true;
     SetLastError(kErrorSuccess);
     return false;
 }
 
-MemoryHandle GlobalReAlloc(MemoryHandle block, u32 bytes, u32 flags) {
-    BlockTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.m_Lock);
-    Slot* s = FindOrFail(table, block);
-    if (s == nullptr) return nullptr;
-    if (bytes == s->m_Size) return block;
-    const bool canMove = (flags & GMEM_MOVEABLE) || (s->m_Movable && s->m_Locks == 0);
+MemoryHandle GlobalReAlloc(MemoryHandle handle, u32 bytes, u32 flags) {
+    Blocks& blocks = TheBlocks();
+    std::lock_guard<std::mutex> guard(blocks.m_Lock);
+    GlobalBlock* block = blocks.Find(handle);
+    if (block == nullptr) return nullptr;
+    if (bytes == block->m_Size) return handle;
+    const bool canMove = (flags & GMEM_MOVEABLE) || (block->m_Movable && block->m_Locks == 0);
     if (!canMove) {
-        if (bytes > s->m_Size) {
+        if (bytes > block->m_Size) {
             SetLastError(kErrorNotEnoughMemory);
             return nullptr;
         }
-        s->m_Size = bytes; // shrinks in place
-        return block;
+        block->m_Size = bytes; // shrinks in place
+        return handle;
     }
     u8* data = Allocate(bytes, false);
-    u8* old = s->m_Data;
-    if (data == nullptr || !table.Move(*s, data)) {
+    if (data == nullptr || !EnterAddress(blocks, data, handle)) {
         std::free(data);
         SetLastError(kErrorNotEnoughMemory);
         return nullptr;
     }
-    std::memcpy(data, old, bytes < s->m_Size ? bytes : s->m_Size);
-    if (bytes > s->m_Size && (flags & GMEM_ZEROINIT)) std::memset(data + s->m_Size, 0, bytes - s->m_Size);
-    std::free(old);
-    s->m_Size = bytes;
-    return block;
-}
-
-u32 GlobalSize(MemoryHandle block) {
-    BlockTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.m_Lock);
-    Slot* s = FindOrFail(table, block);
-    return s ? s->m_Size : 0;
-}
-
-u32 GlobalFlags(MemoryHandle block) {
-    BlockTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.m_Lock);
-    Slot* s = FindOrFail(table, block);
-    if (s == nullptr) return GMEM_INVALID_HANDLE;
-    return s->m_Locks < GMEM_LOCKCOUNT ? s->m_Locks : GMEM_LOCKCOUNT;
-}
-
-MemoryHandle GlobalHandle(const void* address) {
-    BlockTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.m_Lock);
-    MemoryHandle handle = address ? table.FindAddress(address) : nullptr;
-    if (handle == nullptr) SetLastError(kErrorInvalidHandle);
+    std::memcpy(data, block->m_Data, bytes < block->m_Size ? bytes : block->m_Size);
+    if (bytes > block->m_Size && (flags & GMEM_ZEROINIT))
+        std::memset(data + block->m_Size, 0, bytes - block->m_Size);
+    blocks.m_ByAddress.erase(block->m_Data);
+    std::free(block->m_Data);
+    block->m_Data = data;
+    block->m_Size = bytes;
     return handle;
 }
 
-MemoryHandle GlobalFree(MemoryHandle block) {
-    if (block == nullptr) return nullptr;
-    BlockTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.m_Lock);
-    Slot* s = FindOrFail(table, block);
-    if (s == nullptr) return block;
-    table.Remove(*s);
+u32 GlobalSize(MemoryHandle handle) {
+    Blocks& blocks = TheBlocks();
+    std::lock_guard<std::mutex> guard(blocks.m_Lock);
+    GlobalBlock* block = blocks.Find(handle);
+    return block ? block->m_Size : 0;
+}
+
+u32 GlobalFlags(MemoryHandle handle) {
+    Blocks& blocks = TheBlocks();
+    std::lock_guard<std::mutex> guard(blocks.m_Lock);
+    GlobalBlock* block = blocks.Find(handle);
+    if (block == nullptr) return GMEM_INVALID_HANDLE;
+    return block->m_Locks < GMEM_LOCKCOUNT ? block->m_Locks : GMEM_LOCKCOUNT;
+}
+
+MemoryHandle GlobalHandle(const void* address) {
+    Blocks& blocks = TheBlocks();
+    std::lock_guard<std::mutex> guard(blocks.m_Lock);
+    const auto it = blocks.m_ByAddress.find(address);
+    if (it != blocks.m_ByAddress.end()) return it->second;
+    SetLastError(kErrorInvalidHandle);
+    return nullptr;
+}
+
+MemoryHandle GlobalFree(MemoryHandle handle) {
+    if (handle == nullptr) return nullptr;
+    Blocks& blocks = TheBlocks();
+    std::lock_guard<std::mutex> guard(blocks.m_Lock);
+    GlobalBlock* block = blocks.m_Handles.Remove(reinterpret_cast<std::uintptr_t>(handle));
+    if (block == nullptr) {
+        SetLastError(kErrorInvalidHandle);
+        return handle;
+    }
+    blocks.m_ByAddress.erase(block->m_Data);
+    std::free(block->m_Data);
+    delete block;
     return nullptr;
 }
 
