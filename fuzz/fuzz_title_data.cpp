@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "foundation/scripted_presenter.h"
 #include "foundation/stream.h"
 #include "foundation/text.h"
+#include "platform/files/drives.h"
 
 // Opens arbitrary bytes as a title data file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,19 +21,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SetErrorPresenter(p);
         return p;
     }();
-    static const std::string path = [] {
+    // The file lies in a host folder mapped as drive T.
+    static const std::string folder = [] {
         const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        return std::string(dir) + "/quarn-fuzz-title-" + std::to_string(getpid());
+        std::string f = std::string(dir) + "/quarn-fuzz-title-" + std::to_string(getpid());
+        mkdir(f.c_str(), 0700);
+        plat::DriveInfo drive;
+        drive.m_Folder = f;
+        plat::MapDrive('T', drive);
+        return f;
     }();
+    const char* path = "T:\\QUARN.PNG";
     presenter->Clear();
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = std::fopen((folder + "/QUARN.PNG").c_str(), "wb");
     if (f == nullptr) return 0;
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
 
     QVCTitleData title;
     QVCTitleData::Loaders loaders;
-    if (title.Load(path.c_str(), loaders)) {
+    if (title.Load(path, loaders)) {
         for (u32 i = 0; i < title.GetObjectCount() && i < 64; ++i)
             if (QVCStream* s = title.SeekObject(static_cast<i32>(i))) {
                 u8 b;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "foundation/table_string.h"
 #include "foundation/text.h"
 #include "record_writer.h"
+#include "temp_drive.h"
 #include "title_file_writer.h"
 
 namespace {
@@ -62,7 +62,6 @@ protected:
         m_Loaders.m_ProductName = "Quarn";
     }
     void TearDown() override {
-        for (const std::string& p : m_Paths) std::remove(p.c_str());
         SetErrorPresenter(nullptr);
         SetMessageTextSource(nullptr);
         DisableClassHeaders();
@@ -84,15 +83,18 @@ protected:
         return t;
     }
 
+    // Writes a title file on the test drive and answers its Windows path.
     std::string Write(const std::vector<u8>& bytes) {
-        m_Paths.push_back(testsupport::WriteTempFile(bytes));
-        return m_Paths.back();
+        const std::string name = "QUARN" + std::to_string(m_Files++) + ".PNG";
+        m_Drive.Write(name, std::string(bytes.begin(), bytes.end()));
+        return m_Drive.Path(name);
     }
 
     QVCScriptedPresenter m_Presenter;
     ProductSeen m_Seen;
     QVCTitleData::Loaders m_Loaders;
-    std::vector<std::string> m_Paths;
+    testsupport::TempDrive m_Drive{'T'};
+    int m_Files = 0;
 };
 
 TEST_F(TitleDataTest, ReadsBackEverythingTheWriterPutIn) {
@@ -191,10 +193,10 @@ TEST_F(TitleDataTest, EmptyTablesAndNoObjects) {
 
 TEST_F(TitleDataTest, MissingFileNamesItselfAndTheProduct) {
     QVCTitleData data;
-    EXPECT_FALSE(data.Load("/nonexistent/quarn.png", m_Loaders));
+    EXPECT_FALSE(data.Load("T:\\NOWHERE\\QUARN.PNG", m_Loaders));
     ASSERT_EQ(m_Presenter.GetShown().size(), 1u);
     EXPECT_STREQ(m_Presenter.GetShown()[0].m_Message.GetBuffer(),
-                 "Unable to open /nonexistent/quarn.png.\\n'Quarn' will now terminate.");
+                 "Unable to open T:\\NOWHERE\\QUARN.PNG.\\n'Quarn' will now terminate.");
 }
 
 TEST_F(TitleDataTest, RefusedVersionAndProductStopLoading) {
@@ -219,8 +221,6 @@ TEST_F(TitleDataTest, EveryTruncationIsRefused) {
         EXPECT_FALSE(data.Load(path.c_str(), m_Loaders)) << length;
         ASSERT_EQ(m_Presenter.GetShown().size(), 1u) << length;
         EXPECT_EQ(std::string(m_Presenter.GetShown()[0].m_Message.GetBuffer()), "Error reading file '" + path + "'");
-        std::remove(path.c_str());
-        m_Paths.pop_back();
     }
 }
 

@@ -1,10 +1,5 @@
 #include "title_file_writer.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-
 #include "record_writer.h"
 
 namespace testsupport {
@@ -52,19 +47,6 @@ std::vector<std::uint8_t> WriteTitleFile(const TitleFileDescription& title, Titl
     file.Append(index).Append(objects).Append(names);
     if (layoutOut) *layoutOut = layout;
     return file.Data();
-}
-
-std::string WriteTempFile(const std::vector<std::uint8_t>& bytes, const std::string& name) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/quarn-" + name + "-XXXXXX";
-    std::vector<char> path(pattern.begin(), pattern.end());
-    path.push_back(0);
-    const int fd = mkstemp(path.data());
-    if (fd < 0) return {};
-    const ssize_t written = bytes.empty() ? 0 : write(fd, bytes.data(), bytes.size());
-    close(fd);
-    if (written != static_cast<ssize_t>(bytes.size())) return {};
-    return path.data();
 }
 
 } // namespace testsupport

@@ -34,7 +34,5 @@ struct TitleFileLayout {
 // Header, string table, product-definition section, object index, object area, name tables.
 std::vector<std::uint8_t> WriteTitleFile(const TitleFileDescription& title, TitleFileLayout* layout = nullptr);
 
-// Writes the bytes to a new file and answers its path.
-std::string WriteTempFile(const std::vector<std::uint8_t>& bytes, const std::string& name = "title");
 
 } // namespace testsupport

@@ -1,0 +1,289 @@
+#include "platform/headless/headless_backend.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include <png.h>
+
+#include "platform/window/codes.h"
+
+namespace plat {
+
+HeadlessBackend::HeadlessBackend(u32 startTicks) : m_now(startTicks) {}
+
+bool HeadlessBackend::Open(const Screen& screen) {
+    m_width = screen.Width();
+    m_height = screen.Height();
+    m_frame.assign(static_cast<std::size_t>(m_width) * m_height, 0xFF000000u);
+    return true;
+}
+
+void HeadlessBackend::Close() {}
+
+u32 HeadlessBackend::Ticks() { return m_now; }
+
+void HeadlessBackend::Advance(u32 ms) { m_now += ms; }
+
+bool HeadlessBackend::NextEvent(InputEvent* out) {
+    while (!m_events.empty() && static_cast<i32>(m_now - m_events.front().ev.time) >= 0) {
+        Timed t = std::move(m_events.front());
+        m_events.pop_front();
+        if (!t.screenshot.empty()) {
+            std::string error;
+            if (!WriteScreenshot(t.screenshot, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+            continue;
+        }
+        *out = t.ev;
+        return true;
+    }
+    return false;
+}
+
+void HeadlessBackend::Wait(u32 timeoutMs) {
+    if (!m_events.empty()) {
+        const u32 untilEvent = static_cast<i32>(m_events.front().ev.time - m_now) > 0 ? m_events.front().ev.time - m_now : 0;
+        if (timeoutMs == kInfinite || untilEvent <= timeoutMs) {
+            m_now += untilEvent;
+            return;
+        }
+    }
+    if (timeoutMs != kInfinite) {
+        m_now += timeoutMs;
+        return;
+    }
+    // Nothing can happen on the virtual clock: only another thread's message can end the wait.
+    std::unique_lock<std::mutex> lock(m_wakeLock);
+    m_wakeSignal.wait(lock, [this] { return m_woken; });
+    m_woken = false;
+}
+
+void HeadlessBackend::Wake() {
+    {
+        std::lock_guard<std::mutex> lock(m_wakeLock);
+        m_woken = true;
+    }
+    m_wakeSignal.notify_all();
+}
+
+void HeadlessBackend::Present(const Screen& screen, const Rect& area, const std::vector<Rect>& caret) {
+    if (screen.Width() != m_width || screen.Height() != m_height) Open(screen);
+    const Rect a = area.Intersect(screen.Bounds());
+    if (!a.IsEmpty())
+        screen.ConvertToArgb(a, m_frame.data() + static_cast<std::size_t>(a.top) * m_width + a.left, m_width, caret);
+    ++m_presents;
+}
+
+void HeadlessBackend::SetCursorShape(const CursorShape* shape) {
+    m_cursorVisible = shape != nullptr;
+    m_cursorId = shape ? shape->systemId : 0;
+}
+
+u32 HeadlessBackend::FramePixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+    return m_frame[static_cast<std::size_t>(y) * m_width + x];
+}
+
+bool HeadlessBackend::WriteScreenshot(const std::string& path, std::string* error) const {
+    return WritePng(path, m_frame.data(), m_width, m_height, error);
+}
+
+void HeadlessBackend::Queue(const InputEvent& ev) {
+    Timed t;
+    t.ev = ev;
+    QueueTimed(std::move(t));
+}
+
+void HeadlessBackend::QueueTimed(Timed t) {
+    if (static_cast<i32>(t.ev.time - m_now) < 0) t.ev.time = m_now;
+    auto it = std::upper_bound(m_events.begin(), m_events.end(), t.ev.time, [](u32 time, const Timed& x) {
+        return static_cast<i32>(time - x.ev.time) < 0;
+    });
+    m_events.insert(it, std::move(t));
+}
+
+namespace {
+
+struct KeyName {
+    const char* name;
+    u32 vk;
+};
+
+constexpr KeyName kKeyNames[] = {
+    {"BACK", VK_BACK},     {"BACKSPACE", VK_BACK}, {"TAB", VK_TAB},        {"RETURN", VK_RETURN},
+    {"ENTER", VK_RETURN},  {"SHIFT", VK_SHIFT},    {"LSHIFT", VK_LSHIFT},  {"RSHIFT", VK_RSHIFT},
+    {"CTRL", VK_CONTROL},  {"CONTROL", VK_CONTROL}, {"LCTRL", VK_LCONTROL}, {"RCTRL", VK_RCONTROL},
+    {"ALT", VK_MENU},      {"MENU", VK_MENU},      {"LALT", VK_LMENU},     {"RALT", VK_RMENU},
+    {"PAUSE", VK_PAUSE},   {"CAPSLOCK", VK_CAPITAL}, {"ESCAPE", VK_ESCAPE}, {"ESC", VK_ESCAPE},
+    {"SPACE", VK_SPACE},   {"PAGEUP", VK_PRIOR},   {"PRIOR", VK_PRIOR},    {"PAGEDOWN", VK_NEXT},
+    {"NEXT", VK_NEXT},     {"END", VK_END},        {"HOME", VK_HOME},      {"LEFT", VK_LEFT},
+    {"UP", VK_UP},         {"RIGHT", VK_RIGHT},    {"DOWN", VK_DOWN},      {"INSERT", VK_INSERT},
+    {"DELETE", VK_DELETE}, {"NUMLOCK", VK_NUMLOCK},
+};
+
+bool ParseInt(const std::string& s, long min, long max, long* out) {
+    if (s.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(s.c_str(), &end, 0);
+    if (errno != 0 || end == s.c_str() || *end != 0 || v < min || v > max) return false;
+    *out = v;
+    return true;
+}
+
+bool ParseKey(std::string s, u32* vk) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (s.size() == 1 && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= '0' && s[0] <= '9'))) {
+        *vk = static_cast<u32>(s[0]);
+        return true;
+    }
+    long n = 0;
+    if (s.size() >= 2 && s[0] == 'F' && ParseInt(s.substr(1), 1, 24, &n)) {
+        *vk = VK_F1 + static_cast<u32>(n - 1);
+        return true;
+    }
+    if (s.size() > 2 && s[0] == '0' && s[1] == 'X' && ParseInt(s, 1, 254, &n)) {
+        *vk = static_cast<u32>(n);
+        return true;
+    }
+    for (const KeyName& k : kKeyNames)
+        if (s == k.name) {
+            *vk = k.vk;
+            return true;
+        }
+    return false;
+}
+
+bool ParseButton(const std::string& s, u8* button) {
+    if (s == "left") *button = InputEvent::kLeft;
+    else if (s == "right") *button = InputEvent::kRight;
+    else if (s == "middle") *button = InputEvent::kMiddle;
+    else return false;
+    return true;
+}
+
+} // namespace
+
+bool HeadlessBackend::LoadScript(const std::string& text, std::string* error) {
+    std::vector<Timed> parsed;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "input script line " + std::to_string(number) + ": " + why;
+        return false;
+    };
+    while (std::getline(lines, line)) {
+        ++number;
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string x; words >> x;) w.push_back(x);
+        if (w.empty() || w[0][0] == '#') continue;
+        long at = 0;
+        if (!ParseInt(w[0], 0, 0x7FFFFFFF, &at)) return fail("the time must be a number of milliseconds");
+        if (w.size() < 2) return fail("a command must follow the time");
+        const std::string& cmd = w[1];
+        Timed t;
+        t.ev.time = m_now + static_cast<u32>(at);
+        auto point = [&](std::size_t i, Point* p) {
+            long x = 0, y = 0;
+            if (w.size() != i + 2 || !ParseInt(w[i], -32768, 32767, &x) || !ParseInt(w[i + 1], -32768, 32767, &y))
+                return false;
+            *p = {static_cast<i32>(x), static_cast<i32>(y)};
+            return true;
+        };
+        if (cmd == "move") {
+            t.ev.kind = InputEvent::Kind::MouseMove;
+            if (!point(2, &t.ev.pt)) return fail("move needs x and y");
+            parsed.push_back(t);
+        } else if (cmd == "down" || cmd == "up" || cmd == "click") {
+            if (w.size() < 3 || !ParseButton(w[2], &t.ev.button)) return fail("the button must be left, right or middle");
+            if (!point(3, &t.ev.pt)) return fail(cmd + " needs a button, x and y");
+            t.ev.kind = cmd == "up" ? InputEvent::Kind::ButtonUp : InputEvent::Kind::ButtonDown;
+            parsed.push_back(t);
+            if (cmd == "click") {
+                t.ev.kind = InputEvent::Kind::ButtonUp;
+                parsed.push_back(t);
+            }
+        } else if (cmd == "keydown" || cmd == "keyup" || cmd == "key") {
+            if (w.size() != 3 || !ParseKey(w[2], &t.ev.vk)) return fail("unknown key");
+            t.ev.kind = cmd == "keyup" ? InputEvent::Kind::KeyUp : InputEvent::Kind::KeyDown;
+            parsed.push_back(t);
+            if (cmd == "key") {
+                t.ev.kind = InputEvent::Kind::KeyUp;
+                parsed.push_back(t);
+            }
+        } else if (cmd == "char") {
+            long c = 0;
+            if (w.size() != 3) return fail("char needs one character");
+            if (w[2].size() == 1)
+                c = static_cast<unsigned char>(w[2][0]);
+            else if (!ParseInt(w[2], 1, 255, &c))
+                return fail("char needs one character or a code 0x01-0xFF");
+            t.ev.kind = InputEvent::Kind::Character;
+            t.ev.character = static_cast<u8>(c);
+            parsed.push_back(t);
+        } else if (cmd == "close" || cmd == "activate" || cmd == "deactivate") {
+            if (w.size() != 2) return fail(cmd + " takes no arguments");
+            t.ev.kind = cmd == "close"      ? InputEvent::Kind::Close
+                        : cmd == "activate" ? InputEvent::Kind::Activate
+                                            : InputEvent::Kind::Deactivate;
+            parsed.push_back(t);
+        } else if (cmd == "screenshot") {
+            if (w.size() != 3) return fail("screenshot needs a file name");
+            t.screenshot = w[2];
+            parsed.push_back(t);
+        } else {
+            return fail("unknown command \"" + cmd + "\"");
+        }
+    }
+    for (Timed& t : parsed) QueueTimed(std::move(t));
+    return true;
+}
+
+bool WritePng(const std::string& path, const u32* argb, int width, int height, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "cannot write " + path + ": " + why;
+        return false;
+    };
+    if (!argb || width <= 0 || height <= 0) return fail("no picture");
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return fail(std::strerror(errno));
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return fail("out of memory");
+    }
+    std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return fail("write error");
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        const u32* src = argb + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            row[x * 3 + 0] = static_cast<png_byte>(src[x] >> 16);
+            row[x * 3 + 1] = static_cast<png_byte>(src[x] >> 8);
+            row[x * 3 + 2] = static_cast<png_byte>(src[x]);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(f) != 0) return fail(std::strerror(errno));
+    return true;
+}
+
+} // namespace plat
