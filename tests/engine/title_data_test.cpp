@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/caret_services.h"
 #include "engine/title_data.h"
 #include "engine/title_services.h"
 #include "foundation/error_report.h"
@@ -287,6 +288,26 @@ TEST(TitleServicesTest, TitleFactory) {
 #endif
     delete title;
     SetTitleFactory(nullptr);
+}
+
+TEST(CaretServicesTest, FactoryOrNoCaret) {
+    QVCCaretManager* none = CreateCaretManager();
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->OnSetFocus(plat::kNoWindow), 1);
+    EXPECT_EQ(none->OnKillFocus(plat::kNoWindow), 0);
+    delete none;
+    struct Counting : QVCCaretManager {
+        void OnWindowDestroyed(plat::WindowHandle) override {}
+        u16 OnSetFocus(plat::WindowHandle) override { return 0; }
+        u16 OnKillFocus(plat::WindowHandle) override { return 0; }
+        void HideForPaint(plat::WindowHandle, const QVCRect*) override {}
+        void RestoreAfterPaint() override {}
+    };
+    SetCaretManagerFactory([]() -> QVCCaretManager* { return new Counting; });
+    QVCCaretManager* made = CreateCaretManager();
+    EXPECT_EQ(made->OnSetFocus(plat::kNoWindow), 0);
+    delete made;
+    SetCaretManagerFactory(nullptr);
 }
 
 } // namespace
