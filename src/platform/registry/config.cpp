@@ -1,0 +1,118 @@
+#include "platform/registry/config.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace plat {
+namespace {
+
+struct Folders {
+    std::mutex m_Lock;
+    std::string m_Config;
+    std::string m_Windows;
+    std::string m_ConfigOverride;
+    std::string m_WindowsOverride;
+    bool m_Known = false;
+};
+
+Folders& State() {
+    static Folders* folders = new Folders;
+    return *folders;
+}
+
+void Settle(Folders& f) {
+    if (f.m_Known) return;
+    if (!f.m_ConfigOverride.empty()) {
+        f.m_Config = f.m_ConfigOverride;
+    } else if (const char* dir = std::getenv(kConfigFolderVariable); dir && *dir) {
+        f.m_Config = dir;
+    } else if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+        f.m_Config = std::string(xdg) + "/quarn";
+    } else {
+        const char* home = std::getenv("HOME");
+        f.m_Config = std::string(home && *home ? home : "/tmp") + "/.config/quarn";
+    }
+    if (!f.m_WindowsOverride.empty()) {
+        f.m_Windows = f.m_WindowsOverride;
+    } else if (const char* dir = std::getenv(kWindowsFolderVariable); dir && *dir) {
+        f.m_Windows = dir;
+    } else {
+        f.m_Windows = f.m_Config + "/windows";
+    }
+    f.m_Known = true;
+}
+
+bool MakeFolders(const std::string& folder) {
+    if (folder.empty()) return true;
+    struct stat info;
+    if (::stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+    const size_t slash = folder.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !MakeFolders(folder.substr(0, slash))) return false;
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+} // namespace
+
+const std::string& ConfigFolder() {
+    Folders& f = State();
+    std::lock_guard<std::mutex> guard(f.m_Lock);
+    Settle(f);
+    return f.m_Config;
+}
+
+const std::string& WindowsFolder() {
+    Folders& f = State();
+    std::lock_guard<std::mutex> guard(f.m_Lock);
+    Settle(f);
+    return f.m_Windows;
+}
+
+void SetConfigFolders(const std::string& config, const std::string& windows) {
+    Folders& f = State();
+    std::lock_guard<std::mutex> guard(f.m_Lock);
+    f.m_ConfigOverride = config;
+    f.m_WindowsOverride = windows;
+    f.m_Known = false;
+}
+
+bool ReplaceFileContents(const std::string& hostPath, const std::string& bytes) {
+    const size_t slash = hostPath.find_last_of('/');
+    if (slash != std::string::npos && !MakeFolders(hostPath.substr(0, slash))) return false;
+    const std::string temporary = hostPath + ".new";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<size_t>(n);
+    }
+    const bool ok = written == bytes.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok || std::rename(temporary.c_str(), hostPath.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ReadFileContents(const std::string& hostPath, std::string* bytes) {
+    bytes->clear();
+    std::FILE* f = std::fopen(hostPath.c_str(), "rb");
+    if (f == nullptr) return false;
+    char buffer[8192];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->append(buffer, n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+} // namespace plat

@@ -1,0 +1,304 @@
+#include "platform/registry/registry.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <mutex>
+#include <string>
+
+#include "platform/kernel/handle_table.h"
+#include "platform/registry/config.h"
+
+namespace plat {
+namespace {
+
+std::string Fold(const char* text) {
+    std::string s(text ? text : "");
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+struct Value {
+    std::string m_Name;
+    u32 m_Type = REG_NONE;
+    std::string m_Bytes;
+};
+
+struct Key {
+    std::string m_Path; // as first created
+    std::map<std::string, Value> m_Values; // by folded name
+};
+
+// One hive: its keys by folded path, read again when its file changes.
+struct Hive {
+    const char* m_FileName;
+    std::map<std::string, Key> m_Keys;
+    std::string m_LoadedFrom;
+    struct timespec m_Modified {};
+    off_t m_Size = -1;
+
+    std::string Path() const { return ConfigFolder() + "/" + m_FileName; }
+    void Refresh();
+    bool Save();
+};
+
+std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::string Unhex(const std::string& text) {
+    std::string out;
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    for (size_t i = 0; i + 1 < text.size(); i += 2) {
+        const int hi = nibble(text[i]), lo = nibble(text[i + 1]);
+        if (hi < 0 || lo < 0) break;
+        out += static_cast<char>(hi * 16 + lo);
+    }
+    return out;
+}
+
+// The hive file: a line "K<TAB>path" opens a key, "V<TAB>hex name<TAB>type<TAB>hex bytes" is one of its values.
+void Hive::Refresh() {
+    const std::string path = Path();
+    struct stat info {};
+    const bool exists = ::stat(path.c_str(), &info) == 0;
+    if (path == m_LoadedFrom && exists && info.st_size == m_Size && info.st_mtim.tv_sec == m_Modified.tv_sec &&
+        info.st_mtim.tv_nsec == m_Modified.tv_nsec)
+        return;
+    if (path == m_LoadedFrom && !exists && m_Size == -1) return;
+    m_Keys.clear();
+    m_LoadedFrom = path;
+    m_Size = exists ? info.st_size : -1;
+    m_Modified = exists ? info.st_mtim : timespec{};
+    std::string text;
+    if (!exists || !ReadFileContents(path, &text)) return;
+    Key* key = nullptr;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.size() >= 2 && line[0] == 'K' && line[1] == '\t') {
+            const std::string keyPath = line.substr(2);
+            key = &m_Keys[Fold(keyPath.c_str())];
+            key->m_Path = keyPath;
+        } else if (key && line.size() > 2 && line[0] == 'V' && line[1] == '\t') {
+            const size_t a = line.find('\t', 2);
+            const size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
+            if (b == std::string::npos) continue;
+            Value v;
+            v.m_Name = Unhex(line.substr(2, a - 2));
+            v.m_Type = static_cast<u32>(std::strtoul(line.substr(a + 1, b - a - 1).c_str(), nullptr, 10));
+            v.m_Bytes = Unhex(line.substr(b + 1));
+            key->m_Values[Fold(v.m_Name.c_str())] = v;
+        }
+    }
+}
+
+bool Hive::Save() {
+    std::string text;
+    for (const auto& [folded, key] : m_Keys) {
+        text += "K\t" + key.m_Path + "\n";
+        for (const auto& [name, v] : key.m_Values)
+            text += "V\t" + Hex(v.m_Name) + "\t" + std::to_string(v.m_Type) + "\t" + Hex(v.m_Bytes) + "\n";
+    }
+    if (!ReplaceFileContents(Path(), text)) return false;
+    // What was written is what is held: no need to read it back.
+    struct stat info {};
+    if (::stat(Path().c_str(), &info) == 0) {
+        m_LoadedFrom = Path();
+        m_Size = info.st_size;
+        m_Modified = info.st_mtim;
+    }
+    return true;
+}
+
+struct OpenKey {
+    int m_Hive;
+    std::string m_Path; // folded
+};
+
+struct Registry {
+    std::recursive_mutex m_Lock;
+    Hive m_Hives[2] = {{"hkcu.reg", {}, {}, {}, -1}, {"hklm.reg", {}, {}, {}, -1}};
+    HandleTable<OpenKey> m_Open;
+    bool m_ReadOnly = false;
+};
+
+Registry& State() {
+    static Registry* registry = new Registry;
+    return *registry;
+}
+
+// The hive and folded path of a key handle; false for a handle that names nothing.
+bool Locate(Registry& r, RegKey key, int* hive, std::string* path) {
+    if (key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE) {
+        *hive = key == HKEY_CURRENT_USER ? 0 : 1;
+        path->clear();
+        return true;
+    }
+    const OpenKey* open = r.m_Open.Find(static_cast<std::uintptr_t>(key));
+    if (open == nullptr) return false;
+    *hive = open->m_Hive;
+    *path = open->m_Path;
+    return true;
+}
+
+std::string Join(const std::string& parent, const char* subKey) {
+    std::string sub = subKey ? subKey : "";
+    while (!sub.empty() && sub.front() == '\\') sub.erase(0, 1);
+    while (!sub.empty() && sub.back() == '\\') sub.pop_back();
+    if (parent.empty()) return sub;
+    if (sub.empty()) return parent;
+    return parent + "\\" + sub;
+}
+
+i32 Open(RegKey parent, const char* subKey, RegKey* out, bool create) {
+    if (out == nullptr) return kRegInvalidParameter;
+    *out = RegKey{};
+    Registry& r = State();
+    std::lock_guard<std::recursive_mutex> guard(r.m_Lock);
+    int hive;
+    std::string base;
+    if (!Locate(r, parent, &hive, &base)) return kRegInvalidHandle;
+    Hive& h = r.m_Hives[hive];
+    h.Refresh();
+    const std::string display = Join(base, subKey);
+    const std::string path = Fold(display.c_str());
+    if (!path.empty() && h.m_Keys.find(path) == h.m_Keys.end()) {
+        if (!create) return kRegFileNotFound;
+        if (r.m_ReadOnly) return kRegAccessDenied;
+        // The key and every key above it.
+        for (size_t at = 0; at != std::string::npos;) {
+            at = display.find('\\', at + 1);
+            const std::string prefix = display.substr(0, at);
+            Key& k = h.m_Keys[Fold(prefix.c_str())];
+            if (k.m_Path.empty()) k.m_Path = prefix;
+        }
+        if (!h.Save()) return kRegAccessDenied;
+    }
+    auto* open = new (std::nothrow) OpenKey{hive, path};
+    if (open == nullptr) return kRegOutOfMemory;
+    const std::uintptr_t handle = r.m_Open.Add(open);
+    if (handle == 0) {
+        delete open;
+        return kRegOutOfMemory;
+    }
+    *out = static_cast<RegKey>(handle);
+    return kRegSuccess;
+}
+
+// The key of a handle, read fresh; null when the handle or the key is gone.
+Key* KeyOf(Registry& r, RegKey key, Hive** hiveOut) {
+    int hive;
+    std::string path;
+    if (!Locate(r, key, &hive, &path)) return nullptr;
+    Hive& h = r.m_Hives[hive];
+    h.Refresh();
+    *hiveOut = &h;
+    if (path.empty()) {
+        Key& root = h.m_Keys[""];
+        return &root;
+    }
+    auto it = h.m_Keys.find(path);
+    return it == h.m_Keys.end() ? nullptr : &it->second;
+}
+
+} // namespace
+
+i32 RegOpenKeyEx(RegKey parent, const char* subKey, RegKey* out) { return Open(parent, subKey, out, false); }
+i32 RegCreateKeyEx(RegKey parent, const char* subKey, RegKey* out) { return Open(parent, subKey, out, true); }
+
+i32 RegCloseKey(RegKey key) {
+    if (key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE) return kRegSuccess;
+    Registry& r = State();
+    std::lock_guard<std::recursive_mutex> guard(r.m_Lock);
+    OpenKey* open = r.m_Open.Remove(static_cast<std::uintptr_t>(key));
+    if (open == nullptr) return kRegInvalidHandle;
+    delete open;
+    return kRegSuccess;
+}
+
+i32 RegQueryValueEx(RegKey key, const char* name, u32* type, void* data, u32* size) {
+    Registry& r = State();
+    std::lock_guard<std::recursive_mutex> guard(r.m_Lock);
+    Hive* hive;
+    Key* k = KeyOf(r, key, &hive);
+    if (k == nullptr) return kRegInvalidHandle;
+    auto it = k->m_Values.find(Fold(name));
+    if (it == k->m_Values.end()) return kRegFileNotFound;
+    const Value& v = it->second;
+    if (type) *type = v.m_Type;
+    const u32 needed = static_cast<u32>(v.m_Bytes.size());
+    if (data == nullptr) {
+        if (size) *size = needed;
+        return kRegSuccess;
+    }
+    if (size == nullptr) return kRegInvalidParameter;
+    if (*size < needed) {
+        *size = needed;
+        return kRegMoreData;
+    }
+    std::copy(v.m_Bytes.begin(), v.m_Bytes.end(), static_cast<char*>(data));
+    *size = needed;
+    return kRegSuccess;
+}
+
+i32 RegSetValueEx(RegKey key, const char* name, u32 type, const void* data, u32 size) {
+    Registry& r = State();
+    std::lock_guard<std::recursive_mutex> guard(r.m_Lock);
+    if (r.m_ReadOnly) return kRegAccessDenied;
+    Hive* hive;
+    Key* k = KeyOf(r, key, &hive);
+    if (k == nullptr) return kRegInvalidHandle;
+    if (data == nullptr && size != 0) return kRegInvalidParameter;
+    Value& v = k->m_Values[Fold(name)];
+    v.m_Name = name ? name : "";
+    v.m_Type = type;
+    v.m_Bytes.assign(static_cast<const char*>(data), size);
+    if (!hive->Save()) return kRegAccessDenied;
+    return kRegSuccess;
+}
+
+i32 RegDeleteValue(RegKey key, const char* name) {
+    Registry& r = State();
+    std::lock_guard<std::recursive_mutex> guard(r.m_Lock);
+    if (r.m_ReadOnly) return kRegAccessDenied;
+    Hive* hive;
+    Key* k = KeyOf(r, key, &hive);
+    if (k == nullptr) return kRegInvalidHandle;
+    if (k->m_Values.erase(Fold(name)) == 0) return kRegFileNotFound;
+    return hive->Save() ? kRegSuccess : kRegAccessDenied;
+}
+
+i32 RegFlushKey(RegKey key) {
+    Registry& r = State();
+    std::lock_guard<std::recursive_mutex> guard(r.m_Lock);
+    int hive;
+    std::string path;
+    return Locate(r, key, &hive, &path) ? kRegSuccess : kRegInvalidHandle; // writes are already on disk
+}
+
+void SetRegistryReadOnly(bool readOnly) {
+    Registry& r = State();
+    std::lock_guard<std::recursive_mutex> guard(r.m_Lock);
+    r.m_ReadOnly = readOnly;
+}
+
+} // namespace plat
