@@ -1,21 +1,20 @@
-#include <stdlib.h>
+#include "foundation/file_stream.h"
+#include "foundation/module.h"
+#include "foundation/report_hook.h"
+#include "foundation/stream_path.h"
+#include "foundation/text.h"
+#include "platform/files/drives.h"
+#include "platform/files/files.h"
+#include "platform/resources/pack_writer.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdlib.h>
 #include <string>
 #include <vector>
-
-#include "foundation/module.h"
-#include "foundation/report_hook.h"
-#include "foundation/file_stream.h"
-#include "foundation/stream_path.h"
-#include "foundation/text.h"
-#include "platform/files/drives.h"
-#include "platform/files/files.h"
-#include "platform/resources/pack_writer.h"
 
 // Feeds arbitrary paths, operations and resource packs to the stream factory and the streams it makes:
 // files of a scratch drive D: (opened for reading only), resources of an extra module, memory blocks.
@@ -83,20 +82,36 @@ void Exercise(QVCByteStream& s, Input& in, bool writable) {
     for (int step = 0; step < 64 && in.m_Size > 0; ++step) {
         u32 value = 0;
         switch (in.Byte() % 10) {
-        case 0: s.Read(buffer, 1, in.Byte() * 2u, &value); break;
-        case 1: s.Seek(static_cast<i32>(in.Word()), in.Byte() % 4, &value); break;
-        case 2: s.Tell(&value); break;
-        case 3: s.GetSize(&value); break;
-        case 4: s.GetInfo(static_cast<u16>(in.Byte() % 16), nullptr); break;
+        case 0:
+            s.Read(buffer, 1, in.Byte() * 2u, &value);
+            break;
+        case 1:
+            s.Seek(static_cast<i32>(in.Word()), in.Byte() % 4, &value);
+            break;
+        case 2:
+            s.Tell(&value);
+            break;
+        case 3:
+            s.GetSize(&value);
+            break;
+        case 4:
+            s.GetInfo(static_cast<u16>(in.Byte() % 16), nullptr);
+            break;
         case 5:
             if (writable) s.Write(buffer, 1, in.Byte(), &value);
             break;
         case 6:
             if (writable) s.SetSize(in.Word() % 100000);
             break;
-        case 7: ReadAt(s, in.Word() % 20000, buffer, 2, in.Byte(), &value); break;
-        case 8: s.Read(buffer, 1u + in.Byte(), 1u + in.Byte(), &value); break;
-        default: s.IsReady(); break;
+        case 7:
+            ReadAt(s, in.Word() % 20000, buffer, 2, in.Byte(), &value);
+            break;
+        case 8:
+            s.Read(buffer, 1u + in.Byte(), 1u + in.Byte(), &value);
+            break;
+        default:
+            s.IsReady();
+            break;
         }
     }
 }
@@ -117,7 +132,8 @@ void FuzzPath(Input& in) {
     plat::FindData data;
     plat::FindHandle find = plat::FindFirstFile(path.c_str(), &data);
     if (find) {
-        for (int i = 0; i < 16 && plat::FindNextFile(find, &data); ++i) {}
+        for (int i = 0; i < 16 && plat::FindNextFile(find, &data); ++i) {
+        }
         plat::FindClose(find);
     }
 }
@@ -138,7 +154,8 @@ void FuzzPack(Input& in) {
         s->OpenPath(path, kModeRead, 0);
         u8 buffer[256];
         u32 done = 0;
-        do s->Read(buffer, 1, sizeof buffer, &done);
+        do
+            s->Read(buffer, 1, sizeof buffer, &done);
         while (done > 0);
         delete s;
     }
@@ -158,9 +175,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)once;
     Input in{data, size};
     switch (in.Byte() % 3) {
-    case 0: FuzzPath(in); break;
-    case 1: FuzzPack(in); break;
-    default: FuzzMemory(in); break;
+    case 0:
+        FuzzPath(in);
+        break;
+    case 1:
+        FuzzPack(in);
+        break;
+    default:
+        FuzzMemory(in);
+        break;
     }
     return 0;
 }

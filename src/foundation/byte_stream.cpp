@@ -1,5 +1,7 @@
 #include "foundation/byte_stream.h"
 
+#include "platform/kernel/last_error.h"
+
 #include <new>
 
 namespace {
@@ -25,6 +27,17 @@ u16 MapWin32Error(u32 error) {
     for (const ErrorMapping& m : kWin32Errors)
         if (m.m_Error == error) return m.m_Code;
     return 9012;
+}
+
+u16 MapLastWin32Error() {
+    return MapWin32Error(plat::GetLastError());
+}
+
+bool ByteCount(const void* buffer, u32 size, u32 count, u32& n) {
+    const u64 bytes = u64{size} * count;
+    if (bytes > UINT32_MAX || (buffer == nullptr && bytes > 0)) return false;
+    n = static_cast<u32>(bytes);
+    return true;
 }
 
 QVCFileObject::~QVCFileObject() {
@@ -97,6 +110,10 @@ bool QVCFileObject::CloseForReopen(u16& code) {
 bool QVCFileObject::MakeState() {
     m_State = CreateState();
     return m_State != nullptr;
+}
+
+u16 QVCByteStream::Open(const QVCWideName& path, u32, u32 mode, u32 size) {
+    return OpenPath(path, mode, size);
 }
 
 u64 QVCByteStream::GetInfo(u16 id, u64* out) {

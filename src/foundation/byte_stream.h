@@ -18,6 +18,8 @@ constexpr u16 kStreamUnsupported = 9454; // an operation the compound-file reade
 
 // The stream code of a Windows error number.
 u16 MapWin32Error(u32 error);
+// The stream code of the platform's last error.
+u16 MapLastWin32Error();
 
 // What a stream shares with the other objects open on it.
 class QVCFileObjectState {
@@ -74,6 +76,8 @@ protected:
 
 class QVCByteStream : public QVCFileObject {
 public:
+    // OpenPath; the flags are not used.
+    u16 Open(const QVCWideName& path, u32 flags, u32 mode, u32 size) override;
     // 1 the first four bytes (little-endian; the position is kept), 2 the size, 3 the position, 5 0,
     // 6 the creation time, 7 the last-write time, 8 the last-access time.
     u64 GetInfo(u16 id, u64* out) override;
@@ -92,6 +96,10 @@ public:
     virtual plat::MemoryHandle GetMemoryView(u32* /*offset*/) { return nullptr; }
     virtual QVCFileObject* GetContainer() { return nullptr; }
 };
+
+// The byte count size x count of a read or write into buffer; false when a stream cannot move that many,
+// or there is no buffer for them.
+bool ByteCount(const void* buffer, u32 size, u32 count, u32& n);
 
 // Seek to position from the start, then Read or Write.
 u16 ReadAt(QVCByteStream& stream, u32 position, void* buffer, u32 size, u32 count, u32* done);

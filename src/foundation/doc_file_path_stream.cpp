@@ -6,10 +6,6 @@ QVCDocFilePathStream::~QVCDocFilePathStream() {
     Close(0);
 }
 
-u16 QVCDocFilePathStream::Open(const QVCWideName& path, u32, u32 mode, u32 size) {
-    return OpenPath(path, mode, size);
-}
-
 u16 QVCDocFilePathStream::OpenPath(const QVCWideName&, u32, u32) {
     Close(0);
     return kStreamUnsupported;

@@ -10,7 +10,6 @@ public:
     QVCDocFilePathStream() = default;
     ~QVCDocFilePathStream() override;
 
-    u16 Open(const QVCWideName& path, u32 flags, u32 mode, u32 size) override;
     u16 SetMode(u32 mode) override;
     u16 GetMode(u32* mode) override;
     u16 GetWriteTime(plat::FileTime* time) override;

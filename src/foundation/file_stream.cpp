@@ -7,20 +7,8 @@
 #include <cstring>
 #include <new>
 
-namespace {
-
-u16 LastWin32Code() {
-    return MapWin32Error(plat::GetLastError());
-}
-
-} // namespace
-
 QVCFileStream::~QVCFileStream() {
     Close(0);
-}
-
-u16 QVCFileStream::Open(const QVCWideName& path, u32, u32 mode, u32 size) {
-    return OpenPath(path, mode, size);
 }
 
 u16 QVCFileStream::SetMode(u32 mode) {
@@ -39,7 +27,7 @@ u16 QVCFileStream::GetMode(u32* mode) {
 u16 QVCFileStream::GetTime(plat::FileTime* creation, plat::FileTime* access, plat::FileTime* write) {
     if (!HasOpenState()) return kStreamNotOpen;
     if (!creation && !access && !write) return Result(kStreamRefused);
-    if (!plat::GetFileTime(FileState()->m_File, creation, access, write)) return Result(LastWin32Code());
+    if (!plat::GetFileTime(FileState()->m_File, creation, access, write)) return Result(MapLastWin32Error());
     return Result(kStreamOk);
 }
 
@@ -75,7 +63,7 @@ u16 QVCFileStream::CloseBacking(i32 openCount, u16 deleteFile) {
     if (s->m_File) {
         plat::CloseHandle(s->m_File);
         s->m_File = nullptr;
-        if (deleteFile && !plat::DeleteFile(s->m_Path.GetNarrow())) code = LastWin32Code();
+        if (deleteFile && !plat::DeleteFile(s->m_Path.GetNarrow())) code = MapLastWin32Error();
     } else if (s->m_Block) {
         if (s->m_OwnsBlock) plat::GlobalFree(s->m_Block);
         s->m_Block = nullptr;
@@ -105,7 +93,7 @@ u16 QVCFileStream::OpenPath(const QVCWideName& path, u32 mode, u32) {
     s->m_File = plat::CreateFile(upper.GetNarrow(), access, plat::FILE_SHARE_READ, disposition,
                                  plat::FILE_FLAG_SEQUENTIAL_SCAN);
     s->m_Position = 0;
-    if (s->m_File == nullptr) return Result(LastWin32Code());
+    if (s->m_File == nullptr) return Result(MapLastWin32Error());
     s->m_OpenCount = 1;
     m_Closed = 0;
     return Result(kStreamOk);
@@ -133,57 +121,65 @@ u16 QVCFileStream::OpenMemory(plat::MemoryHandle block, u32 size, u16 ownsBlock)
     return Result(kStreamOk);
 }
 
-u16 QVCFileStream::Read(void* buffer, u32 size, u32 count, u32* done) {
+namespace {
+
+// Copies n bytes at position out of a block (into false) or into it; false when it cannot be locked.
+bool CopyBlockBytes(plat::MemoryHandle block, u32 position, void* bytes, u32 n, bool into) {
+    if (n == 0) return true;
+    u8* data = static_cast<u8*>(plat::GlobalLock(block));
+    if (data == nullptr) return false;
+    if (into)
+        std::memcpy(data + position, bytes, n);
+    else
+        std::memcpy(bytes, data + position, n);
+    plat::GlobalUnlock(block);
+    return true;
+}
+
+} // namespace
+
+u16 QVCFileStream::StartTransfer(const void* buffer, u32 size, u32 count, u32* done, u32& n) {
     if (done) *done = 0;
     if (!HasOpenState()) return kStreamNotOpen;
+    if (!ByteCount(buffer, size, count, n)) return Result(kStreamRefused);
+    return kStreamOk;
+}
+
+u16 QVCFileStream::Read(void* buffer, u32 size, u32 count, u32* done) {
+    u32 n;
+    if (const u16 code = StartTransfer(buffer, size, count, done, n)) return code;
     QVCFileState* s = FileState();
-    const u64 n = u64{size} * count;
-    if (n > UINT32_MAX || (buffer == nullptr && n > 0)) return Result(kStreamRefused);
     if (s->m_File) {
-        u32 got = 0;
-        if (!plat::ReadFile(s->m_File, buffer, static_cast<u32>(n), &got)) return Result(LastWin32Code());
-        s->m_Position += got;
-        if (done) *done = got;
-        return Result(kStreamOk);
+        if (!plat::ReadFile(s->m_File, buffer, n, &n)) return Result(MapLastWin32Error());
+    } else {
+        if (u64{s->m_Position} + n > plat::GlobalSize(s->m_Block)) return Result(kStreamRefused);
+        if (!CopyBlockBytes(s->m_Block, s->m_Position, buffer, n, false)) return Result(kStreamOutOfMemory);
     }
-    if (u64{s->m_Position} + n > plat::GlobalSize(s->m_Block)) return Result(kStreamRefused);
-    if (n > 0) {
-        const u8* bytes = static_cast<const u8*>(plat::GlobalLock(s->m_Block));
-        if (bytes == nullptr) return Result(kStreamOutOfMemory);
-        std::memcpy(buffer, bytes + s->m_Position, n);
-        plat::GlobalUnlock(s->m_Block);
-    }
-    s->m_Position += static_cast<u32>(n);
-    if (done) *done = static_cast<u32>(n);
+    s->m_Position += n;
+    if (done) *done = n;
     return Result(kStreamOk);
 }
 
 u16 QVCFileStream::Write(const void* buffer, u32 size, u32 count, u32* done) {
-    if (done) *done = 0;
-    if (!HasOpenState()) return kStreamNotOpen;
+    u32 n;
+    if (const u16 code = StartTransfer(buffer, size, count, done, n)) return code;
     QVCFileState* s = FileState();
-    const u64 n = u64{size} * count;
-    if (n > UINT32_MAX || (buffer == nullptr && n > 0)) return Result(kStreamRefused);
     if (s->m_File) {
         u32 put = 0;
-        const bool written = plat::WriteFile(s->m_File, buffer, static_cast<u32>(n), &put);
+        const bool written = plat::WriteFile(s->m_File, buffer, n, &put);
         s->m_Position += put;
         if (done) *done = put;
-        return Result(written ? kStreamOk : LastWin32Code());
+        return Result(written ? kStreamOk : MapLastWin32Error());
     }
     const u64 end = u64{s->m_Position} + n;
     if (end > UINT32_MAX) return Result(kStreamRefused);
     // A block that cannot grow takes nothing.
     if (end > plat::GlobalSize(s->m_Block))
         if (const u16 code = SetSize(static_cast<u32>(end))) return code;
-    if (n > 0) {
-        u8* bytes = static_cast<u8*>(plat::GlobalLock(s->m_Block));
-        if (bytes == nullptr) return Result(kStreamOutOfMemory);
-        std::memcpy(bytes + s->m_Position, buffer, n);
-        plat::GlobalUnlock(s->m_Block);
-    }
+    if (!CopyBlockBytes(s->m_Block, s->m_Position, const_cast<void*>(buffer), n, true))
+        return Result(kStreamOutOfMemory);
     s->m_Position = static_cast<u32>(end);
-    if (done) *done = static_cast<u32>(n);
+    if (done) *done = n;
     return Result(kStreamOk);
 }
 
@@ -195,7 +191,7 @@ u16 QVCFileStream::Seek(i32 offset, u32 origin, u32* position) {
         i32 high = origin == plat::FILE_BEGIN || offset >= 0 ? 0 : -1;
         const u32 place = plat::SetFilePointer(s->m_File, offset, &high, origin);
         if (place == plat::INVALID_SET_FILE_POINTER && plat::GetLastError() != plat::kErrorSuccess)
-            return Result(LastWin32Code());
+            return Result(MapLastWin32Error());
         if (high != 0) { // beyond what a position can hold: back to where it was
             i32 zero = 0;
             plat::SetFilePointer(s->m_File, static_cast<i32>(s->m_Position), &zero, plat::FILE_BEGIN);
@@ -213,7 +209,8 @@ u16 QVCFileStream::Seek(i32 offset, u32 origin, u32* position) {
 
 u16 QVCFileStream::Flush() {
     if (!HasOpenState()) return kStreamNotOpen;
-    if (FileState()->m_File && !plat::FlushFileBuffers(FileState()->m_File)) return Result(LastWin32Code());
+    if (FileState()->m_File && !plat::FlushFileBuffers(FileState()->m_File))
+        return Result(MapLastWin32Error());
     return Result(kStreamOk);
 }
 
@@ -228,7 +225,7 @@ u16 QVCFileStream::SetSize(u32 size) {
     QVCFileState* s = FileState();
     if (s->m_File) {
         if (const u16 code = Seek(static_cast<i32>(size), plat::FILE_BEGIN, nullptr)) return code;
-        if (!plat::SetEndOfFile(s->m_File)) return Result(LastWin32Code());
+        if (!plat::SetEndOfFile(s->m_File)) return Result(MapLastWin32Error());
         return Result(kStreamOk);
     }
     if (plat::GlobalSize(s->m_Block) < size &&
@@ -244,7 +241,7 @@ u16 QVCFileStream::GetSize(u32* size) {
     if (s->m_File) {
         bytes = plat::GetFileSize(s->m_File, nullptr);
         if (bytes == plat::INVALID_FILE_SIZE && plat::GetLastError() != plat::kErrorSuccess)
-            return Result(LastWin32Code());
+            return Result(MapLastWin32Error());
     } else {
         bytes = plat::GlobalSize(s->m_Block);
     }

@@ -25,7 +25,6 @@ public:
     QVCFileStream() = default;
     ~QVCFileStream() override;
 
-    u16 Open(const QVCWideName& path, u32 flags, u32 mode, u32 size) override;
     u16 SetMode(u32 mode) override;
     u16 GetMode(u32* mode) override;
     u16 GetWriteTime(plat::FileTime* time) override;
@@ -59,4 +58,6 @@ public:
 protected:
     QVCFileState* FileState() const { return static_cast<QVCFileState*>(m_State); }
     u16 GetTime(plat::FileTime* creation, plat::FileTime* access, plat::FileTime* write);
+    // Starts a read or a write: clears done, checks the state and puts the byte count in n.
+    u16 StartTransfer(const void* buffer, u32 size, u32 count, u32* done, u32& n);
 };

@@ -59,18 +59,10 @@ void MakeBitmapFileHeader(const u8* info, u32 size, u8 header[kBitmapFileHeaderS
     PutLittleU32(header + 10, offset > UINT32_MAX ? UINT32_MAX : static_cast<u32>(offset));
 }
 
-u16 LastWin32Code() {
-    return MapWin32Error(plat::GetLastError());
-}
-
 } // namespace
 
 QVCResourceStream::~QVCResourceStream() {
     Close(0);
-}
-
-u16 QVCResourceStream::Open(const QVCWideName& path, u32, u32 mode, u32 size) {
-    return OpenPath(path, mode, size);
 }
 
 u16 QVCResourceStream::SetMode(u32 mode) {
@@ -149,14 +141,14 @@ u16 QVCResourceStream::OpenResource(const char* name) {
         module = extra.GetAt(i);
         found = plat::FindResource(module, resourceName, type);
     }
-    if (found == nullptr) return Result(LastWin32Code());
+    if (found == nullptr) return Result(MapLastWin32Error());
     u32 size = plat::SizeofResource(module, found);
     if (kind->m_TypeNumber == plat::RT_BITMAP) {
         if (size > UINT32_MAX - kBitmapFileHeaderSize) return Result(kStreamRefused);
         size += kBitmapFileHeaderSize;
     }
     s->m_Loaded = plat::LoadResource(module, found);
-    if (s->m_Loaded == nullptr) return Result(LastWin32Code());
+    if (s->m_Loaded == nullptr) return Result(MapLastWin32Error());
     s->m_Found = found;
     s->m_Module = module;
     s->m_Size = size;
@@ -174,7 +166,8 @@ u16 QVCResourceStream::Read(void* buffer, u32 size, u32 count, u32* done) {
     if (data == nullptr) return Result(kStreamOutOfMemory);
     const u64 asked = u64{size} * count;
     const u32 n = static_cast<u32>(std::min<u64>(asked, s->m_Size - s->m_Position));
-    if (buffer == nullptr && n > 0) return Result(kStreamRefused);
+    u32 checked;
+    if (!ByteCount(buffer, 1, n, checked)) return Result(kStreamRefused);
     u8* out = static_cast<u8*>(buffer);
     u32 position = s->m_Position;
     u32 copied = 0;

@@ -23,7 +23,6 @@ public:
     QVCResourceStream() = default;
     ~QVCResourceStream() override;
 
-    u16 Open(const QVCWideName& path, u32 flags, u32 mode, u32 size) override;
     // Mode 0 is the only one: it sets "rb"; others are ignored.
     u16 SetMode(u32 mode) override;
     u16 GetMode(u32* mode) override;
