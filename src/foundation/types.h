@@ -1,15 +1,14 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include "platform/kernel/types.h"
 
 // Fixed-width integers with the widths the data formats and interfaces use.
-using u8 = std::uint8_t;
-using i8 = std::int8_t;
-using u16 = std::uint16_t;
-using i16 = std::int16_t;
-using u32 = std::uint32_t;
-using i32 = std::int32_t;
-using u64 = std::uint64_t;
-using i64 = std::int64_t;
+using plat::i16;
+using plat::i32;
+using plat::i64;
+using plat::i8;
+using plat::u16;
+using plat::u32;
+using plat::u64;
+using plat::u8;
 using f64 = double;

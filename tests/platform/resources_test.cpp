@@ -2,6 +2,7 @@
 #include "platform/resources/pack_writer.h"
 #include "platform/resources/resources.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -105,8 +106,9 @@ TEST(ExtraModules, FromAFile) {
 }
 
 void PutU32(std::vector<u8>& pack, size_t at, u32 v) {
-    for (int i = 0; i < 4; ++i)
-        pack[at + i] = static_cast<u8>(v >> (8 * i));
+    const u8 bytes[4] = {static_cast<u8>(v), static_cast<u8>(v >> 8), static_cast<u8>(v >> 16),
+                         static_cast<u8>(v >> 24)};
+    std::copy(bytes, bytes + 4, pack.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 TEST(ExtraModules, BadPacksAreRefused) {

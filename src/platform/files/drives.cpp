@@ -4,26 +4,12 @@
 #include "platform/kernel/last_error.h"
 
 #include <cstring>
-#include <mutex>
-#include <new>
 
 namespace plat {
 namespace {
 
-using files::Files;
 using files::FileSystem;
-
-template <class R, class F>
-R Locked(R failure, F body) {
-    FileSystem& fs = Files();
-    std::lock_guard<std::recursive_mutex> guard(fs.m_Lock);
-    try {
-        return body(fs);
-    } catch (const std::bad_alloc&) {
-        SetLastError(kErrorNotEnoughMemory);
-        return failure;
-    }
-}
+using files::Locked;
 
 // The letter of a root such as "D:\"; 0 for anything else.
 char RootLetter(const char* rootPath) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/files/drives.h"
+#include "platform/kernel/last_error.h"
 #include "platform/kernel/types.h"
 
 #include <mutex>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -80,6 +82,19 @@ private:
 };
 
 FileSystem& Files();
+
+// Runs a call under the files lock; running out of memory fails it with kErrorNotEnoughMemory.
+template <class R, class F>
+R Locked(R failure, F body) {
+    FileSystem& fs = Files();
+    std::lock_guard<std::recursive_mutex> guard(fs.m_Lock);
+    try {
+        return body(fs);
+    } catch (const std::bad_alloc&) {
+        SetLastError(kErrorNotEnoughMemory);
+        return failure;
+    }
+}
 
 // Whether the byte may stand in a file name (wildcards excepted).
 bool IsNameChar(u8 c);

@@ -34,8 +34,8 @@ struct OpenFind {
 
 namespace {
 
-using files::Files;
 using files::FileSystem;
+using files::Locked;
 using files::ResolvedPath;
 
 // Seconds from 1601 to 1970.
@@ -49,19 +49,6 @@ struct Handles {
 Handles& TheHandles() {
     static Handles* handles = new Handles;
     return *handles;
-}
-
-// Runs a call under the files lock; running out of memory fails it with kErrorNotEnoughMemory.
-template <class R, class F>
-R Locked(R failure, F body) {
-    FileSystem& fs = Files();
-    std::lock_guard<std::recursive_mutex> guard(fs.m_Lock);
-    try {
-        return body(fs);
-    } catch (const std::bad_alloc&) {
-        SetLastError(kErrorNotEnoughMemory);
-        return failure;
-    }
 }
 
 template <class R>
@@ -113,6 +100,36 @@ bool DeleteAllowed(dev_t device, ino_t inode) {
             allowed = false;
     });
     return allowed;
+}
+
+// Reads (access GENERIC_READ) or writes (GENERIC_WRITE) n bytes at the file pointer; a read stops early
+// at the end of the file.
+bool Transfer(FileHandle file, u32 access, u8* buffer, u32 n, u32* done) {
+    if (done) *done = 0;
+    return Locked(false, [&](FileSystem&) {
+        OpenFile* f = FindFile(file);
+        if (f == nullptr) return false;
+        if (!(f->m_Access & access)) return Fail(kErrorAccessDenied, false);
+        if (buffer == nullptr && n > 0) return Fail(kErrorInvalidParameter, false);
+        const bool writing = access == GENERIC_WRITE;
+        u32 moved = 0;
+        while (moved < n) {
+            const off_t at = static_cast<off_t>(f->m_Position);
+            const ssize_t r = writing ? ::pwrite(f->m_Fd, buffer + moved, n - moved, at)
+                                      : ::pread(f->m_Fd, buffer + moved, n - moved, at);
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) return Fail(ErrorFromErrno(errno), false);
+            if (r == 0) {
+                if (writing) return Fail(kErrorDiskFull, false);
+                break;
+            }
+            moved += static_cast<u32>(r);
+            f->m_Position += static_cast<u64>(r);
+            if (done) *done = moved;
+        }
+        SetLastError(kErrorSuccess);
+        return true;
+    });
 }
 
 int OpenHost(const std::string& path, int flags) {
@@ -197,48 +214,11 @@ bool CloseHandle(FileHandle file) {
 }
 
 bool ReadFile(FileHandle file, void* buffer, u32 n, u32* done) {
-    if (done) *done = 0;
-    return Locked(false, [&](FileSystem&) {
-        OpenFile* f = FindFile(file);
-        if (f == nullptr) return false;
-        if (!(f->m_Access & GENERIC_READ)) return Fail(kErrorAccessDenied, false);
-        if (buffer == nullptr && n > 0) return Fail(kErrorInvalidParameter, false);
-        u32 got = 0;
-        while (got < n) {
-            const ssize_t r =
-                ::pread(f->m_Fd, static_cast<u8*>(buffer) + got, n - got, static_cast<off_t>(f->m_Position));
-            if (r < 0 && errno == EINTR) continue;
-            if (r < 0) return Fail(ErrorFromErrno(errno), false);
-            if (r == 0) break;
-            got += static_cast<u32>(r);
-            f->m_Position += static_cast<u64>(r);
-            if (done) *done = got;
-        }
-        SetLastError(kErrorSuccess);
-        return true;
-    });
+    return Transfer(file, GENERIC_READ, static_cast<u8*>(buffer), n, done);
 }
 
 bool WriteFile(FileHandle file, const void* buffer, u32 n, u32* done) {
-    if (done) *done = 0;
-    return Locked(false, [&](FileSystem&) {
-        OpenFile* f = FindFile(file);
-        if (f == nullptr) return false;
-        if (!(f->m_Access & GENERIC_WRITE)) return Fail(kErrorAccessDenied, false);
-        if (buffer == nullptr && n > 0) return Fail(kErrorInvalidParameter, false);
-        u32 put = 0;
-        while (put < n) {
-            const ssize_t r = ::pwrite(f->m_Fd, static_cast<const u8*>(buffer) + put, n - put,
-                                       static_cast<off_t>(f->m_Position));
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) return Fail(r < 0 ? ErrorFromErrno(errno) : kErrorDiskFull, false);
-            put += static_cast<u32>(r);
-            f->m_Position += static_cast<u64>(r);
-            if (done) *done = put;
-        }
-        SetLastError(kErrorSuccess);
-        return true;
-    });
+    return Transfer(file, GENERIC_WRITE, static_cast<u8*>(const_cast<void*>(buffer)), n, done);
 }
 
 u32 SetFilePointer(FileHandle file, i32 distance, i32* distanceHigh, u32 method) {
