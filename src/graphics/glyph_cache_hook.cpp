@@ -1,0 +1,3 @@
+#include "graphics/glyph_cache_hook.h"
+
+QVCGlyphCacheRelease g_GlyphCacheReleaseHook = nullptr;
