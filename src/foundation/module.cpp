@@ -1,6 +1,9 @@
 #include "foundation/module.h"
 
 #include <cstdlib>
+#include <cstring>
+
+#include "platform/files/files.h"
 
 namespace {
 
@@ -62,3 +65,21 @@ QVCResourceModuleList& GetStreamResourceModules() {
 QVCResourceModuleList& GetStringResourceModules() {
     return ModuleLists()[1];
 }
+
+namespace {
+u32 g_PlatformId = 2;
+} // namespace
+
+QVCString GetModuleDirectory() {
+    char path[plat::MAX_PATH];
+    const u32 length = plat::GetModuleFileName(path, sizeof path);
+    if (length == 0 || length >= sizeof path) return QVCString();
+    char* slash = std::strrchr(path, '\\');
+    if (slash == nullptr) return QVCString();
+    slash[1] = 0;
+    return QVCString(path);
+}
+
+u32 GetPlatformId() { return g_PlatformId; }
+bool IsWin32s() { return g_PlatformId == 0; }
+void SetPlatformId(u32 id) { g_PlatformId = id; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/ptr_array.h"
+#include "foundation/string.h"
 #include "foundation/types.h"
 #include "platform/resources/resources.h"
 
@@ -38,3 +39,12 @@ private:
 QVCResourceModuleList& GetStreamResourceModules();
 // Searched by string loading.
 QVCResourceModuleList& GetStringResourceModules();
+
+// The executable's folder as a Windows path, with its final "\".
+QVCString GetModuleDirectory();
+
+// The platform id: 2 (Windows NT) here; 0 would be Win32s, which keeps every setting in INI files.
+u32 GetPlatformId();
+bool IsWin32s();
+// Pretends another platform (tests).
+void SetPlatformId(u32 id);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/kernel/types.h"
+#include "platform/resources/resources.h"
+
+// Version information of a module: its version resource (type RT_VERSION, name 1), a text of one entry a
+// line, a name and a TAB and the value: "Translation" holds language and code page as eight hex digits
+// (040904e4), every other line a text of the string table of that translation. Queried with the
+// Windows paths "\VarFileInfo\Translation" (two u16: language, code page) and
+// "\StringFileInfo\<language><code page>\<name>".
+namespace plat {
+
+// The size of the block that GetFileVersionInfo fills; 0 when the module has no version resource or
+// the version library is off.
+u32 GetFileVersionInfoSize(ModuleHandle module);
+bool GetFileVersionInfo(ModuleHandle module, u32 size, void* block);
+// A pointer into the block at the value and its size (characters with the NUL for texts).
+bool VerQueryValue(const void* block, const char* subBlock, const void** value, u32* size);
+
+// Whether the version library can be loaded (tests turn it off).
+void SetVersionLibraryAvailable(bool available);
+bool IsVersionLibraryAvailable();
+
+} // namespace plat
