@@ -85,8 +85,9 @@ public:
     // *checked tells whether the check box was ticked.
     virtual int RunDialog(const QVCErrorDialogSetup& setup, const QVCString& message, const QVCString& secondText,
                           u16* checked) = 0;
-    // The plain message box: answers kIdOK ... kIdNo, or 0 when it cannot be shown.
-    virtual int MessageBox(const QVCString& text, u32 style) = 0;
+    // The plain message box with the error dialog's caption, or the one given: answers kIdOK ... kIdNo, or 0
+    // when it cannot be shown.
+    virtual int MessageBox(const QVCString& text, u32 style, const QVCString& caption = QVCString()) = 0;
     // Stops in the debugger when one is attached.
     virtual void Break();
     // Ends the process at once with exit code 1, without exit handlers.

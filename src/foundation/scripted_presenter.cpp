@@ -42,7 +42,7 @@ void QVCScriptedPresenter::Clear() {
 
 int QVCScriptedPresenter::RunDialog(const QVCErrorDialogSetup& setup, const QVCString& message,
                                     const QVCString& secondText, u16* checked) {
-    m_Shown.push_back({true, setup, message, secondText, 0});
+    m_Shown.push_back({true, setup, message, secondText, 0, {}});
     if (m_DialogAnswers.empty()) {
         if (!m_Quiet)
             std::fprintf(stderr, "quarn: %s%s%s\n", message.GetBuffer(), secondText.IsEmpty() ? "" : " - ",
@@ -57,8 +57,8 @@ int QVCScriptedPresenter::RunDialog(const QVCErrorDialogSetup& setup, const QVCS
     return answer.m_Result;
 }
 
-int QVCScriptedPresenter::MessageBox(const QVCString& text, u32 style) {
-    m_Shown.push_back({false, {}, text, {}, style});
+int QVCScriptedPresenter::MessageBox(const QVCString& text, u32 style, const QVCString& caption) {
+    m_Shown.push_back({false, {}, text, {}, style, caption});
     if (m_BoxAnswers.empty()) {
         if (!m_Quiet) std::fprintf(stderr, "quarn: %s\n", text.GetBuffer());
         return DefaultBoxAnswer(style);

@@ -21,6 +21,7 @@ public:
         QVCString m_Message;
         QVCString m_SecondText;
         u32 m_Style = 0;
+        QVCString m_Caption;
     };
 
     void QueueDialogAnswer(int bit, u16 checked = 0, std::function<void()> during = {});
@@ -31,7 +32,7 @@ public:
 
     int RunDialog(const QVCErrorDialogSetup& setup, const QVCString& message, const QVCString& secondText,
                   u16* checked) override;
-    int MessageBox(const QVCString& text, u32 style) override;
+    int MessageBox(const QVCString& text, u32 style, const QVCString& caption = QVCString()) override;
     void Break() override { ++m_Breaks; }
     int GetBreaks() const { return m_Breaks; }
 

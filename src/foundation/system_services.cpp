@@ -1,0 +1,49 @@
+#include "foundation/system_services.h"
+
+#include <cstdio>
+
+#include "foundation/error_report.h"
+#include "platform/process/process.h"
+#include "platform/window/window_manager.h"
+
+namespace {
+QVCSoundService g_SoundService = nullptr;
+} // namespace
+
+bool RunProgram(const char* arguments, const QVCString& program, u32 /*showCommand*/) {
+    if (program.IsEmpty()) return false;
+    int error = 0;
+    if (plat::StartProgram(program.GetBuffer(), arguments ? arguments : "", &error)) return true;
+    char text[64];
+    std::snprintf(text, sizeof text, "WinExec failed; error code = %u", static_cast<unsigned>(error));
+    GetErrorPresenter().MessageBox(QVCString(text), kMbOK, QVCString("Don't Hit Me"));
+    return false;
+}
+
+int PumpMessageNoClose() {
+    plat::Message m;
+    if (!plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE)) return 0;
+    const bool closing = m.message == plat::WM_DESTROY || m.message == plat::WM_CLOSE ||
+                         (m.message == plat::WM_NCLBUTTONDBLCLK && static_cast<plat::LResult>(m.wParam) == plat::HTSYSMENU) ||
+                         (m.message == plat::WM_SYSCOMMAND && (m.wParam & 0xFFF0) == plat::SC_CLOSE);
+    if (closing) return 0;
+    plat::TranslateMessage(&m);
+    return static_cast<int>(plat::DispatchMessage(&m));
+}
+
+void SetSoundService(QVCSoundService service) { g_SoundService = service; }
+
+void PumpWaveDoneMessages() {
+    if (g_SoundService) g_SoundService();
+    plat::Message m;
+    while (plat::PeekMessage(&m, plat::kNoWindow, plat::MM_WOM_DONE, plat::MM_WOM_DONE, plat::PM_REMOVE))
+        plat::DispatchMessage(&m);
+}
+
+int TwipsToPixelsAt(int twips, int pixelsPerInch) {
+    const int d = (pixelsPerInch == 96 || pixelsPerInch == 120) ? 72 : pixelsPerInch;
+    // MulDiv rounds half away from zero.
+    const long long product = static_cast<long long>(twips) * d;
+    const long long rounded = product >= 0 ? (product + 720) / 1440 : (product - 720) / 1440;
+    return static_cast<int>(rounded);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "foundation/string.h"
+#include "foundation/types.h"
+
+// Runs the program with the argument (a developer's editor with a page file); never through a shell.
+// A program that cannot start is reported in a message box and answers false.
+bool RunProgram(const char* arguments, const QVCString& program, u32 showCommand);
+
+// Takes one message from the queue: closing messages are dropped (0), any other is translated and
+// dispatched and its result answered; 0 when the queue is empty.
+int PumpMessageNoClose();
+
+// Services the sound channels, then dispatches every waiting wave-out-done message and only those.
+void PumpWaveDoneMessages();
+// The sound channels' service, installed by the media store.
+using QVCSoundService = void (*)();
+void SetSoundService(QVCSoundService service);
+
+// MulDiv(twips, pixels per inch, 1440), taking 96 and 120 pixels per inch as 72.
+int TwipsToPixelsAt(int twips, int pixelsPerInch);

@@ -1,0 +1,49 @@
+#include "platform/process/process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+extern char** environ;
+
+namespace plat {
+namespace {
+std::atomic<u32> g_PretendedFree{UINT32_MAX};
+} // namespace
+
+bool StartProgram(const std::string& program, const std::string& argument, int* error) {
+    if (program.empty()) {
+        if (error) *error = ENOENT;
+        return false;
+    }
+    std::string p = program, a = argument;
+    char* argv[3] = {p.data(), a.empty() ? nullptr : a.data(), nullptr};
+    pid_t pid;
+    const int result = ::posix_spawnp(&pid, p.c_str(), nullptr, nullptr, argv, environ);
+    if (result != 0) {
+        if (error) *error = result;
+        return false;
+    }
+    return true;
+}
+
+u32 GetFreePhysicalMemoryKB() {
+    const u32 pretended = g_PretendedFree;
+    if (pretended != UINT32_MAX) return pretended;
+    std::FILE* f = std::fopen("/proc/meminfo", "r");
+    if (f == nullptr) return UINT32_MAX - 1;
+    char line[128];
+    unsigned long long kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) break;
+    std::fclose(f);
+    return kb > UINT32_MAX - 1 ? UINT32_MAX - 1 : static_cast<u32>(kb);
+}
+
+void SetFreePhysicalMemoryKB(u32 kb) { g_PretendedFree = kb; }
+
+} // namespace plat

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/data_file.h"
+#include "foundation/developer.h"
+#include "foundation/error_report.h"
+#include "foundation/memory_reserve.h"
+#include "foundation/scripted_presenter.h"
+#include "foundation/system_services.h"
+#include "foundation/text.h"
+#include "platform/files/drives.h"
+#include "platform/kernel/last_error.h"
+#include "platform/process/process.h"
+#include "temp_drive.h"
+
+namespace {
+
+class DataFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetLanguageFromCountry(1033, "");
+        ResetErrorReporting();
+        m_Presenter.SetQuiet(true);
+        SetErrorPresenter(&m_Presenter);
+        SetDeveloperMode(0);
+        DataDiscoveryHooks() = QVCDataDiscoveryHooks{};
+    }
+    void TearDown() override {
+        SetErrorPresenter(nullptr);
+        SetDeveloperMode(0);
+        DataDiscoveryHooks() = QVCDataDiscoveryHooks{};
+        plat::SetFreePhysicalMemoryKB(UINT32_MAX);
+    }
+    std::string Message(size_t i) const { return m_Presenter.GetShown().at(i).m_Message.GetBuffer(); }
+    QVCScriptedPresenter m_Presenter;
+};
+
+TEST_F(DataFileTest, MissingFileAsksAndRetries) {
+    testsupport::TempDrive drive('D', plat::DRIVE_CDROM, "QUARN");
+    u32 error = 0;
+    // Retry twice, then give up.
+    m_Presenter.QueueDialogAnswer(kErrRetry);
+    m_Presenter.QueueDialogAnswer(kErrRetry, 0, [&] { drive.Write("LATE.PNG", "x"); });
+    EXPECT_NE(OpenDataFile("D:\\LATE.PNG", 0, &error), nullptr);
+    ASSERT_EQ(m_Presenter.GetShown().size(), 2u);
+    EXPECT_EQ(Message(0).rfind("Cannot find file 'D:\\LATE.PNG'.", 0), 0u);
+
+    m_Presenter.Clear();
+    m_Presenter.QueueDialogAnswer(kErrContinue);
+    EXPECT_EQ(OpenDataFile("D:\\NONE.PNG", 0, &error), nullptr);
+    EXPECT_EQ(error, plat::kErrorFileNotFound);
+    EXPECT_EQ(m_Presenter.GetShown().size(), 1u);
+
+    m_Presenter.Clear();
+    EXPECT_EQ(OpenDataFile("D:\\NONE.PNG", kOpenQuietIfMissing, &error), nullptr); // no dialogue
+    EXPECT_TRUE(m_Presenter.GetShown().empty());
+
+    SetDeveloperMode(1);
+    m_Presenter.QueueDialogAnswer(kErrContinue);
+    EXPECT_EQ(OpenDataFile("D:\\NONE.PNG", 0, &error), nullptr);
+    EXPECT_EQ(Message(0).rfind("Cannot find file D:\\NONE.PNG.", 0), 0u);
+}
+
+TEST_F(DataFileTest, TheCdFoundElsewhereMovesThePath) {
+    testsupport::TempDrive drive('E', plat::DRIVE_CDROM, "QUARN");
+    drive.Write("NAV/X.PNG", "x");
+    DataDiscoveryHooks().m_IsDataCdInDrive = [] { return false; };
+    DataDiscoveryHooks().m_FindDataCdQuiet = [](QVCString* oldFolder, QVCString* newFolder) {
+        *oldFolder = "D:\\";
+        *newFolder = "E:\\";
+        return true;
+    };
+    u32 error = 0;
+    plat::FileHandle file = OpenDataFile("D:\\NAV\\X.PNG", 0, &error);
+    EXPECT_NE(file, nullptr); // the retry looks on the drive the CD was found in
+    EXPECT_TRUE(m_Presenter.GetShown().empty());
+    FileClose(file);
+}
+
+TEST_F(DataFileTest, NotReadyDriveReportsAndSearches) {
+    testsupport::TempDrive drive('F', plat::DRIVE_CDROM, "QUARN");
+    plat::SetDriveReady('F', false);
+    static int searched = 0;
+    searched = 0;
+    DataDiscoveryHooks().m_FindDataCd = [] { ++searched; };
+    m_Presenter.QueueDialogAnswer(kErrContinue);
+    u32 error = 0;
+    EXPECT_EQ(OpenDataFile("F:\\X.PNG", 0, &error), nullptr);
+    EXPECT_EQ(error, plat::kErrorNotReady);
+    EXPECT_EQ(Message(0), "CD-ROM not ready.\n\nPlease check your CD-ROM drive.");
+    EXPECT_EQ(searched, 1);
+}
+
+TEST_F(DataFileTest, LowMemoryReportNamesBothAmounts) {
+    plat::SetFreePhysicalMemoryKB(2000);
+    m_Presenter.QueueDialogAnswer(kErrRetry, 0, [] { plat::SetFreePhysicalMemoryKB(4000); });
+    CheckFreeMemory(2500);
+    ASSERT_EQ(m_Presenter.GetShown().size(), 1u);
+    EXPECT_EQ(Message(0).rfind("Your system has 2000k of free memory. For best performance, this application "
+                               "really needs at least 2500k of memory.", 0),
+              0u);
+    m_Presenter.Clear();
+    CheckFreeMemory(2500); // enough now
+    EXPECT_TRUE(m_Presenter.GetShown().empty());
+
+    InstallMemoryReserve();
+    EXPECT_TRUE(HasMemoryReserve());
+    m_Presenter.QueueDialogAnswer(kErrContinue);
+    EXPECT_TRUE(ReportLowMemory());
+    EXPECT_FALSE(HasMemoryReserve());
+    m_Presenter.QueueDialogAnswer(kErrCancel);
+    EXPECT_EQ(MemoryNewHandler(64), 0);
+    std::set_new_handler(nullptr);
+}
+
+TEST_F(DataFileTest, ProgramsStartWithoutAShell) {
+    EXPECT_FALSE(RunProgram("x", QVCString(), 1));
+    EXPECT_TRUE(m_Presenter.GetShown().empty());
+    EXPECT_FALSE(RunProgram("page; rm -rf /", QVCString("/nonexistent/editor"), 1));
+    ASSERT_EQ(m_Presenter.GetShown().size(), 1u);
+    EXPECT_EQ(Message(0), "WinExec failed; error code = 2");
+    EXPECT_STREQ(m_Presenter.GetShown()[0].m_Caption.GetBuffer(), "Don't Hit Me");
+    EXPECT_TRUE(RunProgram("", QVCString("true"), 1));
+}
+
+TEST(TwipsTest, ScreenResolutionsCountAs72) {
+    EXPECT_EQ(TwipsToPixelsAt(1440, 96), 72);
+    EXPECT_EQ(TwipsToPixelsAt(1440, 120), 72);
+    EXPECT_EQ(TwipsToPixelsAt(1440, 300), 300);
+    EXPECT_EQ(TwipsToPixelsAt(10, 72), 1); // 0.5 rounds up
+}
+
+} // namespace
