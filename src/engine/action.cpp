@@ -131,10 +131,12 @@ i16 QVCActionList::Load(QVCStream* stream, QVCBaseObject* owner) {
     ReadI16(*stream, count);
     i16 result = 1;
     for (i32 i = 0; i < count; ++i) {
+        if (stream->AtEnd()) return 0;
         QVCActionName type;
         ReadActionName(*stream, type);
         QVCAction* action = CreateActionByType(type);
         if (action == nullptr) return 0; // the record of an unknown type cannot be skipped
+        action->SetOwner(owner);
         if (action->Load(stream, owner) && AddTail(action)) continue;
         delete action;
         result = 0;

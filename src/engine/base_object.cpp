@@ -39,6 +39,7 @@ i16 QVCEventHandlerList::Load(QVCStream* stream, QVCBaseObject* owner) {
     i32 count = 0;
     ReadI16(*stream, count);
     for (i32 i = 0; i < count; ++i) {
+        if (stream->AtEnd()) return 0; // the count promises more handlers than the record holds
         auto* handler = new (std::nothrow) QVCEventHandler;
         if (handler == nullptr) return 0;
         if (!handler->Load(stream, owner) || !AddTail(handler)) {
