@@ -1,19 +1,21 @@
 #include "engine/action.h"
 
-#include <new>
-
 #include "engine/action_scheduler.h"
 #include "engine/product_services.h"
 #include "engine/resource.h"
 #include "foundation/error_report.h"
 #include "foundation/stream.h"
 
+#include <new>
+
 QVCAction::QVCAction() {
     m_FinishWatchers.SetOwnsItems(0);
     m_StartWatchers.SetOwnsItems(0);
 }
 
-QVCAction::QVCAction(const QVCActionName& type) : QVCAction() { m_Type = type; }
+QVCAction::QVCAction(const QVCActionName& type) : QVCAction() {
+    m_Type = type;
+}
 
 QVCAction::~QVCAction() {
     delete m_Attachment;
@@ -45,9 +47,13 @@ i16 QVCAction::Watch(QVCObject* watcher, QVCSubscriptionList& watchers,
     return 1;
 }
 
-i16 QVCAction::WatchFinish(QVCObject* watcher) { return Watch(watcher, m_FinishWatchers, SubscribeToActionFinish); }
+i16 QVCAction::WatchFinish(QVCObject* watcher) {
+    return Watch(watcher, m_FinishWatchers, SubscribeToActionFinish);
+}
 
-i16 QVCAction::WatchStart(QVCObject* watcher) { return Watch(watcher, m_StartWatchers, SubscribeToActionStart); }
+i16 QVCAction::WatchStart(QVCObject* watcher) {
+    return Watch(watcher, m_StartWatchers, SubscribeToActionStart);
+}
 
 void QVCAction::CopySubscriptionsFrom(const QVCAction* source) {
     auto& from = const_cast<QVCAction*>(source)->m_FinishWatchers;

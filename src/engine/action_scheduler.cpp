@@ -1,9 +1,9 @@
 #include "engine/action_scheduler.h"
 
-#include <new>
-
 #include "engine/product_services.h"
 #include "platform/window/window_manager.h"
+
+#include <new>
 
 // ---------------------------------------------------------------------------------------------------------
 // Levels
@@ -58,8 +58,10 @@ QVCActionLevel* QVCActionScheduler::CurrentLevel() {
     if (m_Current == nullptr) {
         // There is always a level; make it again when it could not be made before.
         auto* level = new (std::nothrow) QVCActionLevel;
-        if (level != nullptr && m_Levels.AddTail(level)) m_Current = level;
-        else delete level;
+        if (level != nullptr && m_Levels.AddTail(level))
+            m_Current = level;
+        else
+            delete level;
     }
     return m_Current;
 }
@@ -73,9 +75,13 @@ void QVCActionScheduler::Enqueue(QVCAction* action, bool first) {
     if (!(first ? level->AddHead(action) : level->AddTail(action)) && action->IsCopy()) delete action;
 }
 
-void QVCActionScheduler::ScheduleAction(QVCAction* action) { Enqueue(action, false); }
+void QVCActionScheduler::ScheduleAction(QVCAction* action) {
+    Enqueue(action, false);
+}
 
-void QVCActionScheduler::ScheduleActionFirst(QVCAction* action) { Enqueue(action, true); }
+void QVCActionScheduler::ScheduleActionFirst(QVCAction* action) {
+    Enqueue(action, true);
+}
 
 void QVCActionScheduler::PostRunActions() {
     if (m_Posted) return;

@@ -1,7 +1,5 @@
 #include "engine/base_object.h"
 
-#include <new>
-
 #include "engine/action.h"
 #include "engine/definitions.h"
 #include "engine/drawing_services.h"
@@ -10,10 +8,14 @@
 #include "foundation/error_report.h"
 #include "foundation/stream.h"
 
+#include <new>
+
 // ---------------------------------------------------------------------------------------------------------
 // Event handlers
 
-QVCEventHandler::~QVCEventHandler() { delete m_Actions; }
+QVCEventHandler::~QVCEventHandler() {
+    delete m_Actions;
+}
 
 i16 QVCEventHandler::Load(QVCStream* stream, QVCBaseObject* owner) {
     CheckClassHeader(*stream, "QVCEventHandler");
@@ -69,7 +71,9 @@ QVCBitmapNameList& GlobalBitmapNames() {
 // ---------------------------------------------------------------------------------------------------------
 // Base objects
 
-QVCBaseObject::QVCBaseObject() { m_BitmapNames.SetOwnsItems(0); }
+QVCBaseObject::QVCBaseObject() {
+    m_BitmapNames.SetOwnsItems(0);
+}
 
 QVCBaseObject::~QVCBaseObject() {
     if (m_Extension != nullptr) {
@@ -246,7 +250,8 @@ void QVCBaseObject::LoadPictureFile(QVCDibHandle* out, const QVCString& name, u3
         // The owner's rectangle is the area the picture is decoded for.
         i32 v[4] = {};
         bool ok = true;
-        for (u32 id = 1; id <= 4; ++id) ok = ok && owner->GetIntProperty(id, &v[id - 1]) == kPropertyDone;
+        for (u32 id = 1; id <= 4; ++id)
+            ok = ok && owner->GetIntProperty(id, &v[id - 1]) == kPropertyDone;
         if (ok) {
             area.Set(v[0], v[1], v[0] + v[2], v[1] + v[3]);
             areaPtr = &area;
@@ -275,8 +280,8 @@ i16 QVCBaseObject::ReleaseBitmapNames() {
     return 1;
 }
 
-i16 QVCBaseObject::DrawBitmapAt(const QVCRect* dest, QVCPoint source, const QVCDibHandle* bitmap, QVCSlate* slate,
-                                u16 transparent) {
+i16 QVCBaseObject::DrawBitmapAt(const QVCRect* dest, QVCPoint source, const QVCDibHandle* bitmap,
+                                QVCSlate* slate, u16 transparent) {
     QVCDrawingServices& drawing = Drawing();
     if (bitmap == nullptr || dest == nullptr || !drawing.IsDibLoaded(bitmap)) return 0;
     QVCSlate* made = nullptr;
@@ -312,7 +317,8 @@ QVCSubscription* Subscribe(QVCSubscriptionList* list, u32 kind, i32 id, QVCObjec
 
 } // namespace
 
-QVCSubscription* SubscribeToEvent(QVCObject* target, const QVCEventName& event, u16 value, void* senderFilter) {
+QVCSubscription* SubscribeToEvent(QVCObject* target, const QVCEventName& event, u16 value,
+                                  void* senderFilter) {
     return Subscribe(event.GetAfterSubscribers(), QVCSubscription::kEvent, event.m_Id, target, value,
                      senderFilter);
 }

@@ -140,7 +140,8 @@ void LoadImageFile(QVCDibHandle* out, const QVCString& path, QVCRect* area, u32 
 
 // Subscriptions, with the calling object as target. Each answers the new record, or null when it cannot
 // be made; a subscription to an unregistered name is in no list.
-QVCSubscription* SubscribeToEvent(QVCObject* target, const QVCEventName& event, u16 value, void* senderFilter);
+QVCSubscription* SubscribeToEvent(QVCObject* target, const QVCEventName& event, u16 value,
+                                  void* senderFilter);
 QVCSubscription* SubscribeToActionFinish(QVCObject* target, const QVCActionName& type, u16 value,
                                          void* senderFilter);
 QVCSubscription* SubscribeToActionStart(QVCObject* target, const QVCActionName& type, u16 value,

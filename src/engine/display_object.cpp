@@ -1,7 +1,5 @@
 #include "engine/display_object.h"
 
-#include <new>
-
 #include "engine/drawing_services.h"
 #include "engine/page.h"
 #include "engine/panel_object.h"
@@ -12,6 +10,8 @@
 #include "foundation/error_report.h"
 #include "foundation/stream.h"
 
+#include <new>
+
 namespace {
 
 const QVCString& ArrowCursor() {
@@ -20,7 +20,9 @@ const QVCString& ArrowCursor() {
 }
 
 // The style bit of the boolean properties 11 to 21, in table order.
-u32 StyleBitOf(u32 id) { return u32(1) << (id - kPropAlwaysActive); }
+u32 StyleBitOf(u32 id) {
+    return u32(1) << (id - kPropAlwaysActive);
+}
 
 } // namespace
 
@@ -143,7 +145,9 @@ void QVCDisplayObject::AddEventHandler(QVCEventHandler* handler) {
     if (!m_Handlers.AddTail(handler)) delete handler;
 }
 
-const QVCString& QVCDisplayObject::GetDefaultText() { return EmptyString(); }
+const QVCString& QVCDisplayObject::GetDefaultText() {
+    return EmptyString();
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Drawing
@@ -222,26 +226,48 @@ void QVCDisplayObject::RepaintInPanel(const QVCRect& area) {
 
 u32 QVCDisplayObject::GetPropertyInfo(u32 id, u32* labelId) {
     u32 kind = kPropertyNone;
-    if ((id >= kPropLeft && id <= kPropHeight) || id == kPropZOrder) kind = kPropertyInt;
-    else if ((id >= kPropDisabled && id <= kPropNoRefresh) || id == kPropVisible) kind = kPropertyBool;
-    else if (id == kPropName || id == kPropCursor) kind = kPropertyString;
+    if ((id >= kPropLeft && id <= kPropHeight) || id == kPropZOrder)
+        kind = kPropertyInt;
+    else if ((id >= kPropDisabled && id <= kPropNoRefresh) || id == kPropVisible)
+        kind = kPropertyBool;
+    else if (id == kPropName || id == kPropCursor)
+        kind = kPropertyString;
     if (kind != kPropertyNone && labelId != nullptr) *labelId = id == kPropCursor ? 1333 : 1299 + id;
     return kind;
 }
 
-i16 QVCDisplayObject::GetIntProperty(u32 id, i32* out) {
-    i32 value = 0;
+bool GetRectProperty(u32 id, const QVCRect& rect, i32* value) {
     switch (id) {
-    case kPropLeft: value = m_Rect.left; break;
-    case kPropTop: value = m_Rect.top; break;
-    case kPropWidth: value = m_Rect.Width(); break;
-    case kPropHeight: value = m_Rect.Height(); break;
-    case kPropZOrder: value = m_ZOrder; break;
-    default: return kPropertyUnknown;
+    case kPropLeft:
+        *value = rect.left;
+        return true;
+    case kPropTop:
+        *value = rect.top;
+        return true;
+    case kPropWidth:
+        *value = rect.Width();
+        return true;
+    case kPropHeight:
+        *value = rect.Height();
+        return true;
+    default:
+        return false;
     }
+}
+
+i16 GiveIntProperty(i32 value, i32* out) {
     if (out == nullptr) return kPropertyBadArgument;
     *out = value;
     return kPropertyDone;
+}
+
+i16 QVCDisplayObject::GetIntProperty(u32 id, i32* out) {
+    i32 value = 0;
+    if (id == kPropZOrder)
+        value = m_ZOrder;
+    else if (!GetRectProperty(id, m_Rect, &value))
+        return kPropertyUnknown;
+    return GiveIntProperty(value, out);
 }
 
 i16 ApplyRectProperty(u32 id, i32 value, QVCRect& rect, const QVCSize* bounds) {
@@ -267,7 +293,8 @@ i16 ApplyRectProperty(u32 id, i32 value, QVCRect& rect, const QVCSize* bounds) {
         if (value < 0 || (bounds && i64(rect.top) + value > height)) return kPropertyOutside;
         moved.bottom = rect.top + value;
         break;
-    default: return kPropertyUnknown;
+    default:
+        return kPropertyUnknown;
     }
     rect = moved;
     return kPropertyDone;
@@ -286,7 +313,8 @@ i16 QVCDisplayObject::SetIntProperty(u32 id, i32 value) {
     const QVCRect old = m_Rect;
     const i16 status = ApplyRectProperty(id, value, m_Rect, panel ? &bounds : nullptr);
     if (status == kPropertyDone && m_Rect != old) {
-        const QVCRect both(old.left < m_Rect.left ? old.left : m_Rect.left, old.top < m_Rect.top ? old.top : m_Rect.top,
+        const QVCRect both(old.left < m_Rect.left ? old.left : m_Rect.left,
+                           old.top < m_Rect.top ? old.top : m_Rect.top,
                            old.right > m_Rect.right ? old.right : m_Rect.right,
                            old.bottom > m_Rect.bottom ? old.bottom : m_Rect.bottom);
         RepaintInPanel(both);
@@ -297,12 +325,18 @@ i16 QVCDisplayObject::SetIntProperty(u32 id, i32 value) {
 i16 QVCDisplayObject::GetBoolProperty(u32 id, u16* out) {
     if (id < kPropDisabled || id > kPropVisible) return kPropertyUnknown;
     u16 value = 0;
-    if (id <= kPropSelected) value = (m_State & (u32(1) << (id - kPropDisabled))) != 0;
-    else if (id <= kPropNoRefresh) value = (m_Style & StyleBitOf(id)) != 0;
-    else if (id == kPropTransparent) value = m_Transparent;
-    else if (id == kPropPolyRegion) value = (m_Style & kStylePolyRegion) != 0;
-    else if (id == kPropVisible) value = m_Visible;
-    else return kPropertyUnknown;
+    if (id <= kPropSelected)
+        value = (m_State & (u32(1) << (id - kPropDisabled))) != 0;
+    else if (id <= kPropNoRefresh)
+        value = (m_Style & StyleBitOf(id)) != 0;
+    else if (id == kPropTransparent)
+        value = m_Transparent;
+    else if (id == kPropPolyRegion)
+        value = (m_Style & kStylePolyRegion) != 0;
+    else if (id == kPropVisible)
+        value = m_Visible;
+    else
+        return kPropertyUnknown;
     if (out == nullptr) return kPropertyBadArgument;
     *out = value;
     return kPropertyDone;
@@ -330,8 +364,10 @@ i16 QVCDisplayObject::SetBoolProperty(u32 id, u16 value) {
 i16 QVCDisplayObject::GetStringProperty(u32 id, QVCString* out) {
     if (const i16 status = CheckPropertyKind(id, kPropertyString)) return status;
     if (out == nullptr) return kPropertyBadArgument;
-    if (id == kPropName) *out = "m_Name";
-    else if (id == kPropCursor) *out = m_CursorName;
+    if (id == kPropName)
+        *out = "m_Name";
+    else if (id == kPropCursor)
+        *out = m_CursorName;
     return kPropertyDone;
 }
 

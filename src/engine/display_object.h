@@ -174,6 +174,11 @@ public:
 // changes nothing.
 i16 ApplyRectProperty(u32 id, i32 value, QVCRect& rect, const QVCSize* bounds);
 
+// The Left, Top, Width or Height of a rectangle; false for any other id.
+bool GetRectProperty(u32 id, const QVCRect& rect, i32* value);
+// Hands an integer property out: status 2 for a null output.
+i16 GiveIntProperty(i32 value, i32* out);
+
 // Registry signature of display classes.
 using QVCDisplayObjectCreator = QVCDisplayObject* (*)();
 

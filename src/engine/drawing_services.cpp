@@ -1,26 +1,11 @@
 #include "engine/drawing_services.h"
 
-namespace {
-
-QVCDrawingServices*& Installed() {
-    static QVCDrawingServices* installed = nullptr;
-    return installed;
-}
-
-QVCDrawingServices& Defaults() {
-    static QVCDrawingServices* defaults = new QVCDrawingServices;
-    return *defaults;
-}
-
-} // namespace
+#include "engine/service_slot.h"
 
 QVCDrawingServices& Drawing() {
-    QVCDrawingServices* services = Installed();
-    return services ? *services : Defaults();
+    return QVCServiceSlot<QVCDrawingServices>::Get();
 }
 
 QVCDrawingServices* SetDrawingServices(QVCDrawingServices* services) {
-    QVCDrawingServices* previous = Installed();
-    Installed() = services;
-    return previous;
+    return QVCServiceSlot<QVCDrawingServices>::Set(services);
 }

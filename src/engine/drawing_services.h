@@ -30,7 +30,8 @@ public:
     virtual u16 GetDibBits(const QVCDibHandle* /*dib*/, QVCDibBits* /*out*/) { return 0; }
     // Opens the path as a media source and decodes its picture into a bitmap in the program palette; the
     // area, when given, is told to the decoder and its palette is current while decoding.
-    virtual void DecodePicture(QVCDibHandle* out, const QVCString& /*path*/, QVCRect* /*area*/, u32 /*flag*/) {
+    virtual void DecodePicture(QVCDibHandle* out, const QVCString& /*path*/, QVCRect* /*area*/,
+                               u32 /*flag*/) {
         ClearDib(out);
     }
     // Draws the bitmap's part from source into dest with the current palette.
@@ -54,7 +55,9 @@ public:
     virtual i16 CopyArea(QVCSlate* /*from*/, QVCSlate* /*to*/, const QVCRect& /*area*/) { return 0; }
     // Fills the area with a solid brush of the palette-relative colour as a device context fills (the
     // right and bottom edges excluded); 0 when the brush cannot be made.
-    virtual i16 FillSolid(QVCSlate* /*slate*/, const QVCRect& /*area*/, const QVCColour& /*colour*/) { return 0; }
+    virtual i16 FillSolid(QVCSlate* /*slate*/, const QVCRect& /*area*/, const QVCColour& /*colour*/) {
+        return 0;
+    }
 };
 
 // The installed services (never null).

@@ -1,7 +1,5 @@
 #include "engine/panel_object.h"
 
-#include <new>
-
 #include "engine/caret_services.h"
 #include "engine/definitions.h"
 #include "engine/drawing_services.h"
@@ -13,13 +11,19 @@
 #include "foundation/stream.h"
 #include "platform/window/window_manager.h"
 
+#include <new>
+
 // ---------------------------------------------------------------------------------------------------------
 // Registered names
 
 namespace {
 
-QVCPanelObject* CreateDisplayPanel() { return new (std::nothrow) QVCDisplayPanel; }
-QVCPanelObject* CreateTransparentPanel() { return new (std::nothrow) QVCTransparentPanel; }
+QVCPanelObject* CreateDisplayPanel() {
+    return new (std::nothrow) QVCDisplayPanel;
+}
+QVCPanelObject* CreateTransparentPanel() {
+    return new (std::nothrow) QVCTransparentPanel;
+}
 
 QVCPanelTypeName& DisplayTypeHandle() {
     static auto* handle = new QVCPanelTypeName;
@@ -34,9 +38,11 @@ QVCEventName& OnCloseHandle() {
     return *handle;
 }
 
-const QVCPanelTypeRegistration g_DisplayPanel("Display", ToAnyFunction(&CreateDisplayPanel), &DisplayTypeHandle());
+const QVCPanelTypeRegistration g_DisplayPanel("Display", ToAnyFunction(&CreateDisplayPanel),
+                                              &DisplayTypeHandle());
 const QVCPanelTypeRegistration g_TextPanel("Text", ToAnyFunction(&CreateDisplayPanel), nullptr);
-const QVCPanelTypeRegistration g_TransparentPanel("Transparent", ToAnyFunction(&CreateTransparentPanel), nullptr);
+const QVCPanelTypeRegistration g_TransparentPanel("Transparent", ToAnyFunction(&CreateTransparentPanel),
+                                                  nullptr);
 const QVCEventRegistration g_OnOpen("on_open", &OnOpenHandle());
 const QVCEventRegistration g_OnClose("on_close", &OnCloseHandle());
 
@@ -57,14 +63,22 @@ bool IsOfClass(QVCDisplayObject* object, const char* lowerName) {
 
 } // namespace
 
-const QVCPanelTypeName& DisplayPanelType() { return DisplayTypeHandle(); }
-const QVCEventName& OnOpenEvent() { return OnOpenHandle(); }
-const QVCEventName& OnCloseEvent() { return OnCloseHandle(); }
+const QVCPanelTypeName& DisplayPanelType() {
+    return DisplayTypeHandle();
+}
+const QVCEventName& OnOpenEvent() {
+    return OnOpenHandle();
+}
+const QVCEventName& OnCloseEvent() {
+    return OnCloseHandle();
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Panel lists
 
-QVCPanelList::QVCPanelList() { SetOwnsItems(1); }
+QVCPanelList::QVCPanelList() {
+    SetOwnsItems(1);
+}
 
 i16 QVCPanelList::Remove(QVCPanelObject* panel) {
     if (panel == nullptr || FindNode(panel) == nullptr) return 0;
@@ -84,7 +98,9 @@ void QVCPanelList::RemoveAll() {
 // ---------------------------------------------------------------------------------------------------------
 // Panels
 
-QVCPanelObject::QVCPanelObject() { m_Objects.SetOwnsItems(1); }
+QVCPanelObject::QVCPanelObject() {
+    m_Objects.SetOwnsItems(1);
+}
 
 QVCPanelObject::~QVCPanelObject() {
     m_NoDrawing = 1;
@@ -106,8 +122,10 @@ QVCPageDefinition* QVCPanelObject::SetPageDefinition(QVCPageDefinition* definiti
 
 void QVCPanelObject::GetResourceFolder(QVCString* out) {
     if (out == nullptr) return;
-    if (m_Definition) m_Definition->GetResourceFolder(out);
-    else *out = EmptyString();
+    if (m_Definition)
+        m_Definition->GetResourceFolder(out);
+    else
+        *out = EmptyString();
 }
 
 std::uintptr_t QVCPanelObject::GetDC() {
@@ -115,7 +133,9 @@ std::uintptr_t QVCPanelObject::GetDC() {
     return m_Page->GetDC();
 }
 
-i16 QVCPanelObject::ReleaseDC(std::uintptr_t dc) { return m_Page ? m_Page->ReleaseDC(dc) : 0; }
+i16 QVCPanelObject::ReleaseDC(std::uintptr_t dc) {
+    return m_Page ? m_Page->ReleaseDC(dc) : 0;
+}
 
 QVCSlate* QVCPanelObject::CreateSlate() {
     if (m_Page == nullptr) return nullptr;
@@ -127,7 +147,9 @@ QVCSlate* QVCPanelObject::CreateSlate() {
     return slate;
 }
 
-i16 QVCPanelObject::ReleaseSlate(QVCSlate* slate) { return m_Page ? m_Page->ReleaseSlate(slate) : 0; }
+i16 QVCPanelObject::ReleaseSlate(QVCSlate* slate) {
+    return m_Page ? m_Page->ReleaseSlate(slate) : 0;
+}
 
 bool QVCPanelObject::TakeDefinition(u16 report) {
     if (m_Definition == nullptr) return false;
@@ -138,7 +160,8 @@ bool QVCPanelObject::TakeDefinition(u16 report) {
     m_Visible = 1;
     m_Colour = definition->m_Colour;
     m_DefinitionSize = definition->m_Size;
-    m_Rect.Set(definition->m_Position.x, definition->m_Position.y, definition->m_Position.x + definition->m_Size.cx,
+    m_Rect.Set(definition->m_Position.x, definition->m_Position.y,
+               definition->m_Position.x + definition->m_Size.cx,
                definition->m_Position.y + definition->m_Size.cy);
     return true;
 }
@@ -228,8 +251,10 @@ i16 QVCPanelObject::Prepare() {
             QVCDisplayObject* object = QVCDisplayList::ItemOf(n);
             QVCSetLinksFn set = nullptr;
             if (links->m_TargetWindow == -1) {
-                if (IsOfClass(object, "stextcolumn")) set = setLinks.m_STextColumn;
-                else if (IsOfClass(object, "nstextcolumn")) set = setLinks.m_NSTextColumn;
+                if (IsOfClass(object, "stextcolumn"))
+                    set = setLinks.m_STextColumn;
+                else if (IsOfClass(object, "nstextcolumn"))
+                    set = setLinks.m_NSTextColumn;
             } else if (IsOfClass(object, "sbtextcolumn") && object->GetHwnd() == links->m_TargetWindow) {
                 set = setLinks.m_NSTextColumn;
             }
@@ -254,14 +279,16 @@ i16 QVCPanelObject::ReleaseBitmapNames() {
 QVCDisplayObject* QVCPanelObject::FindObjectByWindow(const u32* number) {
     if (number == nullptr || *number == 0xFFFFFFFFu) return nullptr;
     for (QVCListNode* n = m_Objects.GetHeadNode(); n != nullptr; n = n->m_Next)
-        if (static_cast<u32>(QVCDisplayList::ItemOf(n)->GetHwnd()) == *number) return QVCDisplayList::ItemOf(n);
+        if (static_cast<u32>(QVCDisplayList::ItemOf(n)->GetHwnd()) == *number)
+            return QVCDisplayList::ItemOf(n);
     return nullptr;
 }
 
 QVCDisplayObject* QVCPanelObject::FindObjectById(const u32* id) {
     if (id == nullptr) return nullptr;
     for (QVCListNode* n = m_Objects.GetHeadNode(); n != nullptr; n = n->m_Next)
-        if (static_cast<u32>(QVCDisplayList::ItemOf(n)->GetObjectId()) == *id) return QVCDisplayList::ItemOf(n);
+        if (static_cast<u32>(QVCDisplayList::ItemOf(n)->GetObjectId()) == *id)
+            return QVCDisplayList::ItemOf(n);
     return nullptr;
 }
 
@@ -287,8 +314,10 @@ void QVCPanelObject::SetCaptureFlag(u16 flag) {
     for (i32 i = 0; i < count; ++i) {
         QVCPage* page = product.GetOpenPage(i);
         if (page == nullptr) continue;
-        if (flag == 1) page->SetCapturePanel(this);
-        else if (flag == 0 && page->GetCapturePanel() == this) page->ReleaseCapturePanel();
+        if (flag == 1)
+            page->SetCapturePanel(this);
+        else if (flag == 0 && page->GetCapturePanel() == this)
+            page->ReleaseCapturePanel();
     }
 }
 
@@ -308,7 +337,8 @@ void QVCPanelObject::GetCursorPos(QVCPoint* out) {
 
 void QVCPanelObject::ToPanelArea(QVCRect* out, const QVCRect* area) {
     if (out == nullptr) return;
-    const QVCRect visible(m_Scroll.cx, m_Scroll.cy, m_Scroll.cx + m_Rect.Width(), m_Scroll.cy + m_Rect.Height());
+    const QVCRect visible(m_Scroll.cx, m_Scroll.cy, m_Scroll.cx + m_Rect.Width(),
+                          m_Scroll.cy + m_Rect.Height());
     *out = area ? Intersection(*area, visible) : visible;
 }
 
@@ -478,7 +508,8 @@ i16 QVCPanelObject::OnMouseMove(const QVCPoint* point) {
 i16 QVCPanelObject::OnKey(const QVCKeyMessage* key) {
     if (m_Focus != nullptr) return m_Focus->OnKey(key);
     if (m_Captured != nullptr) return m_Captured->OnKey(key);
-    for (QVCListNode* n = m_Objects.GetHeadNode(); n != nullptr; n = n->m_Next) QVCDisplayList::ItemOf(n)->OnKey(key);
+    for (QVCListNode* n = m_Objects.GetHeadNode(); n != nullptr; n = n->m_Next)
+        QVCDisplayList::ItemOf(n)->OnKey(key);
     return 1;
 }
 
@@ -513,26 +544,23 @@ u32 QVCPanelObject::GetPropertyInfo(u32 id, u32* labelId) {
     u32 kind = kPropertyNone;
     if ((id >= kPropLeft && id <= kPropHeight) || id == kPropScrollWidth || id == kPropScrollHeight)
         kind = kPropertyInt;
-    else if (id == kPropPageCloseIfClicked) kind = kPropertyBool;
-    else if (id == kPropName) kind = kPropertyString;
+    else if (id == kPropPageCloseIfClicked)
+        kind = kPropertyBool;
+    else if (id == kPropName)
+        kind = kPropertyString;
     if (kind != kPropertyNone && labelId != nullptr) *labelId = 1299 + id;
     return kind;
 }
 
 i16 QVCPanelObject::GetIntProperty(u32 id, i32* out) {
     i32 value = 0;
-    switch (id) {
-    case kPropLeft: value = m_Rect.left; break;
-    case kPropTop: value = m_Rect.top; break;
-    case kPropWidth: value = m_Rect.Width(); break;
-    case kPropHeight: value = m_Rect.Height(); break;
-    case kPropScrollWidth: value = m_Scroll.cx; break;
-    case kPropScrollHeight: value = m_Scroll.cy; break;
-    default: return kPropertyUnknown;
-    }
-    if (out == nullptr) return kPropertyBadArgument;
-    *out = value;
-    return kPropertyDone;
+    if (id == kPropScrollWidth)
+        value = m_Scroll.cx;
+    else if (id == kPropScrollHeight)
+        value = m_Scroll.cy;
+    else if (!GetRectProperty(id, m_Rect, &value))
+        return kPropertyUnknown;
+    return GiveIntProperty(value, out);
 }
 
 i16 QVCPanelObject::SetIntProperty(u32 id, i32 value) {
@@ -599,7 +627,9 @@ i16 QVCDisplayPanel::Close() {
     return 1;
 }
 
-i16 QVCDisplayPanel::OnLButtonUp(const QVCPoint* point) { return DisplayPanelButtonUp(point); }
+i16 QVCDisplayPanel::OnLButtonUp(const QVCPoint* point) {
+    return DisplayPanelButtonUp(point);
+}
 
 i16 QVCPanelObject::DisplayPanelButtonUp(const QVCPoint* point) {
     if (point == nullptr) return 0;
@@ -620,8 +650,10 @@ i16 QVCPanelObject::DisplayPanelButtonUp(const QVCPoint* point) {
             if (!CloseChildPages(&closed, 0)) result = 0;
         }
         if (!closed) {
-            if (object->TestStyle(kStyleOwnCapture) || object->HitTest(&p)) object->OnClick(&p, 0);
-            else ServiceResources(0);
+            if (object->TestStyle(kStyleOwnCapture) || object->HitTest(&p))
+                object->OnClick(&p, 0);
+            else
+                ServiceResources(0);
         }
     }
     product.RepaintActiveFrame();

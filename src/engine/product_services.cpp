@@ -1,20 +1,7 @@
 #include "engine/product_services.h"
 
 #include "engine/page.h"
-
-namespace {
-
-QVCProductServices*& Installed() {
-    static QVCProductServices* installed = nullptr;
-    return installed;
-}
-
-QVCProductServices& Defaults() {
-    static QVCProductServices* defaults = new QVCProductServices;
-    return *defaults;
-}
-
-} // namespace
+#include "engine/service_slot.h"
 
 u16 QVCProductServices::IsPageOpen(const QVCPage* page) {
     if (page == nullptr) return 0;
@@ -25,12 +12,9 @@ u16 QVCProductServices::IsPageOpen(const QVCPage* page) {
 }
 
 QVCProductServices& Product() {
-    QVCProductServices* services = Installed();
-    return services ? *services : Defaults();
+    return QVCServiceSlot<QVCProductServices>::Get();
 }
 
 QVCProductServices* SetProductServices(QVCProductServices* services) {
-    QVCProductServices* previous = Installed();
-    Installed() = services;
-    return previous;
+    return QVCServiceSlot<QVCProductServices>::Set(services);
 }

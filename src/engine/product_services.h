@@ -31,7 +31,8 @@ public:
     // and the panel definitions (null when missing; with report set the finder reports it).
     virtual QVCEventHandlerList* GetProductHandlers() { return nullptr; }
     virtual QVCEventHandlerList* GetTemplateHandlers(i32 /*templateId*/) { return nullptr; }
-    virtual const QVCPanelDefinition* FindPanelDefinition(i32 /*templateId*/, i32 /*panelId*/, u16 /*report*/) {
+    virtual const QVCPanelDefinition* FindPanelDefinition(i32 /*templateId*/, i32 /*panelId*/,
+                                                          u16 /*report*/) {
         return nullptr;
     }
     // The palette index that picture hit tests treat as see-through.

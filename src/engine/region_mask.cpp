@@ -1,12 +1,14 @@
 #include "engine/region_mask.h"
 
-#include <new>
-
 #include "foundation/stream.h"
+
+#include <new>
 
 QVCRegionMask::QVCRegionMask() = default;
 
-QVCRegionMask::~QVCRegionMask() { delete[] m_Runs; }
+QVCRegionMask::~QVCRegionMask() {
+    delete[] m_Runs;
+}
 
 void QVCRegionMask::SetRuns(u32* runs, u16 runCount, u16 lineCount) {
     delete[] m_Runs;
@@ -34,7 +36,8 @@ QVCRegionMask::LoadResult QVCRegionMask::Load(QVCStream& s) {
         if (runs) runs[i] = u32(b[0]) | u32(b[1]) << 8 | u32(b[2]) << 16 | u32(b[3]) << 24;
     }
     SetRuns(runs, runCount, m_LineCount);
-    const bool usable = complete && m_RunCount > 0 && static_cast<i16>(m_CellSize) > 0 && m_LineCount <= m_RunCount;
+    const bool usable =
+        complete && m_RunCount > 0 && static_cast<i16>(m_CellSize) > 0 && m_LineCount <= m_RunCount;
     return usable ? LoadResult::kLoaded : LoadResult::kDropped;
 }
 
@@ -71,28 +74,21 @@ void QVCRegionMask::SegmentTest(QVCPoint* out, const QVCPoint* from, const QVCPo
     const i64 dy = to->y > from->y ? i64(to->y) - from->y : i64(from->y) - to->y;
     const i32 sx = to->x > from->x ? 1 : -1;
     const i32 sy = to->y > from->y ? 1 : -1;
-    if (dx >= dy) {
-        i64 error = 2 * dy - dx;
-        for (i64 i = 0; i < dx; ++i) {
-            p.x += sx;
-            if (error >= 0) {
-                p.y += sy;
-                error -= 2 * dx;
-            }
-            error += 2 * dy;
-            if (HitTest(&p)) break;
+    // Steps along the longer axis; the error term (doubled) says when the shorter one moves too.
+    const bool alongX = dx >= dy;
+    const i64 longer = alongX ? dx : dy, shorter = alongX ? dy : dx;
+    i32& major = alongX ? p.x : p.y;
+    i32& minor = alongX ? p.y : p.x;
+    const i32 majorStep = alongX ? sx : sy, minorStep = alongX ? sy : sx;
+    i64 error = 2 * shorter - longer;
+    for (i64 i = 0; i < longer; ++i) {
+        major += majorStep;
+        if (error >= 0) {
+            minor += minorStep;
+            error -= 2 * longer;
         }
-    } else {
-        i64 error = 2 * dx - dy;
-        for (i64 i = 0; i < dy; ++i) {
-            p.y += sy;
-            if (error >= 0) {
-                p.x += sx;
-                error -= 2 * dy;
-            }
-            error += 2 * dx;
-            if (HitTest(&p)) break;
-        }
+        error += 2 * shorter;
+        if (HitTest(&p)) break;
     }
     *out = p;
 }

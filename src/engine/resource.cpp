@@ -1,12 +1,14 @@
 #include "engine/resource.h"
 
-#include <vector>
-
 #include "engine/action.h"
 #include "engine/action_scheduler.h"
 #include "engine/product_services.h"
 
-QVCResource::QVCResource() { m_Users.SetOwnsItems(0); }
+#include <vector>
+
+QVCResource::QVCResource() {
+    m_Users.SetOwnsItems(0);
+}
 
 void QVCResource::FinishPlaying() {
     // Marking a user done may release it from this resource.
@@ -21,7 +23,9 @@ void QVCResource::AddUser(QVCAction* action) {
     if (action != nullptr && m_Users.FindNode(action) == nullptr) m_Users.AddTail(action);
 }
 
-void QVCResource::RemoveUser(QVCAction* action) { m_Users.Remove(action); }
+void QVCResource::RemoveUser(QVCAction* action) {
+    m_Users.Remove(action);
+}
 
 QVCTypedList<QVCResource>& ResourceCache() {
     static QVCTypedList<QVCResource>* cache = new QVCTypedList<QVCResource>;
@@ -41,7 +45,9 @@ std::vector<QVCResource*> CachedResources() {
     return resources;
 }
 
-bool StillCached(QVCResource* resource) { return ResourceCache().FindNode(resource) != nullptr; }
+bool StillCached(QVCResource* resource) {
+    return ResourceCache().FindNode(resource) != nullptr;
+}
 
 } // namespace
 

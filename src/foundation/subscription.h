@@ -26,7 +26,7 @@ public:
     u32 m_Kind = kEvent;
     Callback m_Callback = nullptr;
     u16 m_Id = 0;
-    u16 m_Value = 0;          // 0 hears every firing
+    u16 m_Value = 0; // 0 hears every firing
     QVCObject* m_Target = nullptr;
     void* m_SenderFilter = nullptr; // null hears every sender
     // A list that refers to this record without owning it (an action's watchers); the record leaves it when

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include "engine/region_mask.h"
 #include "engine_fixture.h"
-#include "platform/window/window_manager.h"
 #include "foundation/stream.h"
+#include "platform/window/window_manager.h"
+
+#include <gtest/gtest.h>
 
 using namespace enginetest;
 
@@ -87,8 +87,10 @@ TEST_F(DisplayObjectTest, HitTestsIncludeTheEdgesAndSkipDisabledObjects) {
     TestBox* box = Load(0);
     const QVCPoint inside[] = {{10, 20}, {50, 60}, {30, 40}};
     const QVCPoint outside[] = {{9, 20}, {51, 60}, {30, 61}};
-    for (const QVCPoint& p : inside) EXPECT_EQ(box->HitTest(&p), 1) << p.x << "," << p.y;
-    for (const QVCPoint& p : outside) EXPECT_EQ(box->HitTest(&p), 0) << p.x << "," << p.y;
+    for (const QVCPoint& p : inside)
+        EXPECT_EQ(box->HitTest(&p), 1) << p.x << "," << p.y;
+    for (const QVCPoint& p : outside)
+        EXPECT_EQ(box->HitTest(&p), 0) << p.x << "," << p.y;
     box->SetState(kStateDisabled);
     EXPECT_EQ(box->HitTest(&inside[2]), 0);
 }
@@ -119,8 +121,10 @@ TEST_F(DisplayObjectTest, RegionMasksStayWithinTheirRuns) {
     mask.m_CellSize = 4;
     const QVCPoint hits[] = {{0, 0}, {4, 0}, {4, 20}, {7, 23}};
     const QVCPoint misses[] = {{0, 4}, {4, 8}, {8, 0}, {4, 24}};
-    for (const QVCPoint& p : hits) EXPECT_EQ(mask.HitTest(&p), 1) << p.x << "," << p.y;
-    for (const QVCPoint& p : misses) EXPECT_EQ(mask.HitTest(&p), 0) << p.x << "," << p.y;
+    for (const QVCPoint& p : hits)
+        EXPECT_EQ(mask.HitTest(&p), 1) << p.x << "," << p.y;
+    for (const QVCPoint& p : misses)
+        EXPECT_EQ(mask.HitTest(&p), 0) << p.x << "," << p.y;
     // A step that leads past the last run ends the chain.
     auto* broken = new u32[2]{PackRegionRun(0, 1, 4000), PackRegionRun(0, 1, 0)};
     mask.SetRuns(broken, 2, 2);
@@ -155,10 +159,14 @@ TEST_F(DisplayObjectTest, IntegerPropertiesAndTheirStatuses) {
         QVCRect after;
     };
     const Case cases[] = {
-        {kPropLeft, 170, kPropertyOutside, {10, 20, 50, 60}}, {kPropLeft, -1, kPropertyOutside, {10, 20, 50, 60}},
-        {kPropLeft, 160, kPropertyDone, {160, 20, 200, 60}},  {kPropTop, 0, kPropertyDone, {160, 0, 200, 40}},
-        {kPropWidth, 41, kPropertyOutside, {160, 0, 200, 40}}, {kPropHeight, 150, kPropertyDone, {160, 0, 200, 150}},
-        {kPropHeight, -1, kPropertyOutside, {160, 0, 200, 150}}, {kPropSelected, 1, kPropertyUnknown, {160, 0, 200, 150}},
+        {kPropLeft, 170, kPropertyOutside, {10, 20, 50, 60}},
+        {kPropLeft, -1, kPropertyOutside, {10, 20, 50, 60}},
+        {kPropLeft, 160, kPropertyDone, {160, 20, 200, 60}},
+        {kPropTop, 0, kPropertyDone, {160, 0, 200, 40}},
+        {kPropWidth, 41, kPropertyOutside, {160, 0, 200, 40}},
+        {kPropHeight, 150, kPropertyDone, {160, 0, 200, 150}},
+        {kPropHeight, -1, kPropertyOutside, {160, 0, 200, 150}},
+        {kPropSelected, 1, kPropertyUnknown, {160, 0, 200, 150}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(box->SetIntProperty(c.id, c.value), c.status) << c.id << " " << c.value;

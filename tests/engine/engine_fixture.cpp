@@ -1,14 +1,14 @@
 #include "engine_fixture.h"
 
-#include <algorithm>
-#include <cstring>
-#include <map>
-#include <new>
-
 #include "foundation/error_report.h"
 #include "foundation/stream.h"
 #include "foundation/text.h"
 #include "platform/window/window_manager.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <new>
 
 namespace enginetest {
 
@@ -123,13 +123,19 @@ QVCAction* CopyTestAction(const QVCAction* source) {
     copy->m_Tag = static_cast<const T*>(source)->m_Tag;
     return copy;
 }
-QVCAction* CopyNothing(const QVCAction*) { return nullptr; }
+QVCAction* CopyNothing(const QVCAction*) {
+    return nullptr;
+}
 
-QVCResource* CreateTestResource() { return new (std::nothrow) TestResource; }
+QVCResource* CreateTestResource() {
+    return new (std::nothrow) TestResource;
+}
 
 const QVCDisplayClassRegistration g_Box("TestBox", ToAnyFunction(&Make<TestBox>), &ClassHandle<1>());
-const QVCDisplayClassRegistration g_Hotspot("TestHotspot", ToAnyFunction(&Make<HotspotBox>), &ClassHandle<2>());
-const QVCDisplayClassRegistration g_Failing("TestFailing", ToAnyFunction(&Make<FailingBox>), &ClassHandle<3>());
+const QVCDisplayClassRegistration g_Hotspot("TestHotspot", ToAnyFunction(&Make<HotspotBox>),
+                                            &ClassHandle<2>());
+const QVCDisplayClassRegistration g_Failing("TestFailing", ToAnyFunction(&Make<FailingBox>),
+                                            &ClassHandle<3>());
 const QVCDisplayClassRegistration g_Blocked("TestBlocked", ToAnyFunction(&Make<TestBox>), &ClassHandle<4>());
 const QVCDisplayClassRegistration g_Bitmap("Bitmap", ToAnyFunction(&Make<TestBox>), &ClassHandle<5>());
 const QVCActionRegistration g_Log("TestLog", ToAnyFunction(&CreateAction<LogAction>),
@@ -160,13 +166,27 @@ bool Messages(u32 id, QVCString& out) {
 
 } // namespace
 
-const QVCEventName& OnClick() { return EventHandle<ClickTag>(); }
-const QVCEventName& OnOther() { return EventHandle<OtherTag>(); }
-const QVCActionName& LogActionType() { return ActionHandle<1>(); }
-const QVCActionName& MediaActionType() { return ActionHandle<2>(); }
-const QVCActionName& BackgroundActionType() { return ActionHandle<3>(); }
-const QVCResourceTypeName& TestResourceType() { return Handle<QVCResourceTypeName>(); }
-const QVCClassName& BlockedClass() { return ClassHandle<4>(); }
+const QVCEventName& OnClick() {
+    return EventHandle<ClickTag>();
+}
+const QVCEventName& OnOther() {
+    return EventHandle<OtherTag>();
+}
+const QVCActionName& LogActionType() {
+    return ActionHandle<1>();
+}
+const QVCActionName& MediaActionType() {
+    return ActionHandle<2>();
+}
+const QVCActionName& BackgroundActionType() {
+    return ActionHandle<3>();
+}
+const QVCResourceTypeName& TestResourceType() {
+    return Handle<QVCResourceTypeName>();
+}
+const QVCClassName& BlockedClass() {
+    return ClassHandle<4>();
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Test objects
@@ -204,7 +224,8 @@ void WriteHandlers(testsupport::RecordWriter& w, const std::vector<HandlerSpec>&
     w.I16(static_cast<std::int16_t>(handlers.size()));
     for (const HandlerSpec& h : handlers) {
         w.ClassHeader("QVCEventHandler").U16(h.event).I16(static_cast<std::int16_t>(h.actions.size()));
-        for (const ActionSpec& a : h.actions) w.U16(a.type).I16(a.tag);
+        for (const ActionSpec& a : h.actions)
+            w.U16(a.type).I16(a.tag);
     }
 }
 
@@ -215,10 +236,14 @@ void WriteObject(testsupport::RecordWriter& w, const ObjectSpec& o) {
     if (o.style & kStylePolyRegion) {
         const MaskSpec& m = o.mask;
         w.I32(m.originX).I32(m.originY).I32(0).I32(0);
-        w.U16(m.lineCount).U16(m.cellSize).U16(static_cast<std::uint16_t>(m.runs.size() + m.dropRuns)).U16(m.rows);
+        w.U16(m.lineCount)
+            .U16(m.cellSize)
+            .U16(static_cast<std::uint16_t>(m.runs.size() + m.dropRuns))
+            .U16(m.rows);
         for (std::uint32_t run : m.runs) {
             const std::uint8_t b[4] = {static_cast<std::uint8_t>(run), static_cast<std::uint8_t>(run >> 8),
-                                       static_cast<std::uint8_t>(run >> 16), static_cast<std::uint8_t>(run >> 24)};
+                                       static_cast<std::uint8_t>(run >> 16),
+                                       static_cast<std::uint8_t>(run >> 24)};
             w.Bytes(b, 4);
         }
     }
@@ -227,9 +252,13 @@ void WriteObject(testsupport::RecordWriter& w, const ObjectSpec& o) {
 }
 
 std::vector<std::uint8_t> PanelRecord(std::uint16_t captureFlag, std::int16_t panelId,
-                                      const std::vector<ObjectSpec>& objects, const std::vector<HandlerSpec>& handlers) {
+                                      const std::vector<ObjectSpec>& objects,
+                                      const std::vector<HandlerSpec>& handlers) {
     testsupport::RecordWriter w(ClassHeadersEnabled() != 0);
-    w.U16(captureFlag).ClassHeader("QVCPanelObject").I16(panelId).I16(static_cast<std::int16_t>(objects.size()));
+    w.U16(captureFlag)
+        .ClassHeader("QVCPanelObject")
+        .I16(panelId)
+        .I16(static_cast<std::int16_t>(objects.size()));
     for (const ObjectSpec& o : objects) {
         w.U16(o.classId);
         WriteObject(w, o);
@@ -259,21 +288,25 @@ const QVCPanelDefinition* TestProduct::FindPanelDefinition(i32 templateId, i32 p
 
 void TestProduct::ReleaseMouseCapture() {
     plat::ReleaseCapture();
-    for (QVCPage* page : m_Open) page->ReleaseCapturePanel();
+    for (QVCPage* page : m_Open)
+        page->ReleaseCapturePanel();
 }
 
 namespace {
 
 plat::LResult PageProc(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam) {
     auto* page = reinterpret_cast<TestPage*>(plat::GetWindowLong(w, 0));
-    if (page != nullptr && (message == plat::WM_LBUTTONDOWN || message == plat::WM_LBUTTONUP ||
-                            message == plat::WM_MOUSEMOVE)) {
+    if (page != nullptr &&
+        (message == plat::WM_LBUTTONDOWN || message == plat::WM_LBUTTONUP || message == plat::WM_MOUSEMOVE)) {
         const QVCPoint p(plat::XFromLParam(lParam), plat::YFromLParam(lParam));
         QVCPanelObject* panel = page->GetCapturePanel() ? page->GetCapturePanel() : page->PanelAt(p);
         if (panel != nullptr) {
-            if (message == plat::WM_LBUTTONDOWN) panel->OnLButtonDown(&p);
-            else if (message == plat::WM_LBUTTONUP) panel->OnLButtonUp(&p);
-            else panel->OnMouseMove(&p);
+            if (message == plat::WM_LBUTTONDOWN)
+                panel->OnLButtonDown(&p);
+            else if (message == plat::WM_LBUTTONUP)
+                panel->OnLButtonUp(&p);
+            else
+                panel->OnMouseMove(&p);
         }
         return 0;
     }
@@ -289,8 +322,8 @@ plat::LResult MainProc(plat::WindowHandle w, u32 message, plat::WParam wParam, p
 
 TestPage::TestPage(QVCPageDefinition* definition, const QVCRect& screenRect) : m_ScreenRect(screenRect) {
     m_Definition = definition;
-    m_Window = plat::CreateWindowEx(0, "EngineTestPage", "", plat::WS_CHILD | plat::WS_VISIBLE, screenRect.left,
-                                    screenRect.top, screenRect.Width(), screenRect.Height(),
+    m_Window = plat::CreateWindowEx(0, "EngineTestPage", "", plat::WS_CHILD | plat::WS_VISIBLE,
+                                    screenRect.left, screenRect.top, screenRect.Width(), screenRect.Height(),
                                     Product().GetMainWindow(), nullptr);
     plat::SetWindowLong(m_Window, 0, reinterpret_cast<plat::LParam>(this));
 }
@@ -316,11 +349,14 @@ void TestPage::SetCapturePanel(QVCPanelObject* panel) {
     plat::SetCapture(m_Window);
 }
 
-void TestPage::ReleaseCapturePanel() { QVCPage::ReleaseCapturePanel(); }
+void TestPage::ReleaseCapturePanel() {
+    QVCPage::ReleaseCapturePanel();
+}
 
 i16 TestPage::CloseChildPages(u32) {
     auto& open = static_cast<TestProduct&>(Product()).m_Open;
-    for (; m_ChildPagesToClose > 0 && open.size() > 1; --m_ChildPagesToClose) open.pop_back();
+    for (; m_ChildPagesToClose > 0 && open.size() > 1; --m_ChildPagesToClose)
+        open.pop_back();
     return 1;
 }
 
@@ -372,8 +408,8 @@ EngineFixture::EngineFixture() {
     page.proc = PageProc;
     page.extraWords = 1;
     plat::RegisterClass(page);
-    m_Product.m_Main = plat::CreateWindowEx(0, "EngineTestMain", "main", plat::WS_POPUP | plat::WS_VISIBLE, 0, 0,
-                                            640, 480, plat::kNoWindow, nullptr);
+    m_Product.m_Main = plat::CreateWindowEx(0, "EngineTestMain", "main", plat::WS_POPUP | plat::WS_VISIBLE, 0,
+                                            0, 640, 480, plat::kNoWindow, nullptr);
     m_Product.m_Scheduler = new QVCActionScheduler;
     m_Product.m_Data = &m_Data;
     SetProductServices(&m_Product);
@@ -415,10 +451,12 @@ bool EngineFixture::LoadTitle(const std::vector<std::vector<std::uint8_t>>& obje
                              {"testbackground", kBackgroundAction},
                              {"testnocopy", kNoCopyAction}};
     title.m_NameTables[3] = {{"display", 1}, {"text", 2}, {"transparent", 3}};
-    title.m_NameTables[4] = {{"on_click", kOnClick}, {"on_open", kOnOpen}, {"on_close", kOnClose}, {"on_other", kOnOther}};
+    title.m_NameTables[4] = {
+        {"on_click", kOnClick}, {"on_open", kOnOpen}, {"on_close", kOnClose}, {"on_other", kOnOther}};
     title.m_NameTables[5] = {{"testres", 1}};
     title.m_Strings = m_Strings;
-    for (const auto& o : objects) title.m_Objects.emplace_back(o);
+    for (const auto& o : objects)
+        title.m_Objects.emplace_back(o);
     const std::vector<std::uint8_t> bytes = testsupport::WriteTitleFile(title);
     m_Drive.Write("QUARN.PNG", std::string(bytes.begin(), bytes.end()));
     QVCTitleData::Loaders loaders;
@@ -457,7 +495,8 @@ QVCPanelObject* EngineFixture::AddPanel(TestPage* page, std::uint32_t objectInde
 
 void EngineFixture::Pump() {
     plat::Message m;
-    for (int guard = 0; guard < 10000 && plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE); ++guard) {
+    for (int guard = 0; guard < 10000 && plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE);
+         ++guard) {
         plat::TranslateMessage(&m);
         plat::DispatchMessage(&m);
     }
@@ -481,7 +520,9 @@ void TestDrawing::ClearDib(QVCDibHandle* dib) {
     if (dib) *dib = QVCDibHandle();
 }
 
-u16 TestDrawing::IsDibLoaded(const QVCDibHandle* dib) { return dib != nullptr && !dib->m_Path.empty(); }
+u16 TestDrawing::IsDibLoaded(const QVCDibHandle* dib) {
+    return dib != nullptr && !dib->m_Path.empty();
+}
 
 u16 TestDrawing::GetDibBits(const QVCDibHandle* dib, QVCDibBits* out) {
     if (!IsDibLoaded(dib) || out == nullptr) return 0;
@@ -514,7 +555,9 @@ QVCSlate* TestDrawing::CreateOffscreen(const QVCRect& area, u16) {
     return reinterpret_cast<QVCSlate*>(s);
 }
 
-void TestDrawing::DeleteOffscreen(QVCSlate* slate) { delete reinterpret_cast<TestSlate*>(slate); }
+void TestDrawing::DeleteOffscreen(QVCSlate* slate) {
+    delete reinterpret_cast<TestSlate*>(slate);
+}
 
 namespace {
 

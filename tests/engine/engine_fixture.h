@@ -5,10 +5,6 @@
 // scheduler and main window on the headless backend, pages with windows, and a drawing service that fills
 // rectangles straight into the screen.
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "engine/action.h"
 #include "engine/action_scheduler.h"
 #include "engine/definitions.h"
@@ -19,11 +15,15 @@
 #include "engine/product_services.h"
 #include "engine/resource.h"
 #include "engine/title_data.h"
+#include "foundation/scripted_presenter.h"
 #include "platform/headless/headless_backend.h"
 #include "record_writer.h"
-#include "foundation/scripted_presenter.h"
 #include "temp_drive.h"
 #include "title_file_writer.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace enginetest {
 
@@ -31,12 +31,18 @@ namespace enginetest {
 std::vector<std::string>& Log();
 
 // Ids the fixture title gives its names.
-enum ClassId : std::uint16_t { kBoxClass = 1, kHotspotClass = 2, kFailingClass = 3, kBlockedClass = 4, kBitmapClass = 5 };
+enum ClassId : std::uint16_t {
+    kBoxClass = 1,
+    kHotspotClass = 2,
+    kFailingClass = 3,
+    kBlockedClass = 4,
+    kBitmapClass = 5
+};
 enum ActionId : std::uint16_t {
-    kLogAction = 1,     // logs its tag; completes at once
-    kMediaAction = 2,   // logs its tag and keeps playing until its resource finishes
+    kLogAction = 1,        // logs its tag; completes at once
+    kMediaAction = 2,      // logs its tag and keeps playing until its resource finishes
     kBackgroundAction = 3, // does not complete at once; plays until its resource finishes
-    kNoCopyAction = 4,  // its copier gives nothing
+    kNoCopyAction = 4,     // its copier gives nothing
     kUnregisteredAction = 9,
 };
 enum EventId : std::uint16_t { kOnClick = 1, kOnOpen = 2, kOnClose = 3, kOnOther = 4 };
@@ -127,7 +133,7 @@ public:
     QVCPage* m_Current = nullptr;
     std::vector<QVCPage*> m_Open;
     QVCEventHandlerList m_ProductHandlers;
-    QVCEventHandlerList m_TemplateHandlers; // template 1
+    QVCEventHandlerList m_TemplateHandlers;             // template 1
     std::vector<QVCPanelDefinition> m_PanelDefinitions; // all of template 1
     QVCTitleData* m_Data = nullptr;
     i32 m_Busy = 0;

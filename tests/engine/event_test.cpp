@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "engine_fixture.h"
 #include "foundation/stream.h"
+
+#include <gtest/gtest.h>
 
 using namespace enginetest;
 
@@ -34,7 +34,8 @@ protected:
                                     {kOnOther, {{kLogAction, 9}}},
                                     {kOnClick, {{kLogAction, 3}}}}));
         objects.push_back(Handlers({{kOnClick, {{kNoCopyAction, 0}, {kNoCopyAction, 0}, {kLogAction, 1}}}}));
-        objects.push_back(Handlers({{kOnClick, {{kLogAction, 1}, {kUnregisteredAction, 5}, {kLogAction, 2}}}}));
+        objects.push_back(
+            Handlers({{kOnClick, {{kLogAction, 1}, {kUnregisteredAction, 5}, {kLogAction, 2}}}}));
         ASSERT_TRUE(m_World.LoadTitle(objects));
         m_Page = m_World.OpenPage(QVCRect(0, 0, 200, 100));
         LoadHandlers(0, m_Object.GetHandlers());
@@ -75,10 +76,10 @@ TEST_F(EventTest, HandlersRunInTheirOrderBetweenTheSubscribers) {
     OnClick().GetBeforeSubscribers()->AddTail(b);
     SubscribeToEvent(&after, OnClick(), 0, nullptr);
 
-    EXPECT_EQ(Fire(OnClick()), (std::vector<std::string>{"first before", "second after", "action 1", "action 2",
-                                                          "action 3", "action 4", "action 5"}));
-    EXPECT_EQ(Fire(OnOther()), (std::vector<std::string>{"action 99", "action 99", "action 99", "action 99",
-                                                          "action 99"}));
+    EXPECT_EQ(Fire(OnClick()), (std::vector<std::string>{"first before", "second after", "action 1",
+                                                         "action 2", "action 3", "action 4", "action 5"}));
+    EXPECT_EQ(Fire(OnOther()),
+              (std::vector<std::string>{"action 99", "action 99", "action 99", "action 99", "action 99"}));
     UnsubscribeAll(&before);
     UnsubscribeAll(&after);
     EXPECT_TRUE(OnClick().GetBeforeSubscribers()->IsEmpty());
@@ -127,8 +128,8 @@ TEST_F(EventTest, SubscriptionFiltersOnValueAndSender) {
         bool heard;
     };
     const Case cases[] = {
-        {3, false, false, 3, true, true},  {3, false, false, 4, true, false}, {0, false, false, 4, true, true},
-        {0, true, false, 0, true, true},   {0, true, false, 0, false, false}, {0, true, true, 0, false, true},
+        {3, false, false, 3, true, true}, {3, false, false, 4, true, false}, {0, false, false, 4, true, true},
+        {0, true, false, 0, true, true},  {0, true, false, 0, false, false}, {0, true, true, 0, false, true},
         {3, true, true, 4, true, false},
     };
     static int calls = 0;

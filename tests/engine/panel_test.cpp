@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "engine_fixture.h"
 #include "foundation/stream.h"
 #include "platform/window/window_manager.h"
+
+#include <gtest/gtest.h>
 
 using namespace enginetest;
 
@@ -113,7 +113,7 @@ TEST_F(PanelTest, PaintingFillsTheBackgroundAndDrawsTheObjectsBackToFront) {
         EXPECT_EQ(Pixel(110, 95), 7);  // behind only
         EXPECT_EQ(Pixel(70, 60), 5);   // where both lie the front one shows
         EXPECT_EQ(Pixel(35, 25), 5);
-        EXPECT_EQ(Pixel(19, 9), 0);    // outside the panel
+        EXPECT_EQ(Pixel(19, 9), 0); // outside the panel
         EXPECT_TRUE(panel->IsPainted());
     }
     EXPECT_EQ(Drawer().m_Offscreens, 1);
@@ -222,7 +222,8 @@ TEST_F(PanelTest, ATransparentPanelPassesClicksOnSeeThroughPixelsToThePageBelow)
     picture->m_Picture->m_Width = 40;
     picture->m_Picture->m_Height = -40; // top-down
     picture->m_Picture->m_Bits.assign(40 * 40, 3);
-    for (int x = 0; x < 20; ++x) picture->m_Picture->m_Bits[x] = 255; // the top row's left half is see-through
+    for (int x = 0; x < 20; ++x)
+        picture->m_Picture->m_Bits[x] = 255; // the top row's left half is see-through
     Log().clear();
     const QVCPoint seeThrough(6, 1), opaque(30, 20);
     panel->OnLButtonUp(&seeThrough);

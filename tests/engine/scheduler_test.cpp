@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "engine_fixture.h"
 #include "foundation/stream.h"
+
+#include <gtest/gtest.h>
 
 using namespace enginetest;
 
@@ -34,7 +34,8 @@ protected:
     TestResource* Clip(int tag) {
         for (QVCListNode* n = ResourceCache().GetHeadNode(); n != nullptr; n = n->m_Next) {
             QVCResource* r = QVCTypedList<QVCResource>::ItemOf(n);
-            if (r->GetName() == QVCString(("clip" + std::to_string(tag)).c_str())) return static_cast<TestResource*>(r);
+            if (r->GetName() == QVCString(("clip" + std::to_string(tag)).c_str()))
+                return static_cast<TestResource*>(r);
         }
         return nullptr;
     }
