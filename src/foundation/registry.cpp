@@ -8,6 +8,7 @@
 
 #include "foundation/report_hook.h"
 #include "foundation/stream.h"
+#include "foundation/subscription.h"
 
 // ---------------------------------------------------------------------------------------------------------
 // Value traits
@@ -96,8 +97,8 @@ const QVCRegistryTraits& GetCreatorTraits() {
 QVCActionInfo* NewActionInfo() {
     auto* info = new (std::nothrow) QVCActionInfo;
     if (info == nullptr) return nullptr;
-    info->m_BeforeSubscribers = new (std::nothrow) QVCList;
-    info->m_AfterSubscribers = new (std::nothrow) QVCList;
+    info->m_BeforeSubscribers = new (std::nothrow) QVCSubscriptionList;
+    info->m_AfterSubscribers = new (std::nothrow) QVCSubscriptionList;
     if (info->m_BeforeSubscribers == nullptr || info->m_AfterSubscribers == nullptr) {
         GetActionInfoTraits().DeleteValue(info);
         return nullptr;
@@ -108,8 +109,8 @@ QVCActionInfo* NewActionInfo() {
 QVCEventInfo* NewEventInfo() {
     auto* info = new (std::nothrow) QVCEventInfo;
     if (info == nullptr) return nullptr;
-    info->m_BeforeSubscribers = new (std::nothrow) QVCList;
-    info->m_AfterSubscribers = new (std::nothrow) QVCList;
+    info->m_BeforeSubscribers = new (std::nothrow) QVCSubscriptionList;
+    info->m_AfterSubscribers = new (std::nothrow) QVCSubscriptionList;
     if (info->m_BeforeSubscribers == nullptr || info->m_AfterSubscribers == nullptr) {
         GetEventInfoTraits().DeleteValue(info);
         return nullptr;
@@ -464,12 +465,12 @@ void QVCActionName::SetFlags(u16 flags) {
     if (auto* info = static_cast<QVCActionInfo*>(GetValue())) info->m_Flags = flags;
 }
 
-QVCList* QVCActionName::GetBeforeSubscribers() const {
+QVCSubscriptionList* QVCActionName::GetBeforeSubscribers() const {
     const auto* info = static_cast<const QVCActionInfo*>(GetValue());
     return info ? info->m_BeforeSubscribers : nullptr;
 }
 
-QVCList* QVCActionName::GetAfterSubscribers() const {
+QVCSubscriptionList* QVCActionName::GetAfterSubscribers() const {
     const auto* info = static_cast<const QVCActionInfo*>(GetValue());
     return info ? info->m_AfterSubscribers : nullptr;
 }
@@ -489,12 +490,12 @@ void QVCEventName::SetFlags(u16 flags) {
     if (auto* info = static_cast<QVCEventInfo*>(GetValue())) info->m_Flags = flags;
 }
 
-QVCList* QVCEventName::GetBeforeSubscribers() const {
+QVCSubscriptionList* QVCEventName::GetBeforeSubscribers() const {
     const auto* info = static_cast<const QVCEventInfo*>(GetValue());
     return info ? info->m_BeforeSubscribers : nullptr;
 }
 
-QVCList* QVCEventName::GetAfterSubscribers() const {
+QVCSubscriptionList* QVCEventName::GetAfterSubscribers() const {
     const auto* info = static_cast<const QVCEventInfo*>(GetValue());
     return info ? info->m_AfterSubscribers : nullptr;
 }
@@ -620,3 +621,25 @@ QVCStream& ReadPageTypeName(QVCStream& s, QVCPageTypeName& name) { return ReadNa
 QVCStream& ReadPanelTypeName(QVCStream& s, QVCPanelTypeName& name) { return ReadNameId(s, name); }
 QVCStream& ReadEventName(QVCStream& s, QVCEventName& name) { return ReadNameId(s, name); }
 QVCStream& ReadResourceTypeName(QVCStream& s, QVCResourceTypeName& name) { return ReadNameId(s, name); }
+
+namespace {
+
+template <class Info>
+void RemoveTargetFromAll(QVCRegistry& registry, const QVCObject* target) {
+    for (i32 id = 0; id < registry.GetCount(); ++id) {
+        auto* info = static_cast<Info*>(registry.GetValue(id));
+        if (info == nullptr) continue;
+        if (info->m_BeforeSubscribers) info->m_BeforeSubscribers->RemoveTarget(target);
+        if (info->m_AfterSubscribers) info->m_AfterSubscribers->RemoveTarget(target);
+    }
+}
+
+} // namespace
+
+void QVCActionName::UnsubscribeAll(const QVCObject* target) {
+    RemoveTargetFromAll<QVCActionInfo>(ActionRegistry(), target);
+}
+
+void QVCEventName::UnsubscribeAll(const QVCObject* target) {
+    RemoveTargetFromAll<QVCEventInfo>(EventRegistry(), target);
+}

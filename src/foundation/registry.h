@@ -6,6 +6,8 @@
 #include "foundation/types.h"
 
 class QVCStream;
+class QVCObject;
+class QVCSubscriptionList;
 
 // Any creator, copier or comparer; each kind of registry knows the real signature of its functions.
 using QVCAnyFunction = void (*)();
@@ -31,8 +33,8 @@ struct QVCClassInfo {
 
 struct QVCActionInfo {
     u16 m_Flags = 0; // nonzero: actions of this type are not run
-    QVCList* m_BeforeSubscribers = nullptr;
-    QVCList* m_AfterSubscribers = nullptr;
+    QVCSubscriptionList* m_BeforeSubscribers = nullptr;
+    QVCSubscriptionList* m_AfterSubscribers = nullptr;
     QVCAnyFunction m_Creator = nullptr;
     QVCAnyFunction m_Copier = nullptr;
     QVCAnyFunction m_Comparer = nullptr;
@@ -40,8 +42,8 @@ struct QVCActionInfo {
 
 struct QVCEventInfo {
     u16 m_Flags = 0; // nonzero: the event is not fired
-    QVCList* m_BeforeSubscribers = nullptr;
-    QVCList* m_AfterSubscribers = nullptr;
+    QVCSubscriptionList* m_BeforeSubscribers = nullptr;
+    QVCSubscriptionList* m_AfterSubscribers = nullptr;
 };
 
 struct QVCTransitionInfo {
@@ -208,8 +210,10 @@ public:
                   u16 bind);
     u16 GetFlags() const;
     void SetFlags(u16 flags);
-    QVCList* GetBeforeSubscribers() const;
-    QVCList* GetAfterSubscribers() const;
+    QVCSubscriptionList* GetBeforeSubscribers() const;
+    QVCSubscriptionList* GetAfterSubscribers() const;
+    // Removes (and deletes) every subscription of the object from both lists of every registered name.
+    static void UnsubscribeAll(const QVCObject* target);
     // The creator is a Result* (*)(const QVCActionName&), the copier a Result* (*)(const Action*).
     template <class Result>
     Result* CreateAction() const {
@@ -231,8 +235,10 @@ public:
     void Register(const QVCString& name, u16 bind);
     u16 GetFlags() const;
     void SetFlags(u16 flags);
-    QVCList* GetBeforeSubscribers() const;
-    QVCList* GetAfterSubscribers() const;
+    QVCSubscriptionList* GetBeforeSubscribers() const;
+    QVCSubscriptionList* GetAfterSubscribers() const;
+    // Removes (and deletes) every subscription of the object from both lists of every registered name.
+    static void UnsubscribeAll(const QVCObject* target);
 };
 
 // Kinds whose value is a bare creator.

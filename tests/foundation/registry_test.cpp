@@ -4,6 +4,7 @@
 
 #include "foundation/extension.h"
 #include "foundation/registry.h"
+#include "foundation/subscription.h"
 #include "foundation/stream.h"
 #include "foundation/text.h"
 #include "record_writer.h"

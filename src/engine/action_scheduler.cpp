@@ -1,0 +1,250 @@
+#include "engine/action_scheduler.h"
+
+#include "engine/product_services.h"
+#include "platform/window/window_manager.h"
+
+#include <new>
+
+// ---------------------------------------------------------------------------------------------------------
+// Levels
+
+QVCActionLevel::QVCActionLevel()
+    : QVCList([](void* item) {
+          auto* action = static_cast<QVCAction*>(item);
+          if (action->IsCopy()) delete action;
+      }) {}
+
+u16 QVCActionLevel::Detach(const QVCAction* a) {
+    SetOwnsItems(0);
+    const u16 removed = RemoveItem(a);
+    SetOwnsItems(1);
+    return removed;
+}
+
+void QVCActionLevel::DropDone() {
+    QVCListNode* node = GetHeadNode();
+    while (node != nullptr) {
+        QVCListNode* next = node->m_Next;
+        auto* action = static_cast<QVCAction*>(node->m_Item);
+        if (action->IsDone()) Drop(action);
+        node = next;
+    }
+}
+
+u16 QVCActionLevel::HasUndone() {
+    for (QVCListNode* n = GetHeadNode(); n != nullptr; n = n->m_Next)
+        if (!static_cast<QVCAction*>(n->m_Item)->IsDone()) return 1;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The scheduler
+
+QVCActionScheduler::QVCActionScheduler() {
+    auto* level = new (std::nothrow) QVCActionLevel;
+    if (level != nullptr && !m_Levels.AddTail(level)) delete level;
+    m_Current = m_Levels.GetLast();
+}
+
+QVCActionScheduler::~QVCActionScheduler() {
+    m_Performing = nullptr;
+    m_Levels.RemoveAll();
+    m_Current = nullptr;
+    UnsubscribeAll(this);
+}
+
+QVCActionLevel* QVCActionScheduler::CurrentLevel() {
+    m_Current = m_Levels.GetLast();
+    if (m_Current == nullptr) {
+        // There is always a level; make it again when it could not be made before.
+        auto* level = new (std::nothrow) QVCActionLevel;
+        if (level != nullptr && m_Levels.AddTail(level))
+            m_Current = level;
+        else
+            delete level;
+    }
+    return m_Current;
+}
+
+void QVCActionScheduler::Enqueue(QVCAction* action, bool first) {
+    if (action == nullptr) return;
+    QVCActionLevel* level = CurrentLevel();
+    if (level == nullptr) return;
+    action->SetDone(0);
+    action->WatchFinish(this);
+    if (!(first ? level->AddHead(action) : level->AddTail(action)) && action->IsCopy()) delete action;
+}
+
+void QVCActionScheduler::ScheduleAction(QVCAction* action) {
+    Enqueue(action, false);
+}
+
+void QVCActionScheduler::ScheduleActionFirst(QVCAction* action) {
+    Enqueue(action, true);
+}
+
+void QVCActionScheduler::PostRunActions() {
+    if (m_Posted) return;
+    const plat::WindowHandle main = Product().GetMainWindow();
+    if (main == plat::kNoWindow || !plat::IsWindow(main)) return;
+    const auto self = reinterpret_cast<plat::LParam>(this);
+    if (!plat::PostMessage(main, kRunActionsMessage, 0, self)) {
+        // The queue is full: handle what waits, then try once more.
+        plat::Message m;
+        while (plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE)) {
+            plat::TranslateMessage(&m);
+            plat::DispatchMessage(&m);
+        }
+        if (!plat::PostMessage(main, kRunActionsMessage, 0, self)) return;
+    }
+    m_Posted = 1;
+}
+
+i16 QVCActionScheduler::HasWork() {
+    for (;;) {
+        QVCActionLevel* level = CurrentLevel();
+        if (level == nullptr) return 0;
+        level->DropDone();
+        if (!level->IsEmpty() || m_Levels.GetCount() == 1) break;
+        m_Levels.Remove(level);
+    }
+    if (QVCActionLevel* first = FirstLevel()) first->DropDone();
+    QVCActionLevel* current = CurrentLevel();
+    return current != nullptr && !current->IsEmpty() ? 1 : 0;
+}
+
+u16 QVCActionScheduler::MatchedByRunning(QVCAction* candidate) {
+    for (QVCActionLevel* level = m_Levels.GetLast(); level != nullptr; level = m_Levels.GetPrev(level))
+        for (QVCAction* a = level->GetLast(); a != nullptr; a = level->GetPrev(a))
+            if (a != candidate && a->IsRunning() && candidate->Matches(a)) return 1;
+    return 0;
+}
+
+void QVCActionScheduler::MoveForPerforming(QVCActionLevel* level, QVCAction* action) {
+    if (!action->CompletesAtOnce()) {
+        // It lets the actions behind it run at once.
+        QVCActionLevel* first = FirstLevel();
+        level->Detach(action);
+        if (!first->AddTail(action) && action->IsCopy()) delete action;
+        return;
+    }
+    auto* own = new (std::nothrow) QVCActionLevel;
+    if (own == nullptr) return; // performed where it stands
+    if (!m_Levels.AddTail(own)) {
+        delete own;
+        return;
+    }
+    level->Detach(action);
+    own->AddHead(action);
+    action->SetDone(0);
+    action->WatchFinish(this);
+    if (!level->HasUndone()) m_Levels.Remove(level);
+    m_Current = own;
+}
+
+void QVCActionScheduler::Run() {
+    if (m_Performing != nullptr) return;
+    bool stop = false;
+    while (!stop && HasWork()) {
+        QVCActionLevel* level = m_Current;
+        QVCAction* action = level->GetFirst();
+        for (;;) {
+            if (action == nullptr) {
+                stop = true;
+                break;
+            }
+            if (action->IsDone()) {
+                level->Drop(action);
+                action = level->GetFirst();
+                continue;
+            }
+            if (action->IsRunning() || action->IsPaused()) {
+                if (action->CompletesAtOnce()) {
+                    stop = true;
+                    break;
+                }
+                action = level->GetNext(action);
+                continue;
+            }
+            if (MatchedByRunning(action)) {
+                stop = true;
+                break;
+            }
+            MoveForPerforming(level, action);
+            m_Performing = action;
+            if (!IsActionTypeBlocked(action->GetType())) action->Perform();
+            m_Performing = nullptr;
+            break;
+        }
+    }
+    m_Performing = nullptr;
+    m_Posted = 0;
+}
+
+void QVCActionScheduler::OnPostNotify(QVCSubscription* subscription, void* sender) {
+    if (subscription != nullptr && subscription->m_Kind == QVCSubscription::kAction) {
+        auto* action = static_cast<QVCAction*>(sender);
+        // While a flush walks the levels it removes them itself.
+        if (action != nullptr && !action->IsCopy() && !m_Flushing) HasWork();
+    }
+    PostRunActions();
+}
+
+i16 QVCActionScheduler::Flush(u32 /*mode*/) {
+    if (m_Flushing) return 0;
+    m_Flushing = 1;
+    QVCAction* performing = m_Performing;
+    bool met = false;
+    for (;;) {
+        HasWork();
+        QVCActionLevel* level = CurrentLevel();
+        if (level == nullptr) break;
+        // Finishing an action may queue others behind it on this level; they are marked too.
+        for (QVCAction* a = level->GetFirst(); a != nullptr;) {
+            QVCAction* next = level->GetNext(a);
+            if (a == performing) {
+                level->Detach(a);
+                met = true;
+            } else {
+                a->SetDone(1);
+                next = level->GetNext(a);
+            }
+            a = next;
+        }
+        if (m_Levels.GetCount() <= 1) break;
+        m_Levels.Remove(level);
+    }
+    if (met) {
+        if (QVCActionLevel* level = CurrentLevel()) level->AddTail(performing);
+    }
+    m_Flushing = 0;
+    const i16 work = HasWork();
+    m_Posted = 0;
+    return work;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The product's scheduler
+
+void ScheduleAction(QVCAction* action) {
+    if (action == nullptr) return;
+    if (QVCActionScheduler* scheduler = Product().GetScheduler()) scheduler->ScheduleAction(action);
+}
+
+void PostRunActions() {
+    if (QVCActionScheduler* scheduler = Product().GetScheduler()) scheduler->PostRunActions();
+}
+
+i16 FlushScheduler(u32 mode) {
+    QVCActionScheduler* scheduler = Product().GetScheduler();
+    return scheduler ? scheduler->Flush(mode) : 0;
+}
+
+i16 HandleRunActionsMessage(u32 message, plat::LParam lParam) {
+    if (message != kRunActionsMessage) return 0;
+    QVCActionScheduler* scheduler = Product().GetScheduler();
+    // Only the product's own scheduler is run: the parameter is never taken as a pointer on trust.
+    if (scheduler == nullptr || reinterpret_cast<plat::LParam>(scheduler) != lParam) return 0;
+    scheduler->Run();
+    return 1;
+}

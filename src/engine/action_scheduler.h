@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/action.h"
+#include "engine/base_object.h"
+#include "platform/window/types.h"
+
+// The run message the scheduler posts to the main window: WM_USER, lParam the scheduler.
+inline constexpr u32 kRunActionsMessage = 0x400;
+
+// Actions queued behind one another: removing an action deletes it only when it is a working copy.
+class QVCActionLevel : public QVCList {
+public:
+    QVCActionLevel();
+    u16 AddTail(QVCAction* a) { return AddTailItem(a); }
+    u16 AddHead(QVCAction* a) { return AddHeadItem(a); }
+    QVCAction* GetFirst() { return static_cast<QVCAction*>(FirstItem()); }
+    QVCAction* GetLast() { return static_cast<QVCAction*>(LastItem()); }
+    QVCAction* GetNext(const QVCAction* a) { return static_cast<QVCAction*>(NextItem(a)); }
+    QVCAction* GetPrev(const QVCAction* a) { return static_cast<QVCAction*>(PrevItem(a)); }
+    // Removes the action, deleting it when it is a copy.
+    u16 Drop(const QVCAction* a) { return RemoveItem(a); }
+    // Takes the action out without deleting it.
+    u16 Detach(const QVCAction* a);
+    void DropDone();
+    u16 HasUndone();
+};
+
+// Performs queued actions when its posted message arrives. Actions wait in levels: an action that
+// completes at once runs on a level of its own and holds back the actions queued after it until it is done.
+class QVCActionScheduler : public QVCBaseObject {
+public:
+    QVCActionScheduler();
+    ~QVCActionScheduler() override;
+
+    virtual void Run();
+    // Marks every queued action done except the one being performed; answers HasWork.
+    virtual i16 Flush(u32 mode);
+    void OnPostNotify(QVCSubscription* subscription, void* sender) override;
+
+    // Queues the action at the end (or the head) of the current level.
+    void ScheduleAction(QVCAction* action);
+    void ScheduleActionFirst(QVCAction* action);
+    // Posts the run message to the main window unless one is on its way.
+    void PostRunActions();
+    // Prunes done actions and empty levels; answers whether the current level has actions.
+    i16 HasWork();
+
+    i32 GetLevelCount() const { return m_Levels.GetCount(); }
+    QVCActionLevel* GetLevel(i32 index) const { return m_Levels.GetAt(index); }
+    QVCAction* GetPerforming() const { return m_Performing; }
+    u16 IsPosted() const { return m_Posted; }
+
+private:
+    QVCActionLevel* CurrentLevel();
+    QVCActionLevel* FirstLevel() { return m_Levels.GetFirst(); }
+    u16 MatchedByRunning(QVCAction* candidate);
+    void Enqueue(QVCAction* action, bool first);
+    // Takes the candidate to the level it runs on.
+    void MoveForPerforming(QVCActionLevel* level, QVCAction* action);
+
+    QVCTypedList<QVCActionLevel> m_Levels;
+    QVCAction* m_Performing = nullptr;
+    QVCActionLevel* m_Current = nullptr;
+    u16 m_Posted = 0;
+    u16 m_Flushing = 0;
+};
+
+// The product's scheduler: queue an action (ignored when null or without a scheduler), ask it to run,
+// flush it.
+void ScheduleAction(QVCAction* action);
+void PostRunActions();
+i16 FlushScheduler(u32 mode);
+// What the main window does with the run message; 1 when it was the scheduler's.
+i16 HandleRunActionsMessage(u32 message, plat::LParam lParam);

@@ -1,0 +1,66 @@
+#pragma once
+
+// What the engine's objects ask of the drawing library and the picture decoders: slates, bitmaps and
+// decoding. The drawing library installs its implementation; until then the defaults draw nothing and
+// load no picture, so objects behave as if every picture were missing.
+
+#include "foundation/colour.h"
+#include "foundation/point.h"
+#include "foundation/rect.h"
+#include "foundation/string.h"
+#include "foundation/types.h"
+
+class QVCSlate;
+struct QVCDibHandle;
+
+// The pixels of an 8-bit bitmap: rows padded to 32 bits, bottom-up when the height is positive.
+struct QVCDibBits {
+    const u8* m_Bits = nullptr;
+    i32 m_Width = 0;
+    i32 m_Height = 0;
+};
+
+class QVCDrawingServices {
+public:
+    virtual ~QVCDrawingServices() = default;
+
+    // Bitmaps. A zero handle is one from which nothing was loaded.
+    virtual void ClearDib(QVCDibHandle* /*dib*/) {}
+    virtual u16 IsDibLoaded(const QVCDibHandle* /*dib*/) { return 0; }
+    virtual u16 GetDibBits(const QVCDibHandle* /*dib*/, QVCDibBits* /*out*/) { return 0; }
+    // Opens the path as a media source and decodes its picture into a bitmap in the program palette; the
+    // area, when given, is told to the decoder and its palette is current while decoding.
+    virtual void DecodePicture(QVCDibHandle* out, const QVCString& /*path*/, QVCRect* /*area*/,
+                               u32 /*flag*/) {
+        ClearDib(out);
+    }
+    // Draws the bitmap's part from source into dest with the current palette.
+    virtual i16 DrawBitmap(QVCSlate* /*slate*/, const QVCRect& /*dest*/, QVCPoint /*source*/,
+                           const QVCDibHandle* /*dib*/, u16 /*transparent*/) {
+        return 0;
+    }
+
+    // Slates. Positions are the slate's logical coordinates.
+    // Shifts the logical coordinates: what was at logical p is at p + (dx, dy) afterwards.
+    virtual void MoveOrigin(QVCSlate* /*slate*/, i32 /*dx*/, i32 /*dy*/) {}
+    virtual void SetClipRect(QVCSlate* /*slate*/, const QVCRect& /*clip*/) {}
+    // Selects the current palette; answers what RestorePalette puts back.
+    virtual std::uintptr_t SelectCurrentPalette(QVCSlate* /*slate*/) { return 0; }
+    virtual void RestorePalette(QVCSlate* /*slate*/, std::uintptr_t /*previous*/) {}
+    // An off-screen slate of the area's size whose logical origin lies at the area's top-left, with the
+    // current palette selected; null when it cannot be made or has no bits or no device context.
+    virtual QVCSlate* CreateOffscreen(const QVCRect& /*area*/, u16 /*opaque*/) { return nullptr; }
+    virtual void DeleteOffscreen(QVCSlate* /*slate*/) {}
+    // Copies the area (logical coordinates of both slates) from one slate to the other.
+    virtual i16 CopyArea(QVCSlate* /*from*/, QVCSlate* /*to*/, const QVCRect& /*area*/) { return 0; }
+    // Fills the area with a solid brush of the palette-relative colour as a device context fills (the
+    // right and bottom edges excluded); 0 when the brush cannot be made.
+    virtual i16 FillSolid(QVCSlate* /*slate*/, const QVCRect& /*area*/, const QVCColour& /*colour*/) {
+        return 0;
+    }
+};
+
+// The installed services (never null).
+QVCDrawingServices& Drawing();
+// Installs services (null: the defaults again); answers the previous ones.
+QVCDrawingServices* SetDrawingServices(QVCDrawingServices* services);

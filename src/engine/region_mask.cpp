@@ -1,0 +1,94 @@
+#include "engine/region_mask.h"
+
+#include "foundation/stream.h"
+
+#include <new>
+
+QVCRegionMask::QVCRegionMask() = default;
+
+QVCRegionMask::~QVCRegionMask() {
+    delete[] m_Runs;
+}
+
+void QVCRegionMask::SetRuns(u32* runs, u16 runCount, u16 lineCount) {
+    delete[] m_Runs;
+    m_Runs = runs;
+    m_RunCount = runs ? runCount : 0;
+    m_LineCount = lineCount;
+}
+
+QVCRegionMask::LoadResult QVCRegionMask::Load(QVCStream& s) {
+    ReadU32BE(s, m_Origin.x);
+    ReadU32BE(s, m_Origin.y);
+    ReadU32BE(s, m_Extent.x);
+    ReadU32BE(s, m_Extent.y);
+    u16 runCount = 0;
+    ReadU16BE(s, m_LineCount);
+    ReadU16BE(s, m_CellSize);
+    ReadU16BE(s, runCount);
+    ReadU16BE(s, m_Rows);
+
+    auto* runs = new (std::nothrow) u32[runCount ? runCount : 1];
+    bool complete = true;
+    for (u32 i = 0; i < runCount; ++i) {
+        u8 b[4] = {};
+        if (s.Read(b, 4) != 4) complete = false;
+        if (runs) runs[i] = u32(b[0]) | u32(b[1]) << 8 | u32(b[2]) << 16 | u32(b[3]) << 24;
+    }
+    SetRuns(runs, runCount, m_LineCount);
+    const bool usable =
+        complete && m_RunCount > 0 && static_cast<i16>(m_CellSize) > 0 && m_LineCount <= m_RunCount;
+    return usable ? LoadResult::kLoaded : LoadResult::kDropped;
+}
+
+i16 QVCRegionMask::HitTest(const QVCPoint* point) const {
+    if (point == nullptr || m_Runs == nullptr) return 0;
+    const i64 cell = static_cast<i16>(m_CellSize);
+    if (cell <= 0) return 0;
+    const i64 dx = i64(point->x) - m_Origin.x;
+    const i64 dy = i64(point->y) - m_Origin.y;
+    const i64 line = (m_Rows ? dy : dx) / cell;
+    const i64 along = (m_Rows ? dx : dy) / cell;
+    if (line < 0 || line >= m_LineCount) return 0;
+    // A position before the line's start, taken as unsigned, lies past every run.
+    const u64 position = along < 0 ? ~u64(0) : u64(along);
+    for (u32 i = static_cast<u32>(line); i < m_RunCount;) {
+        const u32 run = m_Runs[i];
+        const u32 start = run >> 22;
+        const u32 length = (run >> 12) & 0x3FF;
+        const u32 step = run & 0xFFF;
+        if (position < start) return 0;
+        if (position < u64(start) + length) return 1;
+        if (step == 0) return 0;
+        i += step;
+    }
+    return 0;
+}
+
+void QVCRegionMask::SegmentTest(QVCPoint* out, const QVCPoint* from, const QVCPoint* to) const {
+    if (out == nullptr || from == nullptr || to == nullptr) return;
+    *out = *from;
+    if (*from == *to || !HitTest(to) || HitTest(from)) return;
+    QVCPoint p = *from;
+    const i64 dx = to->x > from->x ? i64(to->x) - from->x : i64(from->x) - to->x;
+    const i64 dy = to->y > from->y ? i64(to->y) - from->y : i64(from->y) - to->y;
+    const i32 sx = to->x > from->x ? 1 : -1;
+    const i32 sy = to->y > from->y ? 1 : -1;
+    // Steps along the longer axis; the error term (doubled) says when the shorter one moves too.
+    const bool alongX = dx >= dy;
+    const i64 longer = alongX ? dx : dy, shorter = alongX ? dy : dx;
+    i32& major = alongX ? p.x : p.y;
+    i32& minor = alongX ? p.y : p.x;
+    const i32 majorStep = alongX ? sx : sy, minorStep = alongX ? sy : sx;
+    i64 error = 2 * shorter - longer;
+    for (i64 i = 0; i < longer; ++i) {
+        major += majorStep;
+        if (error >= 0) {
+            minor += minorStep;
+            error -= 2 * longer;
+        }
+        error += 2 * shorter;
+        if (HitTest(&p)) break;
+    }
+    *out = p;
+}

@@ -1,0 +1,98 @@
+#include "engine/resource.h"
+
+#include "engine/action.h"
+#include "engine/action_scheduler.h"
+#include "engine/product_services.h"
+
+#include <vector>
+
+QVCResource::QVCResource() {
+    m_Users.SetOwnsItems(0);
+}
+
+void QVCResource::FinishPlaying() {
+    // Marking a user done may release it from this resource.
+    std::vector<QVCAction*> users;
+    for (QVCListNode* n = m_Users.GetHeadNode(); n != nullptr; n = n->m_Next)
+        users.push_back(QVCTypedList<QVCAction>::ItemOf(n));
+    for (QVCAction* user : users)
+        if (m_Users.FindNode(user) != nullptr) user->SetDone(1);
+}
+
+void QVCResource::AddUser(QVCAction* action) {
+    if (action != nullptr && m_Users.FindNode(action) == nullptr) m_Users.AddTail(action);
+}
+
+void QVCResource::RemoveUser(QVCAction* action) {
+    m_Users.Remove(action);
+}
+
+QVCTypedList<QVCResource>& ResourceCache() {
+    static QVCTypedList<QVCResource>* cache = new QVCTypedList<QVCResource>;
+    return *cache;
+}
+
+namespace {
+
+u16 g_Servicing = 0;
+
+// The cached resources as they are now: finishing one may release others from the cache.
+std::vector<QVCResource*> CachedResources() {
+    std::vector<QVCResource*> resources;
+    QVCTypedList<QVCResource>& cache = ResourceCache();
+    for (QVCListNode* n = cache.GetHeadNode(); n != nullptr; n = n->m_Next)
+        resources.push_back(QVCTypedList<QVCResource>::ItemOf(n));
+    return resources;
+}
+
+bool StillCached(QVCResource* resource) {
+    return ResourceCache().FindNode(resource) != nullptr;
+}
+
+} // namespace
+
+i16 ServiceResources(u16 flag) {
+    if (g_Servicing) return 0;
+    g_Servicing = 1;
+    FlushScheduler(0);
+    Product().ClearTimerOwner(nullptr);
+    bool worked = false;
+    for (QVCResource* resource : CachedResources()) {
+        if (!StillCached(resource) || !resource->IsOpen()) continue;
+        if (resource->IsPlaying()) {
+            resource->FinishPlaying();
+            if (StillCached(resource) && resource->GetUserCount() > 0) resource->Stop(0);
+            worked = true;
+        } else if (flag == 0) {
+            if (!resource->IsAtStart() && !resource->IsAtEnd()) resource->Stop(0);
+        } else {
+            resource->Stop(0);
+        }
+    }
+    if (worked) Product().EndBusy();
+    g_Servicing = 0;
+    return worked ? 1 : 0;
+}
+
+i16 StopFinishedResources() {
+    FlushScheduler(0);
+    bool any = false;
+    for (QVCResource* resource : CachedResources()) {
+        if (!StillCached(resource) || !resource->IsPlaying()) continue;
+        resource->FinishPlaying();
+        any = true;
+    }
+    return any ? 1 : 0;
+}
+
+i16 AnyResourcePlaying() {
+    QVCTypedList<QVCResource>& cache = ResourceCache();
+    for (QVCListNode* n = cache.GetHeadNode(); n != nullptr; n = n->m_Next)
+        if (QVCTypedList<QVCResource>::ItemOf(n)->IsPlaying()) return 1;
+    return 0;
+}
+
+i16 FlushActionScheduler() {
+    FlushScheduler(0);
+    return 0;
+}

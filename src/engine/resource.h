@@ -1,0 +1,64 @@
+#pragma once
+
+// A playable medium shared by the actions that use it, kept in the resource cache. The media and video
+// resources derive from it and give the playing operations their meaning.
+
+#include "foundation/list.h"
+#include "foundation/object.h"
+#include "foundation/registry.h"
+#include "foundation/string.h"
+
+class QVCAction;
+
+class QVCResource : public QVCObject {
+public:
+    QVCResource();
+    QVCResource(const QVCResource&) = delete;
+    QVCResource& operator=(const QVCResource&) = delete;
+
+    // Takes the name (and the type's parameter); 0 on failure.
+    virtual i16 Init(const QVCString& name, u32 /*param*/) {
+        m_Name = name;
+        return 1;
+    }
+    // Opens the medium for the action; 0 on failure.
+    virtual i16 Open(QVCAction* /*user*/) {
+        m_Open = 1;
+        return 1;
+    }
+    virtual i16 Stop(u32 /*mode*/) { return 1; }
+    virtual u16 IsPlaying() { return 0; }
+    virtual u16 IsAtStart() { return 1; }
+    virtual u16 IsAtEnd() { return 0; }
+    // The medium ended: every user is marked done.
+    virtual void FinishPlaying();
+
+    u16 IsOpen() const { return m_Open; }
+    const QVCString& GetName() const { return m_Name; }
+    const QVCResourceTypeName& GetType() const { return m_Type; }
+    void SetType(const QVCResourceTypeName& type) { m_Type = type; }
+
+    void AddUser(QVCAction* action);
+    void RemoveUser(QVCAction* action);
+    i32 GetUserCount() const { return m_Users.GetCount(); }
+    QVCTypedList<QVCAction>& GetUsers() { return m_Users; }
+
+protected:
+    QVCString m_Name;
+    QVCResourceTypeName m_Type;
+    u16 m_Open = 0;
+    QVCTypedList<QVCAction> m_Users; // not owned
+};
+
+// Registry signature of resource types.
+using QVCResourceCreator = QVCResource* (*)();
+
+// The cache of loaded resources; it owns them.
+QVCTypedList<QVCResource>& ResourceCache();
+
+// Finishes playing resources and stops the others (on a click); 0 when nothing was done or a service is
+// already under way.
+i16 ServiceResources(u16 flag);
+i16 StopFinishedResources();
+i16 AnyResourcePlaying();
+i16 FlushActionScheduler();

@@ -1,0 +1,250 @@
+#include "engine/region_mask.h"
+#include "engine_fixture.h"
+#include "foundation/stream.h"
+#include "platform/window/window_manager.h"
+
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+
+namespace {
+
+class DisplayObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ObjectSpec plain;
+        plain.window = -2;
+        plain.id = -3;
+        plain.style = 0x8000 | kStyleFixedPosition; // sign-extended into the 32-bit word
+        plain.cursor = 2;                           // "Arrow"
+        plain.z = -5;
+        plain.rect = QVCRect(10, 20, 50, 60);
+        ObjectSpec noRect;
+        noRect.style = kStyleNoRectScrunge;
+        ObjectSpec masked;
+        masked.style = kStylePolyRegion;
+        masked.rect = QVCRect(0, 0, 100, 100);
+        masked.mask.runs = {PackRegionRun(3, 2, 0)};
+        ObjectSpec badMask = masked;
+        badMask.mask.lineCount = 3; // more lines than runs
+        std::vector<std::vector<std::uint8_t>> objects;
+        for (const ObjectSpec* o : {&plain, &noRect, &masked, &badMask}) {
+            testsupport::RecordWriter w;
+            WriteObject(w, *o);
+            objects.push_back(w.Data());
+        }
+        ASSERT_TRUE(m_World.LoadTitle(objects));
+        m_Page = m_World.OpenPage(QVCRect(0, 0, 200, 150));
+        m_Panel.SetPage(m_Page);
+        m_Panel.SetRect(QVCRect(0, 0, 200, 150));
+    }
+    TestBox* Load(i32 index) {
+        auto* box = new TestBox;
+        QVCClassName cls;
+        cls.m_Id = kBoxClass;
+        QVCStream* s = m_World.m_Data.SeekObject(index);
+        EXPECT_EQ(box->Load(s, &m_Panel, cls), 1);
+        m_Panel.GetObjects().Insert(box);
+        return box;
+    }
+
+    EngineFixture m_World;
+    TestPage* m_Page = nullptr;
+    QVCDisplayPanel m_Panel;
+};
+
+TEST_F(DisplayObjectTest, TheRecordIsReadWithItsSignedFieldsAndOptionalParts) {
+    TestBox* box = Load(0);
+    EXPECT_EQ(box->GetHwnd(), -2);
+    EXPECT_EQ(box->GetObjectId(), -3);
+    EXPECT_EQ(box->GetStyle(), 0xFFFF8000u | kStyleFixedPosition);
+    EXPECT_EQ(box->GetZOrder(), -5);
+    EXPECT_STREQ(box->GetCursorName().GetBuffer(), "Arrow");
+    EXPECT_EQ(box->GetRect(), QVCRect(10, 20, 50, 60));
+    EXPECT_EQ(box->GetDrawRect(), QVCRect(10, 20, 50, 60));
+    box->PlaceAtOffset(QVCPoint(5, 5));
+    EXPECT_EQ(box->GetRect(), QVCRect(15, 25, 55, 65));
+    EXPECT_EQ(box->GetPanel(), &m_Panel);
+
+    TestBox* noRect = Load(1);
+    EXPECT_EQ(noRect->GetRect(), QVCRect());
+    // A mask that cannot be evaluated is dropped; the object loads.
+    EXPECT_NE(Load(2)->GetRegionMask(), nullptr);
+    EXPECT_EQ(Load(3)->GetRegionMask(), nullptr);
+    // A mask record cut short is dropped, and nothing past its end is read.
+    testsupport::RecordWriter w;
+    w.I32(0).I32(0).I32(0).I32(0).U16(1).U16(2).U16(4).U16(1).U32(PackRegionRun(0, 1, 0));
+    QVCStream s(w.Data().data(), static_cast<u32>(w.Size()));
+    QVCRegionMask mask;
+    EXPECT_EQ(mask.Load(s), QVCRegionMask::LoadResult::kDropped);
+    testsupport::RecordWriter zero;
+    zero.I32(0).I32(0).I32(0).I32(0).U16(1).U16(0).U16(1).U16(1).U32(PackRegionRun(0, 1, 0));
+    QVCStream z(zero.Data().data(), static_cast<u32>(zero.Size()));
+    EXPECT_EQ(mask.Load(z), QVCRegionMask::LoadResult::kDropped); // cell size 0
+}
+
+TEST_F(DisplayObjectTest, HitTestsIncludeTheEdgesAndSkipDisabledObjects) {
+    TestBox* box = Load(0);
+    const QVCPoint inside[] = {{10, 20}, {50, 60}, {30, 40}};
+    const QVCPoint outside[] = {{9, 20}, {51, 60}, {30, 61}};
+    for (const QVCPoint& p : inside)
+        EXPECT_EQ(box->HitTest(&p), 1) << p.x << "," << p.y;
+    for (const QVCPoint& p : outside)
+        EXPECT_EQ(box->HitTest(&p), 0) << p.x << "," << p.y;
+    box->SetState(kStateDisabled);
+    EXPECT_EQ(box->HitTest(&inside[2]), 0);
+}
+
+TEST_F(DisplayObjectTest, RegionMaskHits) {
+    TestBox* box = Load(2); // cell size 2, rows, one line: start 3, length 2
+    struct Case {
+        i32 x, y;
+        i16 hit;
+    };
+    const Case cases[] = {{5, 0, 0}, {6, 0, 1}, {9, 1, 1}, {10, 0, 0}, {-1, 0, 0}, {6, 2, 0}, {6, -1, 1}};
+    for (const Case& c : cases) {
+        const QVCPoint p(c.x, c.y);
+        // The mask alone: divisions truncate toward zero, so y = -1 still lies on line 0.
+        EXPECT_EQ(box->GetRegionMask()->HitTest(&p), c.hit) << c.x << "," << c.y;
+        if (box->GetRect().Contains(p)) {
+            EXPECT_EQ(box->HitTest(&p), c.hit) << c.x << "," << c.y;
+        }
+    }
+}
+
+TEST_F(DisplayObjectTest, RegionMasksStayWithinTheirRuns) {
+    QVCRegionMask mask;
+    // Columns: line = x / 4, position = y / 4; line 1 chains to a second run three entries on.
+    auto* runs = new u32[5]{PackRegionRun(0, 1, 0), PackRegionRun(0, 1, 3), 0, 0, PackRegionRun(5, 1, 0)};
+    mask.SetRuns(runs, 5, 2);
+    mask.m_Rows = 0;
+    mask.m_CellSize = 4;
+    const QVCPoint hits[] = {{0, 0}, {4, 0}, {4, 20}, {7, 23}};
+    const QVCPoint misses[] = {{0, 4}, {4, 8}, {8, 0}, {4, 24}};
+    for (const QVCPoint& p : hits)
+        EXPECT_EQ(mask.HitTest(&p), 1) << p.x << "," << p.y;
+    for (const QVCPoint& p : misses)
+        EXPECT_EQ(mask.HitTest(&p), 0) << p.x << "," << p.y;
+    // A step that leads past the last run ends the chain.
+    auto* broken = new u32[2]{PackRegionRun(0, 1, 4000), PackRegionRun(0, 1, 0)};
+    mask.SetRuns(broken, 2, 2);
+    const QVCPoint far(0, 100);
+    EXPECT_EQ(mask.HitTest(&far), 0);
+
+    // The segment test finds the first point inside on the way in.
+    QVCRegionMask square;
+    square.SetRuns(new u32[3]{PackRegionRun(2, 3, 0), PackRegionRun(2, 3, 0), PackRegionRun(2, 3, 0)}, 3, 3);
+    square.m_CellSize = 1;
+    square.m_Origin = QVCPoint(0, 0);
+    const QVCPoint from(0, 1), to(4, 1);
+    QVCPoint out;
+    square.SegmentTest(&out, &from, &to);
+    EXPECT_EQ(out, QVCPoint(2, 1));
+    square.SegmentTest(&out, &to, &from); // starting inside: no search
+    EXPECT_EQ(out, to);
+}
+
+TEST_F(DisplayObjectTest, IntegerPropertiesAndTheirStatuses) {
+    TestBox* box = Load(0);
+    TestBox* other = Load(1);
+    i32 v = 0;
+    EXPECT_EQ(box->GetIntProperty(kPropWidth, &v), kPropertyDone);
+    EXPECT_EQ(v, 40);
+    EXPECT_EQ(box->GetIntProperty(kPropWidth, nullptr), kPropertyBadArgument);
+    EXPECT_EQ(box->GetIntProperty(kPropDisabled, &v), kPropertyUnknown);
+    struct Case {
+        u32 id;
+        i32 value;
+        i16 status;
+        QVCRect after;
+    };
+    const Case cases[] = {
+        {kPropLeft, 170, kPropertyOutside, {10, 20, 50, 60}},
+        {kPropLeft, -1, kPropertyOutside, {10, 20, 50, 60}},
+        {kPropLeft, 160, kPropertyDone, {160, 20, 200, 60}},
+        {kPropTop, 0, kPropertyDone, {160, 0, 200, 40}},
+        {kPropWidth, 41, kPropertyOutside, {160, 0, 200, 40}},
+        {kPropHeight, 150, kPropertyDone, {160, 0, 200, 150}},
+        {kPropHeight, -1, kPropertyOutside, {160, 0, 200, 150}},
+        {kPropSelected, 1, kPropertyUnknown, {160, 0, 200, 150}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(box->SetIntProperty(c.id, c.value), c.status) << c.id << " " << c.value;
+        EXPECT_EQ(box->GetRect(), c.after) << c.id << " " << c.value;
+    }
+    // A move repaints the old and the new place.
+    plat::Rect update;
+    EXPECT_TRUE(plat::GetUpdateRect(m_Page->GetWindow(), &update, false));
+
+    EXPECT_EQ(box->SetIntProperty(kPropZOrder, 30001), kPropertyBadArgument);
+    ASSERT_EQ(m_Panel.GetObjects().GetFirst(), box); // -5 before 0
+    EXPECT_EQ(box->SetIntProperty(kPropZOrder, 100), kPropertyDone);
+    EXPECT_EQ(m_Panel.GetObjects().GetLast(), box);
+    EXPECT_EQ(box->SetIntProperty(kPropZOrder, -30000), kPropertyDone);
+    EXPECT_EQ(m_Panel.GetObjects().GetFirst(), box);
+    EXPECT_EQ(m_Panel.GetObjects().GetLast(), other);
+}
+
+TEST_F(DisplayObjectTest, BooleanAndStringProperties) {
+    TestBox* box = Load(2);
+    u16 b = 7;
+    EXPECT_EQ(box->SetBoolProperty(kPropDisabled, 1), kPropertyDone);
+    EXPECT_TRUE(box->TestState(kStateDisabled));
+    EXPECT_EQ(box->SetBoolProperty(kPropDisabled, 2), kPropertyDone); // only 1 sets
+    EXPECT_FALSE(box->TestState(kStateDisabled));
+    EXPECT_EQ(box->SetBoolProperty(kPropNoRefresh, 1), kPropertyDone);
+    EXPECT_TRUE(box->TestStyle(kStyleNoRefresh));
+    EXPECT_EQ(box->GetBoolProperty(kPropPolyRegion, &b), kPropertyDone);
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(box->SetBoolProperty(kPropPolyRegion, 0), kPropertyDone);
+    EXPECT_FALSE(box->TestStyle(kStylePolyRegion));
+    EXPECT_EQ(box->GetBoolProperty(kPropZOrder, &b), kPropertyUnknown);
+    EXPECT_EQ(box->GetBoolProperty(kPropVisible, nullptr), kPropertyBadArgument);
+    EXPECT_EQ(box->SetBoolProperty(31, 1), kPropertyUnknown);
+    EXPECT_EQ(Load(1)->SetBoolProperty(kPropPolyRegion, 1), kPropertyDone);
+    EXPECT_FALSE(m_Panel.GetObjects().GetLast()->TestStyle(kStylePolyRegion)); // no mask: stays clear
+
+    QVCString s;
+    EXPECT_EQ(box->GetStringProperty(kPropName, &s), kPropertyDone);
+    EXPECT_STREQ(s.GetBuffer(), "m_Name");
+    const QVCString name("Other");
+    EXPECT_EQ(box->SetStringProperty(kPropName, &name), kPropertyReadOnly);
+    EXPECT_EQ(box->GetStringProperty(kPropLeft, &s), kPropertyOtherKind);
+    EXPECT_EQ(box->GetStringProperty(5, &s), kPropertyUnknown);
+    const QVCString pointer("POINTER"), missing("Nowhere");
+    EXPECT_EQ(box->SetStringProperty(kPropCursor, &pointer), kPropertyDone);
+    EXPECT_STREQ(box->GetCursorName().GetBuffer(), "Pointer");
+    EXPECT_EQ(box->SetStringProperty(kPropCursor, &missing), kPropertyDone);
+    EXPECT_STREQ(box->GetCursorName().GetBuffer(), "Pointer");
+
+    u32 label = 0;
+    EXPECT_EQ(box->GetPropertyInfo(kPropCursor, &label), kPropertyString);
+    EXPECT_EQ(label, 1333u);
+    EXPECT_EQ(box->GetPropertyInfo(kPropZOrder, &label), kPropertyInt);
+    EXPECT_EQ(label, 1328u);
+    EXPECT_EQ(box->GetPropertyInfo(kPropTransparent, &label), kPropertyNone);
+}
+
+TEST_F(DisplayObjectTest, TheBitmapPixelTestReadsThePixelUpAndToTheLeft) {
+    TestBox* box = Load(0); // at 10, 20
+    QVCDibHandle dib;
+    dib.m_Path = "x";
+    dib.m_Width = 3;
+    dib.m_Height = 2; // bottom-up, rows padded to 4 bytes
+    dib.m_Bits = {7, 255, 7, 0, /* bottom row */ 255, 7, 7, 0};
+    struct Case {
+        i32 x, y;
+        i16 seeThrough;
+    };
+    // Point (11, 21) reads pixel (0, 0), the top row, which is stored last.
+    const Case cases[] = {{11, 21, 1}, {12, 21, 0}, {12, 22, 1}, {11, 22, 0}, {10, 21, 1}, {14, 21, 1}};
+    for (const Case& c : cases) {
+        const QVCPoint p(c.x, c.y);
+        EXPECT_EQ(box->HitTestBitmapPixel(&dib, &p), c.seeThrough) << c.x << "," << c.y;
+    }
+    QVCDibHandle none;
+    const QVCPoint p(11, 21);
+    EXPECT_EQ(box->HitTestBitmapPixel(&none, &p), 0);
+}
+
+} // namespace

@@ -1,0 +1,602 @@
+#include "engine_fixture.h"
+
+#include "foundation/error_report.h"
+#include "foundation/stream.h"
+#include "foundation/text.h"
+#include "platform/window/window_manager.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <new>
+
+namespace enginetest {
+
+std::vector<std::string>& Log() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Registered names
+
+namespace {
+
+template <class Name>
+Name& Handle() {
+    static Name* name = new Name;
+    return *name;
+}
+struct ClickTag {};
+struct OtherTag {};
+template <class Tag>
+QVCEventName& EventHandle() {
+    static QVCEventName* name = new QVCEventName;
+    return *name;
+}
+template <int N>
+QVCActionName& ActionHandle() {
+    static QVCActionName* name = new QVCActionName;
+    return *name;
+}
+template <int N>
+QVCClassName& ClassHandle() {
+    static QVCClassName* name = new QVCClassName;
+    return *name;
+}
+
+class FailingBox : public TestBox {
+public:
+    i16 Prepare() override {
+        Log().push_back("prepare fails " + std::to_string(m_ObjectId));
+        return 0;
+    }
+};
+
+class HotspotBox : public TestBox {
+public:
+    i16 OnClick(const QVCPoint* point, u16 flags) override {
+        TestBox::OnClick(point, flags);
+        FireEvent(enginetest::OnClick(), 0);
+        return 1;
+    }
+};
+
+template <class T>
+QVCDisplayObject* Make() {
+    return new (std::nothrow) T;
+}
+
+// Logs "action <tag>" when it runs.
+class LogAction : public QVCAction {
+public:
+    using QVCAction::QVCAction;
+    i16 Load(QVCStream* stream, QVCBaseObject* /*owner*/) override {
+        ReadI16(*stream, m_Tag);
+        return 1;
+    }
+    i16 Execute() override {
+        Log().push_back("action " + std::to_string(m_Tag));
+        return 1;
+    }
+    i16 m_Tag = 0;
+};
+
+// Plays a resource named after its tag until the test finishes it.
+class MediaAction : public LogAction {
+public:
+    using LogAction::LogAction;
+    ~MediaAction() override {
+        if (m_Resource) ReleaseResource(m_Resource);
+    }
+    i16 Execute() override {
+        LogAction::Execute();
+        if (m_Resource == nullptr) m_Resource = GetResource(TestResourceType(), ClipName(), 0, 0);
+        if (m_Resource == nullptr) return 0;
+        static_cast<TestResource*>(m_Resource)->m_Playing = 1;
+        return 1;
+    }
+    i16 IsRunning() override {
+        return m_Executing || (m_Resource != nullptr && !m_Done && m_Resource->IsPlaying());
+    }
+    i16 MatchesType(const QVCActionName& type, const QVCResourceTypeName&) override {
+        return type.m_Id == m_Type.m_Id;
+    }
+    QVCString ClipName() const { return QVCString(("clip" + std::to_string(m_Tag)).c_str()); }
+    QVCResource* m_Resource = nullptr;
+};
+
+class BackgroundAction : public MediaAction {
+public:
+    explicit BackgroundAction(const QVCActionName& type) : MediaAction(type) { m_CompletesAtOnce = 0; }
+};
+
+template <class T>
+QVCAction* CreateAction(const QVCActionName& type) {
+    return new (std::nothrow) T(type);
+}
+template <class T>
+QVCAction* CopyTestAction(const QVCAction* source) {
+    auto* copy = new (std::nothrow) T(source->GetType());
+    if (copy == nullptr) return nullptr;
+    copy->CopyBaseFields(source);
+    copy->m_Tag = static_cast<const T*>(source)->m_Tag;
+    return copy;
+}
+QVCAction* CopyNothing(const QVCAction*) {
+    return nullptr;
+}
+
+QVCResource* CreateTestResource() {
+    return new (std::nothrow) TestResource;
+}
+
+const QVCDisplayClassRegistration g_Box("TestBox", ToAnyFunction(&Make<TestBox>), &ClassHandle<1>());
+const QVCDisplayClassRegistration g_Hotspot("TestHotspot", ToAnyFunction(&Make<HotspotBox>),
+                                            &ClassHandle<2>());
+const QVCDisplayClassRegistration g_Failing("TestFailing", ToAnyFunction(&Make<FailingBox>),
+                                            &ClassHandle<3>());
+const QVCDisplayClassRegistration g_Blocked("TestBlocked", ToAnyFunction(&Make<TestBox>), &ClassHandle<4>());
+const QVCDisplayClassRegistration g_Bitmap("Bitmap", ToAnyFunction(&Make<TestBox>), &ClassHandle<5>());
+const QVCActionRegistration g_Log("TestLog", ToAnyFunction(&CreateAction<LogAction>),
+                                  ToAnyFunction(&CopyTestAction<LogAction>), nullptr, &ActionHandle<1>());
+const QVCActionRegistration g_Media("TestMedia", ToAnyFunction(&CreateAction<MediaAction>),
+                                    ToAnyFunction(&CopyTestAction<MediaAction>), nullptr, &ActionHandle<2>());
+const QVCActionRegistration g_Background("TestBackground", ToAnyFunction(&CreateAction<BackgroundAction>),
+                                         ToAnyFunction(&CopyTestAction<BackgroundAction>), nullptr,
+                                         &ActionHandle<3>());
+const QVCActionRegistration g_NoCopy("TestNoCopy", ToAnyFunction(&CreateAction<LogAction>),
+                                     ToAnyFunction(&CopyNothing), nullptr, &ActionHandle<4>());
+const QVCEventRegistration g_OnClick("on_click", &EventHandle<ClickTag>());
+const QVCEventRegistration g_OnOther("on_other", &EventHandle<OtherTag>());
+const QVCResourceTypeRegistration g_Resource("TestRes", ToAnyFunction(&CreateTestResource),
+                                             &Handle<QVCResourceTypeName>());
+
+bool Messages(u32 id, QVCString& out) {
+    static const std::map<u32, const char*> texts = {
+        {1030, "Couldn't find Display Object %d "},
+        {1125, "Attempt to create invalid resource '%s'"},
+        {1126, "Attempt to create invalid action '%s'"},
+    };
+    auto it = texts.find(id);
+    if (it == texts.end()) return false;
+    out = it->second;
+    return true;
+}
+
+} // namespace
+
+const QVCEventName& OnClick() {
+    return EventHandle<ClickTag>();
+}
+const QVCEventName& OnOther() {
+    return EventHandle<OtherTag>();
+}
+const QVCActionName& LogActionType() {
+    return ActionHandle<1>();
+}
+const QVCActionName& MediaActionType() {
+    return ActionHandle<2>();
+}
+const QVCActionName& BackgroundActionType() {
+    return ActionHandle<3>();
+}
+const QVCResourceTypeName& TestResourceType() {
+    return Handle<QVCResourceTypeName>();
+}
+const QVCClassName& BlockedClass() {
+    return ClassHandle<4>();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Test objects
+
+i16 TestBox::Draw(QVCSlate* slate, const QVCRect* area) {
+    Log().push_back("draw " + std::to_string(m_ObjectId));
+    return Drawing().FillSolid(slate, *area, QVCColour(static_cast<u8>(m_ObjectId), 0, 0));
+}
+i16 TestBox::OnMouseDown(const QVCPoint*) {
+    Log().push_back("down " + std::to_string(m_ObjectId));
+    return 1;
+}
+i16 TestBox::OnMouseEnter() {
+    Log().push_back("enter " + std::to_string(m_ObjectId));
+    return 1;
+}
+i16 TestBox::OnMouseLeave() {
+    Log().push_back("leave " + std::to_string(m_ObjectId));
+    return 1;
+}
+i16 TestBox::OnClick(const QVCPoint* point, u16 flags) {
+    Log().push_back("click " + std::to_string(m_ObjectId));
+    return QVCDisplayObject::OnClick(point, flags);
+}
+
+i16 TestResource::Stop(u32) {
+    m_Playing = 0;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Records
+
+void WriteHandlers(testsupport::RecordWriter& w, const std::vector<HandlerSpec>& handlers) {
+    w.I16(static_cast<std::int16_t>(handlers.size()));
+    for (const HandlerSpec& h : handlers) {
+        w.ClassHeader("QVCEventHandler").U16(h.event).I16(static_cast<std::int16_t>(h.actions.size()));
+        for (const ActionSpec& a : h.actions)
+            w.U16(a.type).I16(a.tag);
+    }
+}
+
+void WriteObject(testsupport::RecordWriter& w, const ObjectSpec& o) {
+    w.ClassHeader("QVCDisplayObject").I16(o.window).I16(o.id).I16(static_cast<std::int16_t>(o.style));
+    w.I16(o.cursor).U16(o.visible).I16(o.z).U16(o.transparent);
+    if (!(o.style & kStyleNoRectScrunge)) w.Rect(o.rect.left, o.rect.top, o.rect.right, o.rect.bottom);
+    if (o.style & kStylePolyRegion) {
+        const MaskSpec& m = o.mask;
+        w.I32(m.originX).I32(m.originY).I32(0).I32(0);
+        w.U16(m.lineCount)
+            .U16(m.cellSize)
+            .U16(static_cast<std::uint16_t>(m.runs.size() + m.dropRuns))
+            .U16(m.rows);
+        for (std::uint32_t run : m.runs) {
+            const std::uint8_t b[4] = {static_cast<std::uint8_t>(run), static_cast<std::uint8_t>(run >> 8),
+                                       static_cast<std::uint8_t>(run >> 16),
+                                       static_cast<std::uint8_t>(run >> 24)};
+            w.Bytes(b, 4);
+        }
+    }
+    WriteHandlers(w, o.handlers);
+    w.U16(0); // no extension
+}
+
+std::vector<std::uint8_t> PanelRecord(std::uint16_t captureFlag, std::int16_t panelId,
+                                      const std::vector<ObjectSpec>& objects,
+                                      const std::vector<HandlerSpec>& handlers) {
+    testsupport::RecordWriter w(ClassHeadersEnabled() != 0);
+    w.U16(captureFlag)
+        .ClassHeader("QVCPanelObject")
+        .I16(panelId)
+        .I16(static_cast<std::int16_t>(objects.size()));
+    for (const ObjectSpec& o : objects) {
+        w.U16(o.classId);
+        WriteObject(w, o);
+    }
+    WriteHandlers(w, handlers);
+    w.U16(0);
+    return w.Data();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Product and pages
+
+QVCPage* TestProduct::GetOpenPage(i32 index) {
+    return index >= 0 && index < static_cast<i32>(m_Open.size()) ? m_Open[index] : nullptr;
+}
+
+QVCEventHandlerList* TestProduct::GetTemplateHandlers(i32 templateId) {
+    return templateId == 1 ? &m_TemplateHandlers : nullptr;
+}
+
+const QVCPanelDefinition* TestProduct::FindPanelDefinition(i32 templateId, i32 panelId, u16) {
+    if (templateId != 1) return nullptr;
+    for (const QVCPanelDefinition& d : m_PanelDefinitions)
+        if (d.m_PanelId == panelId) return &d;
+    return nullptr;
+}
+
+void TestProduct::ReleaseMouseCapture() {
+    plat::ReleaseCapture();
+    for (QVCPage* page : m_Open)
+        page->ReleaseCapturePanel();
+}
+
+namespace {
+
+plat::LResult PageProc(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam) {
+    auto* page = reinterpret_cast<TestPage*>(plat::GetWindowLong(w, 0));
+    if (page != nullptr &&
+        (message == plat::WM_LBUTTONDOWN || message == plat::WM_LBUTTONUP || message == plat::WM_MOUSEMOVE)) {
+        const QVCPoint p(plat::XFromLParam(lParam), plat::YFromLParam(lParam));
+        QVCPanelObject* panel = page->GetCapturePanel() ? page->GetCapturePanel() : page->PanelAt(p);
+        if (panel != nullptr) {
+            if (message == plat::WM_LBUTTONDOWN)
+                panel->OnLButtonDown(&p);
+            else if (message == plat::WM_LBUTTONUP)
+                panel->OnLButtonUp(&p);
+            else
+                panel->OnMouseMove(&p);
+        }
+        return 0;
+    }
+    return plat::DefWindowProc(w, message, wParam, lParam);
+}
+
+plat::LResult MainProc(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam) {
+    if (HandleRunActionsMessage(message, lParam)) return 0;
+    return plat::DefWindowProc(w, message, wParam, lParam);
+}
+
+} // namespace
+
+TestPage::TestPage(QVCPageDefinition* definition, const QVCRect& screenRect) : m_ScreenRect(screenRect) {
+    m_Definition = definition;
+    m_Window = plat::CreateWindowEx(0, "EngineTestPage", "", plat::WS_CHILD | plat::WS_VISIBLE,
+                                    screenRect.left, screenRect.top, screenRect.Width(), screenRect.Height(),
+                                    Product().GetMainWindow(), nullptr);
+    plat::SetWindowLong(m_Window, 0, reinterpret_cast<plat::LParam>(this));
+}
+
+TestPage::~TestPage() {
+    delete m_Definition;
+    if (plat::IsWindow(m_Window)) plat::DestroyWindow(m_Window);
+}
+
+QVCSlate* TestPage::CreateSlate() {
+    auto* slate = new (std::nothrow) TestSlate;
+    if (slate) slate->window = m_Window;
+    return reinterpret_cast<QVCSlate*>(slate);
+}
+
+i16 TestPage::ReleaseSlate(QVCSlate* slate) {
+    delete reinterpret_cast<TestSlate*>(slate);
+    return 1;
+}
+
+void TestPage::SetCapturePanel(QVCPanelObject* panel) {
+    QVCPage::SetCapturePanel(panel);
+    plat::SetCapture(m_Window);
+}
+
+void TestPage::ReleaseCapturePanel() {
+    QVCPage::ReleaseCapturePanel();
+}
+
+i16 TestPage::CloseChildPages(u32) {
+    auto& open = static_cast<TestProduct&>(Product()).m_Open;
+    for (; m_ChildPagesToClose > 0 && open.size() > 1; --m_ChildPagesToClose)
+        open.pop_back();
+    return 1;
+}
+
+i16 TestPage::OnLButtonUp(const QVCPoint* point) {
+    Log().push_back("page up " + std::to_string(point->x) + "," + std::to_string(point->y));
+    return 1;
+}
+
+i16 TestPage::DrawPanels(QVCSlate* slate, const QVCRect& area, const QVCPanelObject* before) {
+    for (QVCListNode* n = m_Definition->m_Panels.GetHeadNode(); n != nullptr; n = n->m_Next) {
+        QVCPanelObject* panel = QVCPanelList::ItemOf(n);
+        if (panel == before) break;
+        QVCRect r = panel->GetRect();
+        if (!r.Intersects(area)) continue;
+        Drawing().MoveOrigin(slate, -r.left, -r.top);
+        QVCRect inPanel = area;
+        inPanel.Offset(-r.left, -r.top);
+        panel->Paint(slate, &inPanel, 0);
+        Drawing().MoveOrigin(slate, r.left, r.top);
+    }
+    return 1;
+}
+
+QVCPanelObject* TestPage::PanelAt(const QVCPoint& p) {
+    for (QVCListNode* n = m_Definition->m_Panels.GetTailNode(); n != nullptr; n = n->m_Prev)
+        if (QVCPanelList::ItemOf(n)->ContainsPoint(p)) return QVCPanelList::ItemOf(n);
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The fixture
+
+EngineFixture::EngineFixture() {
+    Log().clear();
+    SetLanguageFromCountry(1033, "");
+    SetMessageTextSource(Messages);
+    ResetErrorReporting();
+    m_Presenter.SetQuiet(true);
+    SetErrorPresenter(&m_Presenter);
+    plat::DesktopConfig config;
+    plat::StartDesktop(&m_Backend, config);
+    plat::WindowClass main;
+    main.name = "EngineTestMain";
+    main.proc = MainProc;
+    main.background = 0;
+    plat::RegisterClass(main);
+    plat::WindowClass page;
+    page.name = "EngineTestPage";
+    page.proc = PageProc;
+    page.extraWords = 1;
+    plat::RegisterClass(page);
+    m_Product.m_Main = plat::CreateWindowEx(0, "EngineTestMain", "main", plat::WS_POPUP | plat::WS_VISIBLE, 0,
+                                            0, 640, 480, plat::kNoWindow, nullptr);
+    m_Product.m_Scheduler = new QVCActionScheduler;
+    m_Product.m_Data = &m_Data;
+    SetProductServices(&m_Product);
+    SetDrawingServices(&Drawer());
+    Drawer() = TestDrawing();
+}
+
+EngineFixture::~EngineFixture() {
+    m_Pages.clear();
+    delete m_Product.m_Scheduler;
+    m_Product.m_Scheduler = nullptr;
+    m_Product.m_ProductHandlers.RemoveAll();
+    m_Product.m_TemplateHandlers.RemoveAll();
+    ResourceCache().RemoveAll();
+    SetProductServices(nullptr);
+    SetDrawingServices(nullptr);
+    plat::StopDesktop();
+    SetErrorPresenter(nullptr);
+    SetMessageTextSource(nullptr);
+}
+
+int EngineFixture::Shown(const char* fragment) const {
+    int n = 0;
+    for (const auto& shown : m_Presenter.GetShown())
+        if (std::strstr(shown.m_Message.GetBuffer(), fragment) != nullptr) ++n;
+    return n;
+}
+
+bool EngineFixture::LoadTitle(const std::vector<std::vector<std::uint8_t>>& objects) {
+    testsupport::TitleFileDescription title;
+    title.m_ClassHeaders = ClassHeadersEnabled() != 0;
+    title.m_NameTables[0] = {{"testbox", kBoxClass},
+                             {"testhotspot", kHotspotClass},
+                             {"testfailing", kFailingClass},
+                             {"testblocked", kBlockedClass},
+                             {"bitmap", kBitmapClass}};
+    title.m_NameTables[1] = {{"testlog", kLogAction},
+                             {"testmedia", kMediaAction},
+                             {"testbackground", kBackgroundAction},
+                             {"testnocopy", kNoCopyAction}};
+    title.m_NameTables[3] = {{"display", 1}, {"text", 2}, {"transparent", 3}};
+    title.m_NameTables[4] = {
+        {"on_click", kOnClick}, {"on_open", kOnOpen}, {"on_close", kOnClose}, {"on_other", kOnOther}};
+    title.m_NameTables[5] = {{"testres", 1}};
+    title.m_Strings = m_Strings;
+    for (const auto& o : objects)
+        title.m_Objects.emplace_back(o);
+    const std::vector<std::uint8_t> bytes = testsupport::WriteTitleFile(title);
+    m_Drive.Write("QUARN.PNG", std::string(bytes.begin(), bytes.end()));
+    QVCTitleData::Loaders loaders;
+    loaders.m_ProductName = "Quarn";
+    return m_Data.Load(QVCString(m_Drive.Path("QUARN.PNG").c_str()), loaders);
+}
+
+TestPage* EngineFixture::OpenPage(const QVCRect& screenRect) {
+    auto* definition = new QVCPageDefinition;
+    definition->m_TemplateId = 1;
+    m_Pages.push_back(std::make_unique<TestPage>(definition, screenRect));
+    TestPage* page = m_Pages.back().get();
+    m_Product.m_Open.push_back(page);
+    m_Product.m_Current = page;
+    return page;
+}
+
+QVCPanelObject* EngineFixture::AddPanel(TestPage* page, std::uint32_t objectIndex, const char* type) {
+    QVCPanelTypeName panelType;
+    panelType.m_Id = PanelTypeRegistry().FindId(QVCString(type));
+    QVCPanelObject* panel = panelType.CreatePanel<QVCPanelObject>();
+    QVCStream* stream = m_Data.SeekObject(static_cast<i32>(objectIndex));
+    if (panel == nullptr || stream == nullptr) {
+        delete panel;
+        return nullptr;
+    }
+    if (!panel->Load(stream, page->Definition())) {
+        delete panel;
+        return nullptr;
+    }
+    panel->SetPage(page);
+    page->Definition()->m_Panels.AddTail(panel);
+    panel->Prepare();
+    return panel;
+}
+
+void EngineFixture::Pump() {
+    plat::Message m;
+    for (int guard = 0; guard < 10000 && plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE);
+         ++guard) {
+        plat::TranslateMessage(&m);
+        plat::DispatchMessage(&m);
+    }
+}
+
+void EngineFixture::Input(const std::string& script) {
+    std::string error;
+    m_Backend.LoadScript(script, &error);
+    Pump();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Drawing
+
+TestDrawing& Drawer() {
+    static TestDrawing* drawing = new TestDrawing;
+    return *drawing;
+}
+
+void TestDrawing::ClearDib(QVCDibHandle* dib) {
+    if (dib) *dib = QVCDibHandle();
+}
+
+u16 TestDrawing::IsDibLoaded(const QVCDibHandle* dib) {
+    return dib != nullptr && !dib->m_Path.empty();
+}
+
+u16 TestDrawing::GetDibBits(const QVCDibHandle* dib, QVCDibBits* out) {
+    if (!IsDibLoaded(dib) || out == nullptr) return 0;
+    out->m_Bits = dib->m_Bits.data();
+    out->m_Width = dib->m_Width;
+    out->m_Height = dib->m_Height;
+    return 1;
+}
+
+void TestDrawing::DecodePicture(QVCDibHandle* out, const QVCString& path, QVCRect*, u32) {
+    ClearDib(out);
+    m_Decoded.push_back(path.GetBuffer());
+    for (const std::string& p : m_Pictures)
+        if (CompareText(p.c_str(), path.GetBuffer()) == 0 && out) out->m_Path = p;
+}
+
+void TestDrawing::MoveOrigin(QVCSlate* slate, i32 dx, i32 dy) {
+    auto* s = reinterpret_cast<TestSlate*>(slate);
+    s->shift.x += dx;
+    s->shift.y += dy;
+}
+
+QVCSlate* TestDrawing::CreateOffscreen(const QVCRect& area, u16) {
+    auto* s = new TestSlate;
+    s->offscreen = true;
+    s->area = area;
+    s->shift = QVCPoint(area.left, area.top);
+    s->pixels.assign(static_cast<std::size_t>(area.Width()) * area.Height(), 0);
+    ++m_Offscreens;
+    return reinterpret_cast<QVCSlate*>(s);
+}
+
+void TestDrawing::DeleteOffscreen(QVCSlate* slate) {
+    delete reinterpret_cast<TestSlate*>(slate);
+}
+
+namespace {
+
+// Fills (or copies from an off-screen slate) the logical rectangle, right and bottom excluded.
+void Put(TestSlate* s, const QVCRect& area, u8 index, TestSlate* from) {
+    for (i32 y = area.top; y < area.bottom; ++y)
+        for (i32 x = area.left; x < area.right; ++x) {
+            u8 value = index;
+            if (from) {
+                const i32 fx = x - from->shift.x, fy = y - from->shift.y;
+                if (fx < 0 || fy < 0 || fx >= from->area.Width() || fy >= from->area.Height()) continue;
+                value = from->pixels[static_cast<std::size_t>(fy) * from->area.Width() + fx];
+            }
+            if (s->offscreen) {
+                const i32 px = x - s->shift.x, py = y - s->shift.y;
+                if (px < 0 || py < 0 || px >= s->area.Width() || py >= s->area.Height()) continue;
+                s->pixels[static_cast<std::size_t>(py) * s->area.Width() + px] = value;
+                continue;
+            }
+            plat::DrawTarget target;
+            if (!plat::GetDrawTarget(s->window, plat::DrawArea::Client, &target)) return;
+            const i32 sx = target.origin.x + x - s->shift.x, sy = target.origin.y + y - s->shift.y;
+            if (sx < 0 || sy < 0 || sx >= target.screen->Width() || sy >= target.screen->Height()) continue;
+            target.screen->Row(sy)[sx] = value;
+            target.screen->MarkDirty({sx, sy, sx + 1, sy + 1});
+        }
+}
+
+} // namespace
+
+i16 TestDrawing::CopyArea(QVCSlate* from, QVCSlate* to, const QVCRect& area) {
+    Put(reinterpret_cast<TestSlate*>(to), area, 0, reinterpret_cast<TestSlate*>(from));
+    return 1;
+}
+
+i16 TestDrawing::FillSolid(QVCSlate* slate, const QVCRect& area, const QVCColour& colour) {
+    if (slate == nullptr) return 0;
+    Put(reinterpret_cast<TestSlate*>(slate), area, colour.red, nullptr);
+    return 1;
+}
+
+} // namespace enginetest

@@ -1,0 +1,231 @@
+#pragma once
+
+// A small world for the object engine's tests: test display classes and actions registered by name, a
+// title data file written with the fixture writer and loaded from a mapped drive, a product with a real
+// scheduler and main window on the headless backend, pages with windows, and a drawing service that fills
+// rectangles straight into the screen.
+
+#include "engine/action.h"
+#include "engine/action_scheduler.h"
+#include "engine/definitions.h"
+#include "engine/display_object.h"
+#include "engine/drawing_services.h"
+#include "engine/page.h"
+#include "engine/panel_object.h"
+#include "engine/product_services.h"
+#include "engine/resource.h"
+#include "engine/title_data.h"
+#include "foundation/scripted_presenter.h"
+#include "platform/headless/headless_backend.h"
+#include "record_writer.h"
+#include "temp_drive.h"
+#include "title_file_writer.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace enginetest {
+
+// What the test objects and actions did, in order.
+std::vector<std::string>& Log();
+
+// Ids the fixture title gives its names.
+enum ClassId : std::uint16_t {
+    kBoxClass = 1,
+    kHotspotClass = 2,
+    kFailingClass = 3,
+    kBlockedClass = 4,
+    kBitmapClass = 5
+};
+enum ActionId : std::uint16_t {
+    kLogAction = 1,        // logs its tag; completes at once
+    kMediaAction = 2,      // logs its tag and keeps playing until its resource finishes
+    kBackgroundAction = 3, // does not complete at once; plays until its resource finishes
+    kNoCopyAction = 4,     // its copier gives nothing
+    kUnregisteredAction = 9,
+};
+enum EventId : std::uint16_t { kOnClick = 1, kOnOpen = 2, kOnClose = 3, kOnOther = 4 };
+
+const QVCEventName& OnClick();
+const QVCEventName& OnOther();
+const QVCActionName& LogActionType();
+const QVCActionName& MediaActionType();
+const QVCActionName& BackgroundActionType();
+const QVCResourceTypeName& TestResourceType();
+const QVCClassName& BlockedClass();
+
+// A display object that fills its rectangle with the palette index (object id) when drawn and logs its
+// mouse calls; the hotspot fires "on_click" when clicked.
+class TestBox : public QVCDisplayObject {
+public:
+    i16 Draw(QVCSlate* slate, const QVCRect* area) override;
+    i16 OnMouseDown(const QVCPoint* point) override;
+    i16 OnMouseEnter() override;
+    i16 OnMouseLeave() override;
+    i16 OnClick(const QVCPoint* point, u16 flags) override;
+    const QVCDibHandle* GetPicture() override { return m_Picture.get(); }
+    std::unique_ptr<QVCDibHandle> m_Picture;
+};
+
+// A resource whose playing the test controls.
+class TestResource : public QVCResource {
+public:
+    u16 IsPlaying() override { return m_Playing; }
+    i16 Stop(u32 mode) override;
+    u16 m_Playing = 0;
+};
+
+// Records built by the fixture writer.
+struct ActionSpec {
+    std::uint16_t type;
+    std::int16_t tag;
+};
+struct HandlerSpec {
+    std::uint16_t event;
+    std::vector<ActionSpec> actions;
+};
+struct MaskSpec {
+    std::int32_t originX = 0, originY = 0;
+    std::uint16_t lineCount = 1, cellSize = 2, rows = 1;
+    std::vector<std::uint32_t> runs;
+    int dropRuns = 0; // runs the record says it has but does not hold
+};
+struct ObjectSpec {
+    std::uint16_t classId = kBoxClass;
+    std::int16_t window = 0, id = 0;
+    std::uint32_t style = 0;
+    std::int16_t cursor = 0;
+    std::uint16_t visible = 1;
+    std::int16_t z = 0;
+    std::uint16_t transparent = 0;
+    QVCRect rect;
+    MaskSpec mask;
+    std::vector<HandlerSpec> handlers;
+};
+
+void WriteHandlers(testsupport::RecordWriter& w, const std::vector<HandlerSpec>& handlers);
+void WriteObject(testsupport::RecordWriter& w, const ObjectSpec& object);
+std::vector<std::uint8_t> PanelRecord(std::uint16_t captureFlag, std::int16_t panelId,
+                                      const std::vector<ObjectSpec>& objects,
+                                      const std::vector<HandlerSpec>& handlers = {});
+
+class TestPage;
+
+// The application object's part that the engine asks for.
+class TestProduct : public QVCProductServices {
+public:
+    QVCPage* GetCurrentPage() override { return m_Current; }
+    i32 GetOpenPageCount() override { return static_cast<i32>(m_Open.size()); }
+    QVCPage* GetOpenPage(i32 index) override;
+    QVCEventHandlerList* GetProductHandlers() override { return &m_ProductHandlers; }
+    QVCEventHandlerList* GetTemplateHandlers(i32 templateId) override;
+    const QVCPanelDefinition* FindPanelDefinition(i32 templateId, i32 panelId, u16 report) override;
+    u32 GetTransparentIndex() override { return 255; }
+    QVCTitleData* GetTitleData() override { return m_Data; }
+    i32 BeginBusy() override { return ++m_Busy; }
+    i32 EndBusy() override { return m_Busy > 0 ? --m_Busy : 0; }
+    void SetCursorByName(const QVCString& name) override { m_Cursor = name.GetBuffer(); }
+    void ReleaseMouseCapture() override;
+    QVCActionScheduler* GetScheduler() override { return m_Scheduler; }
+    plat::WindowHandle GetMainWindow() override { return m_Main; }
+
+    QVCPage* m_Current = nullptr;
+    std::vector<QVCPage*> m_Open;
+    QVCEventHandlerList m_ProductHandlers;
+    QVCEventHandlerList m_TemplateHandlers;             // template 1
+    std::vector<QVCPanelDefinition> m_PanelDefinitions; // all of template 1
+    QVCTitleData* m_Data = nullptr;
+    i32 m_Busy = 0;
+    std::string m_Cursor;
+    QVCActionScheduler* m_Scheduler = nullptr;
+    plat::WindowHandle m_Main = plat::kNoWindow;
+};
+
+// A page with a child window of the main window; mouse messages go to the panel under the point.
+class TestPage : public QVCPage {
+public:
+    TestPage(QVCPageDefinition* definition, const QVCRect& screenRect);
+    ~TestPage() override;
+    plat::WindowHandle GetWindow() override { return m_Window; }
+    QVCRect GetRect() override { return m_ScreenRect; }
+    QVCSlate* CreateSlate() override;
+    i16 ReleaseSlate(QVCSlate* slate) override;
+    void SetCapturePanel(QVCPanelObject* panel) override;
+    void ReleaseCapturePanel() override;
+    i16 CloseChildPages(u32 force) override;
+    i16 OnLButtonUp(const QVCPoint* point) override;
+    i16 DrawPanels(QVCSlate* slate, const QVCRect& area, const QVCPanelObject* before) override;
+
+    QVCPanelObject* PanelAt(const QVCPoint& p);
+    QVCPageDefinition* Definition() { return m_Definition; }
+    plat::WindowHandle m_Window = plat::kNoWindow;
+    QVCRect m_ScreenRect;
+    int m_ChildPagesToClose = 0; // how many open pages CloseChildPages takes away
+};
+
+// The world of one test.
+class EngineFixture {
+public:
+    EngineFixture();
+    ~EngineFixture();
+
+    // Writes the title with the given objects (object i at index i) and loads it.
+    bool LoadTitle(const std::vector<std::vector<std::uint8_t>>& objects);
+    // A page whose definition uses template 1, at the screen rectangle, made current and open.
+    TestPage* OpenPage(const QVCRect& screenRect);
+    // Loads the panel stored at the object index onto the page and prepares it.
+    QVCPanelObject* AddPanel(TestPage* page, std::uint32_t objectIndex, const char* type = "display");
+    // Handles every waiting message.
+    void Pump();
+    // Queues headless input, then pumps.
+    void Input(const std::string& script);
+
+    plat::HeadlessBackend m_Backend;
+    testsupport::TempDrive m_Drive{'T'};
+    QVCScriptedPresenter m_Presenter;
+    // How many reports shown so far hold the text.
+    int Shown(const char* fragment) const;
+    QVCTitleData m_Data;
+    TestProduct m_Product;
+    std::vector<std::unique_ptr<TestPage>> m_Pages;
+    std::vector<std::string> m_Strings = {"Hand", "Arrow", "Pointer"};
+};
+
+// A slate of the tests' drawing service: the screen area of a window, with a shift of logical coordinates.
+struct TestSlate {
+    plat::WindowHandle window = plat::kNoWindow;
+    QVCPoint shift; // logical p is at client p - shift
+    bool offscreen = false;
+    QVCRect area;
+    std::vector<u8> pixels; // off-screen pixels of area
+};
+
+class TestDrawing : public QVCDrawingServices {
+public:
+    void ClearDib(QVCDibHandle* dib) override;
+    u16 IsDibLoaded(const QVCDibHandle* dib) override;
+    u16 GetDibBits(const QVCDibHandle* dib, QVCDibBits* out) override;
+    void DecodePicture(QVCDibHandle* out, const QVCString& path, QVCRect* area, u32 flag) override;
+    void MoveOrigin(QVCSlate* slate, i32 dx, i32 dy) override;
+    QVCSlate* CreateOffscreen(const QVCRect& area, u16 opaque) override;
+    void DeleteOffscreen(QVCSlate* slate) override;
+    i16 CopyArea(QVCSlate* from, QVCSlate* to, const QVCRect& area) override;
+    i16 FillSolid(QVCSlate* slate, const QVCRect& area, const QVCColour& colour) override;
+
+    std::vector<std::string> m_Pictures; // paths that decode
+    std::vector<std::string> m_Decoded;  // paths asked for
+    int m_Offscreens = 0;
+};
+
+TestDrawing& Drawer();
+
+} // namespace enginetest
+
+// The tests' bitmap: a name and 8-bit pixels.
+struct QVCDibHandle {
+    std::string m_Path;
+    std::vector<u8> m_Bits;
+    i32 m_Width = 0;
+    i32 m_Height = 0;
+};

@@ -1,0 +1,212 @@
+#include "engine_fixture.h"
+#include "foundation/stream.h"
+
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+
+namespace {
+
+// Counts the finishes of one action type.
+class FinishCounter : public QVCObject {
+public:
+    void OnPostNotify(QVCSubscription*, void*) override { ++m_Finishes; }
+    int m_Finishes = 0;
+};
+
+class SchedulerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_World.LoadTitle({})); }
+
+    // An object with one "on_click" handler holding the actions.
+    void Give(QVCBaseObject& object, const std::vector<ActionSpec>& actions) {
+        testsupport::RecordWriter w;
+        WriteHandlers(w, {{kOnClick, actions}});
+        QVCStream s(w.Data().data(), static_cast<u32>(w.Size()));
+        ASSERT_EQ(object.GetHandlers()->Load(&s, &object), 1);
+    }
+    std::vector<std::string> Click(QVCBaseObject& object) {
+        Log().clear();
+        object.FireEvent(OnClick(), 0);
+        m_World.Pump();
+        return Log();
+    }
+    TestResource* Clip(int tag) {
+        for (QVCListNode* n = ResourceCache().GetHeadNode(); n != nullptr; n = n->m_Next) {
+            QVCResource* r = QVCTypedList<QVCResource>::ItemOf(n);
+            if (r->GetName() == QVCString(("clip" + std::to_string(tag)).c_str()))
+                return static_cast<TestResource*>(r);
+        }
+        return nullptr;
+    }
+    QVCActionScheduler& Scheduler() { return *m_World.m_Product.m_Scheduler; }
+
+    EngineFixture m_World;
+};
+
+TEST_F(SchedulerTest, TheActionsOfAHandlerRunInOrderAfterThePostedMessage) {
+    QVCBaseObject object;
+    Give(object, {{kLogAction, 1}, {kLogAction, 2}, {kLogAction, 3}});
+    object.FireEvent(OnClick(), 0);
+    EXPECT_TRUE(Log().empty()); // nothing runs before the message arrives
+    EXPECT_TRUE(Scheduler().IsPosted());
+    m_World.Pump();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"action 1", "action 2", "action 3"}));
+    EXPECT_FALSE(Scheduler().HasWork());
+    EXPECT_EQ(Scheduler().GetLevelCount(), 1);
+    EXPECT_FALSE(Scheduler().IsPosted());
+}
+
+TEST_F(SchedulerTest, AnActionThatCompletesAtOnceHoldsBackTheOnesBehindItUntilItIsDone) {
+    QVCBaseObject object;
+    Give(object, {{kMediaAction, 1}, {kLogAction, 2}});
+    EXPECT_EQ(Click(object), std::vector<std::string>{"action 1"});
+    EXPECT_EQ(Scheduler().GetLevelCount(), 2);
+    ASSERT_NE(Clip(1), nullptr);
+    Log().clear();
+    Clip(1)->FinishPlaying(); // the medium ends: the action is done and its finish posts a run
+    m_World.Pump();
+    EXPECT_EQ(Log(), std::vector<std::string>{"action 2"});
+    EXPECT_EQ(Scheduler().GetLevelCount(), 1);
+    EXPECT_FALSE(Scheduler().HasWork());
+    EXPECT_EQ(ResourceCache().GetCount(), 0); // the copy released its resource when it was dropped
+}
+
+TEST_F(SchedulerTest, AnActionThatDoesNotCompleteAtOnceLetsTheNextRunInTheSameRun) {
+    QVCBaseObject object;
+    Give(object, {{kBackgroundAction, 1}, {kLogAction, 2}});
+    EXPECT_EQ(Click(object), (std::vector<std::string>{"action 1", "action 2"}));
+    EXPECT_TRUE(Scheduler().HasWork()); // the background action still plays on the first level
+    Clip(1)->FinishPlaying();
+    m_World.Pump();
+    EXPECT_FALSE(Scheduler().HasWork());
+}
+
+TEST_F(SchedulerTest, ACandidateMatchedByARunningActionWaitsForItsFinish) {
+    QVCBaseObject object;
+    Give(object, {{kBackgroundAction, 1}, {kBackgroundAction, 2}, {kLogAction, 3}});
+    EXPECT_EQ(Click(object), std::vector<std::string>{"action 1"});
+    Log().clear();
+    Clip(1)->FinishPlaying();
+    m_World.Pump();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"action 2", "action 3"}));
+    Clip(2)->FinishPlaying();
+    m_World.Pump();
+}
+
+TEST_F(SchedulerTest, FlushMarksEveryQueuedActionDoneAndBroadcastsEachFinishOnce) {
+    QVCBaseObject object;
+    Give(object, {{kMediaAction, 1}, {kLogAction, 2}, {kLogAction, 3}});
+    FinishCounter media, logs;
+    SubscribeToActionFinish(&media, MediaActionType(), 0, nullptr);
+    SubscribeToActionFinish(&logs, LogActionType(), 0, nullptr);
+    Click(object);
+    EXPECT_EQ(Scheduler().Flush(0), 0);
+    EXPECT_EQ(media.m_Finishes, 1);
+    EXPECT_EQ(logs.m_Finishes, 2);
+    Scheduler().Flush(0);
+    EXPECT_EQ(media.m_Finishes + logs.m_Finishes, 3);
+    m_World.Pump();
+    EXPECT_EQ(Log(), std::vector<std::string>{"action 1"}); // flushed actions never run
+    UnsubscribeAll(&media);
+    UnsubscribeAll(&logs);
+}
+
+TEST_F(SchedulerTest, SetDoneBroadcastsOnlyTheFirstTime) {
+    QVCActionList list;
+    testsupport::RecordWriter w;
+    w.I16(1).U16(kLogAction).I16(4);
+    QVCStream s(w.Data().data(), static_cast<u32>(w.Size()));
+    ASSERT_EQ(list.Load(&s, nullptr), 1);
+    FinishCounter counter;
+    ASSERT_EQ(list.GetFirst()->WatchFinish(&counter), 1);
+    EXPECT_EQ(list.GetFirst()->WatchFinish(&counter), 1); // already watching: no second record
+    list.GetFirst()->SetDone(1);
+    list.GetFirst()->SetDone(1);
+    EXPECT_EQ(counter.m_Finishes, 1);
+    list.GetFirst()->SetDone(0);
+    list.GetFirst()->SetDone(1);
+    EXPECT_EQ(counter.m_Finishes, 2);
+    // The watcher goes first: its subscriptions leave the action's list with it.
+    UnsubscribeAll(&counter);
+}
+
+TEST_F(SchedulerTest, TriggerWithoutCopyPerformsTheLoadedActionAndNeverDeletesIt) {
+    QVCBaseObject object;
+    Give(object, {{kLogAction, 8}});
+    QVCAction* action = object.GetHandlers()->GetFirst()->m_Actions->GetFirst();
+    Log().clear();
+    EXPECT_EQ(action->Trigger(0), 1);
+    m_World.Pump();
+    EXPECT_EQ(Log(), std::vector<std::string>{"action 8"});
+    EXPECT_TRUE(action->IsDone());
+    EXPECT_FALSE(action->IsCopy());
+    EXPECT_FALSE(Scheduler().HasWork());
+    // Triggered again after the scheduler is gone, the action's watch of it is no longer held.
+    delete m_World.m_Product.m_Scheduler;
+    m_World.m_Product.m_Scheduler = nullptr;
+    EXPECT_EQ(action->Trigger(0), 0);
+}
+
+TEST_F(SchedulerTest, ABlockedActionTypeIsNeitherQueuedNorPerformed) {
+    QVCBaseObject object;
+    Give(object, {{kLogAction, 1}});
+    QVCActionName(LogActionType()).SetFlags(1);
+    QVCAction* action = object.GetHandlers()->GetFirst()->m_Actions->GetFirst();
+    EXPECT_EQ(action->Start(), 1);
+    EXPECT_EQ(action->Trigger(0), 1);
+    m_World.Pump();
+    QVCActionName(LogActionType()).SetFlags(0);
+    EXPECT_TRUE(Log().empty());
+    EXPECT_FALSE(Scheduler().HasWork());
+}
+
+TEST_F(SchedulerTest, TheRunMessageRunsOnlyTheProductsScheduler) {
+    QVCActionScheduler stranger;
+    EXPECT_EQ(HandleRunActionsMessage(kRunActionsMessage, reinterpret_cast<plat::LParam>(&stranger)), 0);
+    EXPECT_EQ(HandleRunActionsMessage(kRunActionsMessage, 12345), 0);
+    EXPECT_EQ(HandleRunActionsMessage(kRunActionsMessage, reinterpret_cast<plat::LParam>(&Scheduler())), 1);
+}
+
+TEST_F(SchedulerTest, TheCacheSharesAResourceByNameIgnoringCase) {
+    QVCBaseObject object;
+    Give(object, {{kLogAction, 1}, {kLogAction, 2}});
+    QVCAction* first = object.GetHandlers()->GetFirst()->m_Actions->GetFirst();
+    QVCAction* second = object.GetHandlers()->GetFirst()->m_Actions->GetLast();
+    QVCResource* a = first->GetResource(TestResourceType(), "Clip", 0, 0);
+    QVCResource* b = second->GetResource(TestResourceType(), "CLIP", 0, 0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->GetUserCount(), 2);
+    EXPECT_EQ(first->ReleaseResource(a), 0);
+    EXPECT_EQ(ResourceCache().GetCount(), 1);
+    EXPECT_EQ(second->ReleaseResource(b), 1);
+    EXPECT_TRUE(ResourceCache().IsEmpty());
+
+    QVCResourceTypeName none(777);
+    EXPECT_EQ(first->GetResource(none, "x", 0, 0), nullptr);
+    EXPECT_EQ(m_World.Shown("Attempt to create invalid resource"), 1);
+}
+
+TEST_F(SchedulerTest, ServicingResourcesFinishesWhatPlaysAndEndsOneBusyLevel) {
+    QVCBaseObject object;
+    Give(object, {{kMediaAction, 1}, {kLogAction, 2}});
+    // The loaded action holds the clip too, so it outlives the working copy that plays it.
+    QVCAction* loaded = object.GetHandlers()->GetFirst()->m_Actions->GetFirst();
+    QVCResource* clip = loaded->GetResource(TestResourceType(), "clip1", 0, 0);
+    Click(object);
+    ASSERT_EQ(Clip(1), clip);
+    EXPECT_TRUE(clip->IsPlaying());
+    m_World.m_Product.m_Busy = 1;
+    EXPECT_EQ(ServiceResources(0), 1);
+    EXPECT_EQ(m_World.m_Product.m_Busy, 0);
+    EXPECT_FALSE(AnyResourcePlaying());
+    EXPECT_EQ(ServiceResources(0), 0); // nothing plays: no work, no busy level ended
+    m_World.Pump();
+    EXPECT_EQ(Log(), std::vector<std::string>{"action 1"}); // the flush dropped what waited
+    EXPECT_FALSE(Scheduler().HasWork());
+    EXPECT_TRUE(loaded->IsDone());
+    loaded->ReleaseResource(clip);
+}
+
+} // namespace
