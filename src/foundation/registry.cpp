@@ -424,6 +424,31 @@ QVCRegistry& TransitionNameRegistry() {
     return *registry;
 }
 
+namespace {
+
+// The flag word and subscriber lists of an info record, read through a name's value.
+template <class Info>
+u16 FlagsOf(const void* value) {
+    const auto* info = static_cast<const Info*>(value);
+    return info ? static_cast<u16>(info->m_Flags) : 0;
+}
+template <class Info>
+void SetFlagsOf(void* value, u16 flags) {
+    if (auto* info = static_cast<Info*>(value)) info->m_Flags = flags;
+}
+template <class Info>
+QVCSubscriptionList* BeforeOf(const void* value) {
+    const auto* info = static_cast<const Info*>(value);
+    return info ? info->m_BeforeSubscribers : nullptr;
+}
+template <class Info>
+QVCSubscriptionList* AfterOf(const void* value) {
+    const auto* info = static_cast<const Info*>(value);
+    return info ? info->m_AfterSubscribers : nullptr;
+}
+
+} // namespace
+
 void QVCClassName::Register(const QVCString& name, QVCAnyFunction creator, u16 bind) {
     auto* info = new (std::nothrow) QVCClassInfo;
     if (info == nullptr) return;
@@ -437,14 +462,8 @@ QVCString QVCClassName::Describe() const {
     return GetName() + " (" + id + ")";
 }
 
-u16 QVCClassName::GetFlags() const {
-    const auto* info = static_cast<const QVCClassInfo*>(GetValue());
-    return info ? static_cast<u16>(info->m_Flags) : 0;
-}
-
-void QVCClassName::SetFlags(u16 flags) {
-    if (auto* info = static_cast<QVCClassInfo*>(GetValue())) info->m_Flags = flags;
-}
+u16 QVCClassName::GetFlags() const { return FlagsOf<QVCClassInfo>(GetValue()); }
+void QVCClassName::SetFlags(u16 flags) { SetFlagsOf<QVCClassInfo>(GetValue(), flags); }
 
 void QVCActionName::Register(const QVCString& name, QVCAnyFunction creator, QVCAnyFunction copier,
                              QVCAnyFunction comparer, u16 bind) {
@@ -456,24 +475,10 @@ void QVCActionName::Register(const QVCString& name, QVCAnyFunction creator, QVCA
     RegisterValue(name, info, bind);
 }
 
-u16 QVCActionName::GetFlags() const {
-    const auto* info = static_cast<const QVCActionInfo*>(GetValue());
-    return info ? info->m_Flags : 0;
-}
-
-void QVCActionName::SetFlags(u16 flags) {
-    if (auto* info = static_cast<QVCActionInfo*>(GetValue())) info->m_Flags = flags;
-}
-
-QVCSubscriptionList* QVCActionName::GetBeforeSubscribers() const {
-    const auto* info = static_cast<const QVCActionInfo*>(GetValue());
-    return info ? info->m_BeforeSubscribers : nullptr;
-}
-
-QVCSubscriptionList* QVCActionName::GetAfterSubscribers() const {
-    const auto* info = static_cast<const QVCActionInfo*>(GetValue());
-    return info ? info->m_AfterSubscribers : nullptr;
-}
+u16 QVCActionName::GetFlags() const { return FlagsOf<QVCActionInfo>(GetValue()); }
+void QVCActionName::SetFlags(u16 flags) { SetFlagsOf<QVCActionInfo>(GetValue(), flags); }
+QVCSubscriptionList* QVCActionName::GetBeforeSubscribers() const { return BeforeOf<QVCActionInfo>(GetValue()); }
+QVCSubscriptionList* QVCActionName::GetAfterSubscribers() const { return AfterOf<QVCActionInfo>(GetValue()); }
 
 void QVCEventName::Register(const QVCString& name, u16 bind) {
     QVCEventInfo* info = NewEventInfo();
@@ -481,24 +486,10 @@ void QVCEventName::Register(const QVCString& name, u16 bind) {
     RegisterValue(name, info, bind);
 }
 
-u16 QVCEventName::GetFlags() const {
-    const auto* info = static_cast<const QVCEventInfo*>(GetValue());
-    return info ? info->m_Flags : 0;
-}
-
-void QVCEventName::SetFlags(u16 flags) {
-    if (auto* info = static_cast<QVCEventInfo*>(GetValue())) info->m_Flags = flags;
-}
-
-QVCSubscriptionList* QVCEventName::GetBeforeSubscribers() const {
-    const auto* info = static_cast<const QVCEventInfo*>(GetValue());
-    return info ? info->m_BeforeSubscribers : nullptr;
-}
-
-QVCSubscriptionList* QVCEventName::GetAfterSubscribers() const {
-    const auto* info = static_cast<const QVCEventInfo*>(GetValue());
-    return info ? info->m_AfterSubscribers : nullptr;
-}
+u16 QVCEventName::GetFlags() const { return FlagsOf<QVCEventInfo>(GetValue()); }
+void QVCEventName::SetFlags(u16 flags) { SetFlagsOf<QVCEventInfo>(GetValue(), flags); }
+QVCSubscriptionList* QVCEventName::GetBeforeSubscribers() const { return BeforeOf<QVCEventInfo>(GetValue()); }
+QVCSubscriptionList* QVCEventName::GetAfterSubscribers() const { return AfterOf<QVCEventInfo>(GetValue()); }
 
 QVCTransitionName::QVCTransitionName(const QVCString& text) {
     QVCString lower(text);
