@@ -439,10 +439,10 @@ u8 CharForKey(u32 vk) {
 // ---------------------------------------------------------------------------------------------------------
 // Activation.
 
-void SetActiveInternal(WindowHandle w, u32 how) {
+void SetActiveInternal(WindowHandle w, u32 how, bool raise) {
     State& s = S();
     if (w != kNoWindow && (!Find(w) || !IsTopLevel(*Find(w)))) return;
-    if (w != kNoWindow) {
+    if (w != kNoWindow && raise) {
         SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         if (!Find(w)) return;
     }

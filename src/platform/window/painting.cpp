@@ -98,6 +98,20 @@ void InvalidateTree(WindowHandle w) {
         nullptr);
 }
 
+void InvalidateTreeArea(WindowHandle w, const Region& area) {
+    if (area.IsEmpty()) return;
+    ForEachInTree(
+        w,
+        [](WindowHandle x, void* p) {
+            WindowRec* r = Find(x);
+            if (!r || !OnScreen(*r)) return;
+            Region part = VisibleRegion(x, false, ClipsChildren(*r));
+            part.Intersect(*static_cast<const Region*>(p));
+            AddUpdate(*r, part, true);
+        },
+        const_cast<Region*>(&area));
+}
+
 void ClearUpdateTree(WindowHandle w) {
     ForEachInTree(
         w,

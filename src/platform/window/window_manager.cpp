@@ -891,7 +891,7 @@ bool SetWindowPos(WindowHandle w, WindowHandle insertAfter, i32 x, i32 y, i32 cx
     }
     flags = wp.flags;
     const bool wasShown = OnScreen(*r);
-    const Rect oldArea = WindowScreenRect(*r);
+    const Region oldVisible = wasShown ? VisibleRegion(w, false, false) : Region();
     const bool moved = !(flags & SWP_NOMOVE) && (wp.x != r->rect.left || wp.y != r->rect.top);
     const i32 ncx = std::max(0, wp.cx);
     const i32 ncy = std::max(0, wp.cy);
@@ -925,17 +925,23 @@ bool SetWindowPos(WindowHandle w, WindowHandle insertAfter, i32 x, i32 y, i32 cx
         if (!r) return false;
     }
     const bool isShown = OnScreen(*r);
-    const Rect newArea = WindowScreenRect(*r);
     if (!(flags & SWP_NOREDRAW)) {
-        if (wasShown && (moved || sized || !isShown)) {
-            Region uncovered(oldArea);
-            if (isShown) uncovered.Subtract(newArea);
-            InvalidateScreenArea(uncovered);
+        // What the window no longer covers goes to the windows now seen there; what it newly shows, or all
+        // of it when it moved or changed size, goes to the window and its children.
+        const Region newVisible = isShown ? VisibleRegion(w, false, false) : Region();
+        Region lost = oldVisible;
+        lost.Subtract(newVisible);
+        InvalidateScreenArea(lost);
+        if (isShown && (moved || sized || shownNow)) {
+            InvalidateTree(w);
+        } else if (isShown && zChanged) {
+            Region gained = newVisible;
+            gained.Subtract(oldVisible);
+            InvalidateTreeArea(w, gained);
         }
-        if (isShown && (moved || sized || shownNow)) InvalidateTree(w);
-        if (isShown && zChanged) InvalidateScreenArea(Region(newArea));
     }
-    if (isShown && IsTopLevel(*r) && !(flags & SWP_NOACTIVATE) && (shownNow || zChanged)) SetActiveInternal(w, WA_ACTIVE);
+    if (isShown && IsTopLevel(*r) && !(flags & SWP_NOACTIVATE) && (shownNow || zChanged))
+        SetActiveInternal(w, WA_ACTIVE, false);
 
     r = Find(w);
     if (!r) return true;

@@ -172,6 +172,7 @@ WindowHandle FinishCreate(WindowHandle w, u32 exStyle, const char* className, co
 void AddUpdate(WindowRec& r, const Region& screenArea, bool erase);
 void InvalidateScreenArea(const Region& area);
 void InvalidateTree(WindowHandle w);
+void InvalidateTreeArea(WindowHandle w, const Region& screenArea);
 void ClearUpdateTree(WindowHandle w);
 void PaintDesktop();
 void DrawFrame(WindowHandle w);
@@ -181,7 +182,7 @@ void PresentIfNeeded(bool force);
 // Input and activation.
 void PullInput();
 bool RetrieveInput(Message* out, WindowHandle filter, u32 min, u32 max, bool remove);
-void SetActiveInternal(WindowHandle w, u32 how);
+void SetActiveInternal(WindowHandle w, u32 how, bool raise = true); // raise: to the top of the z-order
 void ActivateOther(WindowHandle leaving);
 void ApplyAppActivation(bool active);
 void RunMoveLoop(WindowHandle w);
