@@ -305,6 +305,12 @@ bool Accept(const QueuedInput& q, const Routed& r) {
 
 void PullInput() {
     State& s = S();
+    if (!s.polling && !Pollers().empty()) {
+        s.polling = true; // a poller that pumps messages does not poll again
+        const auto pollers = Pollers();
+        for (const auto& [fn, ctx] : pollers) fn(ctx);
+        s.polling = false;
+    }
     InputEvent ev;
     while (s.backend->NextEvent(&ev)) {
         QueuedInput q;

@@ -177,6 +177,11 @@ void SendDestroy(WindowHandle w) {
 
 State* Current() { return g_state; }
 
+std::vector<std::pair<PollFunction, void*>>& Pollers() {
+    static auto* pollers = new std::vector<std::pair<PollFunction, void*>>; // never destroyed
+    return *pollers;
+}
+
 WindowRec* Find(WindowHandle w) {
     State* s = g_state;
     if (!s) return nullptr;
@@ -378,6 +383,17 @@ void StopDesktop() {
 bool IsDesktopRunning() { return g_state != nullptr; }
 Backend* GetBackend() { return g_state ? g_state->backend : nullptr; }
 Screen* GetScreen() { return g_state ? g_state->screen.get() : nullptr; }
+
+bool AddPoller(PollFunction fn, void* context) {
+    if (!fn) return false;
+    Pollers().emplace_back(fn, context);
+    return true;
+}
+
+void RemovePoller(PollFunction fn, void* context) {
+    auto& p = Pollers();
+    p.erase(std::remove(p.begin(), p.end(), std::make_pair(fn, context)), p.end());
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Classes.

@@ -34,6 +34,11 @@ bool IsDesktopRunning();
 Backend* GetBackend();
 Screen* GetScreen();
 
+// Sources outside the backend (such as the single-instance socket), looked at whenever input is.
+using PollFunction = void (*)(void* context);
+bool AddPoller(PollFunction fn, void* context);
+void RemovePoller(PollFunction fn, void* context);
+
 // Classes.
 struct WindowClass {
     const char* name = nullptr; // compared ignoring case

@@ -138,6 +138,8 @@ struct State {
     std::vector<Rect> presentedCaret;
     u32 lastPresent = 0;
 
+    bool polling = false;
+
     std::deque<CursorRec> cursors;
     CursorHandle cursor = kNoCursor;
     int cursorCount = 0;
@@ -145,6 +147,7 @@ struct State {
 };
 
 State* Current();
+std::vector<std::pair<PollFunction, void*>>& Pollers(); // process-wide: they may come before a desktop
 inline State& S() { return *Current(); }
 
 WindowRec* Find(WindowHandle w);
