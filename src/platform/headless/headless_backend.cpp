@@ -46,7 +46,8 @@ bool HeadlessBackend::NextEvent(InputEvent* out) {
 
 void HeadlessBackend::Wait(u32 timeoutMs) {
     if (!m_events.empty()) {
-        const u32 untilEvent = static_cast<i32>(m_events.front().ev.time - m_now) > 0 ? m_events.front().ev.time - m_now : 0;
+        const u32 now = m_now;
+        const u32 untilEvent = static_cast<i32>(m_events.front().ev.time - now) > 0 ? m_events.front().ev.time - now : 0;
         if (timeoutMs == kInfinite || untilEvent <= timeoutMs) {
             m_now += untilEvent;
             return;

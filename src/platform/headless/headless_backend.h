@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -66,7 +67,7 @@ private:
     };
     void QueueTimed(Timed t);
 
-    u32 m_now;
+    std::atomic<u32> m_now; // read by other threads' PostMessage
     std::deque<Timed> m_events; // sorted by time, then by queueing order
     std::mutex m_wakeLock;
     std::condition_variable m_wakeSignal;

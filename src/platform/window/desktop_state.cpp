@@ -39,10 +39,10 @@ CursorRec* FindCursor(CursorHandle c) {
     State* s = Current();
     if (!s) return nullptr;
     const auto v = static_cast<std::uint64_t>(c);
-    const u32 low = static_cast<u32>(v & 0xFFFFFFFF);
-    if (low == 0 || low > s->cursors.size()) return nullptr;
-    CursorRec& r = s->cursors[low - 1];
-    return r.used && r.generation == static_cast<u32>(v >> 32) ? &r : nullptr;
+    const long slot = SlotOf(v, s->cursors.size());
+    if (slot < 0) return nullptr;
+    CursorRec& r = s->cursors[static_cast<std::size_t>(slot)];
+    return r.used && r.generation == GenerationOf(v) ? &r : nullptr;
 }
 
 CursorHandle NewCursor(CursorRec** out) {
@@ -51,12 +51,12 @@ CursorHandle NewCursor(CursorRec** out) {
     while (slot < s.cursors.size() && s.cursors[slot].used) ++slot;
     if (slot == s.cursors.size()) s.cursors.emplace_back();
     CursorRec& r = s.cursors[slot];
-    const u32 generation = r.generation + 1 == 0 ? 1 : r.generation + 1;
+    const u32 generation = NextGeneration(r.generation);
     r = CursorRec{};
     r.generation = generation;
     r.used = true;
     *out = &r;
-    return static_cast<CursorHandle>((static_cast<std::uint64_t>(generation) << 32) | (slot + 1));
+    return static_cast<CursorHandle>(PackHandle(slot, generation));
 }
 
 void ShowCurrentCursor() {
@@ -213,8 +213,7 @@ CursorHandle LoadSystemCursor(u32 idc) {
         return kNoCursor;
     for (std::size_t i = 0; i < s->cursors.size(); ++i) {
         const CursorRec& r = s->cursors[i];
-        if (r.used && r.systemId == idc)
-            return static_cast<CursorHandle>((static_cast<std::uint64_t>(r.generation) << 32) | (i + 1));
+        if (r.used && r.systemId == idc) return static_cast<CursorHandle>(PackHandle(i, r.generation));
     }
     CursorRec* r = nullptr;
     const CursorHandle c = NewCursor(&r);

@@ -581,7 +581,7 @@ using namespace detail;
 WindowHandle SetCapture(WindowHandle w) {
     State* s = Current();
     if (!s) return kNoWindow;
-    const WindowHandle old = Find(s->capture) ? s->capture : kNoWindow;
+    const WindowHandle old = Live(s->capture);
     if (!Find(w) || IsDesktop(w) || w == old) return old;
     s->capture = w;
     if (old != kNoWindow) SendMessage(old, WM_CAPTURECHANGED, 0, ToParam(w));
@@ -599,13 +599,13 @@ bool ReleaseCapture() {
 
 WindowHandle GetCapture() {
     State* s = Current();
-    return s && Find(s->capture) ? s->capture : kNoWindow;
+    return s ? Live(s->capture) : kNoWindow;
 }
 
 WindowHandle SetFocus(WindowHandle w) {
     State* s = Current();
     if (!s) return kNoWindow;
-    const WindowHandle old = Find(s->focus) ? s->focus : kNoWindow;
+    const WindowHandle old = Live(s->focus);
     if (w != kNoWindow) {
         WindowRec* r = Find(w);
         if (!r || IsDesktop(w) || r->destroying) return kNoWindow;
@@ -617,7 +617,7 @@ WindowHandle SetFocus(WindowHandle w) {
             if (!Find(w)) return kNoWindow;
         }
     }
-    const WindowHandle now = Find(s->focus) ? s->focus : kNoWindow;
+    const WindowHandle now = Live(s->focus);
     if (w == now) return w == old ? old : now;
     if (now != kNoWindow) SendMessage(now, WM_KILLFOCUS, ToParam(w), 0);
     if (w != kNoWindow && !Find(w)) w = kNoWindow;
@@ -628,13 +628,13 @@ WindowHandle SetFocus(WindowHandle w) {
 
 WindowHandle GetFocus() {
     State* s = Current();
-    return s && Find(s->focus) ? s->focus : kNoWindow;
+    return s ? Live(s->focus) : kNoWindow;
 }
 
 WindowHandle SetActiveWindow(WindowHandle w) {
     State* s = Current();
     if (!s) return kNoWindow;
-    const WindowHandle old = Find(s->active) ? s->active : kNoWindow;
+    const WindowHandle old = Live(s->active);
     if (w != kNoWindow) {
         WindowRec* r = Find(w);
         if (!r || !IsTopLevel(*r)) return kNoWindow;
@@ -645,7 +645,7 @@ WindowHandle SetActiveWindow(WindowHandle w) {
 
 WindowHandle GetActiveWindow() {
     State* s = Current();
-    return s && Find(s->active) ? s->active : kNoWindow;
+    return s ? Live(s->active) : kNoWindow;
 }
 
 bool SetForegroundWindow(WindowHandle w) {

@@ -46,12 +46,12 @@ WindowHandle Allocate(WindowRec** out) {
         s.windows.emplace_back();
     }
     WindowRec& r = s.windows[slot];
-    const u32 generation = r.generation + 1 == 0 ? 1 : r.generation + 1;
+    const u32 generation = NextGeneration(r.generation);
     r = WindowRec{};
     r.generation = generation;
     r.used = true;
     r.serial = s.nextSerial++;
-    r.self = static_cast<WindowHandle>((static_cast<std::uint64_t>(generation) << 32) | (slot + 1));
+    r.self = static_cast<WindowHandle>(PackHandle(slot, generation));
     *out = &r;
     return r.self;
 }
@@ -63,7 +63,7 @@ void Free(WindowHandle w) {
     if (r->cls) --r->cls->windows;
     *r = WindowRec{};
     r->generation = generation; // the next use of the slot takes generation + 1
-    S().freeSlots.push_back(static_cast<u32>(static_cast<std::uintptr_t>(w) & 0xFFFFFFFF) - 1);
+    S().freeSlots.push_back(static_cast<u32>(SlotOf(static_cast<std::uint64_t>(w), S().windows.size())));
 }
 
 // Places w among its parent's children. Top-level windows keep the topmost ones first.
@@ -186,12 +186,13 @@ WindowRec* Find(WindowHandle w) {
     State* s = g_state;
     if (!s) return nullptr;
     const auto v = static_cast<std::uint64_t>(w);
-    const u32 low = static_cast<u32>(v & 0xFFFFFFFF);
-    const u32 generation = static_cast<u32>(v >> 32);
-    if (low == 0 || low > s->windows.size()) return nullptr;
-    WindowRec& r = s->windows[low - 1];
-    return r.used && r.generation == generation ? &r : nullptr;
+    const long slot = SlotOf(v, s->windows.size());
+    if (slot < 0) return nullptr;
+    WindowRec& r = s->windows[static_cast<std::size_t>(slot)];
+    return r.used && r.generation == GenerationOf(v) ? &r : nullptr;
 }
+
+WindowHandle Live(WindowHandle w) { return Find(w) ? w : kNoWindow; }
 
 WindowHandle HandleOf(const WindowRec& r) { return r.self; }
 

@@ -147,10 +147,23 @@ struct State {
 };
 
 State* Current();
+
+// Handles of windows and cursors: generation in the high half, slot + 1 in the low half.
+inline std::uint64_t PackHandle(std::size_t slot, u32 generation) {
+    return (static_cast<std::uint64_t>(generation) << 32) | (slot + 1);
+}
+// The slot a handle names, or -1 when it names none of size slots.
+inline long SlotOf(std::uint64_t handle, std::size_t size) {
+    const u32 low = static_cast<u32>(handle & 0xFFFFFFFF);
+    return low == 0 || low > size ? -1 : static_cast<long>(low - 1);
+}
+inline u32 GenerationOf(std::uint64_t handle) { return static_cast<u32>(handle >> 32); }
+inline u32 NextGeneration(u32 g) { return g + 1 == 0 ? 1 : g + 1; }
 std::vector<std::pair<PollFunction, void*>>& Pollers(); // process-wide: they may come before a desktop
 inline State& S() { return *Current(); }
 
 WindowRec* Find(WindowHandle w);
+WindowHandle Live(WindowHandle w); // w while it names a window, else none
 WindowHandle HandleOf(const WindowRec& r);
 bool IsDesktop(WindowHandle w);
 bool IsTopLevel(const WindowRec& r);
