@@ -216,6 +216,18 @@ TEST_F(InputTest, ApplicationActivationReachesEveryTopLevelWindow) {
     (void)a;
 }
 
+TEST_F(InputTest, TheUserMinimisesAndRestoresTheMainWindow) {
+    const WindowHandle main = Make(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+    Pump();
+    Script("0 minimize\n");
+    Pump();
+    EXPECT_TRUE(IsIconic(main));
+    Script("0 restore\n");
+    Pump();
+    EXPECT_FALSE(IsIconic(main));
+    EXPECT_EQ(GetActiveWindow(), main);
+}
+
 // A popup without a frame whose top 20 pixels act as its caption, as the engine's popups answer.
 LResult CaptionHook(WindowHandle w, u32 msg, WParam, LParam lp, bool* handled) {
     if (msg != WM_NCHITTEST) return 0;

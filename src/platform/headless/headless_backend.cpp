@@ -229,11 +229,14 @@ bool HeadlessBackend::LoadScript(const std::string& text, std::string* error) {
             t.ev.kind = InputEvent::Kind::Character;
             t.ev.character = static_cast<u8>(c);
             parsed.push_back(t);
-        } else if (cmd == "close" || cmd == "activate" || cmd == "deactivate") {
+        } else if (cmd == "close" || cmd == "activate" || cmd == "deactivate" || cmd == "minimize" ||
+                   cmd == "restore") {
             if (w.size() != 2) return fail(cmd + " takes no arguments");
-            t.ev.kind = cmd == "close"      ? InputEvent::Kind::Close
-                        : cmd == "activate" ? InputEvent::Kind::Activate
-                                            : InputEvent::Kind::Deactivate;
+            t.ev.kind = cmd == "close"        ? InputEvent::Kind::Close
+                        : cmd == "activate"   ? InputEvent::Kind::Activate
+                        : cmd == "deactivate" ? InputEvent::Kind::Deactivate
+                        : cmd == "minimize"   ? InputEvent::Kind::Minimize
+                                              : InputEvent::Kind::Restore;
             parsed.push_back(t);
         } else if (cmd == "screenshot") {
             if (w.size() != 3) return fail("screenshot needs a file name");

@@ -42,7 +42,7 @@ public:
     //   <ms> keydown|keyup|key <key>                      (key: A-Z, 0-9, F1-F24, or a name such as
     //                                                     RETURN, ESCAPE, ALT, SHIFT, CTRL, LEFT, or 0xNN)
     //   <ms> char <c>                                     (one character, or 0xNN)
-    //   <ms> close | activate | deactivate
+    //   <ms> close | activate | deactivate | minimize | restore
     //   <ms> screenshot <file.png>
     // Blank lines and lines starting with '#' are skipped. On a bad line nothing is queued and error says
     // which line and why.

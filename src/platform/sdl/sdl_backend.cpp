@@ -275,6 +275,14 @@ bool SdlBackend::NextEvent(InputEvent* out) {
                 ev.kind = InputEvent::Kind::Deactivate;
                 *out = ev;
                 return true;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                ev.kind = InputEvent::Kind::Minimize;
+                *out = ev;
+                return true;
+            case SDL_WINDOWEVENT_RESTORED:
+                ev.kind = InputEvent::Kind::Restore;
+                *out = ev;
+                return true;
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 m->Render();
@@ -425,6 +433,20 @@ void SdlBackend::WarpCursor(Point p) {
     if (!m->open) return;
     const SDL_Rect t = m->Target();
     SDL_WarpMouseInWindow(m->window, t.x + p.x * m->scale + m->scale / 2, t.y + p.y * m->scale + m->scale / 2);
+}
+
+void SdlBackend::SetMinimized(bool minimized) {
+    if (!m->open) return;
+    const bool now = (SDL_GetWindowFlags(m->window) & SDL_WINDOW_MINIMIZED) != 0;
+    if (now == minimized) return;
+    if (minimized)
+        SDL_MinimizeWindow(m->window);
+    else
+        SDL_RestoreWindow(m->window);
+}
+
+void SdlBackend::Raise() {
+    if (m->open) SDL_RaiseWindow(m->window);
 }
 
 bool SdlBackend::ReadWindow(std::vector<u32>* out, int* width, int* height) {

@@ -39,6 +39,8 @@ public:
     void WaitFrame() override;
     void SetCursorShape(const CursorShape* shape) override;
     void WarpCursor(Point p) override;
+    void SetMinimized(bool minimized) override;
+    void Raise() override;
 
     const std::string& Error() const { return m_error; }
     int Scale() const;

@@ -20,6 +20,8 @@ struct InputEvent {
         Close,      // the user closed the application's window: the close command
         Activate,   // the application became the active one
         Deactivate, // another application became active
+        Minimize,   // the user minimised the application's window
+        Restore,    // the user restored it
     };
     enum Button : u8 { kLeft = 0, kRight = 1, kMiddle = 2 };
 
@@ -77,6 +79,9 @@ public:
 
     virtual void SetCursorShape(const CursorShape* shape) { (void)shape; }
     virtual void WarpCursor(Point p) { (void)p; }
+    // The application's main window was minimised or restored, or is to come to the front.
+    virtual void SetMinimized(bool minimized) { (void)minimized; }
+    virtual void Raise() {}
 };
 
 } // namespace plat

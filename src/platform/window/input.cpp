@@ -342,10 +342,17 @@ bool RetrieveInput(Message* out, WindowHandle filter, u32 min, u32 max, bool rem
     const bool wantClose = InRange(WM_SYSCOMMAND, min, max);
     for (std::size_t i = 0; i < s.input.size();) {
         const InputEvent::Kind kind = s.input[i].ev.kind;
-        if (kind == InputEvent::Kind::Activate || kind == InputEvent::Kind::Deactivate) {
+        if (kind == InputEvent::Kind::Activate || kind == InputEvent::Kind::Deactivate ||
+            kind == InputEvent::Kind::Minimize || kind == InputEvent::Kind::Restore) {
             if (i == 0) {
                 s.input.pop_front();
-                ApplyAppActivation(kind == InputEvent::Kind::Activate);
+                if (kind == InputEvent::Kind::Activate || kind == InputEvent::Kind::Deactivate) {
+                    ApplyAppActivation(kind == InputEvent::Kind::Activate);
+                } else {
+                    const WindowHandle main = MainWindow();
+                    if (main != kNoWindow && IsIconic(main) != (kind == InputEvent::Kind::Minimize))
+                        ShowWindow(main, kind == InputEvent::Kind::Minimize ? SW_SHOWMINNOACTIVE : SW_RESTORE);
+                }
                 continue;
             }
             ++i;
@@ -654,6 +661,7 @@ bool SetForegroundWindow(WindowHandle w) {
     const WindowHandle root = RootOf(w);
     if (root == kNoWindow) return false;
     SetActiveInternal(root, WA_ACTIVE);
+    S().backend->Raise();
     return true;
 }
 

@@ -14,14 +14,13 @@ namespace {
 
 bool ClipsChildren(const WindowRec& r) { return (r.style & WS_CLIPCHILDREN) != 0; }
 
+// Visits w and everything below it, parents before children. The visits change update regions only, never
+// the tree.
 void ForEachInTree(WindowHandle w, void (*fn)(WindowHandle, void*), void* ctx, int depth = 0) {
     WindowRec* r = Find(w);
     if (!r || depth > 4096) return;
     fn(w, ctx);
-    r = Find(w);
-    if (!r) return;
-    const std::vector<WindowHandle> children = r->children;
-    for (WindowHandle c : children) ForEachInTree(c, fn, ctx, depth + 1);
+    for (WindowHandle c : r->children) ForEachInTree(c, fn, ctx, depth + 1);
 }
 
 // Children of a window without WS_CLIPCHILDREN are invalidated with it.

@@ -576,10 +576,6 @@ bool DestroyWindow(WindowHandle w) {
     if (!r) return true;
     r->destroying = false; // SendDestroy marks it again
     SendDestroy(w);
-    if (Find(w)) { // a handler kept it alive by failing WM_NCDESTROY's unlinking; make sure it goes
-        Unlink(w);
-        Free(w);
-    }
     if (shown) InvalidateScreenArea(Region(area));
     return true;
 }
@@ -1001,6 +997,7 @@ bool ShowWindow(WindowHandle w, int command) {
             SetActiveInternal(w, WA_ACTIVE);
         else if (S().active == w)
             ActivateOther(w);
+        if (w == MainWindow()) S().backend->SetMinimized(true);
         CallProc(w, WM_SIZE, SIZE_MINIMIZED, 0);
         return wasVisible;
     }
@@ -1012,6 +1009,7 @@ bool ShowWindow(WindowHandle w, int command) {
             if (!r) return wasVisible;
             r->style = (r->style & ~WS_MINIMIZE) | WS_VISIBLE;
             if (OnScreen(*r)) InvalidateTree(w);
+            if (w == MainWindow()) S().backend->SetMinimized(false);
             const Rect c = ClientScreenRect(*r);
             CallProc(w, WM_SIZE, SIZE_RESTORED, MakeLParam(c.Width(), c.Height()));
             if (top && Find(w)) SetActiveInternal(w, WA_ACTIVE);
