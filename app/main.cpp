@@ -1,17 +1,18 @@
-#include <cstdio>
-#include <cstring>
-#include <string>
-
 #include "platform/headless/headless_backend.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/window/window_manager.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
 
 constexpr const char* kClassName = "QVZantu";
 constexpr plat::u32 kMainStyle = 0x02CA0000; // clip children, caption, system menu, minimise box
 
-plat::LResult MainWindowProc(plat::WindowHandle w, plat::u32 message, plat::WParam wParam, plat::LParam lParam) {
+plat::LResult MainWindowProc(plat::WindowHandle w, plat::u32 message, plat::WParam wParam,
+                             plat::LParam lParam) {
     if (message == plat::WM_DESTROY) {
         plat::PostQuitMessage(0);
         return 0;
@@ -28,7 +29,8 @@ plat::WindowHandle OpenMainWindow() {
     cls.background = plat::GetSysColorIndex(plat::COLOR_BTNFACE);
     if (!plat::RegisterClass(cls)) return plat::kNoWindow;
     const int width = plat::GetSystemMetrics(plat::SM_CXFULLSCREEN);
-    const int height = plat::GetSystemMetrics(plat::SM_CYFULLSCREEN) + plat::GetSystemMetrics(plat::SM_CYCAPTION);
+    const int height =
+        plat::GetSystemMetrics(plat::SM_CYFULLSCREEN) + plat::GetSystemMetrics(plat::SM_CYCAPTION);
     return plat::CreateWindowEx(0, kClassName, "quarn", kMainStyle | plat::WS_VISIBLE, 0, 0, width, height,
                                 plat::kNoWindow, nullptr);
 }
@@ -96,7 +98,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    std::printf("quarn %s: a presentation engine for an illustrated historical reference title.\n", QUARN_VERSION);
+    std::printf("quarn %s: a presentation engine for an illustrated historical reference title.\n",
+                QUARN_VERSION);
     std::printf("The engine cannot show a title yet.\n");
     if (backend.empty()) backend = plat::SdlBackend::DisplayNamed() ? "sdl" : "headless";
     return backend == "sdl" ? RunSdl() : RunHeadless();

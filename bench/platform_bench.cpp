@@ -1,10 +1,9 @@
-#include <benchmark/benchmark.h>
-
-#include <cstdlib>
-
 #include "platform/headless/headless_backend.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/window/window_manager.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
 
 using namespace plat;
 
@@ -24,9 +23,11 @@ WindowHandle StartWithWindow(Backend* backend) {
     WindowClass cls{"Bench", CountingProc};
     cls.background = 7;
     RegisterClass(cls);
-    const WindowHandle w = CreateWindowEx(0, "Bench", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, kNoWindow, nullptr);
+    const WindowHandle w =
+        CreateWindowEx(0, "Bench", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, kNoWindow, nullptr);
     Message m;
-    while (PeekMessage(&m, kNoWindow, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    while (PeekMessage(&m, kNoWindow, 0, 0, PM_REMOVE))
+        DispatchMessage(&m);
     return w;
 }
 
@@ -36,8 +37,10 @@ void BM_PostGetDispatch(benchmark::State& state) {
     const WindowHandle w = StartWithWindow(&backend);
     Message m;
     for (auto _ : state) {
-        for (int i = 0; i < 1000; ++i) PostMessage(w, WM_USER, 0, i);
-        while (PeekMessage(&m, kNoWindow, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+        for (int i = 0; i < 1000; ++i)
+            PostMessage(w, WM_USER, 0, i);
+        while (PeekMessage(&m, kNoWindow, 0, 0, PM_REMOVE))
+            DispatchMessage(&m);
     }
     state.SetItemsProcessed(state.iterations() * 1000);
     StopDesktop();
@@ -59,7 +62,8 @@ void BM_MouseMoveRouting(benchmark::State& state) {
         ev.pt = {x, 100};
         x = (x + 7) % 640;
         backend.Queue(ev);
-        while (PeekMessage(&m, kNoWindow, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+        while (PeekMessage(&m, kNoWindow, 0, 0, PM_REMOVE))
+            DispatchMessage(&m);
     }
     state.SetItemsProcessed(state.iterations());
     StopDesktop();

@@ -75,10 +75,13 @@ std::vector<Logged> DesktopTest::Only(std::initializer_list<u32> messages) const
 
 std::vector<u32> DesktopTest::Messages(std::initializer_list<u32> messages) const {
     std::vector<u32> out;
-    for (const Logged& l : Only(messages)) out.push_back(l.message);
+    for (const Logged& l : Only(messages))
+        out.push_back(l.message);
     return out;
 }
 
-void DesktopTest::ClearLog() { m_log.clear(); }
+void DesktopTest::ClearLog() {
+    m_log.clear();
+}
 
 } // namespace plat_test

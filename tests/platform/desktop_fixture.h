@@ -1,12 +1,11 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "platform/headless/headless_backend.h"
 #include "platform/window/window_manager.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 // A running desktop on the headless backend, with a window class whose procedure logs every message.
 namespace plat_test {

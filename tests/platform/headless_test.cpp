@@ -1,7 +1,7 @@
+#include "desktop_fixture.h"
+
 #include <cstdio>
 #include <fstream>
-
-#include "desktop_fixture.h"
 
 using namespace plat;
 using plat_test::DesktopTest;

@@ -92,8 +92,13 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"at the time limit", "0 click left 10 10\n500 click left 10 10\n", "Log", {D, U, DC, U}},
         ClickCase{"too slow", "0 click left 10 10\n501 click left 10 10\n", "Log", {D, U, D, U}},
         ClickCase{"too far", "0 click left 10 10\n100 click left 13 10\n", "Log", {D, U, D, U}},
-        ClickCase{"class without double clicks", "0 click left 10 10\n100 click left 10 10\n", "Plain", {D, U, D, U}},
-        ClickCase{"triple", "0 click left 10 10\n100 click left 10 10\n200 click left 10 10\n", "Log",
+        ClickCase{"class without double clicks",
+                  "0 click left 10 10\n100 click left 10 10\n",
+                  "Plain",
+                  {D, U, D, U}},
+        ClickCase{"triple",
+                  "0 click left 10 10\n100 click left 10 10\n200 click left 10 10\n",
+                  "Log",
                   {D, U, DC, U, D, U}}),
     [](const ::testing::TestParamInfo<ClickCase>& i) {
         std::string n = i.param.name;
@@ -130,7 +135,8 @@ TEST_F(InputTest, F4WithoutAltIsAnOrdinaryKey) {
     ClearLog();
     Script("0 key F4\n");
     Pump();
-    EXPECT_EQ(Messages({WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSCOMMAND}), (std::vector<u32>{WM_KEYDOWN, WM_KEYUP}));
+    EXPECT_EQ(Messages({WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSCOMMAND}),
+              (std::vector<u32>{WM_KEYDOWN, WM_KEYUP}));
     EXPECT_TRUE(IsWindow(w));
 }
 
@@ -152,10 +158,12 @@ TEST_F(InputTest, KeysTranslateIntoCharactersAndKeepTheirState) {
     const WindowHandle w = Make(WS_POPUP | WS_VISIBLE, {0, 0, 200, 200});
     Pump();
     ClearLog();
-    Script("0 key A\n1 keydown SHIFT\n2 key A\n3 key 1\n4 keyup SHIFT\n5 key RETURN\n6 char 0xE9\n7 keydown LEFT\n");
+    Script("0 key A\n1 keydown SHIFT\n2 key A\n3 key 1\n4 keyup SHIFT\n5 key RETURN\n6 char 0xE9\n7 keydown "
+           "LEFT\n");
     Pump();
     std::vector<WParam> chars;
-    for (const auto& l : Only({WM_CHAR})) chars.push_back(l.wParam);
+    for (const auto& l : Only({WM_CHAR}))
+        chars.push_back(l.wParam);
     EXPECT_EQ(chars, (std::vector<WParam>{'a', 'A', '!', 13, 0xE9}));
     EXPECT_LT(GetKeyState(VK_LEFT), 0);
     EXPECT_GE(GetKeyState(VK_SHIFT), 0);
@@ -254,7 +262,8 @@ TEST_F(InputTest, DraggingTheCaptionMovesThePopup) {
     EXPECT_GE(Only({WM_MOVE}).size(), 2u);
     EXPECT_EQ(Only({WM_WINDOWPOSCHANGING}).size(), Only({WM_WINDOWPOSCHANGED}).size());
     EXPECT_EQ(GetCapture(), kNoWindow);
-    EXPECT_EQ(Messages({WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}), (std::vector<u32>{WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}));
+    EXPECT_EQ(Messages({WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}),
+              (std::vector<u32>{WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}));
 }
 
 TEST_F(InputTest, AButtonUpFollowsADownOnTheSystemMenuArea) {

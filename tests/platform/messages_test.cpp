@@ -1,6 +1,6 @@
-#include <thread>
-
 #include "desktop_fixture.h"
+
+#include <thread>
 
 using namespace plat;
 using plat_test::DesktopTest;
@@ -48,7 +48,8 @@ TEST_F(MessagesTest, FiltersLeaveOtherMessagesWaiting) {
     Message m;
     ASSERT_TRUE(PeekMessage(&m, kNoWindow, MM_WOM_DONE, MM_WOM_DONE, PM_REMOVE));
     EXPECT_EQ(m.wParam, 3u);
-    EXPECT_FALSE(PeekMessage(&m, kNoWindow, MM_WOM_DONE, MM_WOM_DONE, PM_REMOVE)) << "no quit through a filter";
+    EXPECT_FALSE(PeekMessage(&m, kNoWindow, MM_WOM_DONE, MM_WOM_DONE, PM_REMOVE))
+        << "no quit through a filter";
     ASSERT_TRUE(PeekMessage(&m, b, 0, 0, PM_NOREMOVE));
     EXPECT_EQ(m.message, WM_USER + 1u);
     ASSERT_TRUE(PeekMessage(&m, b, 0, 0, PM_REMOVE));
@@ -79,7 +80,7 @@ TEST_F(MessagesTest, NestedSendsAreSynchronousAndReentrant) {
     s_hook = [](WindowHandle w, u32 msg, WParam wp, LParam, bool* handled) -> LResult {
         if (msg != WM_USER) return 0;
         *handled = true;
-        if (wp == 0) return 1;                                  // the innermost level
+        if (wp == 0) return 1; // the innermost level
         return 10 * SendMessage(w == a ? b : a, WM_USER, wp - 1, 0) + static_cast<LResult>(wp); // nests
     };
     ClearLog();
@@ -107,14 +108,16 @@ TEST_F(MessagesTest, TimersFireWhenDueOnceEvenWhenLate) {
 
     m_backend.Advance(500); // both late: one message each, no backlog
     std::vector<WParam> ids;
-    while (PeekMessage(&m, kNoWindow, WM_TIMER, WM_TIMER, PM_REMOVE)) ids.push_back(m.wParam);
+    while (PeekMessage(&m, kNoWindow, WM_TIMER, WM_TIMER, PM_REMOVE))
+        ids.push_back(m.wParam);
     EXPECT_EQ(ids, (std::vector<WParam>{0, 7}));
 
     EXPECT_TRUE(KillTimer(w, 0));
     EXPECT_FALSE(KillTimer(w, 0));
     m_backend.Advance(1000);
     ids.clear();
-    while (PeekMessage(&m, kNoWindow, WM_TIMER, WM_TIMER, PM_REMOVE)) ids.push_back(m.wParam);
+    while (PeekMessage(&m, kNoWindow, WM_TIMER, WM_TIMER, PM_REMOVE))
+        ids.push_back(m.wParam);
     EXPECT_EQ(ids, (std::vector<WParam>{7}));
 
     // GetMessage waits on the virtual clock for the next timer.

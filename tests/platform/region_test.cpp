@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/window/region.h"
+
+#include <gtest/gtest.h>
 
 using namespace plat;
 
@@ -8,7 +8,8 @@ namespace {
 
 long Area(const Region& r) {
     long a = 0;
-    for (const Rect& x : r.Rects()) a += static_cast<long>(x.Width()) * x.Height();
+    for (const Rect& x : r.Rects())
+        a += static_cast<long>(x.Width()) * x.Height();
     return a;
 }
 
@@ -18,7 +19,8 @@ TEST(RegionTest, UnionSubtractionAndIntersectionKeepRectanglesApart) {
     EXPECT_EQ(Area(r), 100 + 100 - 25);
     EXPECT_EQ(r.Bounds(), (Rect{0, 0, 15, 15}));
     for (std::size_t i = 0; i < r.Rects().size(); ++i)
-        for (std::size_t j = i + 1; j < r.Rects().size(); ++j) EXPECT_FALSE(r.Rects()[i].Intersects(r.Rects()[j]));
+        for (std::size_t j = i + 1; j < r.Rects().size(); ++j)
+            EXPECT_FALSE(r.Rects()[i].Intersects(r.Rects()[j]));
     r.Subtract(Rect{2, 2, 12, 12});
     EXPECT_EQ(Area(r), 175 - (100 - 6 - 6)); // the hole misses two corners of r
     EXPECT_FALSE(r.Contains({5, 5}));
@@ -42,7 +44,8 @@ TEST(RegionTest, UnionSubtractionAndIntersectionKeepRectanglesApart) {
 
 TEST(RegionTest, ManyFragmentsCollapseToTheirBounds) {
     Region r;
-    for (int i = 0; i < 2000; ++i) r.Add(Rect{i * 2, 0, i * 2 + 1, 1});
+    for (int i = 0; i < 2000; ++i)
+        r.Add(Rect{i * 2, 0, i * 2 + 1, 1});
     EXPECT_LE(r.Rects().size(), 513u);
     EXPECT_TRUE(r.Contains({0, 0}));
     EXPECT_TRUE(r.Contains({3998, 0}));

@@ -1,25 +1,25 @@
-#include <SDL.h>
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/prctl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <memory>
-#include <string>
-
 #include "platform/sdl/sdl_backend.h"
 #include "platform/window/window_manager.h"
+
+#include <SDL.h>
+#include <cstdlib>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <poll.h>
+#include <signal.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace plat;
 
 // The display libraries that SDL loads (the X11 GL driver among them) are unloaded before the leak check at
 // exit and leave their own allocations behind, which the check could not even name.
-extern "C" int __lsan_is_turned_off() { return 1; }
+extern "C" int __lsan_is_turned_off() {
+    return 1;
+}
 
 namespace {
 
@@ -68,8 +68,8 @@ public:
                 dup2(null, 2);
             }
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -140,7 +140,8 @@ protected:
         WindowClass cls{"Test", TestProc};
         cls.background = 249; // red
         ASSERT_TRUE(RegisterClass(cls));
-        m_window = CreateWindowEx(0, "Test", "test", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, kNoWindow, nullptr);
+        m_window =
+            CreateWindowEx(0, "Test", "test", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, kNoWindow, nullptr);
         ASSERT_NE(m_window, kNoWindow);
     }
 
@@ -182,7 +183,8 @@ TEST_F(SdlTest, TheWindowShowsTheScreenAndClicksReachTheWindowProcedure) {
 
     // What was drawn is what the window shows, each screen pixel as a 2 x 2 block.
     Message m;
-    while (PeekMessage(&m, kNoWindow, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    while (PeekMessage(&m, kNoWindow, 0, 0, PM_REMOVE))
+        DispatchMessage(&m);
     PresentScreen();
     std::vector<u32> pixels;
     ASSERT_TRUE(backend.ReadWindow(&pixels, &w, &h));

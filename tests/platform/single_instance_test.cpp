@@ -1,9 +1,8 @@
-#include <unistd.h>
-
-#include <fstream>
-
 #include "desktop_fixture.h"
 #include "platform/window/single_instance.h"
+
+#include <fstream>
+#include <unistd.h>
 
 using namespace plat;
 using plat_test::DesktopTest;
@@ -42,7 +41,8 @@ TEST_F(SingleInstanceTest, ASecondCopyBringsTheFirstCopysWindowForward) {
     EXPECT_EQ(GetActiveWindow(), main);
 
     first.Release();
-    EXPECT_EQ(second.Acquire("quarn", "Log", "Quarn"), SingleInstance::Result::First) << "the lock is free again";
+    EXPECT_EQ(second.Acquire("quarn", "Log", "Quarn"), SingleInstance::Result::First)
+        << "the lock is free again";
 }
 
 TEST_F(SingleInstanceTest, AStaleSocketAndBadRequestsDoNoHarm) {
@@ -55,7 +55,8 @@ TEST_F(SingleInstanceTest, AStaleSocketAndBadRequestsDoNoHarm) {
     EXPECT_EQ(second.Acquire("quarn", "NoSuchClass", "Quarn"), SingleInstance::Result::Other);
     EXPECT_EQ(first.ServeRequests(), 0);
     SingleInstance odd(m_dir);
-    EXPECT_EQ(odd.Acquire("../quarn", "Log", "Quarn"), SingleInstance::Result::First) << "the name cannot leave the folder";
+    EXPECT_EQ(odd.Acquire("../quarn", "Log", "Quarn"), SingleInstance::Result::First)
+        << "the name cannot leave the folder";
     odd.Release();
     unlink((m_dir + "/.._quarn.lock").c_str());
 }

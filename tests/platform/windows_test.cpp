@@ -16,12 +16,14 @@ TEST_F(WindowsTest, CreationSendsItsMessagesInOrderWithTheCreationParameter) {
         return 0;
     };
     int object = 0;
-    const WindowHandle w = CreateWindowEx(0, "log", "Title", WS_POPUP | WS_VISIBLE, 5, 6, 70, 80, kNoWindow, &object);
+    const WindowHandle w =
+        CreateWindowEx(0, "log", "Title", WS_POPUP | WS_VISIBLE, 5, 6, 70, 80, kNoWindow, &object);
     ASSERT_NE(w, kNoWindow) << "class names ignore case";
     EXPECT_EQ(seen, &object);
-    EXPECT_EQ(Messages({WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_ACTIVATEAPP, WM_ACTIVATE, WM_SETFOCUS}),
-              (std::vector<u32>{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_ACTIVATEAPP, WM_ACTIVATE,
-                                WM_SETFOCUS}));
+    EXPECT_EQ(Messages({WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_ACTIVATEAPP, WM_ACTIVATE,
+                        WM_SETFOCUS}),
+              (std::vector<u32>{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_ACTIVATEAPP,
+                                WM_ACTIVATE, WM_SETFOCUS}));
     EXPECT_EQ(GetActiveWindow(), w);
     EXPECT_EQ(GetFocus(), w);
     char title[16];
@@ -30,7 +32,8 @@ TEST_F(WindowsTest, CreationSendsItsMessagesInOrderWithTheCreationParameter) {
     EXPECT_EQ(FindWindow("LOG", "title"), w);
     EXPECT_EQ(FindWindow("Plain", nullptr), kNoWindow);
     EXPECT_EQ(CreateWindowEx(0, "Missing", "", WS_POPUP, 0, 0, 1, 1, kNoWindow, nullptr), kNoWindow);
-    EXPECT_EQ(CreateWindowEx(0, "Log", "", WS_CHILD, 0, 0, 1, 1, kNoWindow, nullptr), kNoWindow) << "a child needs a parent";
+    EXPECT_EQ(CreateWindowEx(0, "Log", "", WS_CHILD, 0, 0, 1, 1, kNoWindow, nullptr), kNoWindow)
+        << "a child needs a parent";
 }
 
 TEST_F(WindowsTest, CreateFailsWhenTheProcedureRefuses) {
@@ -202,7 +205,8 @@ TEST_F(WindowsTest, DestroyedHandlesStaySafe) {
     static WindowHandle s_popup;
     s_popup = popup;
     s_hook = [](WindowHandle w, u32 msg, WParam, LParam, bool*) -> LResult {
-        if (msg == WM_DESTROY && w == s_popup) ownerDuringDestroy = WindowFromParam(GetWindowLong(w, GWL_HWNDPARENT));
+        if (msg == WM_DESTROY && w == s_popup)
+            ownerDuringDestroy = WindowFromParam(GetWindowLong(w, GWL_HWNDPARENT));
         return 0;
     };
     PostMessage(owner, WM_USER, 0, 0);

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "platform/window/backend.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include "platform/window/backend.h"
 
 // The backend for tests and runs without a display: a virtual clock that moves only when waited on or
 // advanced, input from a script of timed events, and the presented screen kept as pixels that can be
@@ -67,7 +67,7 @@ private:
     };
     void QueueTimed(Timed t);
 
-    std::atomic<u32> m_now; // read by other threads' PostMessage
+    std::atomic<u32> m_now;     // read by other threads' PostMessage
     std::deque<Timed> m_events; // sorted by time, then by queueing order
     std::mutex m_wakeLock;
     std::condition_variable m_wakeSignal;

@@ -1,13 +1,12 @@
 #include "platform/sdl/sdl_backend.h"
 
-#include <SDL.h>
+#include "platform/window/codes.h"
 
+#include <SDL.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-
-#include "platform/window/codes.h"
 
 namespace plat {
 
@@ -20,60 +19,65 @@ u32 KeyFromSdl(SDL_Keycode k, bool* extended) {
     if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + static_cast<u32>(k - SDLK_F1);
     if (k >= SDLK_F13 && k <= SDLK_F24) return VK_F1 + 12 + static_cast<u32>(k - SDLK_F13);
     if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return VK_NUMPAD0 + 1 + static_cast<u32>(k - SDLK_KP_1);
-    switch (k) {
-    case SDLK_BACKSPACE: return VK_BACK;
-    case SDLK_TAB: return VK_TAB;
-    case SDLK_RETURN: return VK_RETURN;
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_PAUSE: return VK_PAUSE;
-    case SDLK_CAPSLOCK: return VK_CAPITAL;
-    case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
-    case SDLK_SCROLLLOCK: return VK_SCROLL;
-    case SDLK_PRINTSCREEN: return VK_SNAPSHOT;
-    case SDLK_LSHIFT: return VK_LSHIFT;
-    case SDLK_RSHIFT: return VK_RSHIFT;
-    case SDLK_LCTRL: return VK_LCONTROL;
-    case SDLK_LALT: return VK_LMENU;
-    case SDLK_LGUI: return VK_LWIN;
-    case SDLK_RGUI: return VK_RWIN;
-    case SDLK_APPLICATION: return VK_APPS;
-    case SDLK_SEMICOLON: return VK_OEM_1;
-    case SDLK_EQUALS: return VK_OEM_PLUS;
-    case SDLK_COMMA: return VK_OEM_COMMA;
-    case SDLK_MINUS: return VK_OEM_MINUS;
-    case SDLK_PERIOD: return VK_OEM_PERIOD;
-    case SDLK_SLASH: return VK_OEM_2;
-    case SDLK_BACKQUOTE: return VK_OEM_3;
-    case SDLK_LEFTBRACKET: return VK_OEM_4;
-    case SDLK_BACKSLASH: return VK_OEM_5;
-    case SDLK_RIGHTBRACKET: return VK_OEM_6;
-    case SDLK_QUOTE: return VK_OEM_7;
-    case SDLK_KP_0: return VK_NUMPAD0;
-    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
-    case SDLK_KP_PLUS: return VK_ADD;
-    case SDLK_KP_MINUS: return VK_SUBTRACT;
-    case SDLK_KP_PERIOD: return VK_DECIMAL;
-    default: break;
-    }
-    *extended = true;
-    switch (k) {
-    case SDLK_RCTRL: return VK_RCONTROL;
-    case SDLK_RALT: return VK_RMENU;
-    case SDLK_KP_ENTER: return VK_RETURN;
-    case SDLK_KP_DIVIDE: return VK_DIVIDE;
-    case SDLK_INSERT: return VK_INSERT;
-    case SDLK_DELETE: return VK_DELETE;
-    case SDLK_HOME: return VK_HOME;
-    case SDLK_END: return VK_END;
-    case SDLK_PAGEUP: return VK_PRIOR;
-    case SDLK_PAGEDOWN: return VK_NEXT;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_DOWN: return VK_DOWN;
-    default: *extended = false; return 0;
-    }
+    static const struct {
+        SDL_Keycode sdl;
+        u32 vk;
+        bool extended;
+    } kKeys[] = {
+        {SDLK_BACKSPACE, VK_BACK, false},
+        {SDLK_TAB, VK_TAB, false},
+        {SDLK_RETURN, VK_RETURN, false},
+        {SDLK_ESCAPE, VK_ESCAPE, false},
+        {SDLK_SPACE, VK_SPACE, false},
+        {SDLK_PAUSE, VK_PAUSE, false},
+        {SDLK_CAPSLOCK, VK_CAPITAL, false},
+        {SDLK_NUMLOCKCLEAR, VK_NUMLOCK, false},
+        {SDLK_SCROLLLOCK, VK_SCROLL, false},
+        {SDLK_PRINTSCREEN, VK_SNAPSHOT, false},
+        {SDLK_LSHIFT, VK_LSHIFT, false},
+        {SDLK_RSHIFT, VK_RSHIFT, false},
+        {SDLK_LCTRL, VK_LCONTROL, false},
+        {SDLK_LALT, VK_LMENU, false},
+        {SDLK_LGUI, VK_LWIN, false},
+        {SDLK_RGUI, VK_RWIN, false},
+        {SDLK_APPLICATION, VK_APPS, false},
+        {SDLK_SEMICOLON, VK_OEM_1, false},
+        {SDLK_EQUALS, VK_OEM_PLUS, false},
+        {SDLK_COMMA, VK_OEM_COMMA, false},
+        {SDLK_MINUS, VK_OEM_MINUS, false},
+        {SDLK_PERIOD, VK_OEM_PERIOD, false},
+        {SDLK_SLASH, VK_OEM_2, false},
+        {SDLK_BACKQUOTE, VK_OEM_3, false},
+        {SDLK_LEFTBRACKET, VK_OEM_4, false},
+        {SDLK_BACKSLASH, VK_OEM_5, false},
+        {SDLK_RIGHTBRACKET, VK_OEM_6, false},
+        {SDLK_QUOTE, VK_OEM_7, false},
+        {SDLK_KP_0, VK_NUMPAD0, false},
+        {SDLK_KP_MULTIPLY, VK_MULTIPLY, false},
+        {SDLK_KP_PLUS, VK_ADD, false},
+        {SDLK_KP_MINUS, VK_SUBTRACT, false},
+        {SDLK_KP_PERIOD, VK_DECIMAL, false},
+        {SDLK_RCTRL, VK_RCONTROL, true},
+        {SDLK_RALT, VK_RMENU, true},
+        {SDLK_KP_ENTER, VK_RETURN, true},
+        {SDLK_KP_DIVIDE, VK_DIVIDE, true},
+        {SDLK_INSERT, VK_INSERT, true},
+        {SDLK_DELETE, VK_DELETE, true},
+        {SDLK_HOME, VK_HOME, true},
+        {SDLK_END, VK_END, true},
+        {SDLK_PAGEUP, VK_PRIOR, true},
+        {SDLK_PAGEDOWN, VK_NEXT, true},
+        {SDLK_LEFT, VK_LEFT, true},
+        {SDLK_RIGHT, VK_RIGHT, true},
+        {SDLK_UP, VK_UP, true},
+        {SDLK_DOWN, VK_DOWN, true},
+    };
+    for (const auto& key : kKeys)
+        if (key.sdl == k) {
+            *extended = key.extended;
+            return key.vk;
+        }
+    return 0;
 }
 
 // Keys whose typing comes as text input right after them.
@@ -83,7 +87,9 @@ bool TypesText(u32 vk) {
            (vk >= VK_NUMPAD0 && vk <= VK_DIVIDE && vk != 0x6C);
 }
 
-int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int FloorDiv(int a, int b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
 } // namespace
 
@@ -171,9 +177,13 @@ struct SdlBackend::Impl {
 
 SdlBackend::SdlBackend() : SdlBackend(Options{}) {}
 
-SdlBackend::SdlBackend(Options options) : m(std::make_unique<Impl>()) { m->options = std::move(options); }
+SdlBackend::SdlBackend(Options options) : m(std::make_unique<Impl>()) {
+    m->options = std::move(options);
+}
 
-SdlBackend::~SdlBackend() { Close(); }
+SdlBackend::~SdlBackend() {
+    Close();
+}
 
 bool SdlBackend::DisplayNamed() {
     const char* x = std::getenv("DISPLAY");
@@ -204,8 +214,8 @@ bool SdlBackend::Open(const Screen& screen) {
     if (m->window) m->renderer = SDL_CreateRenderer(m->window, -1, SDL_RENDERER_ACCELERATED);
     if (m->window && !m->renderer) m->renderer = SDL_CreateRenderer(m->window, -1, SDL_RENDERER_SOFTWARE);
     if (m->renderer)
-        m->texture = SDL_CreateTexture(m->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, m->width,
-                                       m->height);
+        m->texture = SDL_CreateTexture(m->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                       m->width, m->height);
     if (!m->texture) {
         m_error = std::string("cannot open the window: ") + SDL_GetError();
         m->open = true;
@@ -222,7 +232,8 @@ bool SdlBackend::Open(const Screen& screen) {
 
 void SdlBackend::Close() {
     if (!m || !m->open) return;
-    for (auto& [id, c] : m->systemCursors) SDL_FreeCursor(c);
+    for (auto& [id, c] : m->systemCursors)
+        SDL_FreeCursor(c);
     m->systemCursors.clear();
     if (m->ownCursor) SDL_FreeCursor(m->ownCursor);
     m->ownCursor = nullptr;
@@ -236,11 +247,17 @@ void SdlBackend::Close() {
     m->open = false;
 }
 
-u32 SdlBackend::Ticks() { return SDL_GetTicks(); }
+u32 SdlBackend::Ticks() {
+    return SDL_GetTicks();
+}
 
-int SdlBackend::Scale() const { return m->scale; }
+int SdlBackend::Scale() const {
+    return m->scale;
+}
 
-u32 SdlBackend::WindowId() const { return m->window ? SDL_GetWindowID(m->window) : 0; }
+u32 SdlBackend::WindowId() const {
+    return m->window ? SDL_GetWindowID(m->window) : 0;
+}
 
 bool SdlBackend::NextEvent(InputEvent* out) {
     if (!m->open) return false;
@@ -301,7 +318,8 @@ bool SdlBackend::NextEvent(InputEvent* out) {
             if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT &&
                 e.button.button != SDL_BUTTON_MIDDLE)
                 continue;
-            ev.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp;
+            ev.kind =
+                e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp;
             ev.button = e.button.button == SDL_BUTTON_LEFT    ? InputEvent::kLeft
                         : e.button.button == SDL_BUTTON_RIGHT ? InputEvent::kRight
                                                               : InputEvent::kMiddle;
@@ -320,8 +338,10 @@ bool SdlBackend::NextEvent(InputEvent* out) {
                 SDL_Event text;
                 if (SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1) {
                     const std::string cp = Utf8ToCp1252(text.text.text);
-                    if (cp.size() == 1) ev.character = static_cast<u8>(cp[0]);
-                    else if (cp.size() > 1) m->pendingText += cp;
+                    if (cp.size() == 1)
+                        ev.character = static_cast<u8>(cp[0]);
+                    else if (cp.size() > 1)
+                        m->pendingText += cp;
                 }
             }
             *out = ev;
@@ -393,14 +413,29 @@ void SdlBackend::SetCursorShape(const CursorShape* shape) {
         if (it == m->systemCursors.end()) {
             SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
             switch (shape->systemId) {
-            case IDC_IBEAM: id = SDL_SYSTEM_CURSOR_IBEAM; break;
-            case IDC_WAIT: id = SDL_SYSTEM_CURSOR_WAIT; break;
-            case IDC_CROSS: id = SDL_SYSTEM_CURSOR_CROSSHAIR; break;
-            case IDC_SIZEALL: id = SDL_SYSTEM_CURSOR_SIZEALL; break;
-            case IDC_NO: id = SDL_SYSTEM_CURSOR_NO; break;
-            case IDC_HAND: id = SDL_SYSTEM_CURSOR_HAND; break;
-            case IDC_APPSTARTING: id = SDL_SYSTEM_CURSOR_WAITARROW; break;
-            default: break;
+            case IDC_IBEAM:
+                id = SDL_SYSTEM_CURSOR_IBEAM;
+                break;
+            case IDC_WAIT:
+                id = SDL_SYSTEM_CURSOR_WAIT;
+                break;
+            case IDC_CROSS:
+                id = SDL_SYSTEM_CURSOR_CROSSHAIR;
+                break;
+            case IDC_SIZEALL:
+                id = SDL_SYSTEM_CURSOR_SIZEALL;
+                break;
+            case IDC_NO:
+                id = SDL_SYSTEM_CURSOR_NO;
+                break;
+            case IDC_HAND:
+                id = SDL_SYSTEM_CURSOR_HAND;
+                break;
+            case IDC_APPSTARTING:
+                id = SDL_SYSTEM_CURSOR_WAITARROW;
+                break;
+            default:
+                break;
             }
             it = m->systemCursors.emplace(shape->systemId, SDL_CreateSystemCursor(id)).first;
         }
@@ -412,7 +447,8 @@ void SdlBackend::SetCursorShape(const CursorShape* shape) {
         if (surf) {
             for (int y = 0; y < surf->h; ++y) {
                 auto* row = reinterpret_cast<u32*>(static_cast<u8*>(surf->pixels) + y * surf->pitch);
-                for (int x = 0; x < surf->w; ++x) row[x] = shape->argb[(y / s) * shape->width + x / s];
+                for (int x = 0; x < surf->w; ++x)
+                    row[x] = shape->argb[(y / s) * shape->width + x / s];
             }
             SDL_Cursor* own = SDL_CreateColorCursor(surf, shape->hotX * s, shape->hotY * s);
             SDL_FreeSurface(surf);
@@ -432,7 +468,8 @@ void SdlBackend::SetCursorShape(const CursorShape* shape) {
 void SdlBackend::WarpCursor(Point p) {
     if (!m->open) return;
     const SDL_Rect t = m->Target();
-    SDL_WarpMouseInWindow(m->window, t.x + p.x * m->scale + m->scale / 2, t.y + p.y * m->scale + m->scale / 2);
+    SDL_WarpMouseInWindow(m->window, t.x + p.x * m->scale + m->scale / 2,
+                          t.y + p.y * m->scale + m->scale / 2);
 }
 
 void SdlBackend::SetMinimized(bool minimized) {

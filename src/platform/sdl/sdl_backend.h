@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/window/backend.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/window/backend.h"
 
 // The backend for people: one real window showing the emulated screen scaled by a whole number, SDL input
 // turned into raw events with SDL's timestamps (the tick clock is SDL's), and the window's close button and

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/window/screen.h"
 #include "platform/window/types.h"
+
+#include <vector>
 
 namespace plat {
 
@@ -29,7 +29,7 @@ struct InputEvent {
     u32 time = 0;
     Point pt;
     u8 button = kLeft;
-    u32 vk = 0;          // virtual key (left/right variants of Shift, Ctrl and Alt allowed)
+    u32 vk = 0; // virtual key (left/right variants of Shift, Ctrl and Alt allowed)
     bool extended = false;
     bool repeat = false; // a key-down repeated by holding the key
     u8 character = 0;    // CP1252 character the key types (0: from the layout), or the Character event's

@@ -1,6 +1,6 @@
-#include <algorithm>
-
 #include "platform/window/window_state.h"
+
+#include <algorithm>
 
 namespace plat {
 
@@ -12,7 +12,9 @@ namespace detail {
 
 namespace {
 
-bool ClipsChildren(const WindowRec& r) { return (r.style & WS_CLIPCHILDREN) != 0; }
+bool ClipsChildren(const WindowRec& r) {
+    return (r.style & WS_CLIPCHILDREN) != 0;
+}
 
 // Visits w and everything below it, parents before children. The visits change update regions only, never
 // the tree.
@@ -20,7 +22,8 @@ void ForEachInTree(WindowHandle w, void (*fn)(WindowHandle, void*), void* ctx, i
     WindowRec* r = Find(w);
     if (!r || depth > 4096) return;
     fn(w, ctx);
-    for (WindowHandle c : r->children) ForEachInTree(c, fn, ctx, depth + 1);
+    for (WindowHandle c : r->children)
+        ForEachInTree(c, fn, ctx, depth + 1);
 }
 
 // Children of a window without WS_CLIPCHILDREN are invalidated with it.
@@ -198,7 +201,8 @@ std::vector<Rect> CaretScreenRects() {
     WindowRec* r = Find(c.window);
     if (!r || !OnScreen(*r)) return out;
     const Rect client = ClientScreenRect(*r);
-    Region area(Rect{c.pos.x, c.pos.y, c.pos.x + c.width, c.pos.y + c.height}.Offset(client.left, client.top));
+    Region area(
+        Rect{c.pos.x, c.pos.y, c.pos.x + c.width, c.pos.y + c.height}.Offset(client.left, client.top));
     area.Intersect(VisibleRegion(c.window, true, ClipsChildren(*r)));
     out = area.Rects();
     return out;
@@ -208,8 +212,10 @@ void PresentIfNeeded(bool force) {
     State& s = S();
     std::vector<Rect> caret = CaretScreenRects();
     if (caret != s.presentedCaret) {
-        for (const Rect& r : s.presentedCaret) s.screen->MarkDirty(r);
-        for (const Rect& r : caret) s.screen->MarkDirty(r);
+        for (const Rect& r : s.presentedCaret)
+            s.screen->MarkDirty(r);
+        for (const Rect& r : caret)
+            s.screen->MarkDirty(r);
     }
     if (!s.screen->IsDirty()) return;
     const u32 now = s.backend->Ticks();
@@ -351,7 +357,9 @@ bool GetDrawTarget(WindowHandle w, DrawArea area, DrawTarget* out) {
     return true;
 }
 
-void SetPaintHooks(const PaintHooks& hooks) { g_hooks = hooks; }
+void SetPaintHooks(const PaintHooks& hooks) {
+    g_hooks = hooks;
+}
 
 void PresentScreen() {
     if (Current()) PresentIfNeeded(true);

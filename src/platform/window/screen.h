@@ -1,9 +1,9 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/window/region.h"
 #include "platform/window/types.h"
+
+#include <vector>
 
 // The emulated display: one surface of 8-bit palette indexes (default 640 x 480) and the system palette of
 // 256 entries, whose entries 0-9 and 246-255 hold the 20 static colours of a 256-colour display.

@@ -1,17 +1,16 @@
 #include "platform/window/single_instance.h"
 
+#include "platform/window/window_manager.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-
-#include "platform/window/window_manager.h"
 
 namespace plat {
 
@@ -22,8 +21,8 @@ constexpr std::size_t kMaxRequest = 512;
 std::string SafeName(const std::string& name) {
     std::string out;
     for (char c : name.substr(0, 64)) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                        c == '_' || c == '.';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '-' || c == '_' || c == '.';
         out.push_back(ok ? c : '_');
     }
     return out.empty() ? std::string("program") : out;
@@ -37,7 +36,9 @@ bool MakeAddress(const std::string& path, sockaddr_un* addr) {
     return true;
 }
 
-void Serve(void* self) { static_cast<SingleInstance*>(self)->ServeRequests(); }
+void Serve(void* self) {
+    static_cast<SingleInstance*>(self)->ServeRequests();
+}
 
 } // namespace
 
@@ -48,7 +49,9 @@ SingleInstance::SingleInstance(std::string dir) : m_dir(std::move(dir)) {
     }
 }
 
-SingleInstance::~SingleInstance() { Release(); }
+SingleInstance::~SingleInstance() {
+    Release();
+}
 
 SingleInstance::Result SingleInstance::Acquire(const std::string& name, const std::string& windowClass,
                                                const std::string& windowTitle) {
@@ -80,7 +83,8 @@ SingleInstance::Result SingleInstance::Acquire(const std::string& name, const st
     }
     unlink(m_socketPath.c_str()); // left by a copy that did not end cleanly; the lock says it is gone
     m_listen = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(m_listen, 4) != 0) {
+    if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        listen(m_listen, 4) != 0) {
         if (m_listen >= 0) close(m_listen);
         m_listen = -1; // still the first copy, only unreachable
         return Result::First;

@@ -30,8 +30,12 @@ inline constexpr WindowHandle kNoWindow{};
 enum class CursorHandle : std::uintptr_t {};
 inline constexpr CursorHandle kNoCursor{};
 
-inline LParam ToParam(WindowHandle w) { return static_cast<LParam>(w); }
-inline WindowHandle WindowFromParam(std::uintptr_t v) { return static_cast<WindowHandle>(v); }
+inline LParam ToParam(WindowHandle w) {
+    return static_cast<LParam>(w);
+}
+inline WindowHandle WindowFromParam(std::uintptr_t v) {
+    return static_cast<WindowHandle>(v);
+}
 inline WindowHandle WindowFromParam(std::intptr_t v) {
     return static_cast<WindowHandle>(static_cast<std::uintptr_t>(v));
 }
@@ -138,15 +142,25 @@ struct WindowPlacement {
     Rect normalPosition;
 };
 
-inline constexpr u16 LoWord(std::uintptr_t v) { return static_cast<u16>(v & 0xFFFF); }
-inline constexpr u16 HiWord(std::uintptr_t v) { return static_cast<u16>((v >> 16) & 0xFFFF); }
+inline constexpr u16 LoWord(std::uintptr_t v) {
+    return static_cast<u16>(v & 0xFFFF);
+}
+inline constexpr u16 HiWord(std::uintptr_t v) {
+    return static_cast<u16>((v >> 16) & 0xFFFF);
+}
 inline constexpr LParam MakeLParam(i32 lo, i32 hi) {
     return static_cast<LParam>(static_cast<u32>(static_cast<u16>(lo)) |
                                (static_cast<u32>(static_cast<u16>(hi)) << 16));
 }
-inline constexpr WParam MakeWParam(u32 lo, u32 hi) { return static_cast<WParam>(MakeLParam(lo, hi)) & 0xFFFFFFFF; }
+inline constexpr WParam MakeWParam(u32 lo, u32 hi) {
+    return static_cast<WParam>(MakeLParam(lo, hi)) & 0xFFFFFFFF;
+}
 // Signed coordinates packed in the low and high words.
-inline constexpr i32 XFromLParam(LParam l) { return static_cast<i16>(LoWord(static_cast<std::uintptr_t>(l))); }
-inline constexpr i32 YFromLParam(LParam l) { return static_cast<i16>(HiWord(static_cast<std::uintptr_t>(l))); }
+inline constexpr i32 XFromLParam(LParam l) {
+    return static_cast<i16>(LoWord(static_cast<std::uintptr_t>(l)));
+}
+inline constexpr i32 YFromLParam(LParam l) {
+    return static_cast<i16>(HiWord(static_cast<std::uintptr_t>(l)));
+}
 
 } // namespace plat

@@ -1,7 +1,7 @@
+#include "platform/window/window_state.h"
+
 #include <algorithm>
 #include <cstring>
-
-#include "platform/window/window_state.h"
 
 namespace plat {
 
@@ -103,10 +103,12 @@ void KeepOwnedAbove(WindowHandle owner, int depth = 0) {
     }
     if (owned.empty()) return;
     auto& c = d->children;
-    for (WindowHandle w : owned) c.erase(std::remove(c.begin(), c.end(), w), c.end());
+    for (WindowHandle w : owned)
+        c.erase(std::remove(c.begin(), c.end(), w), c.end());
     auto at = std::find(c.begin(), c.end(), owner);
     c.insert(at, owned.begin(), owned.end());
-    for (WindowHandle w : owned) KeepOwnedAbove(w, depth + 1);
+    for (WindowHandle w : owned)
+        KeepOwnedAbove(w, depth + 1);
 }
 
 void Unlink(WindowHandle w) {
@@ -175,7 +177,9 @@ void SendDestroy(WindowHandle w) {
 
 } // namespace
 
-State* Current() { return g_state; }
+State* Current() {
+    return g_state;
+}
 
 std::vector<std::pair<PollFunction, void*>>& Pollers() {
     static auto* pollers = new std::vector<std::pair<PollFunction, void*>>; // never destroyed
@@ -192,13 +196,23 @@ WindowRec* Find(WindowHandle w) {
     return r.used && r.generation == GenerationOf(v) ? &r : nullptr;
 }
 
-WindowHandle Live(WindowHandle w) { return Find(w) ? w : kNoWindow; }
+WindowHandle Live(WindowHandle w) {
+    return Find(w) ? w : kNoWindow;
+}
 
-WindowHandle HandleOf(const WindowRec& r) { return r.self; }
+WindowHandle HandleOf(const WindowRec& r) {
+    return r.self;
+}
 
-bool IsDesktop(WindowHandle w) { return g_state && w == g_state->desktop && w != kNoWindow; }
-bool IsTopLevel(const WindowRec& r) { return IsDesktop(r.parent); }
-WindowRec* ParentOf(const WindowRec& r) { return Find(r.parent); }
+bool IsDesktop(WindowHandle w) {
+    return g_state && w == g_state->desktop && w != kNoWindow;
+}
+bool IsTopLevel(const WindowRec& r) {
+    return IsDesktop(r.parent);
+}
+WindowRec* ParentOf(const WindowRec& r) {
+    return Find(r.parent);
+}
 
 LResult CallProc(WindowHandle w, u32 message, WParam wParam, LParam lParam) {
     WindowRec* r = Find(w);
@@ -381,9 +395,15 @@ void StopDesktop() {
     delete s;
 }
 
-bool IsDesktopRunning() { return g_state != nullptr; }
-Backend* GetBackend() { return g_state ? g_state->backend : nullptr; }
-Screen* GetScreen() { return g_state ? g_state->screen.get() : nullptr; }
+bool IsDesktopRunning() {
+    return g_state != nullptr;
+}
+Backend* GetBackend() {
+    return g_state ? g_state->backend : nullptr;
+}
+Screen* GetScreen() {
+    return g_state ? g_state->screen.get() : nullptr;
+}
 
 bool AddPoller(PollFunction fn, void* context) {
     if (!fn) return false;
@@ -542,7 +562,8 @@ WindowHandle FinishCreate(WindowHandle w, u32 exStyle, const char* className, co
     const Rect win = WindowScreenRect(*r);
     CallProc(w, WM_SIZE, SIZE_RESTORED, MakeLParam(client.Width(), client.Height()));
     if (!Find(w)) return kNoWindow;
-    CallProc(w, WM_MOVE, 0, MakeLParam(r->rect.left + (client.left - win.left), r->rect.top + (client.top - win.top)));
+    CallProc(w, WM_MOVE, 0,
+             MakeLParam(r->rect.left + (client.left - win.left), r->rect.top + (client.top - win.top)));
     if (!Find(w)) return kNoWindow;
     if (style & WS_VISIBLE) ShowWindow(w, (style & WS_CHILD) ? SW_SHOWNA : SW_SHOW);
     return Find(w) ? w : kNoWindow;
@@ -580,7 +601,9 @@ bool DestroyWindow(WindowHandle w) {
     return true;
 }
 
-bool IsWindow(WindowHandle w) { return Find(w) != nullptr; }
+bool IsWindow(WindowHandle w) {
+    return Find(w) != nullptr;
+}
 
 bool IsWindowVisible(WindowHandle w) {
     WindowRec* r = Find(w);
@@ -630,7 +653,9 @@ bool IsChild(WindowHandle parent, WindowHandle w) {
     return false;
 }
 
-WindowHandle GetDesktopWindow() { return g_state ? g_state->desktop : kNoWindow; }
+WindowHandle GetDesktopWindow() {
+    return g_state ? g_state->desktop : kNoWindow;
+}
 
 WindowHandle GetParent(WindowHandle w) {
     WindowRec* r = Find(w);
@@ -774,7 +799,8 @@ LParam SetWindowLong(WindowHandle w, int index, LParam value) {
     case GWL_HWNDPARENT:
         if (IsTopLevel(*r)) {
             const WindowHandle owner = WindowFromParam(value);
-            r->owner = Find(owner) && !IsDesktop(owner) && !InSubtree(RootOf(owner), w) ? RootOf(owner) : kNoWindow;
+            r->owner =
+                Find(owner) && !IsDesktop(owner) && !InSubtree(RootOf(owner), w) ? RootOf(owner) : kNoWindow;
             KeepOwnedAbove(r->owner);
         }
         break;
@@ -800,7 +826,8 @@ int GetWindowText(WindowHandle w, char* buffer, int size) {
     if (!buffer || size <= 0) return 0;
     buffer[0] = 0;
     if (!Find(w)) return 0;
-    return static_cast<int>(SendMessage(w, WM_GETTEXT, static_cast<WParam>(size), reinterpret_cast<LParam>(buffer)));
+    return static_cast<int>(
+        SendMessage(w, WM_GETTEXT, static_cast<WParam>(size), reinterpret_cast<LParam>(buffer)));
 }
 
 bool SetWindowText(WindowHandle w, const char* text) {
@@ -979,7 +1006,8 @@ bool ShowWindow(WindowHandle w, int command) {
     case SW_HIDE:
         if (!wasVisible) return false;
         CallProc(w, WM_SHOWWINDOW, 0, 0);
-        SetWindowPos(w, kNoWindow, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(w, kNoWindow, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return wasVisible;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
@@ -1038,7 +1066,9 @@ bool GetWindowPlacement(WindowHandle w, WindowPlacement* out) {
     WindowRec* r = Find(w);
     if (!r || !out) return false;
     *out = WindowPlacement{};
-    out->showCmd = !(r->style & WS_VISIBLE) ? SW_HIDE : (r->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
+    out->showCmd = !(r->style & WS_VISIBLE)   ? SW_HIDE
+                   : (r->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
+                                              : SW_SHOWNORMAL;
     out->normalPosition = r->rect;
     return true;
 }

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "platform/window/window_manager.h"
+
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "platform/window/window_manager.h"
 
 // The window manager's own state, shared by its source files and by nothing else.
 namespace plat::detail {
@@ -143,7 +143,6 @@ struct State {
     std::deque<CursorRec> cursors;
     CursorHandle cursor = kNoCursor;
     int cursorCount = 0;
-
 };
 
 State* Current();
@@ -157,10 +156,16 @@ inline long SlotOf(std::uint64_t handle, std::size_t size) {
     const u32 low = static_cast<u32>(handle & 0xFFFFFFFF);
     return low == 0 || low > size ? -1 : static_cast<long>(low - 1);
 }
-inline u32 GenerationOf(std::uint64_t handle) { return static_cast<u32>(handle >> 32); }
-inline u32 NextGeneration(u32 g) { return g + 1 == 0 ? 1 : g + 1; }
+inline u32 GenerationOf(std::uint64_t handle) {
+    return static_cast<u32>(handle >> 32);
+}
+inline u32 NextGeneration(u32 g) {
+    return g + 1 == 0 ? 1 : g + 1;
+}
 std::vector<std::pair<PollFunction, void*>>& Pollers(); // process-wide: they may come before a desktop
-inline State& S() { return *Current(); }
+inline State& S() {
+    return *Current();
+}
 
 WindowRec* Find(WindowHandle w);
 WindowHandle Live(WindowHandle w); // w while it names a window, else none
