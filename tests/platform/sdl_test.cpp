@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -105,6 +106,8 @@ struct Seen {
     int downs = 0;
     Point client;
     int closes = 0;
+    std::vector<WParam> keys;
+    std::vector<WParam> chars;
 };
 Seen g_seen;
 
@@ -114,6 +117,8 @@ LResult TestProc(WindowHandle w, u32 msg, WParam wp, LParam lp) {
         g_seen.client = {XFromLParam(lp), YFromLParam(lp)};
     }
     if (msg == WM_SYSCOMMAND && (wp & 0xFFF0) == SC_CLOSE) ++g_seen.closes;
+    if (msg == WM_KEYDOWN) g_seen.keys.push_back(wp);
+    if (msg == WM_CHAR) g_seen.chars.push_back(wp);
     if (msg == WM_DESTROY) PostQuitMessage(0);
     return DefWindowProc(w, msg, wp, lp);
 }
@@ -224,6 +229,44 @@ TEST_F(SdlTest, ClosingTheWindowIsTheCloseCommand) {
     ASSERT_EQ(SDL_PushEvent(&e), 1);
     ASSERT_TRUE(PumpUntil([this] { return !IsWindow(m_window); }));
     EXPECT_EQ(g_seen.closes, 1);
+}
+
+TEST_F(SdlTest, KeysBecomeVirtualKeysAndTheirTextCp1252Characters) {
+    ASSERT_NO_FATAL_FAILURE(StartWithWindow());
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = m_backend->WindowId();
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = SDLK_e;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    SDL_Event t;
+    SDL_zero(t);
+    t.type = SDL_TEXTINPUT;
+    t.text.windowID = m_backend->WindowId();
+    std::strcpy(t.text.text, "\xC3\xA9"); // e acute, typed with that key
+    ASSERT_EQ(SDL_PushEvent(&t), 1);
+    e.key.keysym.sym = SDLK_LEFT;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    std::strcpy(t.text.text, "\xE2\x82\xAC"); // the euro sign, typed without a key of its own
+    ASSERT_EQ(SDL_PushEvent(&t), 1);
+    ASSERT_TRUE(PumpUntil([] { return g_seen.chars.size() >= 2; }));
+    EXPECT_EQ(g_seen.keys, (std::vector<WParam>{'E', VK_LEFT}));
+    EXPECT_EQ(g_seen.chars, (std::vector<WParam>{0xE9, 0x80}));
+}
+
+TEST(Utf8ToCp1252Test, KeepsWhatTheCodePageHas) {
+    EXPECT_EQ(Utf8ToCp1252("abc"), "abc");
+    EXPECT_EQ(Utf8ToCp1252("\xC3\xA9\xC3\xBF"), "\xE9\xFF");
+    EXPECT_EQ(Utf8ToCp1252("\xE2\x82\xAC\xE2\x80\x94"), "\x80\x97");
+    EXPECT_EQ(Utf8ToCp1252("a\xE6\x97\xA5"
+                           "b"),
+              "ab")
+        << "no such character";
+    EXPECT_EQ(Utf8ToCp1252("\xF0\x9F\x98\x80"), "");
+    EXPECT_EQ(Utf8ToCp1252("\xC3"), "") << "cut short";
+    EXPECT_EQ(Utf8ToCp1252("\xC3x\x80y"), "xy") << "stray bytes";
+    EXPECT_EQ(Utf8ToCp1252(nullptr), "");
 }
 
 TEST_F(SdlTest, QuarnOpensItsWindowAndEndsOnTheCloseCommand) {

@@ -273,33 +273,26 @@ bool SdlBackend::NextEvent(InputEvent* out) {
     while (SDL_PollEvent(&e)) {
         InputEvent ev;
         ev.time = e.common.timestamp;
-        switch (e.type) {
-        case SDL_QUIT:
-            ev.kind = InputEvent::Kind::Close;
+        auto give = [&](InputEvent::Kind kind) {
+            ev.kind = kind;
             *out = ev;
             return true;
+        };
+        switch (e.type) {
+        case SDL_QUIT:
+            return give(InputEvent::Kind::Close);
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_CLOSE:
-                ev.kind = InputEvent::Kind::Close;
-                *out = ev;
-                return true;
+                return give(InputEvent::Kind::Close);
             case SDL_WINDOWEVENT_FOCUS_GAINED:
-                ev.kind = InputEvent::Kind::Activate;
-                *out = ev;
-                return true;
+                return give(InputEvent::Kind::Activate);
             case SDL_WINDOWEVENT_FOCUS_LOST:
-                ev.kind = InputEvent::Kind::Deactivate;
-                *out = ev;
-                return true;
+                return give(InputEvent::Kind::Deactivate);
             case SDL_WINDOWEVENT_MINIMIZED:
-                ev.kind = InputEvent::Kind::Minimize;
-                *out = ev;
-                return true;
+                return give(InputEvent::Kind::Minimize);
             case SDL_WINDOWEVENT_RESTORED:
-                ev.kind = InputEvent::Kind::Restore;
-                *out = ev;
-                return true;
+                return give(InputEvent::Kind::Restore);
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 m->Render();
@@ -309,52 +302,46 @@ bool SdlBackend::NextEvent(InputEvent* out) {
                 continue;
             }
         case SDL_MOUSEMOTION:
-            ev.kind = InputEvent::Kind::MouseMove;
             ev.pt = m->ToScreen(e.motion.x, e.motion.y);
-            *out = ev;
-            return true;
+            return give(InputEvent::Kind::MouseMove);
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT &&
                 e.button.button != SDL_BUTTON_MIDDLE)
                 continue;
-            ev.kind =
-                e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp;
             ev.button = e.button.button == SDL_BUTTON_LEFT    ? InputEvent::kLeft
                         : e.button.button == SDL_BUTTON_RIGHT ? InputEvent::kRight
                                                               : InputEvent::kMiddle;
             ev.pt = m->ToScreen(e.button.x, e.button.y);
-            *out = ev;
-            return true;
+            return give(e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::ButtonDown
+                                                      : InputEvent::Kind::ButtonUp);
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             ev.vk = KeyFromSdl(e.key.keysym.sym, &ev.extended);
             if (ev.vk == 0) continue;
-            ev.kind = e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
             ev.repeat = e.key.repeat != 0;
             if (e.type == SDL_KEYDOWN && TypesText(ev.vk)) {
-                // The character this key types arrives as text input right behind it.
+                // The character this key types arrives as text input right behind it, if at all.
                 SDL_PumpEvents();
-                SDL_Event text;
-                if (SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1) {
-                    const std::string cp = Utf8ToCp1252(text.text.text);
-                    if (cp.size() == 1)
+                SDL_Event next;
+                if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+                    next.type == SDL_TEXTINPUT &&
+                    SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1) {
+                    const std::string cp = Utf8ToCp1252(next.text.text);
+                    if (!cp.empty()) {
                         ev.character = static_cast<u8>(cp[0]);
-                    else if (cp.size() > 1)
-                        m->pendingText += cp;
+                        m->pendingText += cp.substr(1);
+                    }
                 }
             }
-            *out = ev;
-            return true;
+            return give(e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp);
         }
         case SDL_TEXTINPUT: {
             const std::string cp = Utf8ToCp1252(e.text.text);
             if (cp.empty()) continue;
-            ev.kind = InputEvent::Kind::Character;
             ev.character = static_cast<u8>(cp[0]);
             m->pendingText += cp.substr(1);
-            *out = ev;
-            return true;
+            return give(InputEvent::Kind::Character);
         }
         default:
             continue;
