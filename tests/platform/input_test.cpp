@@ -224,6 +224,23 @@ TEST_F(InputTest, ApplicationActivationReachesEveryTopLevelWindow) {
     (void)a;
 }
 
+TEST_F(InputTest, TheFramesCloseBoxAndCaptionAnswerTheMouse) {
+    const WindowHandle w = Make(0x02CA0000 | WS_VISIBLE, {100, 100, 400, 300}); // caption and system menu
+    Pump();
+    const int f = GetSystemMetrics(SM_CXDLGFRAME);
+    EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, MakeLParam(200, 100 + f + 5)), HTCAPTION);
+    EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, MakeLParam(100 + f + 2, 100 + f + 5)), HTSYSMENU);
+    EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, MakeLParam(200, 200)), HTCLIENT);
+    EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, MakeLParam(100, 200)), HTBORDER);
+    EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, MakeLParam(50, 50)), HTNOWHERE);
+    ClearLog();
+    Script("0 click left " + std::to_string(400 - f - 5) + " " + std::to_string(100 + f + 5) + "\n");
+    Pump();
+    EXPECT_EQ(Messages({WM_NCLBUTTONDOWN, WM_NCLBUTTONUP, WM_SYSCOMMAND, WM_CLOSE}),
+              (std::vector<u32>{WM_NCLBUTTONDOWN, WM_NCLBUTTONUP, WM_SYSCOMMAND, WM_CLOSE}));
+    EXPECT_FALSE(IsWindow(w));
+}
+
 TEST_F(InputTest, TheUserMinimisesAndRestoresTheMainWindow) {
     const WindowHandle main = Make(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
     Pump();
