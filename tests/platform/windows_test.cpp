@@ -159,6 +159,22 @@ TEST_F(WindowsTest, MoveWithoutRepaintLeavesTheUncoveredAreaToTheCaller) {
     EXPECT_TRUE(GetUpdateRegion(front, &update));
 }
 
+TEST_F(WindowsTest, ExtremeCoordinatesAreClampedNotOverflowed) {
+    const WindowHandle w = Make(WS_POPUP | WS_VISIBLE, {0, 0, 10, 10});
+    ASSERT_TRUE(MoveWindow(w, 0x7FFFFFF0, -0x7FFFFFF0, 0x7FFFFFFF, -5, true));
+    Rect r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r, (Rect{32767, -32768, 32767 + 32767, -32768}));
+    Point p{0x7FFFFFFF, -0x7FFFFFFF};
+    EXPECT_TRUE(ClientToScreen(w, &p)); // wraps like the original's arithmetic, without overflow
+    EXPECT_TRUE(CreateCaret(w, 0x7FFFFFFF, 0x7FFFFFFF));
+    EXPECT_TRUE(SetCaretPos(0x7FFFFFFF, 0x7FFFFFFF));
+    PresentScreen();
+    const Rect huge{-0x7FFFFFFF, -0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+    EXPECT_TRUE(InvalidateRect(w, &huge, true));
+    EXPECT_TRUE(ValidateRect(w, &huge));
+}
+
 TEST_F(WindowsTest, SubclassingReplacesAndChainsTheProcedure) {
     static WindowProc previous = nullptr;
     static int seen = 0;

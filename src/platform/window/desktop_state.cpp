@@ -156,8 +156,8 @@ bool CreateCaret(WindowHandle w, int width, int height) {
     s->caret = Caret{};
     s->caret.exists = true;
     s->caret.window = w;
-    s->caret.width = width > 0 ? width : GetSystemMetrics(SM_CXBORDER);
-    s->caret.height = height > 0 ? height : GetSystemMetrics(SM_CYBORDER);
+    s->caret.width = width > 0 ? ClampSize(width) : GetSystemMetrics(SM_CXBORDER);
+    s->caret.height = height > 0 ? ClampSize(height) : GetSystemMetrics(SM_CYBORDER);
     s->caret.hideCount = 1;
     s->caret.phaseStart = s->backend->Ticks();
     return true;
@@ -187,7 +187,7 @@ bool HideCaret(WindowHandle w) {
 bool SetCaretPos(i32 x, i32 y) {
     State* s = Current();
     if (!s || !s->caret.exists) return false;
-    s->caret.pos = {x, y};
+    s->caret.pos = {ClampPosition(x), ClampPosition(y)};
     s->caret.phaseStart = s->backend->Ticks();
     return true;
 }

@@ -356,7 +356,10 @@ bool StartDesktop(Backend* backend, const DesktopConfig& config) {
     if (!s) return false;
     s->backend = backend;
     s->config = config;
-    s->screen = std::make_unique<Screen>(config.width, config.height);
+    s->config.width = std::clamp(config.width, 1, 8192);
+    s->config.height = std::clamp(config.height, 1, 8192);
+    s->config.captionHeight = std::clamp(config.captionHeight, 0, 256);
+    s->screen = std::make_unique<Screen>(s->config.width, s->config.height);
     s->uiThread = std::this_thread::get_id();
     if (!backend->Open(*s->screen)) {
         delete s;
@@ -495,8 +498,10 @@ WindowHandle CreateWindowEx(u32 exStyle, const char* className, const char* titl
     }
     if (!(style & (WS_CHILD | WS_POPUP))) style |= WS_CLIPSIBLINGS | WS_CAPTION;
     if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) exStyle |= WS_EX_WINDOWEDGE;
-    width = std::max(0, width);
-    height = std::max(0, height);
+    x = ClampPosition(x);
+    y = ClampPosition(y);
+    width = ClampSize(width);
+    height = ClampSize(height);
 
     WindowRec* r = nullptr;
     const WindowHandle w = Allocate(&r);
@@ -520,8 +525,8 @@ WindowHandle CreateWindowEx(u32 exStyle, const char* className, const char* titl
         CallProc(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LParam>(&mmi));
         r = Find(w);
         if (!r) return kNoWindow;
-        if (mmi.maxTrackSize.x > 0) width = std::min(width, mmi.maxTrackSize.x);
-        if (mmi.maxTrackSize.y > 0) height = std::min(height, mmi.maxTrackSize.y);
+        if (mmi.maxTrackSize.x > 0) width = std::min(width, ClampSize(mmi.maxTrackSize.x));
+        if (mmi.maxTrackSize.y > 0) height = std::min(height, ClampSize(mmi.maxTrackSize.y));
         r->rect = {x, y, x + width, y + height};
     }
     return FinishCreate(w, exStyle, className, title, style, createParams, parent);
@@ -857,8 +862,8 @@ bool ClientToScreen(WindowHandle w, Point* p) {
     WindowRec* r = Find(w);
     if (!r || !p) return false;
     const Rect c = ClientScreenRect(*r);
-    p->x += c.left;
-    p->y += c.top;
+    p->x = WrapAdd(p->x, c.left);
+    p->y = WrapAdd(p->y, c.top);
     return true;
 }
 
@@ -866,8 +871,8 @@ bool ScreenToClient(WindowHandle w, Point* p) {
     WindowRec* r = Find(w);
     if (!r || !p) return false;
     const Rect c = ClientScreenRect(*r);
-    p->x -= c.left;
-    p->y -= c.top;
+    p->x = WrapAdd(p->x, -static_cast<i64>(c.left));
+    p->y = WrapAdd(p->y, -static_cast<i64>(c.top));
     return true;
 }
 
@@ -889,8 +894,8 @@ bool MapWindowPoints(WindowHandle from, WindowHandle to, Point* points, int coun
         d.y -= c.top;
     }
     for (int i = 0; i < count; ++i) {
-        points[i].x += d.x;
-        points[i].y += d.y;
+        points[i].x = WrapAdd(points[i].x, d.x);
+        points[i].y = WrapAdd(points[i].y, d.y);
     }
     return true;
 }
@@ -905,7 +910,7 @@ WindowHandle ChildWindowFromPoint(WindowHandle parent, Point client) {
     WindowRec* p = Find(parent);
     if (!p) return kNoWindow;
     const Rect c = ClientScreenRect(*p);
-    const Point pt{client.x + c.left, client.y + c.top};
+    const Point pt{WrapAdd(client.x, c.left), WrapAdd(client.y, c.top)};
     if (!IsDesktop(parent) && !c.Contains(pt)) return kNoWindow;
     for (WindowHandle ch : p->children)
         if (WindowRec* r = Find(ch); r && WindowScreenRect(*r).Contains(pt)) return ch;
@@ -930,11 +935,15 @@ bool SetWindowPos(WindowHandle w, WindowHandle insertAfter, i32 x, i32 y, i32 cx
         if (!r) return false;
     }
     flags = wp.flags;
+    wp.x = ClampPosition(wp.x);
+    wp.y = ClampPosition(wp.y);
+    wp.cx = ClampSize(wp.cx);
+    wp.cy = ClampSize(wp.cy);
     const bool wasShown = OnScreen(*r);
     const Region oldVisible = wasShown ? VisibleRegion(w, false, false) : Region();
     const bool moved = !(flags & SWP_NOMOVE) && (wp.x != r->rect.left || wp.y != r->rect.top);
-    const i32 ncx = std::max(0, wp.cx);
-    const i32 ncy = std::max(0, wp.cy);
+    const i32 ncx = wp.cx;
+    const i32 ncy = wp.cy;
     const bool sized = !(flags & SWP_NOSIZE) && (ncx != r->rect.Width() || ncy != r->rect.Height());
     const i32 nx = moved ? wp.x : r->rect.left;
     const i32 ny = moved ? wp.y : r->rect.top;

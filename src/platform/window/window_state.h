@@ -162,6 +162,20 @@ inline u32 GenerationOf(std::uint64_t handle) {
 inline u32 NextGeneration(u32 g) {
     return g + 1 == 0 ? 1 : g + 1;
 }
+
+// Window positions and sizes keep to 16 bits, as the coordinates in mouse messages do; sums of them stay far
+// from overflow.
+inline i32 ClampPosition(i32 v) {
+    return v < -32768 ? -32768 : v > 32767 ? 32767 : v;
+}
+inline i32 ClampSize(i32 v) {
+    return v < 0 ? 0 : v > 32767 ? 32767 : v;
+}
+// Adds with the wrap of 32-bit arithmetic, never overflowing.
+inline i32 WrapAdd(i32 a, i64 b) {
+    return static_cast<i32>(static_cast<u32>(static_cast<i64>(a) + b));
+}
+
 std::vector<std::pair<PollFunction, void*>>& Pollers(); // process-wide: they may come before a desktop
 inline State& S() {
     return *Current();
