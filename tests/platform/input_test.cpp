@@ -283,6 +283,18 @@ TEST_F(InputTest, DraggingTheCaptionMovesThePopup) {
               (std::vector<u32>{WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}));
 }
 
+TEST_F(InputTest, ADragWhoseButtonNeverComesUpEndsWithTheScript) {
+    s_hook = CaptionHook;
+    const WindowHandle w = Make(WS_POPUP | WS_VISIBLE, {100, 100, 300, 250});
+    Pump();
+    Script("0 down left 150 105\n10 move 170 115\n");
+    Pump(); // returns: the move loop does not wait for input that cannot come
+    Rect r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, 120);
+    EXPECT_EQ(GetCapture(), kNoWindow);
+}
+
 TEST_F(InputTest, AButtonUpFollowsADownOnTheSystemMenuArea) {
     s_hook = CaptionHook;
     const WindowHandle w = Make(WS_POPUP | WS_VISIBLE, {100, 100, 300, 250});

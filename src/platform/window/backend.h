@@ -70,6 +70,8 @@ public:
     virtual void Wait(u32 timeoutMs) = 0;
     // Ends a Wait early; safe from any thread.
     virtual void Wake() = 0;
+    // False once no more input can come (a script that has run out); a person can always act.
+    virtual bool InputCanArrive() const { return true; }
 
     // Shows area of the screen (the whole screen when the backend has lost its picture); caret rectangles
     // appear inverted.

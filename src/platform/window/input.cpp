@@ -557,7 +557,13 @@ void RunMoveLoop(WindowHandle w) {
     SendMessage(w, WM_ENTERSIZEMOVE, 0, 0);
     Message m;
     for (;;) {
-        if (!GetMessage(&m, kNoWindow, 0, 0)) {
+        if (!PeekMessage(&m, kNoWindow, 0, 0, PM_REMOVE)) {
+            if (!s.backend->InputCanArrive()) break; // the button-up can never come: the input script ran out
+            PresentIfNeeded(true);
+            s.backend->Wait(NextWakeDelay(kNoWindow, 0, 0));
+            continue;
+        }
+        if (m.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(m.wParam));
             break;
         }
