@@ -47,11 +47,12 @@ int RunHeadless() {
     return open ? 0 : 1;
 }
 
+// Answers -1 when the window could not open at all.
 int RunSdl() {
     plat::SdlBackend backend;
     if (!plat::StartDesktop(&backend)) {
         std::fprintf(stderr, "quarn: %s\n", backend.Error().c_str());
-        return 1;
+        return -1;
     }
     if (OpenMainWindow() == plat::kNoWindow) {
         std::fprintf(stderr, "quarn: the main window could not be created.\n");
@@ -101,6 +102,12 @@ int main(int argc, char** argv) {
     std::printf("quarn %s: a presentation engine for an illustrated historical reference title.\n",
                 QUARN_VERSION);
     std::printf("The engine cannot show a title yet.\n");
-    if (backend.empty()) backend = plat::SdlBackend::DisplayNamed() ? "sdl" : "headless";
-    return backend == "sdl" ? RunSdl() : RunHeadless();
+    const bool chosen = !backend.empty();
+    if (!chosen) backend = plat::SdlBackend::DisplayNamed() ? "sdl" : "headless";
+    if (backend == "headless") return RunHeadless();
+    const int result = RunSdl();
+    if (result >= 0) return result;
+    if (chosen) return 1;
+    std::fprintf(stderr, "quarn: going on without a window.\n");
+    return RunHeadless();
 }

@@ -199,6 +199,15 @@ bool SdlBackend::Open(const Screen& screen) {
         m_error = std::string("cannot start SDL video: ") + SDL_GetError();
         return false;
     }
+    // SDL falls back to drivers that show nothing; they serve only when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && std::strcmp(asked, driver) == 0)) {
+        m_error = "no display to open a window on";
+        SDL_Quit();
+        return false;
+    }
     m->width = screen.Width();
     m->height = screen.Height();
     int scale = m->options.scale;
