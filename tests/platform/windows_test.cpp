@@ -288,3 +288,63 @@ TEST_F(WindowsTest, ActivationMovesToTheOwnerWhenAPopupCloses) {
 }
 
 } // namespace
+
+namespace {
+
+// Every call is safe, and answers failure, before a desktop starts.
+TEST(NoDesktopTest, CallsFailQuietly) {
+    ASSERT_FALSE(IsDesktopRunning());
+    const WindowHandle w = static_cast<WindowHandle>(0x100000002);
+    WindowClass c{"X", plat_test::LoggingProc};
+    EXPECT_FALSE(RegisterClass(c));
+    EXPECT_EQ(CreateWindowEx(0, "X", "", WS_POPUP, 0, 0, 1, 1, kNoWindow, nullptr), kNoWindow);
+    EXPECT_FALSE(DestroyWindow(w));
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_EQ(SetParent(w, kNoWindow), kNoWindow);
+    EXPECT_EQ(GetParent(w), kNoWindow);
+    EXPECT_EQ(FindWindow(nullptr, nullptr), kNoWindow);
+    EXPECT_EQ(WindowFromPoint({1, 1}), kNoWindow);
+    EXPECT_FALSE(SetWindowPos(w, HWND_TOP, 0, 0, 1, 1, 0));
+    EXPECT_FALSE(ShowWindow(w, SW_SHOW));
+    EXPECT_EQ(SendMessage(w, WM_USER, 0, 0), 0);
+    EXPECT_FALSE(PostMessage(w, WM_USER, 0, 0));
+    PostQuitMessage(0);
+    Message m;
+    EXPECT_FALSE(PeekMessage(&m, kNoWindow, 0, 0, PM_REMOVE));
+    EXPECT_FALSE(GetMessage(&m, kNoWindow, 0, 0));
+    EXPECT_FALSE(WaitMessage());
+    EXPECT_EQ(DispatchMessage(&m), 0);
+    EXPECT_FALSE(TranslateMessage(&m));
+    EXPECT_FALSE(InvalidateRect(w, nullptr, true));
+    EXPECT_FALSE(InvalidateRect(kNoWindow, nullptr, true));
+    EXPECT_FALSE(UpdateWindow(w));
+    PaintStruct ps;
+    EXPECT_FALSE(BeginPaint(w, &ps));
+    EXPECT_FALSE(EndPaint(w, &ps));
+    DrawTarget t;
+    EXPECT_FALSE(GetDrawTarget(w, DrawArea::Client, &t));
+    PresentScreen();
+    WaitForNextFrame();
+    EXPECT_EQ(SetTimer(w, 1, 10), 0u);
+    EXPECT_FALSE(KillTimer(w, 1));
+    EXPECT_EQ(SetCapture(w), kNoWindow);
+    EXPECT_FALSE(ReleaseCapture());
+    EXPECT_EQ(SetFocus(w), kNoWindow);
+    EXPECT_EQ(SetActiveWindow(w), kNoWindow);
+    EXPECT_FALSE(SetForegroundWindow(w));
+    EXPECT_EQ(GetKeyState(VK_SHIFT), 0);
+    EXPECT_EQ(GetAsyncKeyState(VK_SHIFT), 0);
+    Point p;
+    EXPECT_FALSE(GetCursorPos(&p));
+    EXPECT_FALSE(SetCursorPos(1, 1));
+    EXPECT_FALSE(CreateCaret(w, 1, 1));
+    EXPECT_FALSE(ShowCaret(w));
+    EXPECT_EQ(LoadSystemCursor(IDC_ARROW), kNoCursor);
+    EXPECT_EQ(SetCursor(kNoCursor), kNoCursor);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
+    EXPECT_EQ(GetTickCount(), 0u);
+    EXPECT_EQ(GetScreen(), nullptr);
+    EXPECT_TRUE(MapWindowPoints(kNoWindow, kNoWindow, &p, 1) == false);
+}
+
+} // namespace

@@ -670,9 +670,8 @@ WindowHandle GetParent(WindowHandle w) {
 
 WindowHandle SetParent(WindowHandle w, WindowHandle newParent) {
     WindowRec* r = Find(w);
-    State& s = S();
     if (!r || IsDesktop(w)) return kNoWindow;
-    const WindowHandle np = newParent == kNoWindow ? s.desktop : newParent;
+    const WindowHandle np = newParent == kNoWindow ? S().desktop : newParent;
     if (!Find(np) || InSubtree(np, w)) return kNoWindow;
     const WindowHandle old = r->parent;
     const bool shown = OnScreen(*r);
