@@ -145,18 +145,41 @@ TEST_F(WindowsTest, PositionChangesHonourTheChangingHandler) {
     EXPECT_TRUE(Only({WM_MOVE, WM_SIZE}).empty()) << "nothing changed";
 }
 
-TEST_F(WindowsTest, MoveWithoutRepaintLeavesTheUncoveredAreaToTheCaller) {
+TEST_F(WindowsTest, MovesCarryTheirPixelsAndRepaintOnlyWhatWasHidden) {
     const WindowHandle back = Make(WS_POPUP | WS_VISIBLE, {0, 0, 200, 200});
-    const WindowHandle front = Make(WS_POPUP | WS_VISIBLE, {0, 0, 50, 50});
+    WindowClass red{"Red", plat_test::LoggingProc};
+    red.background = 249;
+    ASSERT_TRUE(RegisterClass(red));
+    const WindowHandle front = Make(WS_POPUP | WS_VISIBLE, {0, 0, 50, 50}, kNoWindow, "Red");
     Pump();
     Region update;
     MoveWindow(front, 100, 100, 50, 50, false);
-    EXPECT_FALSE(GetUpdateRegion(back, &update));
+    EXPECT_FALSE(GetUpdateRegion(back, &update)) << "without repaint the caller repaints";
     EXPECT_FALSE(GetUpdateRegion(front, &update));
+    EXPECT_EQ(GetScreen()->PixelAt(10, 10), 249) << "nothing was drawn";
+    InvalidateRect(kNoWindow, nullptr, true); // the caller's repaint
+    Pump();
+
     MoveWindow(front, 0, 0, 50, 50, true);
     ASSERT_TRUE(GetUpdateRegion(back, &update));
     EXPECT_EQ(update, Region(Rect{100, 100, 150, 150}));
-    EXPECT_TRUE(GetUpdateRegion(front, &update));
+    Pump();
+    ASSERT_TRUE(MoveWindow(front, 20, 10, 50, 50, true));
+    EXPECT_FALSE(GetUpdateRegion(front, &update)) << "all of it was on view: its pixels moved with it";
+    EXPECT_EQ(GetScreen()->PixelAt(60, 50), 249);
+    ASSERT_TRUE(GetUpdateRegion(back, &update));
+    Region uncovered(Rect{0, 0, 50, 50});
+    uncovered.Subtract(Rect{20, 10, 70, 60});
+    EXPECT_EQ(update, uncovered);
+
+    // A part that was covered comes out invalid.
+    Pump();
+    const WindowHandle cover = Make(WS_POPUP | WS_VISIBLE, {60, 0, 100, 100});
+    Pump();
+    SetWindowPos(front, kNoWindow, 20, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(GetUpdateRegion(front, &update));
+    EXPECT_EQ(update, Region(Rect{40, 0, 50, 50})) << "client coordinates of the once covered strip";
+    (void)cover;
 }
 
 TEST_F(WindowsTest, ExtremeCoordinatesAreClampedNotOverflowed) {

@@ -74,6 +74,30 @@ void Screen::Fill(const Rect& r, u8 index) {
     MarkDirty(c);
 }
 
+void Screen::CopyArea(const Region& dest, int dx, int dy) {
+    Region d = dest;
+    d.Intersect(Bounds());
+    Region src = d;
+    src.Offset(-dx, -dy);
+    src.Intersect(Bounds());
+    src.Offset(dx, dy);
+    d.Intersect(src); // only what has a source on the screen
+    if (d.IsEmpty()) return;
+    const Rect from = d.Bounds().Offset(-dx, -dy);
+    std::vector<u8> copy(static_cast<std::size_t>(from.Width()) * from.Height());
+    for (int y = from.top; y < from.bottom; ++y)
+        std::copy(Row(y) + from.left, Row(y) + from.right,
+                  copy.data() + static_cast<std::size_t>(y - from.top) * from.Width());
+    for (const Rect& r : d.Rects()) {
+        for (int y = r.top; y < r.bottom; ++y) {
+            const u8* s = copy.data() + static_cast<std::size_t>(y - dy - from.top) * from.Width() +
+                          (r.left - dx - from.left);
+            std::copy(s, s + r.Width(), Row(y) + r.left);
+        }
+        MarkDirty(r);
+    }
+}
+
 void Screen::Fill(const Region& area, u8 index) {
     for (const Rect& r : area.Rects())
         Fill(r, index);

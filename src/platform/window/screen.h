@@ -53,6 +53,10 @@ public:
     // The colour of an index as 0xAARRGGBB, alpha opaque.
     u32 ArgbOf(int index) const { return m_argb[index & 255]; }
 
+    // Copies the pixels that lie dx, dy away from the part of dest that lies on the screen into dest, as if
+    // all were read before any is written.
+    void CopyArea(const Region& dest, int dx, int dy);
+
     // Fills the part of area that lies on the screen.
     void Fill(const Region& area, u8 index);
     void Fill(const Rect& r, u8 index);

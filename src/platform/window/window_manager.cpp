@@ -940,6 +940,7 @@ bool SetWindowPos(WindowHandle w, WindowHandle insertAfter, i32 x, i32 y, i32 cx
     wp.cy = ClampSize(wp.cy);
     const bool wasShown = OnScreen(*r);
     const Region oldVisible = wasShown ? VisibleRegion(w, false, false) : Region();
+    const Rect oldArea = WindowScreenRect(*r);
     const bool moved = !(flags & SWP_NOMOVE) && (wp.x != r->rect.left || wp.y != r->rect.top);
     const i32 ncx = wp.cx;
     const i32 ncy = wp.cy;
@@ -974,19 +975,34 @@ bool SetWindowPos(WindowHandle w, WindowHandle insertAfter, i32 x, i32 y, i32 cx
     }
     const bool isShown = OnScreen(*r);
     if (!(flags & SWP_NOREDRAW)) {
-        // What the window no longer covers goes to the windows now seen there; what it newly shows, or all
-        // of it when it moved or changed size, goes to the window and its children.
+        // What the window no longer covers goes to the windows now seen there. The window and its children
+        // paint what they newly show: all of it when it appeared or changed size; when it only moved, the
+        // pixels it had on view move with it.
         const Region newVisible = isShown ? VisibleRegion(w, false, false) : Region();
         Region lost = oldVisible;
         lost.Subtract(newVisible);
-        InvalidateScreenArea(lost);
-        if (isShown && (moved || sized || shownNow)) {
+        const bool copyBits =
+            moved && !sized && !shownNow && wasShown && isShown && !(flags & SWP_NOCOPYBITS);
+        if (copyBits) {
+            // The pixels that were on view move with the window; only what was hidden needs painting.
+            const Rect after = WindowScreenRect(*r);
+            const i32 dx = after.left - oldArea.left;
+            const i32 dy = after.top - oldArea.top;
+            Region kept = oldVisible;
+            kept.Offset(dx, dy);
+            kept.Intersect(newVisible);
+            S().screen->CopyArea(kept, dx, dy);
+            Region exposed = newVisible;
+            exposed.Subtract(kept);
+            InvalidateTreeArea(w, exposed);
+        } else if (isShown && (moved || sized || shownNow)) {
             InvalidateTree(w);
         } else if (isShown && zChanged) {
             Region gained = newVisible;
             gained.Subtract(oldVisible);
             InvalidateTreeArea(w, gained);
         }
+        InvalidateScreenArea(lost);
     }
     if (isShown && IsTopLevel(*r) && !(flags & SWP_NOACTIVATE) && (shownNow || zChanged))
         SetActiveInternal(w, WA_ACTIVE, false);
