@@ -1,0 +1,28 @@
+#pragma once
+
+#include "foundation/colour.h"
+#include "foundation/types.h"
+#include "platform/gdi/gdi.h"
+
+// What the drawing library asks of the application object and of the product definition. The application
+// installs its host at start-up; until then, and after SetDisplayHost(nullptr), the defaults answer as when
+// no application exists: no program palette, no WinG, no main window, transparent colour index 255.
+class QVCDisplayHost {
+public:
+    virtual ~QVCDisplayHost() = default;
+    virtual plat::PaletteHandle GetCurrentPalette() { return plat::kNoPalette; }
+    virtual bool UseWinG() { return false; }
+    virtual plat::WindowHandle GetMainWindow() { return plat::kNoWindow; }
+    // The palette index that copies treat as transparent and that gives the page background.
+    virtual u8 GetTransparentColourIndex() { return 255; }
+};
+
+void SetDisplayHost(QVCDisplayHost* host);
+QVCDisplayHost& GetDisplayHost();
+
+inline plat::PaletteHandle GetCurrentPalette() { return GetDisplayHost().GetCurrentPalette(); }
+inline bool UseWinG() { return GetDisplayHost().UseWinG(); }
+inline u8 GetTransparentColourIndex() { return GetDisplayHost().GetTransparentColourIndex(); }
+
+// The colour of entry (index AND 255) of the current program palette; black when there is none.
+QVCColour GetPaletteColour(i16 index);
