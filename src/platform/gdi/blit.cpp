@@ -202,23 +202,34 @@ bool Stretch(const Target& t, Rect dst, const Surface& src, Rect srcArea) {
     bool mirrorX = false, mirrorY = false;
     i32 dw = dst.Width(), dh = dst.Height(), sw = srcArea.Width(), sh = srcArea.Height();
     if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return true;
+    // A negative extent runs back from its start pixel: the pixels start, start - 1, ..., start + extent + 1.
+    const auto flipX = [](Rect& r) {
+        const i32 left = r.right + 1, right = r.left + 1;
+        r.left = left;
+        r.right = right;
+    };
+    const auto flipY = [](Rect& r) {
+        const i32 top = r.bottom + 1, bottom = r.top + 1;
+        r.top = top;
+        r.bottom = bottom;
+    };
     if (dw < 0) {
-        std::swap(dst.left, dst.right);
+        flipX(dst);
         dw = -dw;
         mirrorX = !mirrorX;
     }
     if (dh < 0) {
-        std::swap(dst.top, dst.bottom);
+        flipY(dst);
         dh = -dh;
         mirrorY = !mirrorY;
     }
     if (sw < 0) {
-        std::swap(srcArea.left, srcArea.right);
+        flipX(srcArea);
         sw = -sw;
         mirrorX = !mirrorX;
     }
     if (sh < 0) {
-        std::swap(srcArea.top, srcArea.bottom);
+        flipY(srcArea);
         sh = -sh;
         mirrorY = !mirrorY;
     }
@@ -358,14 +369,13 @@ int StretchDIBits(DcHandle dc, i32 x, i32 y, i32 width, i32 height, i32 srcX, i3
     Surface dib;
     if (rop != SRCCOPY || !DestinationOf(dc, t) || !DibView(*t.dc, info, bits, usage, dib)) return 0;
     const Point d = ToDevice(*t.dc, x, y);
-    const i32 top = DibTop(dib, srcY, srcHeight < 0 ? -srcHeight : srcHeight);
-    const Rect srcArea = srcHeight < 0 ? Rect{srcX, top - srcHeight, srcX + srcWidth, top}
-                                       : Rect{srcX, top, srcX + srcWidth, top + srcHeight};
+    if (srcWidth <= 0 || srcHeight <= 0) return 0; // the source runs forward; the destination may mirror
+    const i32 top = DibTop(dib, srcY, srcHeight);
+    const Rect srcArea{srcX, top, srcX + srcWidth, top + srcHeight};
     const Rect dstArea = ToSurface(t, {d.x, d.y, d.x + width, d.y + height});
-    const bool ok = width == srcWidth && height == srcHeight && width > 0 && height > 0
-                        ? Copy(t, dstArea, dib, {srcArea.left, srcArea.top})
-                        : Stretch(t, dstArea, dib, srcArea);
-    return ok ? (srcHeight < 0 ? -srcHeight : srcHeight) : 0;
+    const bool ok = width == srcWidth && height == srcHeight ? Copy(t, dstArea, dib, {srcArea.left, srcArea.top})
+                                                             : Stretch(t, dstArea, dib, srcArea);
+    return ok ? srcHeight : 0;
 }
 
 int SetDIBitsToDevice(DcHandle dc, i32 x, i32 y, u32 width, u32 height, i32 srcX, i32 srcY, u32 startScan,

@@ -246,6 +246,7 @@ bool BitBlt(DcHandle dst, i32 x, i32 y, i32 width, i32 height, DcHandle src, i32
 bool StretchBlt(DcHandle dst, i32 x, i32 y, i32 width, i32 height, DcHandle src, i32 srcX, i32 srcY, i32 srcWidth,
                 i32 srcHeight, u32 rop);
 // DIB blits take 8-bit and 24-bit uncompressed DIBs; source y counts from the bottom of a bottom-up DIB.
+// A negative destination extent mirrors: the pixels run back from the start one.
 // They answer the number of rows drawn, 0 on failure.
 int StretchDIBits(DcHandle dc, i32 x, i32 y, i32 width, i32 height, i32 srcX, i32 srcY, i32 srcWidth,
                   i32 srcHeight, const void* bits, const BitmapInfo* info, u32 usage, u32 rop);
