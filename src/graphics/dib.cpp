@@ -151,6 +151,7 @@ QVCDibHandle CreateDIBSection24(plat::DcHandle dc, plat::PaletteHandle palette, 
     plat::MemoryHandle block = nullptr;
     plat::BitmapInfo* info = NewHeaderBlock(block);
     if (info == nullptr) return {};
+    info->bmiHeader = plat::BitmapInfoHeader{};
     info->bmiHeader.biWidth = width;
     info->bmiHeader.biHeight = height;
     info->bmiHeader.biBitCount = 24;

@@ -85,7 +85,7 @@ class RowSpans {
 public:
     RowSpans(i32 top, i32 bottom) : m_top(top), m_rows(bottom > top ? static_cast<std::size_t>(bottom - top) : 0) {}
     void Add(i32 y, double x0, double x1) {
-        if (y < m_top || y >= m_top + static_cast<i32>(m_rows.size()) || x1 <= x0) return;
+        if (y < m_top || y >= m_top + static_cast<i32>(m_rows.size()) || x1 < x0) return;
         Span& s = m_rows[static_cast<std::size_t>(y - m_top)];
         s.x0 = std::min(s.x0, x0);
         s.x1 = std::max(s.x1, x1);
@@ -117,7 +117,8 @@ void AddDisc(RowSpans& rows, double cx, double cy, double radius) {
     for (i32 y = y0; y <= y1; ++y) {
         const double dy = y + 0.5 - cy;
         const double h = radius * radius - dy * dy;
-        if (h < 0) continue;
+        if (h <= 0) continue; // a row that only touches the edge stays out, as the straight edges do
+
         const double w = std::sqrt(h);
         rows.Add(y, cx - w, cx + w);
     }
