@@ -156,7 +156,8 @@ QVCDibHandle CreateDIBSection24(plat::DcHandle dc, plat::PaletteHandle palette, 
     info->bmiHeader.biHeight = height;
     info->bmiHeader.biBitCount = 24;
     void* pixels = nullptr;
-    QVCDibHandle result(plat::CreateDIBSection(dc, info, plat::DIB_RGB_COLORS, &pixels), pixels);
+    const plat::BitmapHandle made = plat::CreateDIBSection(dc, info, plat::DIB_RGB_COLORS, &pixels);
+    QVCDibHandle result(made, pixels);
     result.m_TopDown = height < 0 ? 1 : 0;
     if (result.m_Bitmap == plat::kNoBitmap) result.Clear();
     if (bits) *bits = result.m_Bits;

@@ -24,5 +24,9 @@ inline plat::PaletteHandle GetCurrentPalette() { return GetDisplayHost().GetCurr
 inline bool UseWinG() { return GetDisplayHost().UseWinG(); }
 inline u8 GetTransparentColourIndex() { return GetDisplayHost().GetTransparentColourIndex(); }
 
-// The colour of entry (index AND 255) of the current program palette; black when there is none.
+// Entries of a palette as the screen shows them: an explicit entry, which holds a system palette index in
+// place of a colour, gives the colour of that system entry. Answers the number of entries read.
+u32 GetShownPaletteEntries(plat::PaletteHandle palette, u32 first, u32 count, plat::PaletteEntry* out);
+
+// The colour of entry (index AND 255) of the current program palette as shown; black when there is none.
 QVCColour GetPaletteColour(i16 index);

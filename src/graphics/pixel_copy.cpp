@@ -106,8 +106,9 @@ u16 CopyPixelsMapped(void* destBits, const plat::BitmapInfoHeader* dest, const Q
 
     if (destDeep && (sourceDeep ? mode == 1 : true)) {
         plat::PaletteEntry palette[256] = {};
-        if (sourceDeep) plat::GetPaletteEntries(GetCurrentPalette(), transparent, 1, &palette[transparent]);
-        else plat::GetPaletteEntries(GetCurrentPalette(), 0, 256, palette);
+        // Explicit entries stand for the system colours they name, not for their stored bytes.
+        if (sourceDeep) GetShownPaletteEntries(GetCurrentPalette(), transparent, 1, &palette[transparent]);
+        else GetShownPaletteEntries(GetCurrentPalette(), 0, 256, palette);
         const plat::PaletteEntry key = palette[transparent];
         u8* drow = d.At(dr.left, dr.top);
         const u8* srow = s.At(sr.left, sr.top);

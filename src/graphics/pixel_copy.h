@@ -4,8 +4,8 @@
 #include "foundation/types.h"
 #include "platform/gdi/gdi.h"
 
-// Copying pixels between DIBs: 8 to 8 bits, 8 to 24 bits through the current program palette, and 24 to
-// 24 bits; mode 1 leaves the destination where the source shows the transparent colour (for 24-bit
+// Copying pixels between DIBs: 8 to 8 bits, 8 to 24 bits through the colours the current program palette
+// shows, and 24 to 24 bits; mode 1 leaves the destination where the source shows the transparent colour (for 24-bit
 // sources the colour of that index in the current palette), other modes above 1 copy 8-bit rows not at
 // all. Both rectangles are cut to their images, each cut applied to the other too. Answers 0 for a
 // missing argument or an unsupported pair of formats, else 1.

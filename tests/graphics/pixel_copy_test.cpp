@@ -91,6 +91,20 @@ TEST_F(PixelCopyTest, EightBitsExpandThroughTheCurrentPalette) {
     }
 }
 
+TEST_F(PixelCopyTest, StaticColoursExpandToTheColoursTheyShow) {
+    // Entries 0 and 255 of a program palette name system entries; their bytes are no colour.
+    Dib src(2, 1, 8);
+    *src.At(0, 0) = 255;
+    *src.At(1, 0) = 249;
+    Dib dst(2, 1, 24);
+    EXPECT_EQ(Copy(dst, {0, 0, 2, 1}, src, {0, 0, 2, 1}, 0), 1);
+    EXPECT_EQ(dst.Rgb(0, 0), 0xFFFFFFu);
+    EXPECT_EQ(dst.Rgb(1, 0), 0xFF0000u);
+    EXPECT_EQ(GetPaletteColour(255), QVCColour(255, 255, 255));
+    EXPECT_EQ(GetPaletteColour(-1), QVCColour(255, 255, 255)); // index AND 255
+    EXPECT_EQ(GetPaletteColour(100), Colour(100));
+}
+
 TEST_F(PixelCopyTest, TwentyFourBitTransparencyIsTheTransparentIndexColour) {
     const QVCColour key = Colour(200);
     Dib src(2, 1, 24);
