@@ -23,6 +23,7 @@ public:
     // Dispatches every message that waits.
     void Pump();
     plat::Screen& Screen() { return *plat::GetScreen(); }
+    plat::HeadlessBackend& Backend() { return m_Backend; }
 
     struct PaletteChange {
         plat::WindowHandle window;
