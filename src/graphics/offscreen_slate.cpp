@@ -129,7 +129,10 @@ i16 QVCOffscreenSlate::CopyFromWindowSlate(QVCWindowSlate* source, const QVCRect
         // else of the destination is touched.
         const auto* table = reinterpret_cast<const u16*>(reinterpret_cast<const u8*>(gh) + 40);
         u8* pixels = DIBBits(gh);
-        for (u32 i = 0; i < gh->biSizeImage; ++i) pixels[i] = static_cast<u8>(table[pixels[i]]);
+        bool identity = true;
+        for (int i = 0; i < 256 && identity; ++i) identity = (table[i] & 0xFF) == i;
+        if (!identity)
+            for (u32 i = 0; i < gh->biSizeImage; ++i) pixels[i] = static_cast<u8>(table[pixels[i]]);
         const QVCRect all(0, 0, sourceRect->Width(), sourceRect->Height());
         result = static_cast<i16>(CopyPixelsMapped(dbits, &dh, destRect, pixels, gh, &all, flags ? 1 : 0,
                                                    GetTransparentColourIndex()));

@@ -187,8 +187,18 @@ bool Copy(const Target& t, Rect dstArea, const Surface& src, Point srcPos) {
     }
     for (const Rect& c : *t.clip) {
         const Rect r = dstArea.Intersect(c);
-        for (i32 y = r.top; y < r.bottom; ++y)
-            conv.Run(PixelAt(*t.surface, r.left, y), PixelAt(*from, r.left + heldDx, y + heldDy), r.Width());
+        if (r.IsEmpty()) continue;
+        u8* d = PixelAt(*t.surface, r.left, r.top);
+        const u8* s = PixelAt(*from, r.left + heldDx, r.top + heldDy);
+        const std::ptrdiff_t dStep = PixelAt(*t.surface, r.left, r.top + 1) - d;
+        const std::ptrdiff_t sStep = PixelAt(*from, r.left + heldDx, r.top + heldDy + 1) - s;
+        const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(r.Width()) * conv.DestBytes();
+        // Whole rows that follow each other alike on both sides go in one piece.
+        if (conv.GetMode() == Converter::Mode::Copy && dStep == sStep && dStep == rowBytes && r.Height() > 1) {
+            conv.Run(d, s, r.Width() * r.Height());
+            continue;
+        }
+        for (i32 y = r.top; y < r.bottom; ++y, d += dStep, s += sStep) conv.Run(d, s, r.Width());
     }
     std::free(held);
     MarkDrawn(t, dstArea);

@@ -294,8 +294,17 @@ void FillSpan(const Target& t, i32 y, i32 x0, i32 x1, const Paint& p) {
 
 void FillArea(const Target& t, const Rect& area, const Paint& p) {
     if (p.none || area.IsEmpty()) return;
+    const Surface& s = *t.surface;
+    const bool plain = s.bpp == 8 && !p.pattern && p.rop2 == R2_COPYPEN && s.stride == s.width;
     for (const Rect& c : *t.clip) {
         const Rect r = area.Intersect(c);
+        if (r.IsEmpty()) continue;
+        if (plain && r.left == 0 && r.right == s.width) {
+            // Whole rows lie one after another: one block from the row lowest in memory.
+            u8* first = std::min(s.Row(r.top), s.Row(r.bottom - 1));
+            std::memset(first, static_cast<int>(p.ink & 0xFF), static_cast<std::size_t>(s.stride) * r.Height());
+            continue;
+        }
         for (i32 y = r.top; y < r.bottom; ++y) WriteRun(t, y, r.left, r.right, p);
     }
     MarkDrawn(t, area);
