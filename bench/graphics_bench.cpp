@@ -1,13 +1,12 @@
-#include <benchmark/benchmark.h>
-
-#include <cstring>
-#include <vector>
-
 #include "graphics/display_host.h"
 #include "graphics/offscreen_slate.h"
 #include "graphics/pixel_loops.h"
 #include "graphics/window_slate.h"
 #include "headless_desktop.h"
+
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <vector>
 
 // Drawing a 640 x 480 8-bit page, each against what the memory allows in the same run: memcpy or memset
 // of the same bytes.
@@ -39,7 +38,8 @@ private:
 void Paint(QVCOffscreenSlate& s) {
     const QVCDibHandle b = s.GetBitmap();
     auto* p = static_cast<u8*>(b.m_Bits);
-    for (std::size_t i = 0; i < kBytes; ++i) p[i] = (i % 7) < 3 ? 200 : static_cast<u8>(10 + i % 200);
+    for (std::size_t i = 0; i < kBytes; ++i)
+        p[i] = (i % 7) < 3 ? 200 : static_cast<u8>(10 + i % 200);
 }
 
 void BM_Memcpy(benchmark::State& state) {
@@ -68,7 +68,8 @@ void BM_OpaqueCopyOffscreen(benchmark::State& state) {
     BenchHost host;
     QVCOffscreenSlate src(kW, kH), dst(kW, kH);
     Paint(src);
-    for (auto _ : state) benchmark::DoNotOptimize(dst.CopyFrom(&src, nullptr, nullptr, 0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dst.CopyFrom(&src, nullptr, nullptr, 0));
     state.SetBytesProcessed(static_cast<i64>(state.iterations() * kBytes));
 }
 BENCHMARK(BM_OpaqueCopyOffscreen);
@@ -77,7 +78,8 @@ void BM_TransparentCopyOffscreen(benchmark::State& state) {
     BenchHost host;
     QVCOffscreenSlate src(kW, kH), dst(kW, kH);
     Paint(src);
-    for (auto _ : state) benchmark::DoNotOptimize(dst.CopyFrom(&src, nullptr, nullptr, 1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dst.CopyFrom(&src, nullptr, nullptr, 1));
     state.SetBytesProcessed(static_cast<i64>(state.iterations() * kBytes));
 }
 BENCHMARK(BM_TransparentCopyOffscreen);
@@ -105,7 +107,8 @@ void BM_OpaqueCopyToWindow(benchmark::State& state) {
     QVCOffscreenSlate src(kW, kH);
     Paint(src);
     QVCWindowSlate window(screen.Window(), 0, 0);
-    for (auto _ : state) benchmark::DoNotOptimize(window.CopyFrom(&src, nullptr, nullptr, 0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(window.CopyFrom(&src, nullptr, nullptr, 0));
     state.SetBytesProcessed(static_cast<i64>(state.iterations() * kBytes));
 }
 BENCHMARK(BM_OpaqueCopyToWindow);
@@ -116,7 +119,8 @@ void BM_TransparentCopyToWindow(benchmark::State& state) {
     QVCOffscreenSlate src(kW, kH);
     Paint(src);
     QVCWindowSlate window(screen.Window(), 0, 0);
-    for (auto _ : state) benchmark::DoNotOptimize(window.CopyFrom(&src, nullptr, nullptr, 1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(window.CopyFrom(&src, nullptr, nullptr, 1));
     state.SetBytesProcessed(static_cast<i64>(state.iterations() * kBytes));
 }
 BENCHMARK(BM_TransparentCopyToWindow);
@@ -161,7 +165,8 @@ void BM_ScatteredCopy(benchmark::State& state) {
     for (auto _ : state) {
         if (next + n > order.size()) next = 0;
         const u32* at = order.data() + next;
-        for (u32 i = 0; i < n; ++i) b[at[i]] = a[at[i]];
+        for (u32 i = 0; i < n; ++i)
+            b[at[i]] = a[at[i]];
         next += n;
         benchmark::ClobberMemory();
     }

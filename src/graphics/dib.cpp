@@ -1,9 +1,9 @@
 #include "graphics/dib.h"
 
-#include <cstring>
-
 #include "graphics/display_host.h"
 #include "platform/gdi/wing.h"
+
+#include <cstring>
 
 u16 DIBNumColors(const plat::BitmapInfoHeader* header) {
     if (header->biClrUsed != 0) return static_cast<u16>(header->biClrUsed);
@@ -19,7 +19,9 @@ u16 DIBNumColors(const plat::BitmapInfoHeader* header) {
     }
 }
 
-u32 DIBPaletteSize(const plat::BitmapInfoHeader* header) { return u32{DIBNumColors(header)} * 4; }
+u32 DIBPaletteSize(const plat::BitmapInfoHeader* header) {
+    return u32{DIBNumColors(header)} * 4;
+}
 
 u8* DIBBits(plat::BitmapInfoHeader* header) {
     return reinterpret_cast<u8*>(header) + header->biSize + DIBPaletteSize(header);
@@ -80,16 +82,20 @@ plat::BitmapInfo* NewHeaderBlock(plat::MemoryHandle& block) {
 // The caller takes the header block when it asked for it; otherwise it goes.
 void HandOver(plat::MemoryHandle block, plat::MemoryHandle* header) {
     plat::GlobalUnlock(block);
-    if (header) *header = block;
-    else plat::GlobalFree(block);
+    if (header)
+        *header = block;
+    else
+        plat::GlobalFree(block);
 }
 
-plat::RgbQuad Quad(const plat::PaletteEntry& e) { return {e.blue, e.green, e.red, 0}; }
+plat::RgbQuad Quad(const plat::PaletteEntry& e) {
+    return {e.blue, e.green, e.red, 0};
+}
 
 } // namespace
 
-QVCDibHandle CreateWinGBitmap(plat::DcHandle dc, plat::PaletteHandle palette, i16 width, i16 height, void** bits,
-                              plat::MemoryHandle* header) {
+QVCDibHandle CreateWinGBitmap(plat::DcHandle dc, plat::PaletteHandle palette, i16 width, i16 height,
+                              void** bits, plat::MemoryHandle* header) {
     if (bits) *bits = nullptr;
     if (header) *header = nullptr;
     if (dc == plat::kNoDc) return {};
@@ -118,7 +124,8 @@ QVCDibHandle CreateWinGBitmap(plat::DcHandle dc, plat::PaletteHandle palette, i1
     plat::PaletteEntry entries[256] = {};
     plat::GetPaletteEntries(palette, 0, count, entries);
     if (plat::GetDeviceCaps(dc, plat::BITSPIXEL) != 8) {
-        for (int i = 0; i < count; ++i) info->bmiColors[i] = Quad(entries[i]);
+        for (int i = 0; i < count; ++i)
+            info->bmiColors[i] = Quad(entries[i]);
         if (count == 256) info->bmiColors[0] = {0, 0, 0, 0};
         if (count == 256 || count == 255) info->bmiColors[255] = {255, 255, 255, 0};
     } else {
@@ -126,8 +133,10 @@ QVCDibHandle CreateWinGBitmap(plat::DcHandle dc, plat::PaletteHandle palette, i1
         plat::PaletteEntry sys[256] = {};
         plat::GetSystemPaletteEntries(dc, 0, 256, sys);
         for (int i = 0; i < 256; ++i) {
-            if (i < r || i >= 256 - r) info->bmiColors[i] = Quad(sys[i]);
-            else if (i < count) info->bmiColors[i] = Quad(entries[i]);
+            if (i < r || i >= 256 - r)
+                info->bmiColors[i] = Quad(sys[i]);
+            else if (i < count)
+                info->bmiColors[i] = Quad(entries[i]);
         }
     }
     void* pixels = nullptr;
@@ -142,8 +151,8 @@ QVCDibHandle CreateWinGBitmap(plat::DcHandle dc, plat::PaletteHandle palette, i1
     return result;
 }
 
-QVCDibHandle CreateDIBSection24(plat::DcHandle dc, plat::PaletteHandle palette, i16 width, i16 height, void** bits,
-                                plat::MemoryHandle* header) {
+QVCDibHandle CreateDIBSection24(plat::DcHandle dc, plat::PaletteHandle palette, i16 width, i16 height,
+                                void** bits, plat::MemoryHandle* header) {
     (void)palette;
     if (bits) *bits = nullptr;
     if (header) *header = nullptr;
@@ -170,8 +179,10 @@ namespace {
 // A memory context with a bitmap holding a copy of an area of dc, the palette selected into both.
 class AreaCopy {
 public:
-    AreaCopy(plat::DcHandle dc, i32 x, i32 y, i32 width, i32 height, plat::PaletteHandle palette, bool realise)
-        : m_Dc(dc), m_Mem(plat::CreateCompatibleDC(dc)), m_Bitmap(plat::CreateCompatibleBitmap(dc, width, height)) {
+    AreaCopy(plat::DcHandle dc, i32 x, i32 y, i32 width, i32 height, plat::PaletteHandle palette,
+             bool realise)
+        : m_Dc(dc), m_Mem(plat::CreateCompatibleDC(dc)),
+          m_Bitmap(plat::CreateCompatibleBitmap(dc, width, height)) {
         if (m_Mem == plat::kNoDc || m_Bitmap == plat::kNoBitmap) return;
         m_OldPalette = plat::SelectPalette(dc, palette, false);
         if (realise) plat::RealizePalette(dc);
@@ -265,7 +276,8 @@ plat::MemoryHandle GrabScreenDIB(plat::DcHandle dc, const QVCRect* area) {
     return block;
 }
 
-bool BlitToScreen(plat::DcHandle dst, i32 x, i32 y, i32 width, i32 height, plat::DcHandle src, i32 srcX, i32 srcY) {
+bool BlitToScreen(plat::DcHandle dst, i32 x, i32 y, i32 width, i32 height, plat::DcHandle src, i32 srcX,
+                  i32 srcY) {
     const bool ok = UseWinG() ? plat::WinGBitBlt(dst, x, y, width, height, src, srcX, srcY)
                               : plat::BitBlt(dst, x, y, width, height, src, srcX, srcY, plat::SRCCOPY);
     plat::GdiFlush();

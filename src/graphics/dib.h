@@ -22,10 +22,10 @@ void* GetDIBInfo(plat::BitmapHandle bitmap, void* bits, u16 topDown, plat::Bitma
 // An 8-bit, 256-colour bitmap in the palette's colours (the display's static colours at both ends on an
 // 8-bit display); a negative height asks for top-down rows. header, when given, receives the 1064-byte
 // block of header and colour table, which the caller frees.
-QVCDibHandle CreateWinGBitmap(plat::DcHandle dc, plat::PaletteHandle palette, i16 width, i16 height, void** bits,
-                              plat::MemoryHandle* header);
-QVCDibHandle CreateDIBSection24(plat::DcHandle dc, plat::PaletteHandle palette, i16 width, i16 height, void** bits,
-                                plat::MemoryHandle* header);
+QVCDibHandle CreateWinGBitmap(plat::DcHandle dc, plat::PaletteHandle palette, i16 width, i16 height,
+                              void** bits, plat::MemoryHandle* header);
+QVCDibHandle CreateDIBSection24(plat::DcHandle dc, plat::PaletteHandle palette, i16 width, i16 height,
+                                void** bits, plat::MemoryHandle* header);
 
 // A packed DIB of the area of dc, in the palette, as a movable block (0 on failure).
 plat::MemoryHandle ScreenToDIB(plat::DcHandle dc, const QVCRect* area, plat::PaletteHandle palette,
@@ -34,4 +34,5 @@ plat::MemoryHandle ScreenToDIB(plat::DcHandle dc, const QVCRect* area, plat::Pal
 // pixels from byte 1068.
 plat::MemoryHandle GrabScreenDIB(plat::DcHandle dc, const QVCRect* area);
 
-bool BlitToScreen(plat::DcHandle dst, i32 x, i32 y, i32 width, i32 height, plat::DcHandle src, i32 srcX, i32 srcY);
+bool BlitToScreen(plat::DcHandle dst, i32 x, i32 y, i32 width, i32 height, plat::DcHandle src, i32 srcX,
+                  i32 srcY);

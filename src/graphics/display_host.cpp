@@ -11,9 +11,13 @@ QVCDisplayHost& DefaultHost() {
 
 } // namespace
 
-void SetDisplayHost(QVCDisplayHost* host) { g_Host = host; }
+void SetDisplayHost(QVCDisplayHost* host) {
+    g_Host = host;
+}
 
-QVCDisplayHost& GetDisplayHost() { return g_Host ? *g_Host : DefaultHost(); }
+QVCDisplayHost& GetDisplayHost() {
+    return g_Host ? *g_Host : DefaultHost();
+}
 
 u32 GetShownPaletteEntries(plat::PaletteHandle palette, u32 first, u32 count, plat::PaletteEntry* out) {
     const u32 n = plat::GetPaletteEntries(palette, first, count, out);

@@ -20,9 +20,15 @@ public:
 void SetDisplayHost(QVCDisplayHost* host);
 QVCDisplayHost& GetDisplayHost();
 
-inline plat::PaletteHandle GetCurrentPalette() { return GetDisplayHost().GetCurrentPalette(); }
-inline bool UseWinG() { return GetDisplayHost().UseWinG(); }
-inline u8 GetTransparentColourIndex() { return GetDisplayHost().GetTransparentColourIndex(); }
+inline plat::PaletteHandle GetCurrentPalette() {
+    return GetDisplayHost().GetCurrentPalette();
+}
+inline bool UseWinG() {
+    return GetDisplayHost().UseWinG();
+}
+inline u8 GetTransparentColourIndex() {
+    return GetDisplayHost().GetTransparentColourIndex();
+}
 
 // Entries of a palette as the screen shows them: an explicit entry, which holds a system palette index in
 // place of a colour, gives the colour of that system entry. Answers the number of entries read.

@@ -16,7 +16,8 @@ void QVCDrawState::OffsetOrigin(i32 dx, i32 dy) {
 }
 
 QVCSavedDrawState::QVCSavedDrawState(QVCSlate* slate)
-    : m_Slate(slate), m_Live(slate ? slate->GetDrawState() : nullptr), m_Saved(m_Live ? *m_Live : QVCDrawState()) {
+    : m_Slate(slate), m_Live(slate ? slate->GetDrawState() : nullptr),
+      m_Saved(m_Live ? *m_Live : QVCDrawState()) {
     if (m_Slate) m_Slate->Link(this);
 }
 
@@ -52,7 +53,9 @@ void QVCObjectSelector::SetCommon(const QVCDrawState& state) const {
 
 namespace {
 
-bool Is(const QVCColour& c, u8 v) { return c.red == v && c.green == v && c.blue == v; }
+bool Is(const QVCColour& c, u8 v) {
+    return c.red == v && c.green == v && c.blue == v;
+}
 
 } // namespace
 
@@ -87,7 +90,8 @@ QVCBrushSelector::QVCBrushSelector(plat::DcHandle dc, const QVCDrawState& state)
         use = plat::GetStockBrush(plat::WHITE_BRUSH);
     } else if (brush.m_PatternFlag != 0) {
         u16 rows[8];
-        for (int i = 0; i < 8; ++i) rows[i] = brush.m_Pattern[i];
+        for (int i = 0; i < 8; ++i)
+            rows[i] = brush.m_Pattern[i];
         const plat::BitmapHandle bits = plat::CreateBitmap(8, 8, 1, 1, rows);
         m_MadeBrush = plat::CreatePatternBrush(bits);
         plat::DeleteObject(bits);

@@ -20,7 +20,8 @@ public:
 class QVCBrush {
 public:
     QVCColour m_Colour;
-    u32 m_PatternFlag = 0; // non-zero: the 8 x 8 pattern, 0 bits in the text colour, 1 bits in the back colour
+    u32 m_PatternFlag =
+        0; // non-zero: the 8 x 8 pattern, 0 bits in the text colour, 1 bits in the back colour
     u8 m_Pattern[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA}; // rows, leftmost pixel in bit 7
 };
 
@@ -129,4 +130,6 @@ public:
 };
 
 // The palette-relative form of a colour.
-inline plat::ColourRef PaletteRelative(QVCColour c) { return plat::PaletteRgb(c.red, c.green, c.blue); }
+inline plat::ColourRef PaletteRelative(QVCColour c) {
+    return plat::PaletteRgb(c.red, c.green, c.blue);
+}

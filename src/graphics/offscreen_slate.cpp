@@ -5,11 +5,17 @@
 #include "graphics/pixel_copy.h"
 #include "graphics/wing_dc_pool.h"
 
-QVCOffscreenSlate::QVCOffscreenSlate() { SelectPalette(GetCurrentPalette(), 1); }
+QVCOffscreenSlate::QVCOffscreenSlate() {
+    SelectPalette(GetCurrentPalette(), 1);
+}
 
-QVCOffscreenSlate::QVCOffscreenSlate(i32 width, i32 height) { Init(nullptr, width, height, 0, 0, 0, 0); }
+QVCOffscreenSlate::QVCOffscreenSlate(i32 width, i32 height) {
+    Init(nullptr, width, height, 0, 0, 0, 0);
+}
 
-QVCOffscreenSlate::QVCOffscreenSlate(i32 width, i32 height, i32 x, i32 y) { Init(nullptr, width, height, x, y, 0, 0); }
+QVCOffscreenSlate::QVCOffscreenSlate(i32 width, i32 height, i32 x, i32 y) {
+    Init(nullptr, width, height, x, y, 0, 0);
+}
 
 QVCOffscreenSlate::QVCOffscreenSlate(const QVCSlate* reference, i32 width, i32 height, u16 deep) {
     (void)reference;
@@ -17,14 +23,17 @@ QVCOffscreenSlate::QVCOffscreenSlate(const QVCSlate* reference, i32 width, i32 h
 }
 
 QVCOffscreenSlate::QVCOffscreenSlate(const QVCDibHandle& bitmap) {
-    Init(&bitmap, GetBitmapWidth(bitmap.m_Bitmap), GetBitmapHeight(bitmap.m_Bitmap), 0, 0, bitmap.m_TopDown, 0);
+    Init(&bitmap, GetBitmapWidth(bitmap.m_Bitmap), GetBitmapHeight(bitmap.m_Bitmap), 0, 0, bitmap.m_TopDown,
+         0);
 }
 
 QVCOffscreenSlate::QVCOffscreenSlate(i32 width, i32 height, i32 x, i32 y, u16 topDown, u16 deep) {
     Init(nullptr, width, height, x, y, topDown, deep);
 }
 
-QVCOffscreenSlate::~QVCOffscreenSlate() { Release(); }
+QVCOffscreenSlate::~QVCOffscreenSlate() {
+    Release();
+}
 
 void QVCOffscreenSlate::Release() {
     if (m_DC != plat::kNoDc && m_PreviousBitmap.m_Bitmap != plat::kNoBitmap)
@@ -107,15 +116,16 @@ i16 QVCOffscreenSlate::CopyFromOffscreenSlate(QVCOffscreenSlate* source, const Q
     const QVCRect s = CommonRect(*sourceRect, moved);
     if (d.IsEmpty() || s.IsEmpty() || dbits == nullptr || sbits == nullptr) return 0;
     if (sh.biBitCount == 16 && dh.biBitCount == 24 && flags == 0)
-        return plat::BitBlt(m_DC, destRect->left, destRect->top, destRect->Width(), destRect->Height(), source->GetDC(),
-                            sourceRect->left, sourceRect->top, plat::SRCCOPY)
+        return plat::BitBlt(m_DC, destRect->left, destRect->top, destRect->Width(), destRect->Height(),
+                            source->GetDC(), sourceRect->left, sourceRect->top, plat::SRCCOPY)
                    ? 1
                    : 0;
-    return static_cast<i16>(CopyPixelsMapped(dbits, &dh, &d, sbits, &sh, &s, flags, GetTransparentColourIndex()));
+    return static_cast<i16>(
+        CopyPixelsMapped(dbits, &dh, &d, sbits, &sh, &s, flags, GetTransparentColourIndex()));
 }
 
-i16 QVCOffscreenSlate::CopyFromWindowSlate(QVCWindowSlate* source, const QVCRect* sourceRect, const QVCRect* destRect,
-                                           u16 flags) {
+i16 QVCOffscreenSlate::CopyFromWindowSlate(QVCWindowSlate* source, const QVCRect* sourceRect,
+                                           const QVCRect* destRect, u16 flags) {
     if (source == nullptr || sourceRect == nullptr || destRect == nullptr) return 0;
     const plat::MemoryHandle grab =
         ScreenToDIB(source->GetDC(), sourceRect, source->GetPalette(), 8, plat::BI_RGB, plat::DIB_PAL_COLORS);
@@ -130,9 +140,11 @@ i16 QVCOffscreenSlate::CopyFromWindowSlate(QVCWindowSlate* source, const QVCRect
         const auto* table = reinterpret_cast<const u16*>(reinterpret_cast<const u8*>(gh) + 40);
         u8* pixels = DIBBits(gh);
         bool identity = true;
-        for (int i = 0; i < 256 && identity; ++i) identity = (table[i] & 0xFF) == i;
+        for (int i = 0; i < 256 && identity; ++i)
+            identity = (table[i] & 0xFF) == i;
         if (!identity)
-            for (u32 i = 0; i < gh->biSizeImage; ++i) pixels[i] = static_cast<u8>(table[pixels[i]]);
+            for (u32 i = 0; i < gh->biSizeImage; ++i)
+                pixels[i] = static_cast<u8>(table[pixels[i]]);
         const QVCRect all(0, 0, sourceRect->Width(), sourceRect->Height());
         result = static_cast<i16>(CopyPixelsMapped(dbits, &dh, destRect, pixels, gh, &all, flags ? 1 : 0,
                                                    GetTransparentColourIndex()));
@@ -160,7 +172,8 @@ i16 QVCOffscreenSlate::GreyRect(const QVCRect* area, const u16 table[256]) {
         if (row < 0 || row >= height) continue;
         u8* p = static_cast<u8*>(bits) + static_cast<std::size_t>(row) * stride;
         if (!deep) {
-            for (i32 x = x0; x < x1; ++x) p[x] = static_cast<u8>(table[p[x]]);
+            for (i32 x = x0; x < x1; ++x)
+                p[x] = static_cast<u8>(table[p[x]]);
             continue;
         }
         for (i32 x = x0; x < x1; ++x) {

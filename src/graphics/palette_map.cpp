@@ -1,8 +1,8 @@
 #include "graphics/palette_map.h"
 
-#include <algorithm>
-
 #include "graphics/dib.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -10,18 +10,26 @@ struct Rgb {
     int r, g, b;
 };
 
-int Luminance(const Rgb& c) { return (11 * c.b + 30 * c.r + 59 * c.g) / 100; }
-bool IsWhite(const Rgb& c) { return c.r == 255 && c.g == 255 && c.b == 255; }
-Rgb Grey(int v) { return {v, v, v}; }
+int Luminance(const Rgb& c) {
+    return (11 * c.b + 30 * c.r + 59 * c.g) / 100;
+}
+bool IsWhite(const Rgb& c) {
+    return c.r == 255 && c.g == 255 && c.b == 255;
+}
+Rgb Grey(int v) {
+    return {v, v, v};
+}
 Rgb Lighten(const Rgb& c0, int t) {
     return {c0.r + (255 - c0.r) * t / 255, c0.g + (255 - c0.g) * t / 255, c0.b + (255 - c0.b) * t / 255};
 }
-Rgb FromColourRef(plat::ColourRef c) { return {plat::RedOf(c), plat::GreenOf(c), plat::BlueOf(c)}; }
+Rgb FromColourRef(plat::ColourRef c) {
+    return {plat::RedOf(c), plat::GreenOf(c), plat::BlueOf(c)};
+}
 
 } // namespace
 
-plat::MemoryHandle MakePaletteMapDIB(plat::PaletteHandle palette, const u16* map, u16 mode, plat::ColourRef colour,
-                                     plat::ColourRef second) {
+plat::MemoryHandle MakePaletteMapDIB(plat::PaletteHandle palette, const u16* map, u16 mode,
+                                     plat::ColourRef colour, plat::ColourRef second) {
     u16 count = 0;
     if (!plat::GetObject(palette, &count)) return nullptr;
     const plat::MemoryHandle block = plat::GlobalAlloc(plat::GHND, 556);
@@ -92,8 +100,8 @@ plat::MemoryHandle MakePaletteMapDIB(plat::PaletteHandle palette, const u16* map
     return block;
 }
 
-i16 BuildPaletteMapTable(plat::PaletteHandle palette, i32 mode, plat::ColourRef colour, plat::ColourRef second,
-                         u16 table[256]) {
+i16 BuildPaletteMapTable(plat::PaletteHandle palette, i32 mode, plat::ColourRef colour,
+                         plat::ColourRef second, u16 table[256]) {
     const plat::DcHandle screen = plat::GetDC(plat::kNoWindow);
     if (screen == plat::kNoDc) return 0;
     const QVCRect corner(0, 0, 10, 10);
@@ -101,8 +109,8 @@ i16 BuildPaletteMapTable(plat::PaletteHandle palette, i32 mode, plat::ColourRef 
     plat::ReleaseDC(plat::kNoWindow, screen);
     if (grab == nullptr) return 0;
     plat::GlobalFree(grab);
-    const plat::MemoryHandle block =
-        MakePaletteMapDIB(palette, nullptr, static_cast<u16>(mode < 0 || mode > 0xFFFF ? 0xFFFF : mode), colour, second);
+    const plat::MemoryHandle block = MakePaletteMapDIB(
+        palette, nullptr, static_cast<u16>(mode < 0 || mode > 0xFFFF ? 0xFFFF : mode), colour, second);
     const auto* bytes = static_cast<const u8*>(plat::GlobalLock(block));
     if (bytes == nullptr) {
         plat::GlobalFree(block);

@@ -22,9 +22,9 @@ enum : u16 {
 
 // A movable block of 556 bytes whose 256 u16 entries from byte 40 hold the map; source index i is map[i]
 // when a map is given. 0 without a palette or for a mode above 10.
-plat::MemoryHandle MakePaletteMapDIB(plat::PaletteHandle palette, const u16* map, u16 mode, plat::ColourRef colour,
-                                     plat::ColourRef second);
+plat::MemoryHandle MakePaletteMapDIB(plat::PaletteHandle palette, const u16* map, u16 mode,
+                                     plat::ColourRef colour, plat::ColourRef second);
 // Fills table with the map of the palette (after grabbing a corner of the screen with the program palette
 // realised); 0 on failure.
-i16 BuildPaletteMapTable(plat::PaletteHandle palette, i32 mode, plat::ColourRef colour, plat::ColourRef second,
-                         u16 table[256]);
+i16 BuildPaletteMapTable(plat::PaletteHandle palette, i32 mode, plat::ColourRef colour,
+                         plat::ColourRef second, u16 table[256]);

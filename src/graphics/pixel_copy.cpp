@@ -1,10 +1,11 @@
 #include "graphics/pixel_copy.h"
 
-#include <cstring>
-
 #include "graphics/display_host.h"
 
-void CopyRows(u8* dest, i32 destStride, const u8* source, i32 sourceStride, u32 widthBytes, u32 height, u16 flip) {
+#include <cstring>
+
+void CopyRows(u8* dest, i32 destStride, const u8* source, i32 sourceStride, u32 widthBytes, u32 height,
+              u16 flip) {
     if (widthBytes == 0 || height == 0) return;
     std::ptrdiff_t step = destStride;
     if (flip) {
@@ -14,7 +15,8 @@ void CopyRows(u8* dest, i32 destStride, const u8* source, i32 sourceStride, u32 
         std::memmove(dest, source, static_cast<std::size_t>(widthBytes) * height);
         return;
     }
-    for (u32 y = 0; y < height; ++y, dest += step, source += sourceStride) std::memmove(dest, source, widthBytes);
+    for (u32 y = 0; y < height; ++y, dest += step, source += sourceStride)
+        std::memmove(dest, source, widthBytes);
 }
 
 namespace {
@@ -41,8 +43,8 @@ void TransparentRow(u8* dest, const u8* source, u32 n, u8 transparent) {
 
 } // namespace
 
-void CopyRowsTransparent(u8* dest, i32 destStride, const u8* source, i32 sourceStride, u32 widthBytes, u32 height,
-                         u16 flip, u8 transparent) {
+void CopyRowsTransparent(u8* dest, i32 destStride, const u8* source, i32 sourceStride, u32 widthBytes,
+                         u32 height, u16 flip, u8 transparent) {
     if (widthBytes == 0 || height == 0) return;
     std::ptrdiff_t step = destStride;
     if (flip) {
@@ -68,13 +70,15 @@ struct Image {
         return bits + static_cast<std::ptrdiff_t>(row) * stride + static_cast<std::ptrdiff_t>(x) * bytes;
     }
     // Picture rows run down memory (+stride) or up (-stride).
-    std::ptrdiff_t Step() const { return topDown ? static_cast<std::ptrdiff_t>(stride) : -static_cast<std::ptrdiff_t>(stride); }
+    std::ptrdiff_t Step() const {
+        return topDown ? static_cast<std::ptrdiff_t>(stride) : -static_cast<std::ptrdiff_t>(stride);
+    }
 };
 
 Image Describe(const void* bits, const plat::BitmapInfoHeader* h) {
     const i32 height = h->biHeight < 0 ? -h->biHeight : h->biHeight;
-    return {static_cast<u8*>(const_cast<void*>(bits)), h->biWidth, height, plat::DibStride(h->biWidth, h->biBitCount),
-            h->biHeight < 0, static_cast<u16>(h->biBitCount / 8)};
+    return {static_cast<u8*>(const_cast<void*>(bits)),  h->biWidth,      height,
+            plat::DibStride(h->biWidth, h->biBitCount), h->biHeight < 0, static_cast<u16>(h->biBitCount / 8)};
 }
 
 // Cuts a to the image of width x height and b by the same amounts.
@@ -127,8 +131,10 @@ u16 CopyPixelsMapped(void* destBits, const plat::BitmapInfoHeader* dest, const Q
     if (destDeep && (sourceDeep ? mode == 1 : true)) {
         plat::PaletteEntry palette[256] = {};
         // Explicit entries stand for the system colours they name, not for their stored bytes.
-        if (sourceDeep) GetShownPaletteEntries(GetCurrentPalette(), transparent, 1, &palette[transparent]);
-        else GetShownPaletteEntries(GetCurrentPalette(), 0, 256, palette);
+        if (sourceDeep)
+            GetShownPaletteEntries(GetCurrentPalette(), transparent, 1, &palette[transparent]);
+        else
+            GetShownPaletteEntries(GetCurrentPalette(), 0, 256, palette);
         const plat::PaletteEntry key = palette[transparent];
         u8* drow = d.At(dr.left, dr.top);
         const u8* srow = s.At(sr.left, sr.top);
@@ -155,14 +161,15 @@ u16 CopyPixelsMapped(void* destBits, const plat::BitmapInfoHeader* dest, const Q
     const u32 widthBytes = static_cast<u32>(cw) * d.bytes;
     const auto first = [ch](const Image& im, const QVCRect& r) {
         const i32 row = im.topDown ? r.top : im.height - r.top - ch;
-        return im.bits + static_cast<std::ptrdiff_t>(row) * im.stride + static_cast<std::ptrdiff_t>(r.left) * im.bytes;
+        return im.bits + static_cast<std::ptrdiff_t>(row) * im.stride +
+               static_cast<std::ptrdiff_t>(r.left) * im.bytes;
     };
     const u16 flip = d.topDown != s.topDown ? 1 : 0;
     if (mode == 0)
-        CopyRows(first(d, dr), static_cast<i32>(d.stride), first(s, sr), static_cast<i32>(s.stride), widthBytes,
-                 static_cast<u32>(ch), flip);
+        CopyRows(first(d, dr), static_cast<i32>(d.stride), first(s, sr), static_cast<i32>(s.stride),
+                 widthBytes, static_cast<u32>(ch), flip);
     else if (mode == 1)
-        CopyRowsTransparent(first(d, dr), static_cast<i32>(d.stride), first(s, sr), static_cast<i32>(s.stride),
-                            widthBytes, static_cast<u32>(ch), flip, transparent);
+        CopyRowsTransparent(first(d, dr), static_cast<i32>(d.stride), first(s, sr),
+                            static_cast<i32>(s.stride), widthBytes, static_cast<u32>(ch), flip, transparent);
     return 1;
 }

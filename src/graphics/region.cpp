@@ -20,7 +20,9 @@ QVCRegion& QVCRegion::operator=(const QVCRegion& other) {
     return *this;
 }
 
-QVCRegion::~QVCRegion() { plat::DeleteObject(m_Region); }
+QVCRegion::~QVCRegion() {
+    plat::DeleteObject(m_Region);
+}
 
 void QVCRegion::SetRect(i32 left, i32 top, i32 right, i32 bottom) {
     plat::SetRectRgn(m_Region, left, top, right, bottom);

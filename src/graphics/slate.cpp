@@ -1,9 +1,9 @@
 #include "graphics/slate.h"
 
-#include <new>
-
 #include "graphics/display_host.h"
 #include "graphics/offscreen_slate.h"
+
+#include <new>
 
 namespace {
 
@@ -38,8 +38,10 @@ private:
 
 // Paints a device rectangle with the brush and the null pen: right and bottom are passed one further.
 void DeviceFill(plat::DcHandle dc, const QVCRect& d, bool ellipse) {
-    if (ellipse) plat::Ellipse(dc, d.left, d.top, d.right + 1, d.bottom + 1);
-    else plat::Rectangle(dc, d.left, d.top, d.right + 1, d.bottom + 1);
+    if (ellipse)
+        plat::Ellipse(dc, d.left, d.top, d.right + 1, d.bottom + 1);
+    else
+        plat::Rectangle(dc, d.left, d.top, d.right + 1, d.bottom + 1);
 }
 
 } // namespace
@@ -206,7 +208,8 @@ u16 QVCSlate::CopyFrom(QVCSlate* source, const QVCRect* sourceArea, const QVCRec
     return 0;
 }
 
-i16 QVCSlate::DrawBitmap(const QVCDibHandle& bitmap, const QVCRect* sourceArea, const QVCRect* destArea, u16 flags) {
+i16 QVCSlate::DrawBitmap(const QVCDibHandle& bitmap, const QVCRect* sourceArea, const QVCRect* destArea,
+                         u16 flags) {
     QVCOffscreenSlate picture(bitmap);
     return static_cast<i16>(CopyFrom(&picture, sourceArea, destArea, flags));
 }

@@ -26,8 +26,8 @@ public:
     virtual i16 GreyRect(const QVCRect* area, const u16 table[256]) = 0;
     // Copies between device rectangles; flags 1 leaves the destination where the source has the
     // transparent colour. 0 on failure.
-    virtual i16 CopyFromWindowSlate(QVCWindowSlate* source, const QVCRect* sourceRect, const QVCRect* destRect,
-                                    u16 flags) = 0;
+    virtual i16 CopyFromWindowSlate(QVCWindowSlate* source, const QVCRect* sourceRect,
+                                    const QVCRect* destRect, u16 flags) = 0;
     virtual i16 CopyFromOffscreenSlate(QVCOffscreenSlate* source, const QVCRect* sourceRect,
                                        const QVCRect* destRect, u16 flags) = 0;
     // Selects the palette into the device context and remembers it; nothing without either.

@@ -63,7 +63,10 @@ void QVCTransform::Translate(f32 dx, f32 dy) {
 
 void QVCTransform::Classify() {
     const bool unit = m_M11 == 1.0f && m_M12 == 0.0f && m_M21 == 0.0f && m_M22 == 1.0f;
-    if (unit && m_Dx == 0.0f && m_Dy == 0.0f) m_Kind = kIdentity;
-    else if (unit) m_Kind = kOffset;
-    else m_Kind = kScaled;
+    if (unit && m_Dx == 0.0f && m_Dy == 0.0f)
+        m_Kind = kIdentity;
+    else if (unit)
+        m_Kind = kOffset;
+    else
+        m_Kind = kScaled;
 }

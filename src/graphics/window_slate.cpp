@@ -24,7 +24,9 @@ QVCWindowSlate::~QVCWindowSlate() {
     m_DC = plat::kNoDc;
 }
 
-i16 QVCWindowSlate::GetBitsPerPixel() { return static_cast<i16>(plat::GetDeviceCaps(m_DC, plat::BITSPIXEL)); }
+i16 QVCWindowSlate::GetBitsPerPixel() {
+    return static_cast<i16>(plat::GetDeviceCaps(m_DC, plat::BITSPIXEL));
+}
 
 i16 QVCWindowSlate::Invalidate(const QVCRect* area, i16 erase) {
     const QVCRect r = area ? CommonRect(GetLogicalRect(), *area) : GetLogicalRect();
@@ -36,12 +38,12 @@ i16 QVCWindowSlate::Invalidate(const QVCRect* area, i16 erase) {
     return 1;
 }
 
-i16 QVCWindowSlate::CopyFromWindowSlate(QVCWindowSlate* source, const QVCRect* sourceRect, const QVCRect* destRect,
-                                        u16 flags) {
+i16 QVCWindowSlate::CopyFromWindowSlate(QVCWindowSlate* source, const QVCRect* sourceRect,
+                                        const QVCRect* destRect, u16 flags) {
     (void)flags;
     if (source == nullptr || sourceRect == nullptr || destRect == nullptr) return 0;
-    return plat::BitBlt(m_DC, destRect->left, destRect->top, destRect->Width(), destRect->Height(), source->GetDC(),
-                        sourceRect->left, sourceRect->top, plat::SRCCOPY)
+    return plat::BitBlt(m_DC, destRect->left, destRect->top, destRect->Width(), destRect->Height(),
+                        source->GetDC(), sourceRect->left, sourceRect->top, plat::SRCCOPY)
                ? 1
                : 0;
 }

@@ -1,10 +1,10 @@
 #include "graphics/wing_dc_pool.h"
 
-#include <new>
-
 #include "foundation/error_report.h"
 #include "graphics/display_host.h"
 #include "platform/gdi/wing.h"
+
+#include <new>
 
 namespace {
 
@@ -17,13 +17,16 @@ QVCWinGDCPool& GetWinGDCPool() {
     return *pool;
 }
 
-void SetWinGDCPoolSize(i16 n) { GetWinGDCPool().SetSize(n); }
+void SetWinGDCPoolSize(i16 n) {
+    GetWinGDCPool().SetSize(n);
+}
 
 bool QVCWinGDCPool::Create() {
     const i16 n = m_PoolSize > 0 ? m_PoolSize : 0;
     m_Entries = new (std::nothrow) Entry[n > 0 ? n : 1];
     if (m_Entries == nullptr) return false;
-    for (i16 i = 0; i < n; ++i) m_Entries[i].m_DC = plat::WinGCreateDC();
+    for (i16 i = 0; i < n; ++i)
+        m_Entries[i].m_DC = plat::WinGCreateDC();
     m_Count = n;
     m_Created = 1;
     return true;

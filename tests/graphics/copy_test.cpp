@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-
 #include "graphics/dib.h"
 #include "graphics/offscreen_slate.h"
 #include "graphics/palette_map.h"
 #include "graphics/window_slate.h"
 #include "graphics_fixture.h"
+
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -19,7 +18,8 @@ protected:
     static void NumberAll(QVCOffscreenSlate& s) {
         const Pixels px(s);
         for (i32 y = 0; y < px.Height(); ++y)
-            for (i32 x = 0; x < px.Width(); ++x) *px.At(x, y) = Number(x, y);
+            for (i32 x = 0; x < px.Width(); ++x)
+                *px.At(x, y) = Number(x, y);
     }
 };
 
@@ -32,9 +32,9 @@ TEST_F(CopyTest, OffscreenCopiesClipToTheDestination) {
         int changed;
     } cases[] = {
         {{0, 0, 10, 10}, {5, 5, 15, 15}, 1, 100},
-        {{0, 0, 10, 10}, {50, 50, 60, 60}, 0, 0},   // wholly outside the bitmap
-        {{0, 0, 10, 10}, {35, 25, 45, 35}, 1, 25},  // partly
-        {{0, 0, 100, 50}, {0, 0, 20, 20}, 1, 400},  // the smaller block
+        {{0, 0, 10, 10}, {50, 50, 60, 60}, 0, 0},  // wholly outside the bitmap
+        {{0, 0, 10, 10}, {35, 25, 45, 35}, 1, 25}, // partly
+        {{0, 0, 100, 50}, {0, 0, 20, 20}, 1, 400}, // the smaller block
     };
     for (const Case& c : cases) {
         QVCOffscreenSlate dst(40, 30);
@@ -81,7 +81,8 @@ TEST_F(CopyTest, TransparentCopiesUseTheTransparentIndex) {
     dp.Fill(1);
     EXPECT_EQ(dst.CopyFrom(&src, nullptr, nullptr, 1), 1);
     const u8 want[4] = {1, 43, 1, 44};
-    for (i32 x = 0; x < 4; ++x) EXPECT_EQ(dp.Index(x, 0), want[x]);
+    for (i32 x = 0; x < 4; ++x)
+        EXPECT_EQ(dp.Index(x, 0), want[x]);
 }
 
 TEST_F(CopyTest, BitmapsDrawWithAnOriginAndAPalette) {
@@ -91,7 +92,9 @@ TEST_F(CopyTest, BitmapsDrawWithAnOriginAndAPalette) {
     const Pixels px(dst);
     px.Fill(1);
     const QVCDibHandle bitmap = picture.GetBitmap();
-    EXPECT_EQ(DrawBitmapWithPalette(&dst, QVCRect(0, 0, 200, 200), bitmap, QVCPoint(10, 10), m_Host.m_Palette, 0), 1);
+    EXPECT_EQ(
+        DrawBitmapWithPalette(&dst, QVCRect(0, 0, 200, 200), bitmap, QVCPoint(10, 10), m_Host.m_Palette, 0),
+        1);
     EXPECT_EQ(200 * 200 - px.Count(1), 90 * 90);
     EXPECT_EQ(px.Index(0, 0), Number(10, 10));
     EXPECT_EQ(DrawBitmapWithPalette(nullptr, QVCRect(), bitmap, QVCPoint(), m_Host.m_Palette, 0), 0);
@@ -133,11 +136,13 @@ TEST_F(CopyTest, GreyingEightBitPixelsThroughATable) {
         NumberAll(slate);
         const Pixels px(slate);
         u16 identity[256];
-        for (int i = 0; i < 256; ++i) identity[i] = static_cast<u16>(i | 0x1200); // only the low byte counts
+        for (int i = 0; i < 256; ++i)
+            identity[i] = static_cast<u16>(i | 0x1200); // only the low byte counts
         const QVCRect all(100, 100, 108, 108);
         EXPECT_EQ(slate.GreyRect(&all, identity), 1);
         for (i32 y = 0; y < 8; ++y)
-            for (i32 x = 0; x < 8; ++x) ASSERT_EQ(px.Index(x, y), Number(x, y));
+            for (i32 x = 0; x < 8; ++x)
+                ASSERT_EQ(px.Index(x, y), Number(x, y));
         u16 table[256];
         ASSERT_EQ(BuildPaletteMapTable(m_Host.m_Palette, kMapInactiveGrey, 0, 0, table), 1);
         const QVCRect part(102, 101, 104, 200); // cut by the slate
@@ -145,7 +150,8 @@ TEST_F(CopyTest, GreyingEightBitPixelsThroughATable) {
         for (i32 y = 0; y < 8; ++y)
             for (i32 x = 0; x < 8; ++x) {
                 const bool greyed = x >= 2 && x < 4 && y >= 1;
-                ASSERT_EQ(px.Index(x, y), greyed ? static_cast<u8>(table[Number(x, y)]) : Number(x, y)) << x << y;
+                ASSERT_EQ(px.Index(x, y), greyed ? static_cast<u8>(table[Number(x, y)]) : Number(x, y))
+                    << x << y;
             }
     }
     QVCOffscreenSlate none;
@@ -180,13 +186,15 @@ TEST_F(WindowCopyTest, OffscreenToWindowAndBack) {
     const QVCRect to(5, 6, 35, 26);
     EXPECT_EQ(window.CopyFrom(&src, nullptr, &to, 0), 1);
     for (i32 y = 0; y < 20; ++y)
-        for (i32 x = 0; x < 30; ++x) ASSERT_EQ(Screen(5 + x, 6 + y), Number(x, y));
+        for (i32 x = 0; x < 30; ++x)
+            ASSERT_EQ(Screen(5 + x, 6 + y), Number(x, y));
     // And back into a slate with a logical origin.
     QVCOffscreenSlate back(30, 20, 5, 6);
     const Pixels px(back);
     EXPECT_EQ(back.CopyFrom(&window, &to, &to, 0), 1);
     for (i32 y = 0; y < 20; ++y)
-        for (i32 x = 0; x < 30; ++x) ASSERT_EQ(px.Index(x, y), Number(x, y));
+        for (i32 x = 0; x < 30; ++x)
+            ASSERT_EQ(px.Index(x, y), Number(x, y));
     // Window to window.
     const QVCRect again(50, 30, 80, 50);
     EXPECT_EQ(window.CopyFrom(&window, &to, &again, 0), 1);
@@ -201,11 +209,13 @@ TEST_F(WindowCopyTest, TransparentCopiesOntoAWindowKeepWhatItShows) {
     QVCOffscreenSlate sprite(10, 10);
     const Pixels px(sprite);
     px.Fill(200);
-    for (i32 i = 0; i < 10; ++i) *px.At(i, i) = 91;
+    for (i32 i = 0; i < 10; ++i)
+        *px.At(i, i) = 91;
     const QVCRect to(40, 20, 50, 30);
     EXPECT_EQ(window.CopyFrom(&sprite, nullptr, &to, 1), 1);
     for (i32 y = 0; y < 10; ++y)
-        for (i32 x = 0; x < 10; ++x) ASSERT_EQ(Screen(40 + x, 20 + y), x == y ? 91 : 90);
+        for (i32 x = 0; x < 10; ++x)
+            ASSERT_EQ(Screen(40 + x, 20 + y), x == y ? 91 : 90);
 }
 
 TEST_F(WindowCopyTest, GreyingAWindowArea) {

@@ -1,9 +1,9 @@
 #include "graphics_fixture.h"
 
+#include "foundation/error_report.h"
+
 #include <cstring>
 #include <map>
-
-#include "foundation/error_report.h"
 
 namespace graphics_test {
 
@@ -69,13 +69,15 @@ u32 Pixels::Rgb(i32 x, i32 y) const {
 }
 
 void Pixels::Fill(u8 v) const {
-    for (i32 y = 0; y < m_Height; ++y) std::memset(At(0, y), v, static_cast<size_t>(m_Width * m_Bytes));
+    for (i32 y = 0; y < m_Height; ++y)
+        std::memset(At(0, y), v, static_cast<size_t>(m_Width * m_Bytes));
 }
 
 int Pixels::Count(u8 v) const {
     int n = 0;
     for (i32 y = 0; y < m_Height; ++y)
-        for (i32 x = 0; x < m_Width; ++x) n += Index(x, y) == v;
+        for (i32 x = 0; x < m_Width; ++x)
+            n += Index(x, y) == v;
     return n;
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "foundation/scripted_presenter.h"
 #include "graphics/display_host.h"
 #include "graphics/offscreen_slate.h"
 #include "headless_desktop.h"
+
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace graphics_test {
 

@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "graphics/offscreen_slate.h"
 #include "graphics/window_slate.h"
 #include "graphics_fixture.h"
+
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -77,7 +76,8 @@ TEST_F(PageTest, FillsCopiesAndLinesComposeThePage) {
     page.DrawLineColoured(320, 0, 320, 10, Colour(51));
     Fill(320, 0, 321, 10, 51);
     page.DrawLineColoured(0, 260, 100, 360, Colour(52));
-    for (i32 i = 0; i < 100; ++i) Set(i, 260 + i, 52);
+    for (i32 i = 0; i < 100; ++i)
+        Set(i, 260 + i, 52);
     const QVCPoint zigzag[4] = {{200, 270}, {240, 270}, {240, 290}, {280, 290}};
     page.GetDrawState()->SetPenColour(Colour(53));
     page.DrawPolyline(zigzag, 4);
@@ -91,18 +91,21 @@ TEST_F(PageTest, FillsCopiesAndLinesComposeThePage) {
         QVCOffscreenSlate picture(200, 100);
         const Pixels pp(picture);
         for (i32 y = 0; y < 100; ++y)
-            for (i32 x = 0; x < 200; ++x) *pp.At(x, y) = static_cast<u8>(10 + (x + 3 * y) % 180);
+            for (i32 x = 0; x < 200; ++x)
+                *pp.At(x, y) = static_cast<u8>(10 + (x + 3 * y) % 180);
         const QVCRect at(400, 120, 600, 220);
         EXPECT_EQ(page.CopyFrom(&picture, nullptr, &at, 0), 1);
         for (i32 y = 0; y < 100; ++y)
-            for (i32 x = 0; x < 200; ++x) Set(400 + x, 120 + y, static_cast<u8>(10 + (x + 3 * y) % 180));
+            for (i32 x = 0; x < 200; ++x)
+                Set(400 + x, 120 + y, static_cast<u8>(10 + (x + 3 * y) % 180));
         bitmap = picture.GetBitmap();
         picture.Attach(bitmap.m_Bitmap, bitmap.m_Bits, bitmap.m_TopDown);
     }
     const QVCRect part(50, 50, 100, 80), there(500, 300, 550, 330);
     EXPECT_EQ(page.DrawBitmap(bitmap, &part, &there, 0), 1);
     for (i32 y = 0; y < 30; ++y)
-        for (i32 x = 0; x < 50; ++x) Set(500 + x, 300 + y, static_cast<u8>(10 + (50 + x + 3 * (50 + y)) % 180));
+        for (i32 x = 0; x < 50; ++x)
+            Set(500 + x, 300 + y, static_cast<u8>(10 + (50 + x + 3 * (50 + y)) % 180));
     plat::DeleteObject(bitmap.m_Bitmap);
 
     // A sprite on a transparent background.

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "graphics/palette_map.h"
 #include "graphics_fixture.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -63,12 +63,15 @@ TEST_F(PaletteMapTest, WhiteAndStaticEntries) {
     // The second colour's luminance is held below 255.
     EXPECT_EQ(Map(kMapLightenAbove, 0, plat::Rgb(255, 255, 255))[255], 255);
     const std::vector<u16> same = Map(kMapUnchanged, 0, 0);
-    for (int i = 0; i < 256; ++i) EXPECT_EQ(same[i], i);
+    for (int i = 0; i < 256; ++i)
+        EXPECT_EQ(same[i], i);
     // A map chooses the entries transformed.
     u16 reverse[256];
-    for (int i = 0; i < 256; ++i) reverse[i] = static_cast<u16>(255 - i);
+    for (int i = 0; i < 256; ++i)
+        reverse[i] = static_cast<u16>(255 - i);
     const std::vector<u16> turned = Map(kMapUnchanged, 0, 0, reverse);
-    for (int i = 0; i < 256; ++i) EXPECT_EQ(turned[i], 255 - i);
+    for (int i = 0; i < 256; ++i)
+        EXPECT_EQ(turned[i], 255 - i);
 }
 
 TEST_F(PaletteMapTest, FailuresGiveNoBlock) {

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "graphics/pixel_copy.h"
 #include "graphics_fixture.h"
+
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -19,7 +18,8 @@ struct Dib {
     i32 Height() const { return h.biHeight < 0 ? -h.biHeight : h.biHeight; }
     u8* At(i32 x, i32 y) {
         const i32 row = h.biHeight < 0 ? y : Height() - 1 - y;
-        return pixels.data() + static_cast<size_t>(row) * stride + static_cast<size_t>(x) * (h.biBitCount / 8);
+        return pixels.data() + static_cast<size_t>(row) * stride +
+               static_cast<size_t>(x) * (h.biBitCount / 8);
     }
     u32 Rgb(i32 x, i32 y) {
         const u8* p = At(x, y);
@@ -28,7 +28,8 @@ struct Dib {
     // Each 8-bit pixel names its place: 10 + y * width + x, kept below 256.
     void Number() {
         for (i32 y = 0; y < Height(); ++y)
-            for (i32 x = 0; x < h.biWidth; ++x) *At(x, y) = static_cast<u8>((10 + y * h.biWidth + x) % 230 + 10);
+            for (i32 x = 0; x < h.biWidth; ++x)
+                *At(x, y) = static_cast<u8>((10 + y * h.biWidth + x) % 230 + 10);
     }
     plat::BitmapInfoHeader h;
     u32 stride;
@@ -53,8 +54,10 @@ TEST_F(PixelCopyTest, CopiesTheSmallerBlockInEveryRowOrder) {
         int copied = 0;
         for (i32 y = 0; y < 80; ++y)
             for (i32 x = 0; x < 60; ++x) {
-                if (y < 50) EXPECT_EQ(*dst.At(x, y), *src.At(x, y)) << x << "," << y;
-                else EXPECT_EQ(*dst.At(x, y), 1);
+                if (y < 50)
+                    EXPECT_EQ(*dst.At(x, y), *src.At(x, y)) << x << "," << y;
+                else
+                    EXPECT_EQ(*dst.At(x, y), 1);
                 copied += y < 50;
             }
         EXPECT_EQ(copied, 60 * 50);
@@ -72,7 +75,8 @@ TEST_F(PixelCopyTest, ModesOfEightBitCopies) {
     for (const Case& c : cases) {
         Dib dst(4, 1, 8, 1);
         EXPECT_EQ(Copy(dst, {0, 0, 4, 1}, src, {0, 0, 4, 1}, c.mode, 5), 1);
-        for (i32 x = 0; x < 4; ++x) EXPECT_EQ(*dst.At(x, 0), c.expected[x]) << c.mode;
+        for (i32 x = 0; x < 4; ++x)
+            EXPECT_EQ(*dst.At(x, 0), c.expected[x]) << c.mode;
     }
 }
 
@@ -131,14 +135,14 @@ TEST_F(PixelCopyTest, TwentyFourBitTransparencyIsTheTransparentIndexColour) {
 TEST_F(PixelCopyTest, RectanglesAreCutToBothImages) {
     struct Case {
         QVCRect dr, sr;
-        QVCRect written; // in the destination, right and bottom excluded
+        QVCRect written;    // in the destination, right and bottom excluded
         QVCPoint firstFrom; // the source pixel that lands at written's top-left
     } cases[] = {
         {{-5, 0, 5, 4}, {0, 0, 10, 4}, {0, 0, 3, 4}, {5, 0}}, // cut on both sides
         {{6, 6, 16, 16}, {0, 0, 10, 10}, {6, 6, 8, 8}, {0, 0}},
-        {{0, 0, 8, 8}, {4, 4, 12, 12}, {0, 0, 4, 4}, {4, 4}},  // the source ends first
+        {{0, 0, 8, 8}, {4, 4, 12, 12}, {0, 0, 4, 4}, {4, 4}}, // the source ends first
         {{0, 0, 8, 8}, {-3, -2, 5, 6}, {3, 2, 8, 8}, {0, 0}},
-        {{20, 20, 30, 30}, {0, 0, 10, 10}, {}, {}},              // wholly outside
+        {{20, 20, 30, 30}, {0, 0, 10, 10}, {}, {}}, // wholly outside
     };
     for (const Case& c : cases) {
         Dib src(8, 8, 8);
@@ -147,10 +151,11 @@ TEST_F(PixelCopyTest, RectanglesAreCutToBothImages) {
         EXPECT_EQ(Copy(dst, c.dr, src, c.sr, 0), 1);
         for (i32 y = 0; y < 8; ++y)
             for (i32 x = 0; x < 8; ++x) {
-                const bool inside = x >= c.written.left && x < c.written.right && y >= c.written.top &&
-                                    y < c.written.bottom;
-                const u8 want = inside ? *src.At(c.firstFrom.x + x - c.written.left, c.firstFrom.y + y - c.written.top)
-                                       : 1;
+                const bool inside =
+                    x >= c.written.left && x < c.written.right && y >= c.written.top && y < c.written.bottom;
+                const u8 want =
+                    inside ? *src.At(c.firstFrom.x + x - c.written.left, c.firstFrom.y + y - c.written.top)
+                           : 1;
                 ASSERT_EQ(*dst.At(x, y), want) << c.dr.left << " at " << x << "," << y;
             }
     }

@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <vector>
-
 #include "graphics/dib.h"
 #include "graphics/offscreen_slate.h"
 #include "graphics/wing_dc_pool.h"
 #include "graphics_fixture.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -44,7 +43,7 @@ TEST_F(SlateTest, FramesAreBandsInsideTheRectangle) {
         u32 penWidth;
         QVCRect logical;
         QVCRect frame;
-        int ring; // pixels painted
+        int ring;       // pixels painted
         QVCRect inside; // left unpainted
     } cases[] = {
         {1, {0, 0, 40, 40}, {5, 5, 15, 12}, 2 * 10 + 2 * 5, {6, 6, 14, 11}},
@@ -63,7 +62,8 @@ TEST_F(SlateTest, FramesAreBandsInsideTheRectangle) {
         slate.DrawFrame(&c.frame);
         EXPECT_EQ(px.Count(77), c.ring) << c.penWidth;
         for (i32 y = c.inside.top; y < c.inside.bottom; ++y)
-            for (i32 x = c.inside.left; x < c.inside.right; ++x) ASSERT_EQ(px.Index(x, y), 0);
+            for (i32 x = c.inside.left; x < c.inside.right; ++x)
+                ASSERT_EQ(px.Index(x, y), 0);
         EXPECT_EQ(slate.GetDrawState()->m_Brush.m_Colour, QVCColour());
     }
     // FrameRect replaces the pen colour for the call only.
@@ -86,7 +86,8 @@ TEST_F(SlateTest, PensScaleWithTheSlate) {
     EXPECT_EQ(px.Index(10, 19) == 33 || px.Index(10, 21) == 33, true);
     EXPECT_EQ(px.Index(10, 20), 33);
     int rows = 0;
-    for (i32 y = 16; y < 24; ++y) rows += px.Index(12, y) == 33;
+    for (i32 y = 16; y < 24; ++y)
+        rows += px.Index(12, y) == 33;
     EXPECT_EQ(rows, 2);
     EXPECT_EQ(slate.GetDrawState()->m_Pen.m_Colour, QVCColour());
 }
@@ -137,7 +138,9 @@ TEST_F(SlateTest, ClipRectsPastThe640By480LimitClipNothing) {
     struct Case {
         QVCRect clip;
         bool clips;
-    } cases[] = {{{0, 0, 640, 480}, true}, {{0, 0, 700, 300}, false}, {{0, 0, 100, 481}, false},
+    } cases[] = {{{0, 0, 640, 480}, true},
+                 {{0, 0, 700, 300}, false},
+                 {{0, 0, 100, 481}, false},
                  {{-5, -5, 640, 10}, true}};
     for (const Case& c : cases) {
         QVCOffscreenSlate slate(700, 500);
@@ -154,14 +157,17 @@ TEST_F(SlateTest, ClipRectsPastThe640By480LimitClipNothing) {
 TEST_F(SlateTest, TheFifthWinGSlateReportsThePoolLimit) {
     SetWinGDCPoolSize(4);
     std::vector<std::unique_ptr<QVCOffscreenSlate>> slates;
-    for (int i = 0; i < 4; ++i) slates.push_back(std::make_unique<QVCOffscreenSlate>(8, 8));
-    for (auto& s : slates) EXPECT_NE(s->GetDC(), plat::kNoDc);
+    for (int i = 0; i < 4; ++i)
+        slates.push_back(std::make_unique<QVCOffscreenSlate>(8, 8));
+    for (auto& s : slates)
+        EXPECT_NE(s->GetDC(), plat::kNoDc);
     EXPECT_TRUE(m_Presenter.GetShown().empty());
     QVCOffscreenSlate fifth(8, 8);
     EXPECT_EQ(fifth.GetDC(), plat::kNoDc);
     EXPECT_EQ(fifth.GetBitsPerPixel(), 0);
     ASSERT_EQ(m_Presenter.GetShown().size(), 1u);
-    EXPECT_STREQ(m_Presenter.GetShown()[0].m_Message.GetBuffer(), "Your system has reached it's limit of 4 WinG DC's.");
+    EXPECT_STREQ(m_Presenter.GetShown()[0].m_Message.GetBuffer(),
+                 "Your system has reached it's limit of 4 WinG DC's.");
     // It draws nothing and copies nothing, without failing.
     const QVCRect r(0, 0, 4, 4);
     fifth.FillRect(&r, Colour(3));

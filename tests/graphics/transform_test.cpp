@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include "graphics/draw_state.h"
 #include "graphics/offscreen_slate.h"
 #include "graphics/transform.h"
 #include "graphics_fixture.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -16,7 +16,7 @@ TEST(TransformTest, MapsRectangleOntoRectangle) {
         {{0, 0, 100, 100}, {0, 0, 200, 50}, {10, 10}, {20, 5}, QVCTransform::kScaled},
         {{0, 0, 640, 480}, {10, 20, 650, 500}, {5, 5}, {15, 25}, QVCTransform::kOffset},
         {{0, 0, 640, 480}, {0, 0, 640, 480}, {7, 9}, {7, 9}, QVCTransform::kIdentity},
-        {{5, 0, 5, 10}, {0, 0, 30, 20}, {7, 3}, {2, 6}, QVCTransform::kScaled}, // zero width keeps scale 1
+        {{5, 0, 5, 10}, {0, 0, 30, 20}, {7, 3}, {2, 6}, QVCTransform::kScaled},  // zero width keeps scale 1
         {{0, 0, 10, 10}, {0, 0, 5, 5}, {-5, 5}, {-3, 3}, QVCTransform::kScaled}, // -2.5 and 2.5 round away
         {{0, 0, 10, 10}, {0, 0, 4, 4}, {1, -1}, {0, 0}, QVCTransform::kScaled},  // 0.4 and -0.4 give 0
     };

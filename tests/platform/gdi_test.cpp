@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <vector>
-
 #include "headless_desktop.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/wing.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -25,7 +24,8 @@ public:
         u16 count = 0;
         GetObject(palette, &count);
         GetPaletteEntries(palette, 0, count, e);
-        for (int i = 0; i < 256; ++i) info.bmiColors[i] = {e[i].blue, e[i].green, e[i].red, 0};
+        for (int i = 0; i < 256; ++i)
+            info.bmiColors[i] = {e[i].blue, e[i].green, e[i].red, 0};
         for (int i = 0; i < 10; ++i) {
             const PaletteEntry& s = Screen::kStaticColours[i];
             info.bmiColors[i] = {s.blue, s.green, s.red, 0};
@@ -50,19 +50,23 @@ public:
 
     DcHandle Dc() const { return m_Dc; }
     BitmapHandle Bitmap() const { return m_Bitmap; }
-    u8* Row(i32 y) const { return m_Pixels + static_cast<std::ptrdiff_t>(m_TopDown ? y : m_Height - 1 - y) * m_Stride; }
+    u8* Row(i32 y) const {
+        return m_Pixels + static_cast<std::ptrdiff_t>(m_TopDown ? y : m_Height - 1 - y) * m_Stride;
+    }
     u8 At(i32 x, i32 y) const { return Row(y)[x]; }
     u32 Rgb24(i32 x, i32 y) const {
         const u8* p = Row(y) + x * 3;
         return (u32{p[2]} << 16) | (u32{p[1]} << 8) | p[0];
     }
     void Clear(u8 v) {
-        for (i32 y = 0; y < m_Height; ++y) std::memset(Row(y), v, static_cast<size_t>(m_Stride));
+        for (i32 y = 0; y < m_Height; ++y)
+            std::memset(Row(y), v, static_cast<size_t>(m_Stride));
     }
     int Count(u8 v) const {
         int n = 0;
         for (i32 y = 0; y < m_Height; ++y)
-            for (i32 x = 0; x < m_Width; ++x) n += At(x, y) == v;
+            for (i32 x = 0; x < m_Width; ++x)
+                n += At(x, y) == v;
         return n;
     }
     // The bounds of the pixels of value v, as (left, top, right, bottom) with right and bottom excluded.
@@ -70,8 +74,9 @@ public:
         Rect r{m_Width, m_Height, 0, 0};
         for (i32 y = 0; y < m_Height; ++y)
             for (i32 x = 0; x < m_Width; ++x)
-                if (At(x, y) == v) r = {std::min(r.left, x), std::min(r.top, y), std::max(r.right, x + 1),
-                                        std::max(r.bottom, y + 1)};
+                if (At(x, y) == v)
+                    r = {std::min(r.left, x), std::min(r.top, y), std::max(r.right, x + 1),
+                         std::max(r.bottom, y + 1)};
         return r.IsEmpty() ? Rect{} : r;
     }
 
@@ -116,9 +121,9 @@ TEST_F(GdiTest, NullPenShapesAreOnePixelSmaller) {
         Rect covered; // right and bottom excluded
     } cases[] = {
         {{10, 10, 21, 21}, {10, 10, 20, 20}},
-        {{10, 10, 11, 11}, {}},          // a zero-sized slate fill covers nothing
+        {{10, 10, 11, 11}, {}},             // a zero-sized slate fill covers nothing
         {{30, 5, 20, 15}, {20, 5, 29, 14}}, // corners in any order
-        {{-5, -5, 3, 3}, {0, 0, 2, 2}},  // cut by the surface
+        {{-5, -5, 3, 3}, {0, 0, 2, 2}},     // cut by the surface
     };
     Canvas c(64, 32, m_Palette);
     UseBrush(c.Dc(), 100);
@@ -175,7 +180,10 @@ TEST_F(GdiTest, LinesLeaveOutTheirEndPoint) {
     struct Case {
         Point a, b;
         int pixels;
-    } cases[] = {{{2, 2}, {12, 2}, 10}, {{5, 20}, {5, 10}, 10}, {{0, 0}, {7, 7}, 7}, {{3, 3}, {3, 3}, 0},
+    } cases[] = {{{2, 2}, {12, 2}, 10},
+                 {{5, 20}, {5, 10}, 10},
+                 {{0, 0}, {7, 7}, 7},
+                 {{3, 3}, {3, 3}, 0},
                  {{0, 0}, {9, 3}, 9}};
     for (const Case& k : cases) {
         c.Clear(0);
@@ -222,7 +230,8 @@ TEST_F(GdiTest, StyledPensPaintGapsOnlyWhenOpaque) {
         SetBkMode(c.Dc(), mode);
         MoveToEx(c.Dc(), 0, 1, nullptr);
         LineTo(c.Dc(), 12, 1);
-        for (i32 x = 0; x < 12; ++x) EXPECT_EQ(c.At(x, 1), (x % 6) < 3 ? 70 : (mode == OPAQUE ? 71 : 0)) << x;
+        for (i32 x = 0; x < 12; ++x)
+            EXPECT_EQ(c.At(x, 1), (x % 6) < 3 ? 70 : (mode == OPAQUE ? 71 : 0)) << x;
     }
     SelectObject(c.Dc(), GetStockPen(BLACK_PEN));
     DeleteObject(dots);
@@ -235,8 +244,8 @@ TEST_F(GdiTest, RasterModesWorkOnPaletteIndexes) {
     struct Case {
         int rop;
         u8 under, result;
-    } cases[] = {{R2_COPYPEN, 0x0F, 0x35}, {R2_XORPEN, 0x0F, 0x3A}, {R2_NOT, 0x0F, 0xF0}, {R2_NOP, 0x0F, 0x0F},
-                 {R2_BLACK, 0x0F, 0x00},   {R2_WHITE, 0x0F, 0xFF}};
+    } cases[] = {{R2_COPYPEN, 0x0F, 0x35}, {R2_XORPEN, 0x0F, 0x3A}, {R2_NOT, 0x0F, 0xF0},
+                 {R2_NOP, 0x0F, 0x0F},     {R2_BLACK, 0x0F, 0x00},  {R2_WHITE, 0x0F, 0xFF}};
     for (const Case& k : cases) {
         c.Clear(k.under);
         SetROP2(c.Dc(), k.rop);
@@ -272,9 +281,9 @@ TEST_F(GdiTest, PatternBrushesPaintTextAndBackColours) {
     SetTextColor(c.Dc(), Entry(20));
     SetBkColor(c.Dc(), Entry(21));
     Rectangle(c.Dc(), 0, 0, 17, 9);
-    EXPECT_EQ(c.At(0, 0), 21);  // 1 bits: back colour
-    EXPECT_EQ(c.At(4, 0), 20);  // 0 bits: text colour
-    EXPECT_EQ(c.At(8, 0), 21);  // the pattern repeats
+    EXPECT_EQ(c.At(0, 0), 21); // 1 bits: back colour
+    EXPECT_EQ(c.At(4, 0), 20); // 0 bits: text colour
+    EXPECT_EQ(c.At(8, 0), 21); // the pattern repeats
     EXPECT_EQ(c.At(0, 4), 20);
     SelectObject(c.Dc(), GetStockBrush(WHITE_BRUSH));
     DeleteObject(pattern);
@@ -311,11 +320,13 @@ TEST_F(GdiTest, ColoursResolveThroughTheSelectedPalette) {
 TEST_F(GdiTest, BlitsConvertBetweenFormatsAndRowOrders) {
     Canvas src(8, 4, m_Palette, 8, false); // bottom-up
     for (i32 y = 0; y < 4; ++y)
-        for (i32 x = 0; x < 8; ++x) src.Row(y)[x] = static_cast<u8>(10 + y * 8 + x);
+        for (i32 x = 0; x < 8; ++x)
+            src.Row(y)[x] = static_cast<u8>(10 + y * 8 + x);
     Canvas same(8, 4, m_Palette);
     ASSERT_TRUE(BitBlt(same.Dc(), 0, 0, 8, 4, src.Dc(), 0, 0, SRCCOPY));
     for (i32 y = 0; y < 4; ++y)
-        for (i32 x = 0; x < 8; ++x) EXPECT_EQ(same.At(x, y), 10 + y * 8 + x);
+        for (i32 x = 0; x < 8; ++x)
+            EXPECT_EQ(same.At(x, y), 10 + y * 8 + x);
     // Into 24 bits through the source's colours, and back to 8 bits by nearest colour.
     Canvas deep(8, 4, m_Palette, 24);
     ASSERT_TRUE(BitBlt(deep.Dc(), 0, 0, 8, 4, src.Dc(), 0, 0, SRCCOPY));
@@ -325,7 +336,8 @@ TEST_F(GdiTest, BlitsConvertBetweenFormatsAndRowOrders) {
     Canvas back(8, 4, m_Palette);
     ASSERT_TRUE(BitBlt(back.Dc(), 0, 0, 8, 4, deep.Dc(), 0, 0, SRCCOPY));
     for (i32 y = 0; y < 4; ++y)
-        for (i32 x = 0; x < 8; ++x) EXPECT_EQ(back.At(x, y), 10 + y * 8 + x);
+        for (i32 x = 0; x < 8; ++x)
+            EXPECT_EQ(back.At(x, y), 10 + y * 8 + x);
     // Stretching doubles and mirrors by the nearest pixel.
     Canvas big(16, 8, m_Palette);
     ASSERT_TRUE(StretchBlt(big.Dc(), 15, 0, -16, 8, src.Dc(), 0, 0, 8, 4, SRCCOPY));
@@ -342,7 +354,8 @@ TEST_F(GdiTest, DibBlitsCountSourceRowsFromTheBottom) {
     info.bmiHeader.biWidth = 4;
     info.bmiHeader.biHeight = 4; // bottom-up
     info.bmiHeader.biBitCount = 8;
-    for (int i = 0; i < 256; ++i) info.bmiColors[i] = {0, 0, 0, 0};
+    for (int i = 0; i < 256; ++i)
+        info.bmiColors[i] = {0, 0, 0, 0};
     PaletteEntry e;
     GetPaletteEntries(m_Palette, 77, 1, &e);
     info.bmiColors[5] = {e.blue, e.green, e.red, 0};
@@ -361,7 +374,8 @@ TEST_F(GdiTest, DibBlitsCountSourceRowsFromTheBottom) {
 TEST_F(GdiTest, GetDIBitsReadsRowsAndPaletteIndexes) {
     Canvas c(5, 3, m_Palette);
     for (i32 y = 0; y < 3; ++y)
-        for (i32 x = 0; x < 5; ++x) c.Row(y)[x] = static_cast<u8>(30 + y * 5 + x);
+        for (i32 x = 0; x < 5; ++x)
+            c.Row(y)[x] = static_cast<u8>(30 + y * 5 + x);
     BitmapInfo info;
     info.bmiHeader.biBitCount = 0;
     EXPECT_EQ(GetDIBits(c.Dc(), c.Bitmap(), 0, 0, nullptr, &info, DIB_RGB_COLORS), 3);
@@ -375,7 +389,8 @@ TEST_F(GdiTest, GetDIBitsReadsRowsAndPaletteIndexes) {
     EXPECT_EQ(out[0], 40);
     EXPECT_EQ(out[16], 30);
     const auto* table = reinterpret_cast<const u16*>(info.bmiColors);
-    for (int i = 0; i < 256; ++i) EXPECT_EQ(table[i], i);
+    for (int i = 0; i < 256; ++i)
+        EXPECT_EQ(table[i], i);
     // The same rows as 24-bit colours.
     info.bmiHeader.biBitCount = 24;
     std::vector<u8> rgb(DibStride(5, 24) * 3);
@@ -418,13 +433,15 @@ TEST_F(GdiTest, ClipRegionsAndTheWindowOrigin) {
 
 TEST_F(GdiTest, ScrollingReportsTheUncoveredArea) {
     Canvas c(10, 3, m_Palette);
-    for (i32 x = 0; x < 10; ++x) c.Row(1)[x] = static_cast<u8>(x + 1);
+    for (i32 x = 0; x < 10; ++x)
+        c.Row(1)[x] = static_cast<u8>(x + 1);
     const Rect area{0, 1, 10, 2};
     const RegionHandle update = CreateRectRgn(0, 0, 0, 0);
     Rect updateBox;
     ASSERT_TRUE(ScrollDC(c.Dc(), 3, 0, &area, &area, update, &updateBox));
     const u8 expected[10] = {1, 2, 3, 1, 2, 3, 4, 5, 6, 7};
-    for (i32 x = 0; x < 10; ++x) EXPECT_EQ(c.At(x, 1), expected[x]);
+    for (i32 x = 0; x < 10; ++x)
+        EXPECT_EQ(c.At(x, 1), expected[x]);
     EXPECT_EQ(updateBox, (Rect{0, 1, 3, 2}));
     Rect box;
     GetRgnBox(update, &box);
@@ -470,12 +487,14 @@ TEST_F(GdiTest, TheDisplayIsA256ColourScreenUnlessSetToTrueColour) {
     const DcHandle dc = GetDC(kNoWindow);
     struct Case {
         int index, palette, trueColour;
-    } cases[] = {{BITSPIXEL, 8, 24}, {NUMCOLORS, 20, -1}, {NUMRESERVED, 20, 0}, {SIZEPALETTE, 256, 0},
-                 {LOGPIXELSX, 96, 120}, {LOGPIXELSY, 96, 120}, {HORZRES, 640, 640}, {VERTRES, 480, 480}};
-    for (const Case& k : cases) EXPECT_EQ(GetDeviceCaps(dc, k.index), k.palette) << k.index;
+    } cases[] = {{BITSPIXEL, 8, 24},    {NUMCOLORS, 20, -1},   {NUMRESERVED, 20, 0}, {SIZEPALETTE, 256, 0},
+                 {LOGPIXELSX, 96, 120}, {LOGPIXELSY, 96, 120}, {HORZRES, 640, 640},  {VERTRES, 480, 480}};
+    for (const Case& k : cases)
+        EXPECT_EQ(GetDeviceCaps(dc, k.index), k.palette) << k.index;
     EXPECT_TRUE(GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE);
     SetDisplaySettings({120, true});
-    for (const Case& k : cases) EXPECT_EQ(GetDeviceCaps(dc, k.index), k.trueColour) << k.index;
+    for (const Case& k : cases)
+        EXPECT_EQ(GetDeviceCaps(dc, k.index), k.trueColour) << k.index;
     EXPECT_FALSE(GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE);
     SetDisplaySettings({});
     PaletteEntry sys[256];
@@ -492,7 +511,8 @@ TEST_F(GdiTest, WinGBitmapsAreTopDownDibs) {
     EXPECT_EQ(info.bmiHeader.biBitCount, 8);
     info.bmiHeader.biWidth = 6;
     info.bmiHeader.biHeight = -4;
-    for (int i = 0; i < 256; ++i) info.bmiColors[i] = {static_cast<u8>(i), 0, 0, 0};
+    for (int i = 0; i < 256; ++i)
+        info.bmiColors[i] = {static_cast<u8>(i), 0, 0, 0};
     const DcHandle dc = WinGCreateDC();
     void* bits = nullptr;
     const BitmapHandle bm = WinGCreateBitmap(dc, &info, &bits);
@@ -559,7 +579,8 @@ TEST_F(GdiScreenTest, PaintContextsCoverTheUpdateArea) {
     Screen& screen = m_Desktop.Screen();
     int white = 0;
     for (i32 y = 0; y < 100; ++y)
-        for (i32 x = 0; x < 100; ++x) white += screen.PixelAt(x, y) == 255;
+        for (i32 x = 0; x < 100; ++x)
+            white += screen.PixelAt(x, y) == 255;
     EXPECT_EQ(white, 20 * 5);
     EXPECT_EQ(screen.PixelAt(20, 30), 255);
     EXPECT_EQ(screen.PixelAt(39, 34), 255);

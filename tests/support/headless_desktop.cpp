@@ -56,8 +56,8 @@ std::vector<plat::PaletteEntry> ProgramPaletteEntries() {
             p[i] = {static_cast<plat::u8>(i), 0, 0, 0x02};
         } else {
             // Channels stay away from 0, 128, 192 and 255 so that no entry repeats a static colour.
-            p[i] = {static_cast<plat::u8>(i), static_cast<plat::u8>(250 - i), static_cast<plat::u8>((i * 37) % 241 + 3),
-                    0x04};
+            p[i] = {static_cast<plat::u8>(i), static_cast<plat::u8>(250 - i),
+                    static_cast<plat::u8>((i * 37) % 241 + 3), 0x04};
         }
     }
     return p;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <functional>
-#include <vector>
-
 #include "platform/headless/headless_backend.h"
 #include "platform/window/codes.h"
 #include "platform/window/window_manager.h"
+
+#include <functional>
+#include <vector>
 
 namespace testsupport {
 

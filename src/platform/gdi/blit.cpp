@@ -1,18 +1,20 @@
+#include "platform/gdi/gdi_objects.h"
+#include "platform/gdi/raster.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "platform/gdi/gdi_objects.h"
-#include "platform/gdi/raster.h"
-
 // Copying pixels between surfaces: blits, stretches, DIB blits, reading bitmaps as DIBs, scrolling.
 namespace plat::gdi {
 
 namespace {
 
-RgbQuad ToQuad(const PaletteEntry& e) { return {e.blue, e.green, e.red, 0}; }
+RgbQuad ToQuad(const PaletteEntry& e) {
+    return {e.blue, e.green, e.red, 0};
+}
 
 bool SameColour(const RgbQuad& a, const RgbQuad& b) {
     return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue;
@@ -57,13 +59,16 @@ public:
             std::memmove(d, s, static_cast<std::size_t>(n) * m_dstBytes);
             break;
         case Mode::Table:
-            for (i32 i = 0; i < n; ++i) d[i] = m_table[s[i]];
+            for (i32 i = 0; i < n; ++i)
+                d[i] = m_table[s[i]];
             break;
         case Mode::Expand:
-            for (i32 i = 0; i < n; ++i, d += 3) Put24(d, m_rgb[s[i]]);
+            for (i32 i = 0; i < n; ++i, d += 3)
+                Put24(d, m_rgb[s[i]]);
             break;
         case Mode::Reduce:
-            for (i32 i = 0; i < n; ++i, s += 3) d[i] = Reduce((u32{s[2]} << 16) | (u32{s[1]} << 8) | s[0]);
+            for (i32 i = 0; i < n; ++i, s += 3)
+                d[i] = Reduce((u32{s[2]} << 16) | (u32{s[1]} << 8) | s[0]);
             break;
         case Mode::None:
             break;
@@ -86,10 +91,12 @@ private:
         if (s.systemColours) {
             PaletteEntry e[256];
             ActiveScreen().GetPaletteEntries(0, 256, e);
-            for (int i = 0; i < 256; ++i) out[i] = ToQuad(e[i]);
+            for (int i = 0; i < 256; ++i)
+                out[i] = ToQuad(e[i]);
             return;
         }
-        for (int i = 0; i < 256; ++i) out[i] = i < s.colourCount ? s.colours[i] : RgbQuad{};
+        for (int i = 0; i < 256; ++i)
+            out[i] = i < s.colourCount ? s.colours[i] : RgbQuad{};
     }
 
     // 8 bits to 8 bits: a pixel keeps its value where both sides show the same colour there, else takes
@@ -97,23 +104,27 @@ private:
     void BuildTable(const Surface& src, const RgbQuad* srcColours) {
         bool identity = true;
         if (src.systemColours && m_dst.systemColours) {
-            for (int i = 0; i < 256; ++i) m_table[i] = static_cast<u8>(i);
+            for (int i = 0; i < 256; ++i)
+                m_table[i] = static_cast<u8>(i);
         } else if (m_dst.systemColours) {
             RgbQuad sys[256];
             ColoursOf(m_dst, sys);
             PaletteObj& pal = SelectedPalette(m_dc);
             for (int i = 0; i < 256; ++i) {
                 const RgbQuad& c = srcColours[i];
-                m_table[i] = SameColour(sys[i], c) ? static_cast<u8>(i)
-                                         : SystemIndex(pal, NearestEntry(pal, c.rgbRed, c.rgbGreen, c.rgbBlue));
+                m_table[i] = SameColour(sys[i], c)
+                                 ? static_cast<u8>(i)
+                                 : SystemIndex(pal, NearestEntry(pal, c.rgbRed, c.rgbGreen, c.rgbBlue));
             }
         } else {
             for (int i = 0; i < 256; ++i) {
                 const RgbQuad& c = srcColours[i];
-                m_table[i] = NearestInTable(m_dst.colours, m_dst.colourCount, c.rgbRed, c.rgbGreen, c.rgbBlue, i);
+                m_table[i] =
+                    NearestInTable(m_dst.colours, m_dst.colourCount, c.rgbRed, c.rgbGreen, c.rgbBlue, i);
             }
         }
-        for (int i = 0; i < 256 && identity; ++i) identity = m_table[i] == i;
+        for (int i = 0; i < 256 && identity; ++i)
+            identity = m_table[i] == i;
         m_mode = identity ? Mode::Copy : Mode::Table;
     }
 
@@ -149,7 +160,9 @@ private:
     std::unique_ptr<Cached[]> m_cache;
 };
 
-u8* PixelAt(const Surface& s, i32 x, i32 y) { return s.Row(y) + static_cast<std::ptrdiff_t>(x) * (s.bpp / 8); }
+u8* PixelAt(const Surface& s, i32 x, i32 y) {
+    return s.Row(y) + static_cast<std::ptrdiff_t>(x) * (s.bpp / 8);
+}
 
 // Copies the source block at srcPos to dstArea (both surface coordinates, the same size), within the
 // target's clip and the source's bounds. A source that overlaps the destination is read whole first.
@@ -173,8 +186,8 @@ bool Copy(const Target& t, Rect dstArea, const Surface& src, Point srcPos) {
         held = static_cast<u8*>(std::malloc(static_cast<std::size_t>(stride) * inSrc.Height()));
         if (held == nullptr) return false;
         for (i32 y = 0; y < inSrc.Height(); ++y)
-            std::memcpy(held + static_cast<std::ptrdiff_t>(y) * stride, PixelAt(src, inSrc.left, inSrc.top + y),
-                        static_cast<std::size_t>(stride));
+            std::memcpy(held + static_cast<std::ptrdiff_t>(y) * stride,
+                        PixelAt(src, inSrc.left, inSrc.top + y), static_cast<std::size_t>(stride));
         copy = src;
         copy.bits = held;
         copy.stride = stride;
@@ -194,11 +207,13 @@ bool Copy(const Target& t, Rect dstArea, const Surface& src, Point srcPos) {
         const std::ptrdiff_t sStep = PixelAt(*from, r.left + heldDx, r.top + heldDy + 1) - s;
         const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(r.Width()) * conv.DestBytes();
         // Whole rows that follow each other alike on both sides go in one piece.
-        if (conv.GetMode() == Converter::Mode::Copy && dStep == sStep && dStep == rowBytes && r.Height() > 1) {
+        if (conv.GetMode() == Converter::Mode::Copy && dStep == sStep && dStep == rowBytes &&
+            r.Height() > 1) {
             conv.Run(d, s, r.Width() * r.Height());
             continue;
         }
-        for (i32 y = r.top; y < r.bottom; ++y, d += dStep, s += sStep) conv.Run(d, s, r.Width());
+        for (i32 y = r.top; y < r.bottom; ++y, d += dStep, s += sStep)
+            conv.Run(d, s, r.Width());
     }
     std::free(held);
     MarkDrawn(t, dstArea);
@@ -266,7 +281,9 @@ bool Stretch(const Target& t, Rect dst, const Surface& src, Rect srcArea) {
     return true;
 }
 
-Point ToDevice(const DcObj& dc, i32 x, i32 y) { return {x - dc.windowOrg.x, y - dc.windowOrg.y}; }
+Point ToDevice(const DcObj& dc, i32 x, i32 y) {
+    return {x - dc.windowOrg.x, y - dc.windowOrg.y};
+}
 
 // The pixels of a context as a source, positioned in surface coordinates.
 bool SourceOf(DcHandle handle, i32 x, i32 y, Surface*& surface, Point& pos) {
@@ -305,7 +322,8 @@ bool DibView(DcObj& dc, const BitmapInfo* info, const void* bits, u32 usage, Sur
         if (usage == DIB_PAL_COLORS) {
             const PaletteObj& pal = SelectedPalette(dc);
             const auto* indexes = reinterpret_cast<const u16*>(info->bmiColors);
-            for (u32 i = 0; i < n; ++i) out.colours[i] = ToQuad(EffectiveEntry(pal, indexes[i]));
+            for (u32 i = 0; i < n; ++i)
+                out.colours[i] = ToQuad(EffectiveEntry(pal, indexes[i]));
         } else {
             std::memcpy(out.colours, info->bmiColors, n * sizeof(RgbQuad));
         }
@@ -314,19 +332,24 @@ bool DibView(DcObj& dc, const BitmapInfo* info, const void* bits, u32 usage, Sur
 }
 
 // The top row of a DIB block given its y as the caller counts it: from the bottom for bottom-up DIBs.
-i32 DibTop(const Surface& dib, i32 y, i32 height) { return dib.topDown ? y : dib.height - y - height; }
+i32 DibTop(const Surface& dib, i32 y, i32 height) {
+    return dib.topDown ? y : dib.height - y - height;
+}
 
 // The colour-table entry of a DIB_PAL_COLORS result for each pixel value: the palette entry showing it.
 void PaletteIndexes(DcObj& dc, const Surface& s, u16* out) {
     PaletteObj& pal = SelectedPalette(dc);
     const u32 n = static_cast<u32>(pal.entries.size());
     if (s.systemColours) {
-        for (int i = 0; i < 256; ++i) out[i] = 0xFFFF;
-        for (u32 k = n; k-- > 0;) out[SystemIndex(pal, k)] = static_cast<u16>(k);
+        for (int i = 0; i < 256; ++i)
+            out[i] = 0xFFFF;
+        for (u32 k = n; k-- > 0;)
+            out[SystemIndex(pal, k)] = static_cast<u16>(k);
         PaletteEntry sys[256];
         ActiveScreen().GetPaletteEntries(0, 256, sys);
         for (int i = 0; i < 256; ++i)
-            if (out[i] == 0xFFFF) out[i] = static_cast<u16>(NearestEntry(pal, sys[i].red, sys[i].green, sys[i].blue));
+            if (out[i] == 0xFFFF)
+                out[i] = static_cast<u16>(NearestEntry(pal, sys[i].red, sys[i].green, sys[i].blue));
         return;
     }
     for (int i = 0; i < 256; ++i) {
@@ -359,8 +382,8 @@ bool BitBlt(DcHandle dst, i32 x, i32 y, i32 width, i32 height, DcHandle src, i32
     return Copy(t, ToSurface(t, {d.x, d.y, d.x + width, d.y + height}), *from, pos);
 }
 
-bool StretchBlt(DcHandle dst, i32 x, i32 y, i32 width, i32 height, DcHandle src, i32 srcX, i32 srcY, i32 srcWidth,
-                i32 srcHeight, u32 rop) {
+bool StretchBlt(DcHandle dst, i32 x, i32 y, i32 width, i32 height, DcHandle src, i32 srcX, i32 srcY,
+                i32 srcWidth, i32 srcHeight, u32 rop) {
     if (width == srcWidth && height == srcHeight && width > 0 && height > 0)
         return BitBlt(dst, x, y, width, height, src, srcX, srcY, rop);
     if (rop != SRCCOPY) return false;
@@ -383,8 +406,9 @@ int StretchDIBits(DcHandle dc, i32 x, i32 y, i32 width, i32 height, i32 srcX, i3
     const i32 top = DibTop(dib, srcY, srcHeight);
     const Rect srcArea{srcX, top, srcX + srcWidth, top + srcHeight};
     const Rect dstArea = ToSurface(t, {d.x, d.y, d.x + width, d.y + height});
-    const bool ok = width == srcWidth && height == srcHeight ? Copy(t, dstArea, dib, {srcArea.left, srcArea.top})
-                                                             : Stretch(t, dstArea, dib, srcArea);
+    const bool ok = width == srcWidth && height == srcHeight
+                        ? Copy(t, dstArea, dib, {srcArea.left, srcArea.top})
+                        : Stretch(t, dstArea, dib, srcArea);
     return ok ? srcHeight : 0;
 }
 
@@ -401,7 +425,8 @@ int SetDIBitsToDevice(DcHandle dc, i32 x, i32 y, u32 width, u32 height, i32 srcX
     return h;
 }
 
-int GetDIBits(DcHandle dc, BitmapHandle bitmap, u32 startScan, u32 lines, void* bits, BitmapInfo* info, u32 usage) {
+int GetDIBits(DcHandle dc, BitmapHandle bitmap, u32 startScan, u32 lines, void* bits, BitmapInfo* info,
+              u32 usage) {
     DcObj* d = FindDc(dc);
     BitmapObj* bm = FindBitmap(Raw(bitmap));
     if (d == nullptr || bm == nullptr || info == nullptr) return 0;
@@ -424,7 +449,7 @@ int GetDIBits(DcHandle dc, BitmapHandle bitmap, u32 startScan, u32 lines, void* 
             PaletteIndexes(*d, s, reinterpret_cast<u16*>(info->bmiColors));
         } else {
             for (int i = 0; i < 256; ++i)
-                info->bmiColors[i] = s.systemColours ? SystemColour(static_cast<u8>(i))
+                info->bmiColors[i] = s.systemColours     ? SystemColour(static_cast<u8>(i))
                                      : i < s.colourCount ? s.colours[i]
                                                          : RgbQuad{};
         }
@@ -471,7 +496,8 @@ bool ScrollDC(DcHandle dc, i32 dx, i32 dy, const Rect* scroll, const Rect* clip,
         return ToSurface(t, {a.x, a.y, a.x + logical->Width(), a.y + logical->Height()});
     };
     Region allowed;
-    for (const Rect& c : *t.clip) allowed.Add(c);
+    for (const Rect& c : *t.clip)
+        allowed.Add(c);
     const Rect clipArea = toSurface(clip);
     Region moved(toSurface(scroll).Intersect(clipArea));
     moved.Intersect(allowed);

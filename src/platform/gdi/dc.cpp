@@ -42,7 +42,8 @@ DcObj* NewWindowDc(WindowHandle w, const DrawTarget* given) {
         dc->visible = Region(dc->screen->Bounds());
     } else {
         DrawTarget t;
-        if (!GetDrawTarget(w == kNoWindow ? GetDesktopWindow() : w, DrawArea::Client, &t) || t.screen == nullptr) {
+        if (!GetDrawTarget(w == kNoWindow ? GetDesktopWindow() : w, DrawArea::Client, &t) ||
+            t.screen == nullptr) {
             delete dc;
             return nullptr;
         }
@@ -81,7 +82,9 @@ Surface* SurfaceOf(DcObj& dc) {
     return &dc.screenSurface;
 }
 
-void InvalidateClip(DcObj& dc) { dc.clipValid = false; }
+void InvalidateClip(DcObj& dc) {
+    dc.clipValid = false;
+}
 
 bool Resolve(DcObj& dc, Target& out) {
     Surface* s = SurfaceOf(dc);
@@ -121,8 +124,12 @@ namespace plat {
 
 using namespace gdi;
 
-void SetDisplaySettings(const DisplaySettings& settings) { g_settings = settings; }
-DisplaySettings GetDisplaySettings() { return g_settings; }
+void SetDisplaySettings(const DisplaySettings& settings) {
+    g_settings = settings;
+}
+DisplaySettings GetDisplaySettings() {
+    return g_settings;
+}
 
 Screen& ActiveScreen() {
     if (IsDesktopRunning()) {
@@ -225,12 +232,24 @@ T GetAttribute(DcHandle dc, T DcObj::*field, T failure) {
 
 } // namespace
 
-ColourRef SetTextColor(DcHandle dc, ColourRef colour) { return SetAttribute(dc, &DcObj::text, colour, CLR_INVALID); }
-ColourRef GetTextColor(DcHandle dc) { return GetAttribute(dc, &DcObj::text, CLR_INVALID); }
-ColourRef SetBkColor(DcHandle dc, ColourRef colour) { return SetAttribute(dc, &DcObj::back, colour, CLR_INVALID); }
-ColourRef GetBkColor(DcHandle dc) { return GetAttribute(dc, &DcObj::back, CLR_INVALID); }
-int GetBkMode(DcHandle dc) { return GetAttribute(dc, &DcObj::bkMode, 0); }
-int GetROP2(DcHandle dc) { return GetAttribute(dc, &DcObj::rop2, 0); }
+ColourRef SetTextColor(DcHandle dc, ColourRef colour) {
+    return SetAttribute(dc, &DcObj::text, colour, CLR_INVALID);
+}
+ColourRef GetTextColor(DcHandle dc) {
+    return GetAttribute(dc, &DcObj::text, CLR_INVALID);
+}
+ColourRef SetBkColor(DcHandle dc, ColourRef colour) {
+    return SetAttribute(dc, &DcObj::back, colour, CLR_INVALID);
+}
+ColourRef GetBkColor(DcHandle dc) {
+    return GetAttribute(dc, &DcObj::back, CLR_INVALID);
+}
+int GetBkMode(DcHandle dc) {
+    return GetAttribute(dc, &DcObj::bkMode, 0);
+}
+int GetROP2(DcHandle dc) {
+    return GetAttribute(dc, &DcObj::rop2, 0);
+}
 
 int SetBkMode(DcHandle dc, int mode) {
     if (mode != TRANSPARENT && mode != OPAQUE) return 0;
@@ -271,6 +290,8 @@ bool GetWindowOrgEx(DcHandle dc, Point* out) {
     return true;
 }
 
-bool GdiFlush() { return true; }
+bool GdiFlush() {
+    return true;
+}
 
 } // namespace plat

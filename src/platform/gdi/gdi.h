@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
-
 #include "platform/window/region.h"
 #include "platform/window/screen.h"
 #include "platform/window/types.h"
+
+#include <cstdint>
 
 // The graphics device interface: a software rasteriser over 8-bit indexed and 24-bit surfaces, with device
 // contexts for windows (drawing into the window's visible part of the emulated screen), for the whole screen
@@ -32,12 +32,24 @@ inline constexpr RegionHandle kNoRegion{};
 // A colour: 0x00bbggrr; the top byte 1 names an entry of the selected palette by index (low word), 2 asks
 // for the nearest entry of the selected palette.
 using ColourRef = u32;
-constexpr ColourRef Rgb(u8 r, u8 g, u8 b) { return r | (u32{g} << 8) | (u32{b} << 16); }
-constexpr ColourRef PaletteRgb(u8 r, u8 g, u8 b) { return 0x02000000u | Rgb(r, g, b); }
-constexpr ColourRef PaletteIndex(u16 i) { return 0x01000000u | i; }
-constexpr u8 RedOf(ColourRef c) { return static_cast<u8>(c); }
-constexpr u8 GreenOf(ColourRef c) { return static_cast<u8>(c >> 8); }
-constexpr u8 BlueOf(ColourRef c) { return static_cast<u8>(c >> 16); }
+constexpr ColourRef Rgb(u8 r, u8 g, u8 b) {
+    return r | (u32{g} << 8) | (u32{b} << 16);
+}
+constexpr ColourRef PaletteRgb(u8 r, u8 g, u8 b) {
+    return 0x02000000u | Rgb(r, g, b);
+}
+constexpr ColourRef PaletteIndex(u16 i) {
+    return 0x01000000u | i;
+}
+constexpr u8 RedOf(ColourRef c) {
+    return static_cast<u8>(c);
+}
+constexpr u8 GreenOf(ColourRef c) {
+    return static_cast<u8>(c >> 8);
+}
+constexpr u8 BlueOf(ColourRef c) {
+    return static_cast<u8>(c >> 16);
+}
 inline constexpr ColourRef CLR_INVALID = 0xFFFFFFFF;
 
 // Palette entry flags (PaletteEntry::flags). An explicit entry names a system palette index in its red byte.
@@ -243,8 +255,8 @@ bool FillRect(DcHandle dc, const Rect* r, BrushHandle brush); // right and botto
 // Blits. Rectangles are logical in each context; pixels convert between the surfaces' colours.
 inline constexpr u32 SRCCOPY = 0x00CC0020;
 bool BitBlt(DcHandle dst, i32 x, i32 y, i32 width, i32 height, DcHandle src, i32 srcX, i32 srcY, u32 rop);
-bool StretchBlt(DcHandle dst, i32 x, i32 y, i32 width, i32 height, DcHandle src, i32 srcX, i32 srcY, i32 srcWidth,
-                i32 srcHeight, u32 rop);
+bool StretchBlt(DcHandle dst, i32 x, i32 y, i32 width, i32 height, DcHandle src, i32 srcX, i32 srcY,
+                i32 srcWidth, i32 srcHeight, u32 rop);
 // DIB blits take 8-bit and 24-bit uncompressed DIBs; source y counts from the bottom of a bottom-up DIB.
 // A negative destination extent mirrors: the pixels run back from the start one.
 // They answer the number of rows drawn, 0 on failure.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/gdi/gdi.h"
+
+#include <vector>
 
 // The objects behind the handles of the graphics device interface, shared by its source files.
 namespace plat::gdi {
@@ -28,13 +28,12 @@ struct Surface {
     i32 stride = 0;
     bool topDown = true;
     u8* bits = nullptr;
-    bool systemColours = false; // 8 bits: pixel values are system palette indexes (the screen, device bitmaps)
-    u16 colourCount = 0;        // entries of the colour table in use
+    bool systemColours =
+        false;           // 8 bits: pixel values are system palette indexes (the screen, device bitmaps)
+    u16 colourCount = 0; // entries of the colour table in use
     RgbQuad colours[256]{};
 
-    u8* Row(i32 y) const {
-        return bits + static_cast<std::ptrdiff_t>(topDown ? y : height - 1 - y) * stride;
-    }
+    u8* Row(i32 y) const { return bits + static_cast<std::ptrdiff_t>(topDown ? y : height - 1 - y) * stride; }
     Rect Bounds() const { return {0, 0, width, height}; }
 };
 
@@ -62,9 +61,9 @@ struct BitmapObj final : Object {
     BitmapObj() : Object(Kind::Bitmap) {}
     ~BitmapObj() override;
     Surface surface;
-    u8* memory = nullptr;       // owned, from malloc
-    BitmapInfoHeader header;    // as made, for WinGGetDIBPointer
-    bool dib = false;           // made with CreateDIBSection or WinGCreateBitmap
+    u8* memory = nullptr;    // owned, from malloc
+    BitmapInfoHeader header; // as made, for WinGGetDIBPointer
+    bool dib = false;        // made with CreateDIBSection or WinGCreateBitmap
     DcObj* selectedIn = nullptr;
 };
 
@@ -87,11 +86,11 @@ struct DcObj final : Object {
     DcObj() : Object(Kind::Dc) {}
     DcKind dcKind = DcKind::Memory;
     WindowHandle window = kNoWindow;
-    bool painting = false;     // made by BeginPaint: ended by EndPaint, not by ReleaseDC
-    Screen* screen = nullptr;  // window and screen contexts
-    Point origin;              // where device (0, 0) lies on the surface
-    Region visible;            // window and screen contexts: the screen area they may draw on
-    Surface screenSurface;     // window and screen contexts: a view of the screen
+    bool painting = false;    // made by BeginPaint: ended by EndPaint, not by ReleaseDC
+    Screen* screen = nullptr; // window and screen contexts
+    Point origin;             // where device (0, 0) lies on the surface
+    Region visible;           // window and screen contexts: the screen area they may draw on
+    Surface screenSurface;    // window and screen contexts: a view of the screen
 
     std::uintptr_t bitmap = 0;
     std::uintptr_t pen = 0;
@@ -122,12 +121,24 @@ Object* FindObject(std::uintptr_t handle, Kind kind);
 DcObj* FindDc(DcHandle dc);
 PaletteObj* FindPalette(std::uintptr_t handle);
 BitmapObj* FindBitmap(std::uintptr_t handle);
-inline std::uintptr_t Raw(DcHandle h) { return static_cast<std::uintptr_t>(h); }
-inline std::uintptr_t Raw(BitmapHandle h) { return static_cast<std::uintptr_t>(h); }
-inline std::uintptr_t Raw(PaletteHandle h) { return static_cast<std::uintptr_t>(h); }
-inline std::uintptr_t Raw(PenHandle h) { return static_cast<std::uintptr_t>(h); }
-inline std::uintptr_t Raw(BrushHandle h) { return static_cast<std::uintptr_t>(h); }
-inline std::uintptr_t Raw(RegionHandle h) { return static_cast<std::uintptr_t>(h); }
+inline std::uintptr_t Raw(DcHandle h) {
+    return static_cast<std::uintptr_t>(h);
+}
+inline std::uintptr_t Raw(BitmapHandle h) {
+    return static_cast<std::uintptr_t>(h);
+}
+inline std::uintptr_t Raw(PaletteHandle h) {
+    return static_cast<std::uintptr_t>(h);
+}
+inline std::uintptr_t Raw(PenHandle h) {
+    return static_cast<std::uintptr_t>(h);
+}
+inline std::uintptr_t Raw(BrushHandle h) {
+    return static_cast<std::uintptr_t>(h);
+}
+inline std::uintptr_t Raw(RegionHandle h) {
+    return static_cast<std::uintptr_t>(h);
+}
 std::uintptr_t StockBitmap(); // the 1 x 1 monochrome bitmap of new memory contexts
 // Calls f for every device context.
 void ForEachDcImpl(void (*fn)(DcObj&, void*), void* context);
@@ -158,7 +169,9 @@ bool ResolveColourTarget(DcObj& dc, Target& out);
 void InvalidateClip(DcObj& dc);
 Surface* SurfaceOf(DcObj& dc); // the pixels a context reads from; null when it has none
 // Device rectangle -> surface rectangle.
-inline Rect ToSurface(const Target& t, const Rect& device) { return device.Offset(t.origin.x, t.origin.y); }
+inline Rect ToSurface(const Target& t, const Rect& device) {
+    return device.Offset(t.origin.x, t.origin.y);
+}
 void MarkDrawn(const Target& t, const Rect& surfaceArea);
 
 // Colours.

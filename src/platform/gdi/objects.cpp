@@ -1,9 +1,9 @@
+#include "platform/gdi/gdi_objects.h"
+#include "platform/kernel/handle_table.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
-#include "platform/gdi/gdi_objects.h"
-#include "platform/kernel/handle_table.h"
 
 // The handle table, stock objects, and making, selecting and deleting pens, brushes, bitmaps and regions.
 namespace plat::gdi {
@@ -55,7 +55,8 @@ Stock* MakeStock() {
 
     auto* pal = new PaletteObj;
     pal->entries.resize(Screen::kStaticCount);
-    for (int i = 0; i < Screen::kStaticCount; ++i) pal->entries[i] = Screen::kStaticColours[i];
+    for (int i = 0; i < Screen::kStaticCount; ++i)
+        pal->entries[i] = Screen::kStaticColours[i];
     s->palette = AddStock(pal);
 
     auto* bm = new BitmapObj;
@@ -118,7 +119,9 @@ BitmapHandle AddBitmap(BitmapObj* bm) {
 
 } // namespace
 
-BitmapObj::~BitmapObj() { std::free(memory); }
+BitmapObj::~BitmapObj() {
+    std::free(memory);
+}
 
 std::uintptr_t AddObject(Object* object) {
     if (object == nullptr) return 0;
@@ -132,10 +135,18 @@ Object* FindObject(std::uintptr_t handle, Kind kind) {
     return o && o->kind == kind ? o : nullptr;
 }
 
-DcObj* FindDc(DcHandle dc) { return Find<DcObj>(Raw(dc), Kind::Dc); }
-PaletteObj* FindPalette(std::uintptr_t handle) { return Find<PaletteObj>(handle, Kind::Palette); }
-BitmapObj* FindBitmap(std::uintptr_t handle) { return Find<BitmapObj>(handle, Kind::Bitmap); }
-std::uintptr_t StockBitmap() { return Stocks().bitmap; }
+DcObj* FindDc(DcHandle dc) {
+    return Find<DcObj>(Raw(dc), Kind::Dc);
+}
+PaletteObj* FindPalette(std::uintptr_t handle) {
+    return Find<PaletteObj>(handle, Kind::Palette);
+}
+BitmapObj* FindBitmap(std::uintptr_t handle) {
+    return Find<BitmapObj>(handle, Kind::Bitmap);
+}
+std::uintptr_t StockBitmap() {
+    return Stocks().bitmap;
+}
 
 void ForEachDcImpl(void (*fn)(DcObj&, void*), void* context) {
     Table().ForEach([&](Object* o) {
@@ -193,7 +204,9 @@ BrushHandle GetStockBrush(int index) {
     return static_cast<BrushHandle>(Stocks().brushes[index]);
 }
 
-PaletteHandle GetStockPalette() { return static_cast<PaletteHandle>(Stocks().palette); }
+PaletteHandle GetStockPalette() {
+    return static_cast<PaletteHandle>(Stocks().palette);
+}
 
 PenHandle CreatePen(int style, int width, ColourRef colour) {
     if (style != PS_SOLID && style != PS_DASH && style != PS_DOT && style != PS_NULL) return kNoPen;
@@ -275,8 +288,8 @@ BitmapHandle CreateDIBSection(DcHandle dc, const BitmapInfo* info, u32 usage, vo
     if (h.biCompression != BI_RGB || h.biPlanes != 1 || h.biHeight == INT32_MIN) return kNoBitmap;
     if (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS) return kNoBitmap;
     const i32 height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-    BitmapObj* bm = NewBitmap(h.biWidth, height, h.biBitCount, static_cast<i32>(DibStride(h.biWidth, h.biBitCount)),
-                              h.biHeight < 0);
+    BitmapObj* bm = NewBitmap(h.biWidth, height, h.biBitCount,
+                              static_cast<i32>(DibStride(h.biWidth, h.biBitCount)), h.biHeight < 0);
     if (bm == nullptr) return kNoBitmap;
     bm->dib = true;
     bm->header = h;
@@ -347,10 +360,18 @@ u32 SetDIBColorTable(DcHandle dc, u32 first, u32 count, const RgbQuad* colours) 
     return k;
 }
 
-bool DeleteObject(PenHandle h) { return Delete(Raw(h), Kind::Pen); }
-bool DeleteObject(BrushHandle h) { return Delete(Raw(h), Kind::Brush); }
-bool DeleteObject(BitmapHandle h) { return Delete(Raw(h), Kind::Bitmap); }
-bool DeleteObject(RegionHandle h) { return Delete(Raw(h), Kind::Region); }
+bool DeleteObject(PenHandle h) {
+    return Delete(Raw(h), Kind::Pen);
+}
+bool DeleteObject(BrushHandle h) {
+    return Delete(Raw(h), Kind::Brush);
+}
+bool DeleteObject(BitmapHandle h) {
+    return Delete(Raw(h), Kind::Bitmap);
+}
+bool DeleteObject(RegionHandle h) {
+    return Delete(Raw(h), Kind::Region);
+}
 
 bool DeleteObject(PaletteHandle h) {
     PaletteObj* p = FindPalette(Raw(h));
@@ -401,7 +422,9 @@ int KindOf(const Region& r) {
     return r.Rects().size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
-RegionObj* FindRegion(RegionHandle h) { return Find<RegionObj>(Raw(h), Kind::Region); }
+RegionObj* FindRegion(RegionHandle h) {
+    return Find<RegionObj>(Raw(h), Kind::Region);
+}
 
 Rect Ordered(i32 left, i32 top, i32 right, i32 bottom) {
     return {left < right ? left : right, top < bottom ? top : bottom, left < right ? right : left,

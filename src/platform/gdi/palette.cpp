@@ -1,9 +1,9 @@
+#include "platform/gdi/gdi_objects.h"
+#include "platform/window/window_manager.h"
+
 #include <algorithm>
 #include <new>
 #include <vector>
-
-#include "platform/gdi/gdi_objects.h"
-#include "platform/window/window_manager.h"
 
 // Logical palettes, the system palette of the emulated display and the resolution of colours to pixel
 // values.
@@ -34,7 +34,8 @@ SystemState& Sys() {
         ++s.version;
         s.epoch = s.version;
         s.foreground = 0;
-        for (int i = 0; i < 256; ++i) s.use[i] = (i < 10 || i >= 246) ? kStatic : kFree;
+        for (int i = 0; i < 256; ++i)
+            s.use[i] = (i < 10 || i >= 246) ? kStatic : kFree;
     }
     return s;
 }
@@ -64,7 +65,8 @@ u8 NearestSystem(const SystemState& s, const PaletteEntry* colours, u8 r, u8 g, 
 
 int ExactSystem(const SystemState& s, const PaletteEntry* colours, const PaletteEntry& e) {
     for (int i = 0; i < 256; ++i)
-        if (s.use[i] != kFree && colours[i].red == e.red && colours[i].green == e.green && colours[i].blue == e.blue)
+        if (s.use[i] != kFree && colours[i].red == e.red && colours[i].green == e.green &&
+            colours[i].blue == e.blue)
             return i;
     return -1;
 }
@@ -86,7 +88,8 @@ void MapEntries(PaletteObj& p, SystemState& s, PaletteEntry* colours, u8 claim) 
             p.map[k] = e.red;
             continue;
         }
-        const bool mayShare = claim == kFree || !(e.flags & (PC_NOCOLLAPSE | PC_RESERVED)) || claim == kBackground;
+        const bool mayShare =
+            claim == kFree || !(e.flags & (PC_NOCOLLAPSE | PC_RESERVED)) || claim == kBackground;
         if (mayShare) {
             const int exact = ExactSystem(s, colours, e);
             if (exact >= 0) {
@@ -108,7 +111,8 @@ void MapEntries(PaletteObj& p, SystemState& s, PaletteEntry* colours, u8 claim) 
 void BroadcastPaletteChanged(WindowHandle by) {
     if (!IsDesktopRunning()) return;
     std::vector<WindowHandle> windows;
-    for (WindowHandle w = GetWindow(GetDesktopWindow(), GW_CHILD); w != kNoWindow; w = GetWindow(w, GW_HWNDNEXT))
+    for (WindowHandle w = GetWindow(GetDesktopWindow(), GW_CHILD); w != kNoWindow;
+         w = GetWindow(w, GW_HWNDNEXT))
         windows.push_back(w);
     for (WindowHandle w : windows)
         if (IsWindow(w)) SendMessage(w, WM_PALETTECHANGED, static_cast<WParam>(by), 0);
@@ -120,7 +124,8 @@ u32 Apply(SystemState& s, const PaletteEntry* colours) {
     s.screen->GetPaletteEntries(0, 256, old);
     u32 changed = 0;
     for (int i = 0; i < 256; ++i)
-        if (old[i].red != colours[i].red || old[i].green != colours[i].green || old[i].blue != colours[i].blue)
+        if (old[i].red != colours[i].red || old[i].green != colours[i].green ||
+            old[i].blue != colours[i].blue)
             ++changed;
     if (changed > 0) {
         s.screen->SetPaletteEntries(0, 256, colours);
@@ -136,7 +141,9 @@ bool MapCurrent(const PaletteObj& p, const SystemState& s) {
 
 } // namespace
 
-u32 SystemPaletteVersion() { return Sys().version; }
+u32 SystemPaletteVersion() {
+    return Sys().version;
+}
 
 RgbQuad SystemColour(u8 index) {
     const PaletteEntry& e = Sys().screen->Entry(index);
@@ -268,8 +275,8 @@ u32 GetNearestPaletteIndex(PaletteHandle palette, ColourRef colour) {
 
 u32 GetSystemPaletteEntries(DcHandle dc, u32 first, u32 count, PaletteEntry* out) {
     if (FindDc(dc) == nullptr || out == nullptr || first > 255 || GetDisplaySettings().trueColour) return 0;
-    return static_cast<u32>(Sys().screen->GetPaletteEntries(static_cast<int>(first),
-                                                            static_cast<int>(std::min<u32>(count, 256)), out));
+    return static_cast<u32>(Sys().screen->GetPaletteEntries(
+        static_cast<int>(first), static_cast<int>(std::min<u32>(count, 256)), out));
 }
 
 PaletteHandle SelectPalette(DcHandle dc, PaletteHandle palette, bool background) {

@@ -39,7 +39,8 @@ void WriteRun(const Target& t, i32 y, i32 x0, i32 x1, const Paint& p) {
             std::memset(d, static_cast<int>(p.ink & 0xFF), static_cast<std::size_t>(n));
             return;
         }
-        for (i32 i = 0; i < n; ++i) d[i] = static_cast<u8>(Combine(p.rop2, InkAt(p, x0 + i, y), d[i]));
+        for (i32 i = 0; i < n; ++i)
+            d[i] = static_cast<u8>(Combine(p.rop2, InkAt(p, x0 + i, y), d[i]));
         return;
     }
     u8* d = row + static_cast<std::ptrdiff_t>(x0) * 3;
@@ -83,7 +84,8 @@ bool StyleOn(int style, u32 i) {
 // Per-row extents of a convex shape, in surface coordinates.
 class RowSpans {
 public:
-    RowSpans(i32 top, i32 bottom) : m_top(top), m_rows(bottom > top ? static_cast<std::size_t>(bottom - top) : 0) {}
+    RowSpans(i32 top, i32 bottom)
+        : m_top(top), m_rows(bottom > top ? static_cast<std::size_t>(bottom - top) : 0) {}
     void Add(i32 y, double x0, double x1) {
         if (y < m_top || y >= m_top + static_cast<i32>(m_rows.size()) || x1 < x0) return;
         Span& s = m_rows[static_cast<std::size_t>(y - m_top)];
@@ -166,8 +168,10 @@ void ThinLine(const Target& t, i32 x0, i32 y0, i32 x1, i32 y1, const LinePen& pe
     i32 x = x0, y = y0;
     i32 err = (dx > dy ? dx : -dy) / 2;
     for (i32 i = 0; i < steps; ++i) {
-        if (StyleOn(pen.style, static_cast<u32>(i))) Plot(t, x, y, pen.paint);
-        else if (!pen.gap.none) Plot(t, x, y, pen.gap);
+        if (StyleOn(pen.style, static_cast<u32>(i)))
+            Plot(t, x, y, pen.paint);
+        else if (!pen.gap.none)
+            Plot(t, x, y, pen.gap);
         const i32 e = err;
         if (e > -dx) {
             err -= dy;
@@ -186,14 +190,18 @@ void DrawLine(const Target& t, Point a, Point b) {
     if (!PenOf(t, pen)) return;
     a = {a.x + t.origin.x, a.y + t.origin.y};
     b = {b.x + t.origin.x, b.y + t.origin.y};
-    if (pen.width > 1) WideLine(t, a.x, a.y, b.x, b.y, pen);
-    else ThinLine(t, a.x, a.y, b.x, b.y, pen);
+    if (pen.width > 1)
+        WideLine(t, a.x, a.y, b.x, b.y, pen);
+    else
+        ThinLine(t, a.x, a.y, b.x, b.y, pen);
     const i32 w = pen.width;
     MarkDrawn(t, {std::min(a.x, b.x) - w, std::min(a.y, b.y) - w, std::max(a.x, b.x) + w + 1,
                   std::max(a.y, b.y) + w + 1});
 }
 
-Point ToDevice(const DcObj& dc, i32 x, i32 y) { return {x - dc.windowOrg.x, y - dc.windowOrg.y}; }
+Point ToDevice(const DcObj& dc, i32 x, i32 y) {
+    return {x - dc.windowOrg.x, y - dc.windowOrg.y};
+}
 
 bool Prepare(DcHandle handle, Target& t) {
     DcObj* dc = FindDc(handle);
@@ -236,8 +244,10 @@ EllipseRows EllipseSpans(i32 l, i32 t, i32 r, i32 b) {
         if (room < 0) continue;
         // The largest |2x + 1 - w| allowed, with the parity of w - 1.
         i64 m = static_cast<i64>(std::sqrt(static_cast<double>(room) / static_cast<double>(hh)));
-        while (m > 0 && m * m * hh > room) --m;
-        while ((m + 1) * (m + 1) * hh <= room) ++m;
+        while (m > 0 && m * m * hh > room)
+            --m;
+        while ((m + 1) * (m + 1) * hh <= room)
+            ++m;
         if (((m ^ (w - 1)) & 1) != 0) --m;
         if (m < 0) continue;
         const i64 x0 = (w - 1 - m) / 2, x1 = (w - 1 + m) / 2;
@@ -302,10 +312,12 @@ void FillArea(const Target& t, const Rect& area, const Paint& p) {
         if (plain && r.left == 0 && r.right == s.width) {
             // Whole rows lie one after another: one block from the row lowest in memory.
             u8* first = std::min(s.Row(r.top), s.Row(r.bottom - 1));
-            std::memset(first, static_cast<int>(p.ink & 0xFF), static_cast<std::size_t>(s.stride) * r.Height());
+            std::memset(first, static_cast<int>(p.ink & 0xFF),
+                        static_cast<std::size_t>(s.stride) * r.Height());
             continue;
         }
-        for (i32 y = r.top; y < r.bottom; ++y) WriteRun(t, y, r.left, r.right, p);
+        for (i32 y = r.top; y < r.bottom; ++y)
+            WriteRun(t, y, r.left, r.right, p);
     }
     MarkDrawn(t, area);
 }
@@ -337,7 +349,8 @@ bool LineTo(DcHandle dc, i32 x, i32 y) {
     DcObj* d = FindDc(dc);
     if (d == nullptr) return false;
     Target t;
-    if (ResolveColourTarget(*d, t)) DrawLine(t, ToDevice(*d, d->position.x, d->position.y), ToDevice(*d, x, y));
+    if (ResolveColourTarget(*d, t))
+        DrawLine(t, ToDevice(*d, d->position.x, d->position.y), ToDevice(*d, x, y));
     d->position = {x, y};
     return true;
 }
@@ -347,7 +360,8 @@ bool Polyline(DcHandle dc, const Point* points, int count) {
     Target t;
     if (!Prepare(dc, t)) return FindDc(dc) != nullptr;
     for (int i = 0; i + 1 < count; ++i)
-        DrawLine(t, ToDevice(*t.dc, points[i].x, points[i].y), ToDevice(*t.dc, points[i + 1].x, points[i + 1].y));
+        DrawLine(t, ToDevice(*t.dc, points[i].x, points[i].y),
+                 ToDevice(*t.dc, points[i + 1].x, points[i + 1].y));
     return true;
 }
 
@@ -380,8 +394,8 @@ bool Polygon(DcHandle dc, const Point* points, int count) {
             }
             std::sort(xs.begin(), xs.end());
             for (std::size_t k = 0; k + 1 < xs.size(); k += 2)
-                FillSpan(t, y, static_cast<i32>(std::ceil(xs[k] - 0.5)), static_cast<i32>(std::ceil(xs[k + 1] - 0.5)),
-                         fill);
+                FillSpan(t, y, static_cast<i32>(std::ceil(xs[k] - 0.5)),
+                         static_cast<i32>(std::ceil(xs[k + 1] - 0.5)), fill);
         }
         MarkDrawn(t, t.clipBounds.Intersect({t.clipBounds.left, top, t.clipBounds.right, bottom}));
     }
@@ -413,7 +427,8 @@ bool Rectangle(DcHandle dc, i32 left, i32 top, i32 right, i32 bottom) {
                           {a.x, std::max(b.y - 1, a.y + 1), b.x, b.y},
                           {a.x, a.y + 1, std::min(a.x + 1, b.x), b.y - 1},
                           {std::max(b.x - 1, a.x + 1), a.y + 1, b.x, b.y - 1}};
-    for (const Rect& r : ring) FillArea(t, ToSurface(t, r), pen.paint);
+    for (const Rect& r : ring)
+        FillArea(t, ToSurface(t, r), pen.paint);
     return true;
 }
 

@@ -6,7 +6,9 @@ namespace plat {
 
 using namespace gdi;
 
-DcHandle WinGCreateDC() { return CreateCompatibleDC(kNoDc); }
+DcHandle WinGCreateDC() {
+    return CreateCompatibleDC(kNoDc);
+}
 
 bool WinGRecommendDIBFormat(BitmapInfo* out) {
     if (out == nullptr) return false;
