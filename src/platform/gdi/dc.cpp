@@ -69,6 +69,11 @@ void ClosePaintDc(std::uintptr_t handle) {
 
 bool g_hooksInstalled = false;
 
+// Any program that makes device contexts has BeginPaint give it one.
+struct InstallAtStart {
+    InstallAtStart() { InstallPaintHooks(); }
+} g_installAtStart;
+
 } // namespace
 
 Surface* SurfaceOf(DcObj& dc) {

@@ -144,7 +144,8 @@ bool ReleaseDC(WindowHandle w, DcHandle dc);
 DcHandle CreateCompatibleDC(DcHandle dc); // a memory context holding a 1 x 1 monochrome bitmap
 bool DeleteDC(DcHandle dc);
 int GetDeviceCaps(DcHandle dc, int index);
-// Gives BeginPaint a device context over the area being painted. The first context made installs it too.
+// Gives BeginPaint a device context over the area being painted; done at start in every program that
+// links the device contexts.
 void InstallPaintHooks();
 // The screen the layer draws on: the desktop's, or its own when no desktop runs.
 Screen& ActiveScreen();
