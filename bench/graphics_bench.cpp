@@ -64,25 +64,17 @@ void BM_Memset(benchmark::State& state) {
 }
 BENCHMARK(BM_Memset);
 
-void BM_OpaqueCopyOffscreen(benchmark::State& state) {
+// flags 0: opaque; 1: transparent.
+void BM_CopyOffscreen(benchmark::State& state, u16 flags) {
     BenchHost host;
     QVCOffscreenSlate src(kW, kH), dst(kW, kH);
     Paint(src);
     for (auto _ : state)
-        benchmark::DoNotOptimize(dst.CopyFrom(&src, nullptr, nullptr, 0));
+        benchmark::DoNotOptimize(dst.CopyFrom(&src, nullptr, nullptr, flags));
     state.SetBytesProcessed(static_cast<i64>(state.iterations() * kBytes));
 }
-BENCHMARK(BM_OpaqueCopyOffscreen);
-
-void BM_TransparentCopyOffscreen(benchmark::State& state) {
-    BenchHost host;
-    QVCOffscreenSlate src(kW, kH), dst(kW, kH);
-    Paint(src);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(dst.CopyFrom(&src, nullptr, nullptr, 1));
-    state.SetBytesProcessed(static_cast<i64>(state.iterations() * kBytes));
-}
-BENCHMARK(BM_TransparentCopyOffscreen);
+BENCHMARK_CAPTURE(BM_CopyOffscreen, opaque, 0);
+BENCHMARK_CAPTURE(BM_CopyOffscreen, transparent, 1);
 
 // Onto a window of the whole screen, with the program palette realised.
 class ScreenPage {
@@ -101,29 +93,18 @@ private:
     plat::WindowHandle m_Window;
 };
 
-void BM_OpaqueCopyToWindow(benchmark::State& state) {
+void BM_CopyToWindow(benchmark::State& state, u16 flags) {
     BenchHost host;
     ScreenPage screen;
     QVCOffscreenSlate src(kW, kH);
     Paint(src);
     QVCWindowSlate window(screen.Window(), 0, 0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(window.CopyFrom(&src, nullptr, nullptr, 0));
+        benchmark::DoNotOptimize(window.CopyFrom(&src, nullptr, nullptr, flags));
     state.SetBytesProcessed(static_cast<i64>(state.iterations() * kBytes));
 }
-BENCHMARK(BM_OpaqueCopyToWindow);
-
-void BM_TransparentCopyToWindow(benchmark::State& state) {
-    BenchHost host;
-    ScreenPage screen;
-    QVCOffscreenSlate src(kW, kH);
-    Paint(src);
-    QVCWindowSlate window(screen.Window(), 0, 0);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(window.CopyFrom(&src, nullptr, nullptr, 1));
-    state.SetBytesProcessed(static_cast<i64>(state.iterations() * kBytes));
-}
-BENCHMARK(BM_TransparentCopyToWindow);
+BENCHMARK_CAPTURE(BM_CopyToWindow, opaque, 0);
+BENCHMARK_CAPTURE(BM_CopyToWindow, transparent, 1);
 
 void BM_Fill(benchmark::State& state) {
     BenchHost host;

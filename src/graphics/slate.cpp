@@ -36,12 +36,13 @@ private:
     i32 m_Count;
 };
 
-// Paints a device rectangle with the brush and the null pen: right and bottom are passed one further.
-void DeviceFill(plat::DcHandle dc, const QVCRect& d, bool ellipse) {
-    if (ellipse)
-        plat::Ellipse(dc, d.left, d.top, d.right + 1, d.bottom + 1);
-    else
-        plat::Rectangle(dc, d.left, d.top, d.right + 1, d.bottom + 1);
+// Runs a drawing call with one colour of the state replaced.
+template <class Draw>
+void WithColour(QVCColour& field, QVCColour colour, Draw draw) {
+    const QVCColour saved = field;
+    field = colour;
+    draw();
+    field = saved;
 }
 
 } // namespace
@@ -100,10 +101,7 @@ void QVCSlate::DrawLine(i32 x1, i32 y1, i32 x2, i32 y2) {
 }
 
 void QVCSlate::DrawLineColoured(i32 x1, i32 y1, i32 x2, i32 y2, QVCColour colour) {
-    const QVCColour saved = m_State.m_Pen.m_Colour;
-    m_State.SetPenColour(colour);
-    DrawLine(x1, y1, x2, y2);
-    m_State.SetPenColour(saved);
+    WithColour(m_State.m_Pen.m_Colour, colour, [&] { DrawLine(x1, y1, x2, y2); });
 }
 
 void QVCSlate::DrawPolyline(const QVCPoint* points, i32 n) {
@@ -122,19 +120,24 @@ void QVCSlate::FillPolygon(const QVCPoint* points, i32 n) {
     plat::Polygon(m_DC, mapped.Data(), mapped.Count());
 }
 
-void QVCSlate::PaintRect(const QVCRect* r) {
+void QVCSlate::PaintShape(const QVCRect* r, bool ellipse) {
     if (m_DC == plat::kNoDc || r == nullptr) return;
     QVCClipSelector clip(this);
     const QVCRect d = ToDeviceRect(*r);
     QVCBrushSelector brush(m_DC, m_State);
-    DeviceFill(m_DC, d, false);
+    // With the null pen the device paints one pixel less than asked, so right and bottom go one further.
+    if (ellipse)
+        plat::Ellipse(m_DC, d.left, d.top, d.right + 1, d.bottom + 1);
+    else
+        plat::Rectangle(m_DC, d.left, d.top, d.right + 1, d.bottom + 1);
+}
+
+void QVCSlate::PaintRect(const QVCRect* r) {
+    PaintShape(r, false);
 }
 
 void QVCSlate::FillRect(const QVCRect* r, QVCColour colour) {
-    const QVCColour saved = m_State.m_Brush.m_Colour;
-    m_State.SetBrushColour(colour);
-    PaintRect(r);
-    m_State.SetBrushColour(saved);
+    WithColour(m_State.m_Brush.m_Colour, colour, [&] { PaintRect(r); });
 }
 
 void QVCSlate::DrawFrame(const QVCRect* r) {
@@ -159,25 +162,15 @@ void QVCSlate::DrawFrame(const QVCRect* r) {
 }
 
 void QVCSlate::FrameRect(const QVCRect* r, QVCColour colour) {
-    const QVCColour saved = m_State.m_Pen.m_Colour;
-    m_State.SetPenColour(colour);
-    DrawFrame(r);
-    m_State.SetPenColour(saved);
+    WithColour(m_State.m_Pen.m_Colour, colour, [&] { DrawFrame(r); });
 }
 
 void QVCSlate::PaintEllipse(const QVCRect* r) {
-    if (m_DC == plat::kNoDc || r == nullptr) return;
-    QVCClipSelector clip(this);
-    const QVCRect d = ToDeviceRect(*r);
-    QVCBrushSelector brush(m_DC, m_State);
-    DeviceFill(m_DC, d, true);
+    PaintShape(r, true);
 }
 
 void QVCSlate::FillEllipse(const QVCRect* r, QVCColour colour) {
-    const QVCColour saved = m_State.m_Brush.m_Colour;
-    m_State.SetBrushColour(colour);
-    PaintEllipse(r);
-    m_State.SetBrushColour(saved);
+    WithColour(m_State.m_Brush.m_Colour, colour, [&] { PaintEllipse(r); });
 }
 
 i16 QVCSlate::Scroll(i32 dx, i32 dy, const QVCRect* area, QVCRect* uncovered) {

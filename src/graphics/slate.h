@@ -68,6 +68,7 @@ public:
 
 protected:
     friend class QVCSavedDrawState;
+    void PaintShape(const QVCRect* r, bool ellipse);
     void Link(QVCSavedDrawState* saved);
     void Unlink(QVCSavedDrawState* saved);
 

@@ -228,36 +228,18 @@ bool Stretch(const Target& t, Rect dst, const Surface& src, Rect srcArea) {
     i32 dw = dst.Width(), dh = dst.Height(), sw = srcArea.Width(), sh = srcArea.Height();
     if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return true;
     // A negative extent runs back from its start pixel: the pixels start, start - 1, ..., start + extent + 1.
-    const auto flipX = [](Rect& r) {
-        const i32 left = r.right + 1, right = r.left + 1;
-        r.left = left;
-        r.right = right;
+    const auto flip = [](i32& start, i32& end, i32& extent, bool& mirror) {
+        if (extent >= 0) return;
+        const i32 first = end + 1;
+        end = start + 1;
+        start = first;
+        extent = -extent;
+        mirror = !mirror;
     };
-    const auto flipY = [](Rect& r) {
-        const i32 top = r.bottom + 1, bottom = r.top + 1;
-        r.top = top;
-        r.bottom = bottom;
-    };
-    if (dw < 0) {
-        flipX(dst);
-        dw = -dw;
-        mirrorX = !mirrorX;
-    }
-    if (dh < 0) {
-        flipY(dst);
-        dh = -dh;
-        mirrorY = !mirrorY;
-    }
-    if (sw < 0) {
-        flipX(srcArea);
-        sw = -sw;
-        mirrorX = !mirrorX;
-    }
-    if (sh < 0) {
-        flipY(srcArea);
-        sh = -sh;
-        mirrorY = !mirrorY;
-    }
+    flip(dst.left, dst.right, dw, mirrorX);
+    flip(dst.top, dst.bottom, dh, mirrorY);
+    flip(srcArea.left, srcArea.right, sw, mirrorX);
+    flip(srcArea.top, srcArea.bottom, sh, mirrorY);
     const auto sourceOf = [](i32 i, i32 d, i32 s, bool mirror) {
         const i64 k = (2 * static_cast<i64>(i) + 1) * s / (2 * static_cast<i64>(d));
         return static_cast<i32>(mirror ? s - 1 - k : k);
@@ -281,10 +263,6 @@ bool Stretch(const Target& t, Rect dst, const Surface& src, Rect srcArea) {
     return true;
 }
 
-Point ToDevice(const DcObj& dc, i32 x, i32 y) {
-    return {x - dc.windowOrg.x, y - dc.windowOrg.y};
-}
-
 // The pixels of a context as a source, positioned in surface coordinates.
 bool SourceOf(DcHandle handle, i32 x, i32 y, Surface*& surface, Point& pos) {
     DcObj* dc = FindDc(handle);
@@ -295,11 +273,6 @@ bool SourceOf(DcHandle handle, i32 x, i32 y, Surface*& surface, Point& pos) {
     const Point origin = dc->dcKind == DcKind::Memory ? Point{} : dc->origin;
     pos = {d.x + origin.x, d.y + origin.y};
     return true;
-}
-
-bool DestinationOf(DcHandle handle, Target& t) {
-    DcObj* dc = FindDc(handle);
-    return dc != nullptr && ResolveColourTarget(*dc, t);
 }
 
 // A DIB in the caller's memory as a source surface.
@@ -376,7 +349,7 @@ bool BitBlt(DcHandle dst, i32 x, i32 y, i32 width, i32 height, DcHandle src, i32
     Target t;
     Surface* from = nullptr;
     Point pos;
-    if (!DestinationOf(dst, t) || !SourceOf(src, srcX, srcY, from, pos)) return false;
+    if (!ResolveColourTarget(dst, t) || !SourceOf(src, srcX, srcY, from, pos)) return false;
     if (width <= 0 || height <= 0) return true;
     const Point d = ToDevice(*t.dc, x, y);
     return Copy(t, ToSurface(t, {d.x, d.y, d.x + width, d.y + height}), *from, pos);
@@ -390,7 +363,7 @@ bool StretchBlt(DcHandle dst, i32 x, i32 y, i32 width, i32 height, DcHandle src,
     Target t;
     Surface* from = nullptr;
     Point pos;
-    if (!DestinationOf(dst, t) || !SourceOf(src, srcX, srcY, from, pos)) return false;
+    if (!ResolveColourTarget(dst, t) || !SourceOf(src, srcX, srcY, from, pos)) return false;
     const Point d = ToDevice(*t.dc, x, y);
     return Stretch(t, ToSurface(t, {d.x, d.y, d.x + width, d.y + height}), *from,
                    {pos.x, pos.y, pos.x + srcWidth, pos.y + srcHeight});
@@ -400,7 +373,7 @@ int StretchDIBits(DcHandle dc, i32 x, i32 y, i32 width, i32 height, i32 srcX, i3
                   i32 srcHeight, const void* bits, const BitmapInfo* info, u32 usage, u32 rop) {
     Target t;
     Surface dib;
-    if (rop != SRCCOPY || !DestinationOf(dc, t) || !DibView(*t.dc, info, bits, usage, dib)) return 0;
+    if (rop != SRCCOPY || !ResolveColourTarget(dc, t) || !DibView(*t.dc, info, bits, usage, dib)) return 0;
     const Point d = ToDevice(*t.dc, x, y);
     if (srcWidth <= 0 || srcHeight <= 0) return 0; // the source runs forward; the destination may mirror
     const i32 top = DibTop(dib, srcY, srcHeight);
@@ -416,7 +389,7 @@ int SetDIBitsToDevice(DcHandle dc, i32 x, i32 y, u32 width, u32 height, i32 srcX
                       u32 lines, const void* bits, const BitmapInfo* info, u32 usage) {
     Target t;
     Surface dib;
-    if (!DestinationOf(dc, t) || !DibView(*t.dc, info, bits, usage, dib)) return 0;
+    if (!ResolveColourTarget(dc, t) || !DibView(*t.dc, info, bits, usage, dib)) return 0;
     // Bands of rows are not supported: the bits hold the whole picture.
     if (startScan != 0 || lines < static_cast<u32>(dib.height) || width > 32767 || height > 32767) return 0;
     const i32 w = static_cast<i32>(width), h = static_cast<i32>(height);
@@ -488,7 +461,7 @@ int GetDIBits(DcHandle dc, BitmapHandle bitmap, u32 startScan, u32 lines, void* 
 bool ScrollDC(DcHandle dc, i32 dx, i32 dy, const Rect* scroll, const Rect* clip, RegionHandle update,
               Rect* updateRect) {
     Target t;
-    if (!DestinationOf(dc, t)) return false;
+    if (!ResolveColourTarget(dc, t)) return false;
     DcObj& d = *t.dc;
     const auto toSurface = [&](const Rect* logical) {
         if (logical == nullptr) return t.surface->Bounds();

@@ -119,6 +119,11 @@ bool ResolveColourTarget(DcObj& dc, Target& out) {
     return Resolve(dc, out) && (out.surface->bpp == 8 || out.surface->bpp == 24);
 }
 
+bool ResolveColourTarget(DcHandle dc, Target& out) {
+    DcObj* d = FindDc(dc);
+    return d != nullptr && ResolveColourTarget(*d, out);
+}
+
 void MarkDrawn(const Target& t, const Rect& surfaceArea) {
     if (t.screen) t.screen->MarkDirty(surfaceArea.Intersect(t.clipBounds));
 }

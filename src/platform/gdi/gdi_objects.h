@@ -121,22 +121,8 @@ Object* FindObject(std::uintptr_t handle, Kind kind);
 DcObj* FindDc(DcHandle dc);
 PaletteObj* FindPalette(std::uintptr_t handle);
 BitmapObj* FindBitmap(std::uintptr_t handle);
-inline std::uintptr_t Raw(DcHandle h) {
-    return static_cast<std::uintptr_t>(h);
-}
-inline std::uintptr_t Raw(BitmapHandle h) {
-    return static_cast<std::uintptr_t>(h);
-}
-inline std::uintptr_t Raw(PaletteHandle h) {
-    return static_cast<std::uintptr_t>(h);
-}
-inline std::uintptr_t Raw(PenHandle h) {
-    return static_cast<std::uintptr_t>(h);
-}
-inline std::uintptr_t Raw(BrushHandle h) {
-    return static_cast<std::uintptr_t>(h);
-}
-inline std::uintptr_t Raw(RegionHandle h) {
+template <class Handle>
+std::uintptr_t Raw(Handle h) {
     return static_cast<std::uintptr_t>(h);
 }
 std::uintptr_t StockBitmap(); // the 1 x 1 monochrome bitmap of new memory contexts
@@ -166,6 +152,11 @@ struct Target {
 bool Resolve(DcObj& dc, Target& out);
 // Resolve for drawing in colour: the surface must have 8 or 24 bits per pixel.
 bool ResolveColourTarget(DcObj& dc, Target& out);
+bool ResolveColourTarget(DcHandle dc, Target& out);
+// Logical coordinates of a context -> device coordinates.
+inline Point ToDevice(const DcObj& dc, i32 x, i32 y) {
+    return {x - dc.windowOrg.x, y - dc.windowOrg.y};
+}
 void InvalidateClip(DcObj& dc);
 Surface* SurfaceOf(DcObj& dc); // the pixels a context reads from; null when it has none
 // Device rectangle -> surface rectangle.

@@ -384,20 +384,25 @@ bool DeleteObject(PaletteHandle h) {
     return Delete(raw, Kind::Palette);
 }
 
-PenHandle SelectObject(DcHandle dc, PenHandle pen) {
+namespace {
+
+template <class Handle>
+Handle SelectInto(DcHandle dc, std::uintptr_t DcObj::*slot, Handle object, Kind kind) {
     DcObj* d = FindDc(dc);
-    if (d == nullptr || FindObject(Raw(pen), Kind::Pen) == nullptr) return kNoPen;
-    const auto old = static_cast<PenHandle>(d->pen);
-    Reselect(d->pen, Raw(pen));
+    if (d == nullptr || FindObject(Raw(object), kind) == nullptr) return Handle{};
+    const auto old = static_cast<Handle>(d->*slot);
+    Reselect(d->*slot, Raw(object));
     return old;
 }
 
+} // namespace
+
+PenHandle SelectObject(DcHandle dc, PenHandle pen) {
+    return SelectInto(dc, &DcObj::pen, pen, Kind::Pen);
+}
+
 BrushHandle SelectObject(DcHandle dc, BrushHandle brush) {
-    DcObj* d = FindDc(dc);
-    if (d == nullptr || FindObject(Raw(brush), Kind::Brush) == nullptr) return kNoBrush;
-    const auto old = static_cast<BrushHandle>(d->brush);
-    Reselect(d->brush, Raw(brush));
-    return old;
+    return SelectInto(dc, &DcObj::brush, brush, Kind::Brush);
 }
 
 BitmapHandle SelectObject(DcHandle dc, BitmapHandle bitmap) {

@@ -199,13 +199,12 @@ void DrawLine(const Target& t, Point a, Point b) {
                   std::max(a.y, b.y) + w + 1});
 }
 
-Point ToDevice(const DcObj& dc, i32 x, i32 y) {
-    return {x - dc.windowOrg.x, y - dc.windowOrg.y};
-}
-
-bool Prepare(DcHandle handle, Target& t) {
-    DcObj* dc = FindDc(handle);
-    return dc != nullptr && ResolveColourTarget(*dc, t);
+// The target of a shape and its box in device coordinates, corners put in order.
+bool ShapeBox(DcHandle dc, i32 left, i32 top, i32 right, i32 bottom, Target& t, Point& a, Point& b) {
+    if (!ResolveColourTarget(dc, t)) return false;
+    a = ToDevice(*t.dc, std::min(left, right), std::min(top, bottom));
+    b = ToDevice(*t.dc, std::max(left, right), std::max(top, bottom));
+    return true;
 }
 
 Paint ContextBrush(const Target& t) {
@@ -358,7 +357,7 @@ bool LineTo(DcHandle dc, i32 x, i32 y) {
 bool Polyline(DcHandle dc, const Point* points, int count) {
     if (points == nullptr || count < 2) return false;
     Target t;
-    if (!Prepare(dc, t)) return FindDc(dc) != nullptr;
+    if (!ResolveColourTarget(dc, t)) return FindDc(dc) != nullptr;
     for (int i = 0; i + 1 < count; ++i)
         DrawLine(t, ToDevice(*t.dc, points[i].x, points[i].y),
                  ToDevice(*t.dc, points[i + 1].x, points[i + 1].y));
@@ -368,7 +367,7 @@ bool Polyline(DcHandle dc, const Point* points, int count) {
 bool Polygon(DcHandle dc, const Point* points, int count) {
     if (points == nullptr || count < 2) return false;
     Target t;
-    if (!Prepare(dc, t)) return FindDc(dc) != nullptr;
+    if (!ResolveColourTarget(dc, t)) return FindDc(dc) != nullptr;
     const Paint fill = ContextBrush(t);
     if (!fill.none) {
         // Alternate filling of the pixels whose centres lie inside.
@@ -411,9 +410,8 @@ bool Polygon(DcHandle dc, const Point* points, int count) {
 
 bool Rectangle(DcHandle dc, i32 left, i32 top, i32 right, i32 bottom) {
     Target t;
-    if (!Prepare(dc, t)) return FindDc(dc) != nullptr;
-    const Point a = ToDevice(*t.dc, std::min(left, right), std::min(top, bottom));
-    const Point b = ToDevice(*t.dc, std::max(left, right), std::max(top, bottom));
+    Point a, b;
+    if (!ShapeBox(dc, left, top, right, bottom, t, a, b)) return FindDc(dc) != nullptr;
     const Paint fill = ContextBrush(t);
     if (!HasPen(*t.dc)) {
         FillArea(t, ToSurface(t, {a.x, a.y, b.x - 1, b.y - 1}), fill);
@@ -434,9 +432,8 @@ bool Rectangle(DcHandle dc, i32 left, i32 top, i32 right, i32 bottom) {
 
 bool Ellipse(DcHandle dc, i32 left, i32 top, i32 right, i32 bottom) {
     Target t;
-    if (!Prepare(dc, t)) return FindDc(dc) != nullptr;
-    const Point a = ToDevice(*t.dc, std::min(left, right), std::min(top, bottom));
-    const Point b = ToDevice(*t.dc, std::max(left, right), std::max(top, bottom));
+    Point a, b;
+    if (!ShapeBox(dc, left, top, right, bottom, t, a, b)) return FindDc(dc) != nullptr;
     const bool pen = HasPen(*t.dc);
     const Rect box = ToSurface(t, {a.x, a.y, pen ? b.x : b.x - 1, pen ? b.y : b.y - 1});
     const Paint fill = ContextBrush(t);
@@ -469,7 +466,7 @@ bool FillRect(DcHandle dc, const Rect* r, BrushHandle brush) {
     const auto* b = static_cast<const BrushObj*>(FindObject(Raw(brush), Kind::Brush));
     if (r == nullptr || b == nullptr) return false;
     Target t;
-    if (!Prepare(dc, t)) return FindDc(dc) != nullptr;
+    if (!ResolveColourTarget(dc, t)) return FindDc(dc) != nullptr;
     const Point a = ToDevice(*t.dc, r->left, r->top);
     FillArea(t, ToSurface(t, {a.x, a.y, a.x + r->Width(), a.y + r->Height()}), BrushPaint(t, *b, R2_COPYPEN));
     return true;
