@@ -1,6 +1,11 @@
 #include "graphics/draw_state.h"
 
+#include "graphics/font.h"
 #include "graphics/slate.h"
+
+QVCFont* QVCDrawState::GetFont() const {
+    return m_Font ? m_Font : GetFontTable().GetDefaultFont();
+}
 
 void QVCDrawState::SetClipRect(const QVCRect& logical) {
     const QVCRect d = m_LogicalToDevice.TransformRect(logical);

@@ -52,6 +52,8 @@ public:
     void SetTransparentText(u32 transparent) { m_TransparentText = transparent; }
     void SetDrawMode(u32 mode) { m_DrawMode = mode; }
     void SetFont(QVCFont* font) { m_Font = font; }
+    // The font, or the font table's default font when none was set.
+    QVCFont* GetFont() const;
 
     QVCRegion m_ClipRegion{0, 0, 32767, 32767}; // this large, it clips nothing
     QVCRect m_DeviceRect;

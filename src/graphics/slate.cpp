@@ -1,6 +1,7 @@
 #include "graphics/slate.h"
 
 #include "graphics/display_host.h"
+#include "graphics/font.h"
 #include "graphics/offscreen_slate.h"
 
 #include <new>
@@ -229,4 +230,100 @@ i16 DrawBitmapWithPalette(QVCSlate* slate, QVCRect destination, const QVCDibHand
     slate->CopyFrom(&picture, &s, &destination, transparent ? 1 : 0);
     if (previous != plat::kNoPalette) plat::SelectPalette(picture.GetDC(), previous, true);
     return 1;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Text
+
+namespace {
+
+i32 TextLength(const char* text, i32 length) {
+    if (text == nullptr) return 0;
+    if (length >= 0) return length;
+    i32 n = 0;
+    while (text[n])
+        ++n;
+    return n;
+}
+
+// Scales a device length back to logical units unless the scale is exactly 1.
+i32 ToLogicalY(const QVCTransform& t, i32 v) {
+    return t.m_M22 == 1.0f ? v : t.ScaleY(v);
+}
+
+} // namespace
+
+QVCDeviceMetrics* QVCSlate::GetDeviceMetrics() {
+    return &GetScreenMetrics();
+}
+
+QVCFont* QVCSlate::GetFont() {
+    QVCFont* f = m_State.GetFont();
+    if (f == nullptr) return nullptr;
+    const f32 scale = m_State.m_LogicalToDevice.m_M22;
+    QVCDeviceMetrics* device = GetDeviceMetrics();
+    if (scale == 1.0f && f->GetDesc().m_Metrics == device) return f;
+    QVCFontDesc desc = f->GetDesc();
+    desc.SetSize(QVCTransform::Round(static_cast<f32>(desc.m_Size) * scale));
+    desc.SetMetrics(device);
+    return FindOrCreateFont(desc);
+}
+
+void QVCSlate::DrawText(i32 x, i32 y, const char* text, i32 length) {
+    if (m_DC == plat::kNoDc || text == nullptr) return;
+    QVCClipSelector clip(this);
+    if (m_State.m_LogicalToDevice.m_Kind != QVCTransform::kIdentity) m_State.m_LogicalToDevice.MapPoint(x, y);
+    QVCFont* f = GetFont();
+    if (f == nullptr) return;
+    QVCFontCoord cx, cy;
+    cx.m_Whole = x;
+    cy.m_Whole = y;
+    f->DrawText(this, m_DC, cx, cy, text, TextLength(text, length));
+}
+
+void QVCSlate::DrawTextInRect(const QVCRect* r, const char* text, i32 length, u16 horizontal, u16 vertical) {
+    if (r == nullptr || text == nullptr) return;
+    const i32 n = TextLength(text, length);
+    const i32 w = GetTextWidth(text, n);
+    i32 m[5] = {};
+    GetFontMetrics(m);
+    i32 x = 0, y = 0;
+    if (horizontal == 0) x = r->left;
+    if (horizontal == 1) x = (r->left + r->right - w) / 2;
+    if (horizontal == 2) x = r->right - w;
+    if (vertical == 0) y = r->top + m[0];
+    if (vertical == 1) y = (r->bottom + r->top - m[1] - m[0]) / 2 + m[0];
+    if (vertical == 2) y = r->bottom - m[1];
+    DrawText(x, y, text, n);
+}
+
+i32 QVCSlate::GetTextWidth(const char* text, i32 length) {
+    if (text == nullptr) return 0;
+    QVCClipSelector clip(this);
+    QVCFont* f = GetFont();
+    if (f == nullptr) return 0;
+    QVCFontCoord w;
+    f->GetTextExtent(&w, this, m_DC, text, TextLength(text, length));
+    return m_State.m_DeviceToLogical.ScaleX(w.m_Whole);
+}
+
+void QVCSlate::GetFontMetrics(i32 out[5]) {
+    for (int i = 0; i < 5; ++i)
+        out[i] = 0;
+    QVCFont* f = GetFont();
+    if (f == nullptr) return;
+    f->GetMetrics(this, m_DC, out);
+    for (int i = 0; i < 5; ++i)
+        out[i] = ToLogicalY(m_State.m_DeviceToLogical, out[i]);
+}
+
+i16 QVCSlate::GetGlyphMetrics(u16 character, i32* width, i32* height, i32* depth) {
+    QVCFontCoord w, h, d;
+    QVCFont* f = GetFont();
+    const i16 ok = f ? f->GetGlyphMetrics(this, m_DC, character, &w, &h, &d) : 0;
+    const QVCTransform& t = m_State.m_DeviceToLogical;
+    if (width) *width = ok ? ToLogicalY(t, w.m_Whole) : 0;
+    if (height) *height = ok ? ToLogicalY(t, h.m_Whole) : 0;
+    if (depth) *depth = ok ? ToLogicalY(t, d.m_Whole) : 0;
+    return ok;
 }

@@ -6,6 +6,8 @@
 #include "graphics/draw_state.h"
 #include "platform/gdi/gdi.h"
 
+class QVCDeviceMetrics;
+class QVCFont;
 class QVCWindowSlate;
 class QVCOffscreenSlate;
 
@@ -21,6 +23,8 @@ public:
 
     virtual QVCWindowSlate* AsWindowSlate() { return nullptr; }
     virtual QVCOffscreenSlate* AsOffscreenSlate() { return nullptr; }
+    // The device whose fonts the slate draws with: the screen.
+    virtual QVCDeviceMetrics* GetDeviceMetrics();
     virtual i16 GetBitsPerPixel() = 0;
     // Greys the logical area: 8-bit pixels through the table, 24-bit ones by their brightness.
     virtual i16 GreyRect(const QVCRect* area, const u16 table[256]) = 0;
@@ -65,6 +69,19 @@ public:
     // to the source area.
     u16 CopyFrom(QVCSlate* source, const QVCRect* sourceArea, const QVCRect* destArea, u16 flags);
     i16 DrawBitmap(const QVCDibHandle& bitmap, const QVCRect* sourceArea, const QVCRect* destArea, u16 flags);
+
+    // Text with the slate's font; (x, y) is the left end of the baseline; a negative length reads up to the
+    // terminating NUL.
+    void DrawText(i32 x, i32 y, const char* text, i32 length);
+    // Horizontal 0 left, 1 centred, 2 right; vertical 0 top, 1 centred, 2 bottom.
+    void DrawTextInRect(const QVCRect* r, const char* text, i32 length, u16 horizontal, u16 vertical);
+    // The drawing state's font realised for this slate's scale and device.
+    QVCFont* GetFont();
+    i32 GetTextWidth(const char* text, i32 length);
+    // Ascent without internal leading, descent, internal leading, external leading, widest character.
+    void GetFontMetrics(i32 out[5]);
+    // The ink of one character; all three 0 and the answer 0 when the font cannot tell.
+    i16 GetGlyphMetrics(u16 character, i32* width, i32* height, i32* depth);
 
 protected:
     friend class QVCSavedDrawState;

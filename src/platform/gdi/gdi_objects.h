@@ -7,7 +7,7 @@
 // The objects behind the handles of the graphics device interface, shared by its source files.
 namespace plat::gdi {
 
-enum class Kind : u8 { Dc, Pen, Brush, Bitmap, Palette, Region };
+enum class Kind : u8 { Dc, Pen, Brush, Bitmap, Palette, Region, Font };
 
 struct Object {
     explicit Object(Kind k) : kind(k) {}
@@ -96,6 +96,7 @@ struct DcObj final : Object {
     std::uintptr_t pen = 0;
     std::uintptr_t brush = 0;
     std::uintptr_t palette = 0;
+    std::uintptr_t font = 0; // 0: the system font
     bool paletteBackground = false;
 
     bool hasClip = false;
@@ -106,6 +107,7 @@ struct DcObj final : Object {
     int bkMode = OPAQUE;
     int rop2 = R2_COPYPEN;
     int stretchMode = BLACKONWHITE;
+    u32 textAlign = 0;
     Point windowOrg;
     Point position;
 
@@ -118,6 +120,8 @@ struct DcObj final : Object {
 // Handles.
 std::uintptr_t AddObject(Object* object); // 0 when the table is full; the object is then deleted
 Object* FindObject(std::uintptr_t handle, Kind kind);
+// Removes and deletes an object that is neither stock nor selected anywhere.
+bool RemoveObject(std::uintptr_t handle, Kind kind);
 DcObj* FindDc(DcHandle dc);
 PaletteObj* FindPalette(std::uintptr_t handle);
 BitmapObj* FindBitmap(std::uintptr_t handle);

@@ -130,6 +130,10 @@ std::uintptr_t AddObject(Object* object) {
     return h;
 }
 
+bool RemoveObject(std::uintptr_t handle, Kind kind) {
+    return Delete(handle, kind);
+}
+
 Object* FindObject(std::uintptr_t handle, Kind kind) {
     Object* o = Table().Find(handle);
     return o && o->kind == kind ? o : nullptr;
@@ -184,6 +188,7 @@ void FreeDc(DcHandle handle) {
     Reselect(dc->pen, 0);
     Reselect(dc->brush, 0);
     Reselect(dc->palette, 0);
+    Reselect(dc->font, 0);
     Table().Remove(Raw(handle));
     delete dc;
 }

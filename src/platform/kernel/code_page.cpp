@@ -22,6 +22,14 @@ int ByteOf(char32_t cp) {
     return -1;
 }
 
+} // namespace
+
+char32_t Cp1252CodePoint(u8 c) {
+    return CodePointOf(c);
+}
+
+namespace {
+
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);

@@ -1,0 +1,359 @@
+#include "platform/font/face.h"
+
+#include "platform/kernel/code_page.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace plat::font {
+
+namespace {
+
+bool g_FixedMetrics = false;
+
+// The em height in pixels a logical font asks for: its negative height, or its positive cell height in
+// the face's proportion of em to cell.
+i32 EmOf(const LogFont& f, double cellPerEm) {
+    if (f.lfHeight < 0) return f.lfHeight < -32767 ? 32767 : -f.lfHeight;
+    if (f.lfHeight == 0) return 16;
+    const i32 em = static_cast<i32>(std::lround(f.lfHeight / cellPerEm));
+    return em < 1 ? 1 : (em > 32767 ? 32767 : em);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The fixed-metric face
+
+class FixedFace final : public Face {
+public:
+    explicit FixedFace(const LogFont& f) : m_Em(EmOf(f, 9.0 / 8.0)) {
+        m_Advance = f.lfWidth > 0 ? (f.lfWidth > 32767 ? 32767 : f.lfWidth) : (m_Em + 1) / 2;
+        m_Ascent = m_Em - m_Em / 5;
+        m_Descent = m_Em / 5;
+        m_Weight = f.lfWeight > 0 ? f.lfWeight : FW_NORMAL;
+        m_Italic = f.lfItalic;
+        m_CharSet = f.lfCharSet;
+    }
+
+    TextMetric Metrics() const override {
+        TextMetric m;
+        m.tmInternalLeading = m_Em / 8;
+        m.tmAscent = m_Ascent + m.tmInternalLeading;
+        m.tmDescent = m_Descent;
+        m.tmHeight = m.tmAscent + m.tmDescent;
+        m.tmAveCharWidth = m_Advance;
+        m.tmMaxCharWidth = m_Advance;
+        m.tmWeight = m_Weight;
+        m.tmItalic = m_Italic;
+        m.tmFirstChar = 0x20;
+        m.tmLastChar = 0xFF;
+        m.tmDefaultChar = 0x1F;
+        m.tmBreakChar = 0x20;
+        m.tmPitchAndFamily = FF_MODERN;
+        m.tmCharSet = m_CharSet;
+        return m;
+    }
+
+    bool Render(u8 c, const Mat2* matrix, Glyph& out) override {
+        i32 sx = 1, sy = 1;
+        if (matrix) {
+            sx = matrix->eM11.value > 0 ? matrix->eM11.value : 1;
+            sy = matrix->eM22.value > 0 ? matrix->eM22.value : 1;
+        }
+        out = Glyph();
+        out.advance = m_Advance * sx;
+        if (c <= 0x20) return true; // no ink
+        const bool small = c >= 'a' && c <= 'z' && !std::strchr("bdfhklt", c);
+        const i32 top = small ? m_Em / 2 : m_Ascent;
+        const i32 depth = std::strchr("gjpqy", c) ? m_Descent : 0;
+        out.left = 0;
+        out.top = top * sy;
+        out.width = (m_Advance > 1 ? m_Advance - 1 : 1) * sx;
+        out.height = (top + depth) * sy;
+        out.mask.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height), 1);
+        return true;
+    }
+
+    const char* Name() const override { return "Fixed Metrics"; }
+
+private:
+    i32 m_Em;
+    i32 m_Advance;
+    i32 m_Ascent;
+    i32 m_Descent;
+    i32 m_Weight;
+    u8 m_Italic;
+    u8 m_CharSet;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// Host faces
+
+FT_Library Library() {
+    static FT_Library library = [] {
+        FT_Library l = nullptr;
+        if (FT_Init_FreeType(&l) != 0) l = nullptr;
+        return l;
+    }();
+    return library;
+}
+
+FcConfig* Config() {
+    static FcConfig* config = FcInit() ? FcConfigGetCurrent() : nullptr;
+    return config;
+}
+
+std::string Lower(const char* s) {
+    std::string out;
+    for (; *s; ++s)
+        out += static_cast<char>(std::tolower(static_cast<unsigned char>(*s)));
+    return out;
+}
+
+// The host family that stands for a face the engine names.
+std::string HostFamily(const LogFont& f) {
+    char name[sizeof f.lfFaceName + 1] = {};
+    std::memcpy(name, f.lfFaceName, sizeof f.lfFaceName);
+    const std::string lower = Lower(name);
+    static const struct {
+        const char* windows;
+        const char* host;
+    } kFaces[] = {
+        {"times new roman", "Liberation Serif"}, {"arial", "Liberation Sans"},
+        {"symbol", "Standard Symbols PS"},       {"system", "Liberation Mono"},
+        {"courier new", "Liberation Mono"},      {"courier", "Liberation Mono"},
+    };
+    for (const auto& m : kFaces)
+        if (lower == m.windows) return m.host;
+    if (!lower.empty()) return plat::Cp1252ToUtf8(name);
+    if (f.lfCharSet == SYMBOL_CHARSET) return "Standard Symbols PS";
+    switch (f.lfPitchAndFamily & 0xF0) {
+    case FF_ROMAN:
+        return "Liberation Serif";
+    case FF_MODERN:
+        return "Liberation Mono";
+    default:
+        return (f.lfPitchAndFamily & 3) == FIXED_PITCH ? "Liberation Mono" : "Liberation Sans";
+    }
+}
+
+// The file and index of the host face nearest the font; false when fontconfig finds none.
+bool FindFaceFile(const LogFont& f, std::string& file, int& index) {
+    FcConfig* config = Config();
+    if (config == nullptr) return false;
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr) return false;
+    const std::string family = HostFamily(f);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    const i32 weight = f.lfWeight > 0 ? (f.lfWeight > 1000 ? 1000 : f.lfWeight) : FW_NORMAL;
+    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
+    FcPatternAddInteger(pattern, FC_SLANT, f.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr) return false;
+    FcChar8* path = nullptr;
+    bool ok = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr;
+    if (ok) {
+        file = reinterpret_cast<const char*>(path);
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+    }
+    FcPatternDestroy(match);
+    return ok;
+}
+
+i32 Scaled(i64 units, i32 pixels, i32 unitsPerEm) {
+    return static_cast<i32>(std::llround(static_cast<double>(units) * pixels / unitsPerEm));
+}
+
+FT_Fixed ToFixed(const Fixed& f) {
+    return static_cast<FT_Fixed>(f.value) * 65536 + f.fract;
+}
+
+class HostFace final : public Face {
+public:
+    HostFace(FT_Face face, const LogFont& f) : m_Face(face), m_Logical(f) {}
+    ~HostFace() override { FT_Done_Face(m_Face); }
+    HostFace(const HostFace&) = delete;
+    HostFace& operator=(const HostFace&) = delete;
+
+    // Scales the face and reads its measures; false when FreeType refuses the size.
+    bool Init() {
+        const FT_Face face = m_Face;
+        const i32 upem = face->units_per_EM > 0 ? face->units_per_EM : 1000;
+        i64 ascent = face->ascender, descent = -face->descender, gap = face->height - ascent - descent;
+        i64 average = 0;
+        if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+            os2 != nullptr && os2->version != 0xFFFF) {
+            if (os2->usWinAscent + os2->usWinDescent > 0) {
+                const i64 hheaSpan = ascent + descent + (gap > 0 ? gap : 0);
+                ascent = os2->usWinAscent;
+                descent = os2->usWinDescent;
+                gap = hheaSpan - ascent - descent;
+            }
+            average = os2->xAvgCharWidth;
+        }
+        if (ascent + descent <= 0) {
+            ascent = upem * 4 / 5;
+            descent = upem / 5;
+        }
+        const i32 em = EmOf(m_Logical, static_cast<double>(ascent + descent) / upem);
+        i32 xEm = em;
+        if (m_Logical.lfWidth > 0 && average > 0) {
+            const double normal = static_cast<double>(average) * em / upem;
+            xEm = static_cast<i32>(std::lround(em * (m_Logical.lfWidth / normal)));
+            xEm = xEm < 1 ? 1 : (xEm > 32767 ? 32767 : xEm);
+        }
+        if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(xEm), static_cast<FT_UInt>(em)) != 0) return false;
+
+        m_Symbol = m_Logical.lfCharSet == SYMBOL_CHARSET ||
+                   std::strcmp(face->family_name ? face->family_name : "", "Standard Symbols PS") == 0;
+        m_Symbol = m_Symbol && (FT_Select_Charmap(face, FT_ENCODING_ADOBE_CUSTOM) == 0 ||
+                                FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0);
+        if (!m_Symbol) FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+        m_MsSymbol = m_Symbol && face->charmap && face->charmap->encoding == FT_ENCODING_MS_SYMBOL;
+
+        TextMetric& m = m_Metrics;
+        m.tmAscent = Scaled(ascent, em, upem);
+        m.tmDescent = Scaled(descent, em, upem);
+        m.tmHeight = m.tmAscent + m.tmDescent;
+        m.tmInternalLeading = m.tmHeight > em ? m.tmHeight - em : 0;
+        m.tmExternalLeading = gap > 0 ? Scaled(gap, em, upem) : 0;
+        m.tmAveCharWidth = average > 0 ? Scaled(average, xEm, upem) : (xEm + 1) / 2;
+        m.tmMaxCharWidth = Scaled(face->max_advance_width, xEm, upem);
+        m.tmWeight = m_Logical.lfWeight > 0 ? m_Logical.lfWeight : FW_NORMAL;
+        m.tmItalic = m_Logical.lfItalic ? 1 : 0;
+        m.tmFirstChar = 0x20;
+        m.tmLastChar = 0xFF;
+        m.tmDefaultChar = 0x1F;
+        m.tmBreakChar = 0x20;
+        m.tmPitchAndFamily =
+            static_cast<u8>((m_Logical.lfPitchAndFamily & 0xF0) | (FT_IS_FIXED_WIDTH(face) ? 0 : 1) | 6);
+        m.tmCharSet = m_Symbol ? SYMBOL_CHARSET : ANSI_CHARSET;
+        m_Embolden = m.tmWeight >= 600 && !(face->style_flags & FT_STYLE_FLAG_BOLD);
+        m_Slant = m.tmItalic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
+        return true;
+    }
+
+    TextMetric Metrics() const override { return m_Metrics; }
+
+    bool Render(u8 c, const Mat2* matrix, Glyph& out) override {
+        out = Glyph();
+        FT_ULong code = m_Symbol ? c : Cp1252CodePoint(c);
+        if (m_MsSymbol && FT_Get_Char_Index(m_Face, code) == 0) code += 0xF000;
+        const FT_UInt index = FT_Get_Char_Index(m_Face, code);
+        if (matrix) {
+            FT_Matrix m{ToFixed(matrix->eM11), ToFixed(matrix->eM21), ToFixed(matrix->eM12),
+                        ToFixed(matrix->eM22)};
+            FT_Set_Transform(m_Face, &m, nullptr);
+        }
+        FT_Error error = FT_Load_Glyph(m_Face, index, FT_LOAD_TARGET_MONO);
+        if (error == 0) {
+            if (m_Embolden) FT_GlyphSlot_Embolden(m_Face->glyph);
+            if (m_Slant) FT_GlyphSlot_Oblique(m_Face->glyph);
+            error = FT_Render_Glyph(m_Face->glyph, FT_RENDER_MODE_MONO);
+        }
+        if (matrix) FT_Set_Transform(m_Face, nullptr, nullptr);
+        if (error != 0) return false;
+        const FT_GlyphSlot slot = m_Face->glyph;
+        out.advance = static_cast<i32>((slot->advance.x + 32) >> 6);
+        const FT_Bitmap& b = slot->bitmap;
+        if (b.width == 0 || b.rows == 0 || b.pixel_mode != FT_PIXEL_MODE_MONO) return true;
+        out.left = slot->bitmap_left;
+        out.top = slot->bitmap_top;
+        out.width = static_cast<i32>(b.width);
+        out.height = static_cast<i32>(b.rows);
+        out.mask.resize(static_cast<std::size_t>(b.width) * b.rows);
+        for (u32 y = 0; y < b.rows; ++y) {
+            const u8* row = b.buffer + static_cast<std::ptrdiff_t>(y) * b.pitch;
+            for (u32 x = 0; x < b.width; ++x)
+                out.mask[y * b.width + x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+        }
+        return true;
+    }
+
+    const char* Name() const override { return m_Face->family_name ? m_Face->family_name : ""; }
+
+private:
+    FT_Face m_Face;
+    LogFont m_Logical;
+    TextMetric m_Metrics;
+    bool m_Symbol = false;
+    bool m_MsSymbol = false;
+    bool m_Embolden = false;
+    bool m_Slant = false;
+};
+
+std::unique_ptr<Face> OpenHostFace(const LogFont& f) {
+    std::string file;
+    int index = 0;
+    if (Library() == nullptr || !FindFaceFile(f, file, index)) return nullptr;
+    FT_Face face = nullptr;
+    if (FT_New_Face(Library(), file.c_str(), index, &face) != 0) return nullptr;
+    auto host = std::make_unique<HostFace>(face, f);
+    if (!host->Init()) return nullptr;
+    return host;
+}
+
+} // namespace
+
+std::unique_ptr<Face> RealiseFace(const LogFont& f) {
+    if (!g_FixedMetrics)
+        if (std::unique_ptr<Face> host = OpenHostFace(f)) return host;
+    return std::make_unique<FixedFace>(f);
+}
+
+Face& FontObj::GetFace() {
+    if (!face) {
+        face = RealiseFace(logical);
+        metrics = face->Metrics();
+    }
+    return *face;
+}
+
+const Glyph& FontObj::GlyphOf(u8 c) {
+    Face& f = GetFace();
+    if (!loaded[c]) {
+        if (!f.Render(c, nullptr, glyphs[c])) glyphs[c] = Glyph();
+        loaded[c] = true;
+    }
+    return glyphs[c];
+}
+
+} // namespace plat::font
+
+namespace plat {
+
+void SetFixedMetricFonts(bool on) {
+    font::g_FixedMetrics = on;
+}
+
+bool FixedMetricFonts() {
+    return font::g_FixedMetrics;
+}
+
+} // namespace plat
+
+// fontconfig keeps parts of its parsed configuration where the leak checker cannot see them.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUARN_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUARN_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef QUARN_LEAK_CHECKED
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif

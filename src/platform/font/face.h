@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/font/font.h"
+#include "platform/gdi/gdi_objects.h"
+
+#include <memory>
+#include <vector>
+
+// A logical font and the face it is realised with, shared by the text functions.
+namespace plat::font {
+
+// One character's ink: a mask of one byte a pixel (0 or 1), rows from the top, and where it lies from the
+// pen position on the baseline (top counts up).
+struct Glyph {
+    i32 advance = 0;
+    i32 left = 0;
+    i32 top = 0;
+    i32 width = 0;
+    i32 height = 0;
+    std::vector<u8> mask;
+};
+
+class Face {
+public:
+    virtual ~Face() = default;
+    virtual TextMetric Metrics() const = 0;
+    // The glyph of a CP1252 byte (the symbol encoding's byte in a symbol font); a scaling matrix gives
+    // the glyph drawn through it. False when the face cannot give one.
+    virtual bool Render(u8 character, const Mat2* matrix, Glyph& out) = 0;
+    virtual const char* Name() const = 0;
+};
+
+// The face that realises a logical font: the fixed-metric face while that switch is on or when the host
+// has no face at all, else the host's face through fontconfig.
+std::unique_ptr<Face> RealiseFace(const LogFont& font);
+
+struct FontObj final : gdi::Object {
+    FontObj() : Object(gdi::Kind::Font) {}
+    LogFont logical;
+    std::unique_ptr<Face> face; // made on first use
+    TextMetric metrics;
+    Glyph glyphs[256];
+    bool loaded[256] = {};
+
+    Face& GetFace();
+    // The glyph of a byte with the identity matrix, made once.
+    const Glyph& GlyphOf(u8 c);
+};
+
+} // namespace plat::font
