@@ -1,9 +1,26 @@
 #include "graphics/dib.h"
 
+#include "foundation/error_report.h"
 #include "graphics/display_host.h"
+#include "graphics/pixel_copy.h"
+#include "graphics/pixel_loops.h"
+#include "graphics/wing_dc_pool.h"
+#include "media/media_source.h"
 #include "platform/gdi/wing.h"
+#include "platform/resources/resources.h"
 
 #include <cstring>
+#include <strings.h>
+
+namespace {
+
+constexpr const char* kSource = "Graphics\\DIB";
+
+void Report(u16 id, QVCErrorArg arg = {}) {
+    ReportError(LoadMessageText(id, arg), 0x170, kSource, __LINE__, __DATE__, __TIME__);
+}
+
+} // namespace
 
 u16 DIBNumColors(const plat::BitmapInfoHeader* header) {
     if (header->biClrUsed != 0) return static_cast<u16>(header->biClrUsed);
@@ -25,6 +42,30 @@ u32 DIBPaletteSize(const plat::BitmapInfoHeader* header) {
 
 u8* DIBBits(plat::BitmapInfoHeader* header) {
     return reinterpret_cast<u8*>(header) + header->biSize + DIBPaletteSize(header);
+}
+
+u16 DIBWidth(const plat::BitmapInfoHeader* header) {
+    return static_cast<u16>(header->biWidth);
+}
+
+i32 DIBHeight(const plat::BitmapInfoHeader* header) {
+    return header->biHeight < 0 ? -header->biHeight : header->biHeight;
+}
+
+u32 CheckPackedDIB(const plat::BitmapInfoHeader* h, u32 size) {
+    if (h == nullptr || size < sizeof *h || h->biSize != 40 || h->biPlanes != 1 || h->biBitCount != 8)
+        return 0;
+    if (h->biWidth < 1 || h->biWidth > 32767 || h->biHeight == 0 || h->biHeight < -32767 ||
+        h->biHeight > 32767)
+        return 0;
+    if (h->biClrUsed > 256) return 0;
+    const u64 table = sizeof *h + u64{DIBPaletteSize(h)};
+    if (table > size) return 0;
+    const u64 pixels = size - table;
+    if (h->biCompression == plat::BI_RLE8) return h->biHeight > 0 ? static_cast<u32>(pixels) : 0;
+    if (h->biCompression != plat::BI_RGB) return 0;
+    const u64 needed = u64{plat::DibStride(h->biWidth, 8)} * static_cast<u64>(DIBHeight(h));
+    return needed <= pixels ? static_cast<u32>(pixels) : 0;
 }
 
 i16 GetBitmapWidth(plat::BitmapHandle bitmap) {
@@ -63,6 +104,88 @@ void* GetDIBInfo(plat::BitmapHandle bitmap, void* bits, u16 topDown, plat::Bitma
         signHeight();
     }
     return bits;
+}
+
+u32 GetDIBColorTable(plat::DcHandle dc, u32 first, u32 count, plat::RgbQuad* out) {
+    return UseWinG() ? plat::WinGGetDIBColorTable(dc, first, count, out)
+                     : plat::GetDIBColorTable(dc, first, count, out);
+}
+
+void MapBitmapPixels(const QVCDibHandle& bitmap, const u16 table[256]) {
+    plat::BitmapDesc d;
+    if (bitmap.m_Bits == nullptr || !plat::GetObject(bitmap.m_Bitmap, &d) || d.bmBitsPixel != 8) return;
+    plat::BitmapInfoHeader h;
+    GetDIBInfo(bitmap.m_Bitmap, bitmap.m_Bits, bitmap.m_TopDown, &h);
+    const u64 whole = u64{plat::DibStride(d.bmWidth, 8)} * static_cast<u64>(d.bmHeight);
+    const u64 n = h.biSizeImage != 0 && h.biSizeImage < whole ? h.biSizeImage : whole;
+    auto* p = static_cast<u8*>(bitmap.m_Bits);
+    for (u64 i = 0; i < n; ++i)
+        p[i] = static_cast<u8>(table[p[i]]);
+}
+
+u16 GetBitmapBitsPerPixel(const QVCDibHandle& bitmap) {
+    plat::BitmapInfoHeader h;
+    GetDIBInfo(bitmap.m_Bitmap, bitmap.m_Bits, bitmap.m_TopDown, &h);
+    return h.biBitCount;
+}
+
+namespace {
+
+bool EightBitScreen(int* reserved = nullptr) {
+    const plat::DcHandle screen = plat::GetDC(plat::kNoWindow);
+    const bool eight = plat::GetDeviceCaps(screen, plat::BITSPIXEL) == 8;
+    if (reserved) *reserved = plat::GetDeviceCaps(screen, plat::NUMRESERVED);
+    plat::ReleaseDC(plat::kNoWindow, screen);
+    return eight;
+}
+
+} // namespace
+
+plat::PaletteHandle CreateDIBPalette(const plat::BitmapInfoHeader* header, u32 size) {
+    if (header == nullptr || size < sizeof *header) return plat::kNoPalette;
+    u32 n = DIBNumColors(header);
+    if (n > 256) n = 256;
+    if (n > (size - sizeof *header) / 4) n = (size - sizeof *header) / 4;
+    if (n == 0) return plat::kNoPalette;
+    const plat::MemoryHandle block = plat::GlobalAlloc(plat::GHND, 4 + 4 * n);
+    auto* entries = static_cast<plat::PaletteEntry*>(plat::GlobalLock(block));
+    if (entries == nullptr) {
+        plat::GlobalFree(block);
+        Report(1002);
+        return plat::kNoPalette;
+    }
+    const auto* colours = reinterpret_cast<const plat::RgbQuad*>(reinterpret_cast<const u8*>(header) + 40);
+    const bool eight = n == 256 && EightBitScreen();
+    for (u32 i = 0; i < n; ++i) {
+        if (eight && (i < 10 || i >= 246))
+            entries[i] = {static_cast<u8>(i), 0, 0, plat::PC_EXPLICIT};
+        else
+            entries[i] = {colours[i].rgbRed, colours[i].rgbGreen, colours[i].rgbBlue,
+                          static_cast<u8>(n == 256 ? plat::PC_NOCOLLAPSE : 0)};
+    }
+    const plat::PaletteHandle palette = plat::CreatePalette(entries, static_cast<u16>(n));
+    plat::GlobalUnlock(block);
+    plat::GlobalFree(block);
+    return palette;
+}
+
+namespace {
+
+// The program's bitmap resource: its packed DIB and size; null when missing.
+const plat::BitmapInfoHeader* FindBitmapResource(u16 id, u32* size) {
+    const plat::ResourceHandle found =
+        plat::FindResource(nullptr, plat::ResourceKey(u32{id}), plat::RT_BITMAP);
+    if (found == nullptr) return nullptr;
+    *size = plat::SizeofResource(nullptr, found);
+    return static_cast<const plat::BitmapInfoHeader*>(plat::LockResource(plat::LoadResource(nullptr, found)));
+}
+
+} // namespace
+
+plat::PaletteHandle CreatePaletteFromBitmapResource(u16 id) {
+    u32 size = 0;
+    const plat::BitmapInfoHeader* dib = FindBitmapResource(id, &size);
+    return dib ? CreateDIBPalette(dib, size) : plat::kNoPalette;
 }
 
 namespace {
@@ -282,4 +405,205 @@ bool BlitToScreen(plat::DcHandle dst, i32 x, i32 y, i32 width, i32 height, plat:
                               : plat::BitBlt(dst, x, y, width, height, src, srcX, srcY, plat::SRCCOPY);
     plat::GdiFlush();
     return ok;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Bitmaps from packed DIBs
+
+u16 CopyDIBRect(void* destBits, const plat::BitmapInfoHeader* dest, const QVCRect* destRect,
+                const void* sourceBits, const plat::BitmapInfoHeader* source, const QVCRect* sourceRect) {
+    if (!destBits || !dest || !destRect || !sourceBits || !source || !sourceRect) return 0;
+    if (dest->biBitCount != 8 || source->biBitCount != 8) return 0;
+    QVCRect d = *destRect, s = *sourceRect;
+    // A negative side on either moves the other by as much.
+    const auto cut = [](i32& a, i32& b) {
+        if (a < 0) {
+            b -= a;
+            a = 0;
+        }
+    };
+    cut(d.left, s.left);
+    cut(d.top, s.top);
+    cut(s.left, d.left);
+    cut(s.top, d.top);
+    if (d.right <= d.left || d.bottom <= d.top || s.right <= s.left || s.bottom <= s.top) return 1;
+    const i32 dw = dest->biWidth, dh = DIBHeight(dest), sw = source->biWidth, sh = DIBHeight(source);
+    i32 w = d.Width() < s.Width() ? d.Width() : s.Width();
+    i32 h = d.Height() < s.Height() ? d.Height() : s.Height();
+    if (w > dw - d.left) w = dw - d.left;
+    if (w > sw - s.left) w = sw - s.left;
+    if (h > dh - d.top) h = dh - d.top;
+    if (h > sh - s.top) h = sh - s.top;
+    if (w <= 0 || h <= 0) return 1;
+    const i32 dStride = static_cast<i32>(plat::DibStride(dw, 8)),
+              sStride = static_cast<i32>(plat::DibStride(sw, 8));
+    const bool dTop = dest->biHeight < 0, sTop = source->biHeight < 0;
+    const i32 dRow = dTop ? d.top : dh - d.top - h, sRow = sTop ? s.top : sh - s.top - h;
+    u8* to = static_cast<u8*>(destBits) + static_cast<std::ptrdiff_t>(dRow) * dStride + d.left;
+    const u8* from =
+        static_cast<const u8*>(sourceBits) + static_cast<std::ptrdiff_t>(sRow) * sStride + s.left;
+    CopyRows(to, dStride, from, sStride, static_cast<u32>(w), static_cast<u32>(h), dTop != sTop);
+    return 1;
+}
+
+QVCDibHandle CreateWinGBitmapFromDIB(const plat::BitmapInfoHeader* header, plat::PaletteHandle palette,
+                                     const void* bits, u32 size) {
+    const u32 pixelBytes = CheckPackedDIB(header, size);
+    if (pixelBytes == 0) return {};
+    if (bits == nullptr) bits = reinterpret_cast<const u8*>(header) + 40 + DIBPaletteSize(header);
+    const i32 w = header->biWidth, h = DIBHeight(header);
+    QVCWinGDCPool& pool = GetWinGDCPool();
+    const plat::DcHandle dc = pool.AllocDC();
+    plat::MemoryHandle block = nullptr;
+    void* pixels = nullptr;
+    QVCDibHandle made = CreateWinGBitmap(dc, palette, static_cast<i16>(w), static_cast<i16>(header->biHeight),
+                                         &pixels, &block);
+    pool.FreeDC(dc);
+    const auto* madeHeader = static_cast<const plat::BitmapInfoHeader*>(plat::GlobalLock(block));
+    bool ok = made.m_Bitmap != plat::kNoBitmap && pixels != nullptr && madeHeader != nullptr;
+    if (ok && header->biCompression == plat::BI_RLE8) {
+        const u32 out = plat::DibStride(w, 8) * static_cast<u32>(h);
+        ok = ExpandRle8(w, static_cast<u8*>(pixels), static_cast<const u8*>(bits), pixelBytes, out,
+                        made.m_TopDown);
+    } else if (ok) {
+        const QVCRect all(0, 0, w, h);
+        ok = CopyDIBRect(pixels, madeHeader, &all, bits, header, &all) != 0;
+    }
+    if (block) {
+        plat::GlobalUnlock(block);
+        plat::GlobalFree(block);
+    }
+    if (!ok) {
+        if (made.m_Bitmap != plat::kNoBitmap) plat::DeleteObject(made.m_Bitmap);
+        return {};
+    }
+    return made;
+}
+
+QVCDibHandle CreateBitmapFromDIB(const plat::BitmapInfoHeader* header, plat::PaletteHandle palette,
+                                 u32 size) {
+    const plat::WindowHandle main = GetDisplayHost().GetMainWindow();
+    plat::DcHandle dc = plat::kNoDc;
+    plat::PaletteHandle previous = plat::kNoPalette;
+    if (main != plat::kNoWindow) {
+        dc = plat::GetDC(main);
+        previous = plat::SelectPalette(dc, palette, true);
+        plat::RealizePalette(dc);
+    }
+    const QVCDibHandle made = CreateWinGBitmapFromDIB(header, palette, nullptr, size);
+    if (dc != plat::kNoDc) {
+        if (previous != plat::kNoPalette) plat::SelectPalette(dc, previous, true);
+        plat::ReleaseDC(main, dc);
+    }
+    return made;
+}
+
+QVCDibHandle CreateBitmapFromPackedDIB(plat::MemoryHandle dib, plat::PaletteHandle palette) {
+    const auto* header = static_cast<const plat::BitmapInfoHeader*>(plat::GlobalLock(dib));
+    if (header == nullptr) {
+        Report(1002);
+        return {};
+    }
+    const QVCDibHandle made = CreateBitmapFromDIB(header, palette, plat::GlobalSize(dib));
+    plat::GlobalUnlock(dib);
+    return made;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Picture files and resources
+
+i32 GetImageFileType(QVCByteStream* stream) {
+    if (stream == nullptr) return -1;
+    u8 b[8] = {};
+    u32 got = 0;
+    if (stream->Read(b, 1, 8, &got) != 0 || got < 8) return -1;
+    u32 position = 0;
+    stream->Seek(0, 0, &position);
+    static const u8 kPng[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+    if (b[0] == 'B' && b[1] == 'M') return 0;
+    if (std::memcmp(b, "GIF", 3) == 0) return 1;
+    if (std::memcmp(b, kPng, 8) == 0) return 2;
+    return -1;
+}
+
+plat::MemoryHandle ReadPackedDIB(QVCByteStream* stream) {
+    if (stream == nullptr) return nullptr;
+    u8 file[14];
+    u32 got = 0;
+    if (stream->Read(file, 1, sizeof file, &got) != 0 || got != sizeof file || file[0] != 'B' ||
+        file[1] != 'M')
+        return nullptr;
+    u32 total = 0;
+    stream->GetSize(&total);
+    const u32 size = total > sizeof file ? total - sizeof file : 0;
+    const plat::MemoryHandle block = size ? plat::GlobalAlloc(plat::GHND, size) : nullptr;
+    if (block == nullptr) {
+        const QVCWideName* path = stream->GetPath();
+        Report(1094, path ? path->GetNarrow() : "");
+        return nullptr;
+    }
+    void* p = plat::GlobalLock(block);
+    if (p == nullptr) {
+        plat::GlobalFree(block);
+        Report(1002);
+        return nullptr;
+    }
+    const bool read = stream->Read(p, 1, size, &got) == 0 && got == size;
+    plat::GlobalUnlock(block);
+    if (!read) {
+        plat::GlobalFree(block);
+        return nullptr;
+    }
+    return block;
+}
+
+QVCDibHandle LoadBitmapFile(const char* name) {
+    QVCByteStream* stream = name ? GetDisplayHost().OpenPackedResource(name) : nullptr;
+    if (stream == nullptr) return {};
+    QVCDibHandle made;
+    if (GetImageFileType(stream) == 0) {
+        if (const plat::MemoryHandle dib = ReadPackedDIB(stream)) {
+            made = CreateBitmapFromPackedDIB(dib, GetCurrentPalette());
+            plat::GlobalFree(dib);
+        }
+    }
+    stream->Close(0);
+    delete stream;
+    return made;
+}
+
+QVCDibHandle LoadBitmapResource(u16 id, u16 quiet) {
+    u32 size = 0;
+    const plat::BitmapInfoHeader* dib = FindBitmapResource(id, &size);
+    const QVCDibHandle made = dib ? CreateBitmapFromDIB(dib, GetCurrentPalette(), size) : QVCDibHandle();
+    if (made.m_Bitmap == plat::kNoBitmap && !quiet) Report(1045, id);
+    return made;
+}
+
+QVCDibHandle LoadBitmapResourceOrReport(u16 id) {
+    return LoadBitmapResource(id, 0);
+}
+
+QVCDibHandle LoadDIBByName(const QVCString& name, u16 quiet) {
+    QVCString path;
+    if (name.GetLength() == 0 || name.GetBuffer()[0] != '@') path = "@";
+    path += name;
+    const i32 n = path.GetLength();
+    if (n < 4 || strcasecmp(path.GetBuffer() + n - 4, ".dib") != 0) path += DibExtension();
+
+    QVCDibHandle made;
+    QVCPictureSource source;
+    if (source.Open(path.GetBuffer(), 0, 0, 0x1000) == 0 && source.IsReady()) {
+        QVCStoreItem* item = nullptr;
+        source.ReadBlock(item, 0);
+        source.Close(0);
+        if (item != nullptr && item->GetKind() == kItemPicture) {
+            auto* picture = static_cast<QVCBitmapItem*>(item);
+            picture->m_OwnsBitmap = 0;
+            made = picture->m_Dib;
+        }
+        delete item;
+    }
+    if (made.m_Bitmap == plat::kNoBitmap && !quiet) Report(1045, name);
+    return made;
 }

@@ -4,6 +4,8 @@
 #include "foundation/types.h"
 #include "platform/gdi/gdi.h"
 
+class QVCByteStream;
+
 // What the drawing library asks of the application object and of the product definition. The application
 // installs its host at start-up; until then, and after SetDisplayHost(nullptr), the defaults answer as when
 // no application exists: no program palette, no WinG, no main window, transparent colour index 255.
@@ -15,6 +17,14 @@ public:
     virtual plat::WindowHandle GetMainWindow() { return plat::kNoWindow; }
     // The palette index that copies treat as transparent and that gives the page background.
     virtual u8 GetTransparentColourIndex() { return 255; }
+    // Makes the palette current (also the default one when alsoDefault is set); answers the previous
+    // current palette.
+    virtual plat::PaletteHandle SetCurrentPalette(plat::PaletteHandle /*palette*/, u16 /*alsoDefault*/) {
+        return plat::kNoPalette;
+    }
+    // A stream on an entry of the application's packed resource file, which the caller opens and deletes;
+    // null when no such file is open or it has no such entry.
+    virtual QVCByteStream* OpenPackedResource(const char* /*name*/) { return nullptr; }
 };
 
 void SetDisplayHost(QVCDisplayHost* host);

@@ -1,0 +1,372 @@
+#include "graphics/png_reader.h"
+
+#include "foundation/error_report.h"
+#include "graphics/dib.h"
+#include "graphics/display_host.h"
+#include "graphics/wing_dc_pool.h"
+#include "platform/memory/global_memory.h"
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <png.h>
+
+namespace {
+
+constexpr const char* kSource = "Graphics\\PNG";
+constexpr u32 kBufferSize = 2048;
+
+// Where the library's bytes come from: a block of memory, or a stream through a buffer of 2048 bytes.
+struct Input {
+    QVCByteStream* stream = nullptr;
+    const u8* data = nullptr;
+    u32 size = 0;
+    u32 position = 0;
+    u8 buffer[kBufferSize];
+    u32 unread = 0;
+    u32 next = 0;
+    u32 code = kPngOk; // why the library was stopped
+};
+
+// Fills count bytes; answers the code.
+u32 Fill(Input& in, u8* out, u32 count) {
+    if (in.data) {
+        if (count > in.size - in.position) return kPngShortRead;
+        std::memcpy(out, in.data + in.position, count);
+        in.position += count;
+        return kPngOk;
+    }
+    if (out == nullptr || in.stream == nullptr) return kPngShortRead;
+    if (in.unread >= count) {
+        std::memcpy(out, in.buffer + in.next, count);
+        in.next += count;
+        in.unread -= count;
+        return kPngOk;
+    }
+    std::memcpy(out, in.buffer + in.next, in.unread);
+    out += in.unread;
+    const u32 rest = count - in.unread;
+    in.unread = in.next = 0;
+    u32 got = 0;
+    if (rest < kBufferSize) {
+        if (in.stream->Read(in.buffer, 1, kBufferSize, &got) != 0 || got < rest) return kPngShortRead;
+        std::memcpy(out, in.buffer, rest);
+        in.next = rest;
+        in.unread = got - rest;
+        return kPngOk;
+    }
+    if (in.stream->Read(out, 1, rest, &got) != 0 || got < rest) return kPngShortRead;
+    return kPngOk;
+}
+
+void ReadCallback(png_structp png, png_bytep out, png_size_t count) {
+    auto* in = static_cast<Input*>(png_get_io_ptr(png));
+    const u32 code = count > 0xFFFFFFFFu ? kPngShortRead : Fill(*in, out, static_cast<u32>(count));
+    if (code != kPngOk) {
+        in->code = code;
+        png_error(png, "short read");
+    }
+}
+
+void ErrorCallback(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void WarningCallback(png_structp, png_const_charp) {}
+
+// The library's memory: fixed global blocks.
+png_voidp Allocate(png_structp, png_alloc_size_t size) {
+    if (size == 0 || size > 0xFFFFFFFFu) return nullptr;
+    const plat::MemoryHandle block = plat::GlobalAlloc(plat::GMEM_FIXED, static_cast<u32>(size));
+    void* p = plat::GlobalLock(block);
+    if (p == nullptr) plat::GlobalFree(block);
+    return p;
+}
+
+void Free(png_structp, png_voidp p) {
+    if (p == nullptr) return;
+    const plat::MemoryHandle block = plat::GlobalHandle(p);
+    plat::GlobalUnlock(block);
+    plat::GlobalFree(block);
+}
+
+// The library's structures for one call.
+class Reader {
+public:
+    explicit Reader(Input& in) {
+        m_Png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, ErrorCallback, WarningCallback,
+                                         nullptr, Allocate, Free);
+        if (m_Png) m_Info = png_create_info_struct(m_Png);
+        if (m_Info == nullptr) return;
+        png_set_read_fn(m_Png, &in, ReadCallback);
+        png_set_user_limits(m_Png, 32767, 32767);
+        png_set_chunk_malloc_max(m_Png, 64u << 20);
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    ~Reader() { png_destroy_read_struct(m_Png ? &m_Png : nullptr, m_Info ? &m_Info : nullptr, nullptr); }
+    bool Ok() const { return m_Info != nullptr; }
+    png_structp Png() const { return m_Png; }
+    png_infop Info() const { return m_Info; }
+
+private:
+    png_structp m_Png = nullptr;
+    png_infop m_Info = nullptr;
+};
+
+// Index tables of the last palettes mapped to, kept while the palettes stay the same.
+struct QuantizeCache {
+    struct Table {
+        plat::PaletteEntry colours[256] = {};
+        u32 count = 0;
+        bool valid = false;
+        u8 lookup[32768] = {};
+    };
+    Table tables[2];
+    u32 next = 0;
+
+    const u8* Find(const plat::PaletteEntry* colours, u32 count) {
+        for (Table& t : tables) {
+            if (!t.valid || t.count != count) continue;
+            bool same = true;
+            for (u32 i = 0; i < count && same; ++i)
+                same = t.colours[i].red == colours[i].red && t.colours[i].green == colours[i].green &&
+                       t.colours[i].blue == colours[i].blue;
+            if (same) return t.lookup;
+        }
+        Table& t = tables[next];
+        next = (next + 1) % 2;
+        t.count = count;
+        std::memcpy(t.colours, colours, count * sizeof *colours);
+        BuildQuantizeTable(colours, count, t.lookup);
+        t.valid = true;
+        return t.lookup;
+    }
+};
+
+QuantizeCache* Cache() {
+    static auto* cache = new (std::nothrow) QuantizeCache;
+    return cache;
+}
+
+// What one decode holds; everything is released by Finish whatever happened.
+struct Decode {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    u32 width = 0, height = 0;
+    u32 stride = 0;
+    int colourType = 0;
+    int interlace = 0;
+    bool trueColour = false;
+    plat::PaletteEntry target[256] = {}; // the colours true-colour pixels are mapped to
+    u32 targetCount = 0;
+    QVCDibHandle dib;
+    u8** rows = nullptr;
+    u8* rgb = nullptr; // rows of three bytes a pixel
+};
+
+// Asks the library for rows of one byte a pixel, or three for true colour; false for a picture that gives
+// neither.
+bool SetTransforms(Decode& d) {
+    png_structp png = d.png;
+    png_infop info = d.info;
+    const int depth = png_get_bit_depth(png, info);
+    d.colourType = png_get_color_type(png, info);
+    d.interlace = png_get_interlace_type(png, info);
+    if (depth == 16) png_set_strip_16(png);
+    if (d.colourType & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
+    if (d.colourType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (d.colourType == PNG_COLOR_TYPE_PALETTE && depth < 8) png_set_packing(png);
+    if (d.interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
+    d.trueColour = (d.colourType & PNG_COLOR_MASK_COLOR) && d.colourType != PNG_COLOR_TYPE_PALETTE;
+    png_read_update_info(png, info);
+    const png_size_t rowBytes = png_get_rowbytes(png, info);
+    if (png_get_bit_depth(png, info) != 8) return false;
+    if (d.trueColour)
+        return png_get_channels(png, info) == 3 && rowBytes == static_cast<png_size_t>(d.width) * 3;
+    return png_get_channels(png, info) == 1 && rowBytes <= d.stride;
+}
+
+void MapRow(const u8* rgb, u8* out, u32 width, const u8* lookup) {
+    for (u32 x = 0; x < width; ++x, rgb += 3)
+        out[x] = lookup[((rgb[0] >> 3) << 10) | ((rgb[1] >> 3) << 5) | (rgb[2] >> 3)];
+}
+
+// The decode itself, where the library may jump back on an error: only plain data lives here.
+u32 Run(Decode& d) {
+    if (setjmp(png_jmpbuf(d.png))) return kPngBadData;
+    png_read_info(d.png, d.info);
+    d.width = png_get_image_width(d.png, d.info);
+    d.height = png_get_image_height(d.png, d.info);
+    d.stride = (d.width + 3) & ~3u;
+    if (!SetTransforms(d)) return kPngNoMemory;
+
+    if (d.trueColour) {
+        png_colorp plte = nullptr;
+        int n = 0;
+        if (png_get_PLTE(d.png, d.info, &plte, &n) && n > 0) {
+            d.targetCount = n > 256 ? 256 : static_cast<u32>(n);
+            for (u32 i = 0; i < d.targetCount; ++i)
+                d.target[i] = {plte[i].red, plte[i].green, plte[i].blue, 0};
+        } else {
+            d.targetCount = GetShownPaletteEntries(GetCurrentPalette(), 0, 256, d.target);
+        }
+    }
+
+    const plat::DcHandle dc = GetWinGDCPool().AllocDC();
+    void* bits = nullptr;
+    d.dib = CreateWinGBitmap(dc, GetCurrentPalette(), static_cast<i16>(d.width),
+                             static_cast<i16>(-static_cast<i32>(d.height)), &bits, nullptr);
+    GetWinGDCPool().FreeDC(dc);
+    if (d.dib.m_Bitmap == plat::kNoBitmap || bits == nullptr) return kPngNoMemory;
+    d.dib.m_Bits = bits;
+    d.dib.m_TopDown = 1;
+    auto* pixels = static_cast<u8*>(bits);
+
+    if (!d.trueColour) {
+        d.rows = static_cast<u8**>(std::malloc(sizeof(u8*) * d.height));
+        if (d.rows == nullptr) return kPngNoMemory;
+        for (u32 y = 0; y < d.height; ++y)
+            d.rows[y] = pixels + static_cast<std::size_t>(y) * d.stride;
+        png_read_image(d.png, d.rows);
+    } else {
+        QuantizeCache* cache = Cache();
+        if (cache == nullptr || d.targetCount == 0) return kPngNoMemory;
+        const u8* lookup = cache->Find(d.target, d.targetCount);
+        const std::size_t rowBytes = static_cast<std::size_t>(d.width) * 3;
+        // Interlaced rows are filled over several passes, so they need the whole picture.
+        const u32 held = d.interlace != PNG_INTERLACE_NONE ? d.height : 1;
+        d.rgb = static_cast<u8*>(std::malloc(rowBytes * held));
+        if (d.rgb == nullptr) return kPngNoMemory;
+        if (held == 1) {
+            for (u32 y = 0; y < d.height; ++y) {
+                png_read_row(d.png, d.rgb, nullptr);
+                MapRow(d.rgb, pixels + static_cast<std::size_t>(y) * d.stride, d.width, lookup);
+            }
+        } else {
+            d.rows = static_cast<u8**>(std::malloc(sizeof(u8*) * d.height));
+            if (d.rows == nullptr) return kPngNoMemory;
+            for (u32 y = 0; y < d.height; ++y)
+                d.rows[y] = d.rgb + y * rowBytes;
+            png_read_image(d.png, d.rows);
+            for (u32 y = 0; y < d.height; ++y)
+                MapRow(d.rows[y], pixels + static_cast<std::size_t>(y) * d.stride, d.width, lookup);
+        }
+    }
+    png_read_end(d.png, nullptr);
+    return kPngOk;
+}
+
+// Reads the header chunks only; false when the library stopped.
+bool ReadInfo(png_structp png, png_infop info) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_info(png, info);
+    return true;
+}
+
+bool EightBitDisplay(int& reserved) {
+    const plat::DcHandle screen = plat::GetDC(plat::kNoWindow);
+    const bool eight = plat::GetDeviceCaps(screen, plat::BITSPIXEL) == 8;
+    reserved = plat::GetDeviceCaps(screen, plat::NUMRESERVED);
+    plat::ReleaseDC(plat::kNoWindow, screen);
+    return eight;
+}
+
+} // namespace
+
+void BuildQuantizeTable(const plat::PaletteEntry* palette, u32 count, u8 table[32768]) {
+    u8 distance[32768];
+    std::memset(distance, 0xFF, sizeof distance);
+    std::memset(table, 0, 32768);
+    for (u32 i = 0; i < count && i < 256; ++i) {
+        const int r = palette[i].red >> 3, g = palette[i].green >> 3, b = palette[i].blue >> 3;
+        for (int ir = 0; ir < 32; ++ir) {
+            const int dr = ir > r ? ir - r : r - ir;
+            for (int ig = 0; ig < 32; ++ig) {
+                const int dg = ig > g ? ig - g : g - ig;
+                const int dt = dr + dg, dm = dr > dg ? dr : dg;
+                const int base = (ir << 10) | (ig << 5);
+                for (int ib = 0; ib < 32; ++ib) {
+                    const int db = ib > b ? ib - b : b - ib;
+                    const int d = (dm > db ? dm : db) + dt + db;
+                    if (d < distance[base | ib]) {
+                        distance[base | ib] = static_cast<u8>(d);
+                        table[base | ib] = static_cast<u8>(i);
+                    }
+                }
+            }
+        }
+    }
+}
+
+u32 LoadPngImage(QVCByteStream* stream, QVCDibHandle* out, const void* data, u32 size) {
+    if (out) out->Clear();
+    auto* in = new (std::nothrow) Input;
+    if (in == nullptr || out == nullptr) {
+        delete in;
+        return kPngNoMemory;
+    }
+    in->stream = stream;
+    in->data = static_cast<const u8*>(data);
+    in->size = data ? size : 0;
+    u32 code = kPngNoMemory;
+    {
+        Reader reader(*in);
+        if (reader.Ok()) {
+            auto* d = new (std::nothrow) Decode;
+            if (d != nullptr) {
+                d->png = reader.Png();
+                d->info = reader.Info();
+                code = Run(*d);
+                if (code == kPngBadData && in->code != kPngOk) code = in->code;
+                std::free(d->rows);
+                std::free(d->rgb);
+                if (code == kPngOk)
+                    *out = d->dib;
+                else if (d->dib.m_Bitmap != plat::kNoBitmap)
+                    plat::DeleteObject(d->dib.m_Bitmap);
+                delete d;
+            }
+        }
+    }
+    delete in;
+    return code;
+}
+
+plat::PaletteHandle CreatePngPalette(QVCByteStream* stream) {
+    plat::PaletteHandle palette = plat::kNoPalette;
+    u32 position = 0;
+    auto* in = new (std::nothrow) Input;
+    if (in != nullptr && stream != nullptr && stream->Seek(0, 0, &position) == 0) {
+        in->stream = stream;
+        Reader reader(*in);
+        if (reader.Ok() && ReadInfo(reader.Png(), reader.Info())) {
+            plat::PaletteEntry entries[256] = {};
+            u16 count = 256;
+            png_colorp plte = nullptr;
+            int n = 0;
+            if (png_get_PLTE(reader.Png(), reader.Info(), &plte, &n) && n > 0) {
+                count = static_cast<u16>(n > 256 ? 256 : n);
+                for (u16 i = 0; i < count; ++i)
+                    entries[i] = {plte[i].red, plte[i].green, plte[i].blue,
+                                  static_cast<u8>(count == 256 ? plat::PC_NOCOLLAPSE : 0)};
+                int reserved = 0;
+                if (count == 256 && EightBitDisplay(reserved)) {
+                    const int r = reserved / 2;
+                    for (int i = 0; i < 256; ++i)
+                        if (i < r || i >= 256 - r) entries[i] = {static_cast<u8>(i), 0, 0, plat::PC_EXPLICIT};
+                }
+            } else {
+                GetShownPaletteEntries(GetCurrentPalette(), 0, 256, entries);
+                for (plat::PaletteEntry& e : entries)
+                    e.flags = 0;
+            }
+            palette = plat::CreatePalette(entries, count);
+        }
+    }
+    delete in;
+    if (palette == plat::kNoPalette)
+        ReportError(LoadMessageText(1002), 0x170, kSource, __LINE__, __DATE__, __TIME__);
+    return palette;
+}
