@@ -11,6 +11,9 @@ namespace {
 
 bool Messages(u32 id, QVCString& out) {
     static const std::map<u32, const char*> texts = {
+        {1002, "Your system is low on memory.\n\nPlease quit one or more applications and try again."},
+        {1045, "Cannot find  resource id %d"},
+        {1094, "Unable to load a bitmap from file %s."},
         {1135, "Your system has reached it's limit of %d WinG DC's."},
     };
     auto it = texts.find(id);

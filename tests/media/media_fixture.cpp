@@ -1,0 +1,48 @@
+#include "media_fixture.h"
+
+#include "graphics/dib.h"
+
+namespace media_test {
+
+void PictureTest::TearDown() {
+    for (plat::BitmapHandle b : m_Made)
+        plat::DeleteObject(b);
+    GraphicsTest::TearDown();
+}
+
+void PictureTest::Write(const char* name, const testsupport::Bytes& bytes) const {
+    m_Drive.Write(name, std::string(bytes.begin(), bytes.end()));
+}
+
+PictureTest::Decoded PictureTest::Decode(const testsupport::Bytes& file, const char* name) {
+    Write(name, file);
+    Decoded d;
+    QVCPictureSource source;
+    d.open = source.Open(Path(name).c_str(), 0, 0, 0x1000);
+    if (d.open != 0) return d;
+    QVCStoreItem* item = nullptr;
+    d.read = source.ReadBlock(item, 0);
+    if (item != nullptr && item->GetKind() == kItemPicture) {
+        auto* picture = static_cast<QVCBitmapItem*>(item);
+        d.dib = picture->m_Dib;
+        picture->m_OwnsBitmap = 0;
+        if (d.dib.m_Bitmap != plat::kNoBitmap) m_Made.push_back(d.dib.m_Bitmap);
+    }
+    delete item;
+    return d;
+}
+
+u8 PictureTest::At(const QVCDibHandle& dib, i32 x, i32 y) {
+    const i32 w = GetBitmapWidth(dib.m_Bitmap), h = GetBitmapHeight(dib.m_Bitmap);
+    const i32 row = dib.m_TopDown ? y : h - 1 - y;
+    return static_cast<const u8*>(dib.m_Bits)[static_cast<std::size_t>(row) * ((w + 3) & ~3) + x];
+}
+
+int PictureTest::Reports(const char* fragment) const {
+    int n = 0;
+    for (const auto& shown : m_Presenter.GetShown())
+        if (std::strstr(shown.m_Message.GetBuffer(), fragment) != nullptr) ++n;
+    return n;
+}
+
+} // namespace media_test

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "../graphics/graphics_fixture.h"
+#include "graphics/dib_handle.h"
+#include "media/media_source.h"
+#include "picture_writer.h"
+#include "temp_drive.h"
+
+#include <cstring>
+#include <string>
+
+namespace media_test {
+
+// Pictures written to a mapped drive and decoded through the picture source.
+class PictureTest : public graphics_test::GraphicsTest {
+protected:
+    struct Decoded {
+        u16 open = 0;  // the source's Open
+        u16 read = 0;  // its ReadBlock
+        QVCDibHandle dib;
+    };
+
+    void TearDown() override;
+    // Writes the file and decodes it; the bitmap is deleted with the test.
+    Decoded Decode(const testsupport::Bytes& file, const char* name = "PIC.BMP");
+    std::string Path(const char* name) const { return m_Drive.Path(name); }
+    void Write(const char* name, const testsupport::Bytes& bytes) const;
+    // The palette index at (x, y) of an 8-bit bitmap, counting rows from the top.
+    static u8 At(const QVCDibHandle& dib, i32 x, i32 y);
+    int Reports(const char* fragment) const;
+
+    testsupport::TempDrive m_Drive{'T'};
+    std::vector<plat::BitmapHandle> m_Made;
+};
+
+} // namespace media_test

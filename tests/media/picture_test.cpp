@@ -1,0 +1,369 @@
+#include "graphics/dib.h"
+#include "graphics/png_reader.h"
+#include "media/picture_decoders.h"
+#include "media_fixture.h"
+#include "memory_stream.h"
+
+#include <png.h>
+
+using namespace media_test;
+using testsupport::BmpSpec;
+using testsupport::Bytes;
+using testsupport::PngSpec;
+using testsupport::Rgb;
+
+namespace {
+
+std::vector<Rgb> Grey(int n) {
+    std::vector<Rgb> c;
+    for (int i = 0; i < n; ++i)
+        c.push_back({static_cast<u8>(i), static_cast<u8>(i), static_cast<u8>(i)});
+    return c;
+}
+
+u8 Pattern(int x, int y) {
+    return static_cast<u8>(30 + x + 7 * y);
+}
+
+BmpSpec Bmp8(i32 w, i32 h, bool topDown) {
+    BmpSpec s;
+    s.width = w;
+    s.height = topDown ? -h : h;
+    s.colours = Grey(256);
+    s.pixels = testsupport::PackRows8(w, h, topDown, Pattern);
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// BMP
+
+TEST_F(PictureTest, BmpRowsBecomeProgramPaletteIndexes) {
+    for (const bool topDown : {false, true}) {
+        const Decoded d = Decode(testsupport::WriteBmp(Bmp8(5, 3, topDown)));
+        ASSERT_EQ(d.open, 0);
+        ASSERT_EQ(d.read, 0);
+        ASSERT_NE(d.dib.m_Bitmap, plat::kNoBitmap);
+        EXPECT_EQ(GetBitmapWidth(d.dib.m_Bitmap), 5);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                EXPECT_EQ(At(d.dib, x, y), Pattern(x, y)) << topDown << " " << x << "," << y;
+    }
+}
+
+TEST_F(PictureTest, BmpRunLengthPicturesExpand) {
+    // 6 x 3, bottom row first: a run and an end of line; an odd absolute run with its pad byte and a
+    // delta; then the end of the picture.
+    BmpSpec s;
+    s.width = 6;
+    s.height = 3;
+    s.compression = 1;
+    s.colours = Grey(256);
+    s.pixels = {6, 50, 0, 0, 0, 3, 60, 61, 62, 0, 0, 2, 1, 1, 1, 70, 0, 1};
+    const Decoded d = Decode(testsupport::WriteBmp(s));
+    ASSERT_EQ(d.read, 0);
+    ASSERT_NE(d.dib.m_Bitmap, plat::kNoBitmap);
+    for (int x = 0; x < 6; ++x)
+        EXPECT_EQ(At(d.dib, x, 2), 50);
+    EXPECT_EQ(At(d.dib, 0, 1), 60);
+    EXPECT_EQ(At(d.dib, 2, 1), 62);
+    EXPECT_EQ(At(d.dib, 4, 0), 70); // the delta moved right 1 and up 1 from (3, 1)
+    EXPECT_EQ(At(d.dib, 3, 0), 0);
+}
+
+TEST_F(PictureTest, BmpDepthsAndCompressionsWithoutConverter) {
+    const struct {
+        u16 bits;
+        u32 compression;
+    } cases[] = {{4, 0}, {24, 0}, {4, 2}, {8, 3}, {1, 0}};
+    for (const auto& c : cases) {
+        BmpSpec s = Bmp8(4, 2, false);
+        s.bitCount = c.bits;
+        s.compression = c.compression;
+        EXPECT_EQ(Decode(testsupport::WriteBmp(s)).open, kMediaNoCodec) << c.bits << "/" << c.compression;
+    }
+}
+
+TEST_F(PictureTest, BmpHeadersThatLieAreRefused) {
+    BmpSpec cut = Bmp8(16, 16, false);
+    cut.pixels.resize(100); // rows the file does not hold
+    const Decoded d = Decode(testsupport::WriteBmp(cut));
+    EXPECT_EQ(d.open, 0);
+    EXPECT_EQ(d.read, kMediaBadHeader);
+    EXPECT_EQ(d.dib.m_Bitmap, plat::kNoBitmap);
+
+    BmpSpec beyond = Bmp8(4, 2, false);
+    beyond.pixelOffset = 100000;
+    Bytes file = testsupport::WriteBmp(beyond);
+    file.resize(200);
+    EXPECT_EQ(Decode(file).open, kMediaBadHeader);
+
+    BmpSpec huge = Bmp8(4, 2, false);
+    huge.width = 40000;
+    EXPECT_EQ(Decode(testsupport::WriteBmp(huge)).read, kMediaBadHeader);
+
+    Bytes tiny = {'B', 'M', 1, 2, 3};
+    EXPECT_EQ(Decode(tiny).open, kMediaBadHeader);
+    EXPECT_EQ(Decode(Bytes{0, 'B', 'M', 0, 0, 0, 0, 0, 0, 0}).open, kMediaNoCodec); // empty tag
+}
+
+TEST_F(PictureTest, BmpPalettes) {
+    Write("A.BMP", testsupport::WriteBmp(Bmp8(4, 2, false)));
+    QVCPictureSource source;
+    ASSERT_EQ(source.Open(Path("A.BMP").c_str(), 0, 0, 0x1000), 0);
+    EXPECT_EQ(source.GetInfo(kInfoColourCount, nullptr), 256u);
+    const auto p1 = static_cast<plat::PaletteHandle>(source.GetInfo(kInfoPalette, nullptr));
+    const auto p2 = static_cast<plat::PaletteHandle>(source.GetInfo(kInfoPalette, nullptr));
+    EXPECT_NE(p1, p2); // a new handle for each request
+    plat::PaletteEntry e[256];
+    ASSERT_EQ(plat::GetPaletteEntries(p1, 0, 256, e), 256u);
+    int explicitEntries = 0;
+    for (const plat::PaletteEntry& x : e)
+        explicitEntries += (x.flags & plat::PC_EXPLICIT) ? 1 : 0;
+    EXPECT_EQ(explicitEntries, 20);
+    EXPECT_EQ(e[9].red, 9);
+    EXPECT_EQ(e[100].red, 100);
+    EXPECT_EQ(e[100].flags, plat::PC_NOCOLLAPSE);
+    plat::DeleteObject(p1);
+    plat::DeleteObject(p2);
+    source.Close(0);
+
+    // A 4-bit header without a colour count: 16 entries, flags 0.
+    BmpSpec four = Bmp8(4, 2, false);
+    four.bitCount = 4;
+    four.colours = Grey(16);
+    testsupport::MemoryStream stream(testsupport::WriteBmp(four));
+    auto* decoder = new QVCBmpDecoder(&stream);
+    ASSERT_EQ(decoder->Open(), 0);
+    const auto p = static_cast<plat::PaletteHandle>(decoder->GetInfo(kInfoPalette, nullptr));
+    u16 count = 0;
+    plat::GetObject(p, &count);
+    EXPECT_EQ(count, 16);
+    ASSERT_EQ(plat::GetPaletteEntries(p, 0, 16, e), 16u);
+    EXPECT_EQ(e[15].red, 15);
+    EXPECT_EQ(e[15].flags, 0);
+    plat::DeleteObject(p);
+    delete decoder;
+
+    // A 24-bit picture has no colour table: no palette, and nothing read past the headers.
+    BmpSpec deep = Bmp8(4, 2, false);
+    deep.bitCount = 24;
+    deep.colours.clear();
+    testsupport::MemoryStream deepStream(testsupport::WriteBmp(deep));
+    QVCBmpDecoder deepDecoder(&deepStream);
+    ASSERT_EQ(deepDecoder.Open(), 0);
+    EXPECT_EQ(deepDecoder.GetInfo(kInfoColourCount, nullptr), 0u);
+    EXPECT_EQ(deepDecoder.GetInfo(kInfoPalette, nullptr), 0u);
+    EXPECT_EQ(deepDecoder.GetError(), kMediaNoMemory);
+
+    // A colour count larger than the table is cut to the entries before the pixels.
+    BmpSpec lying = Bmp8(4, 2, false);
+    lying.colourUsed = 70000;
+    lying.colours = Grey(3);
+    testsupport::MemoryStream lyingStream(testsupport::WriteBmp(lying));
+    QVCBmpDecoder lyingDecoder(&lyingStream);
+    ASSERT_EQ(lyingDecoder.Open(), 0);
+    const auto q = static_cast<plat::PaletteHandle>(lyingDecoder.GetInfo(kInfoPalette, nullptr));
+    plat::GetObject(q, &count);
+    EXPECT_EQ(count, 3);
+    plat::DeleteObject(q);
+}
+
+TEST_F(PictureTest, BmpDecoderAnswers) {
+    testsupport::MemoryStream stream(testsupport::WriteBmp(Bmp8(5, 3, false)));
+    QVCBmpDecoder d(&stream);
+    ASSERT_EQ(d.Open(), 0);
+    EXPECT_EQ(d.GetInfo(kInfoWidth, nullptr), 5u);
+    EXPECT_EQ(d.GetInfo(kInfoDataSize, nullptr), 24u);
+    EXPECT_EQ(d.GetBlockSize(0), 24u);
+    EXPECT_EQ(d.GetFormatVersion(), 0x10000u);
+    QVCRect r;
+    d.GetInfo(kInfoBounds, &r);
+    EXPECT_EQ(r, QVCRect(0, 0, 5, 3));
+    EXPECT_EQ(d.SeekBlock(2), kMediaNoSuchBlock);
+    EXPECT_EQ(d.ReadItemAt(0, nullptr), kMediaNoSuchBlock);
+    EXPECT_EQ(d.GetInfo(999, nullptr), 0u);
+    EXPECT_EQ(d.GetError(), kMediaUnknownInfo);
+    QVCMovableBlock small(0, 10);
+    EXPECT_EQ(d.ReadItemAt(1, &small), kMediaNoMemory);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// PNG
+
+PngSpec Png(int colourType, int depth, u32 w, u32 h) {
+    PngSpec s;
+    if (colourType == 3) s.palette = Grey(1 << depth);
+    s.width = w;
+    s.height = h;
+    s.colourType = colourType;
+    s.bitDepth = depth;
+    const int channels = testsupport::Channels(colourType);
+    const u32 top = (1u << depth) - 1;
+    for (u32 y = 0; y < h; ++y)
+        for (u32 x = 0; x < w; ++x)
+            for (int c = 0; c < channels; ++c)
+                s.samples.push_back(static_cast<u16>((x * 37 + y * 11 + c * 53) % (top + 1)));
+    return s;
+}
+
+TEST_F(PictureTest, PngPaletteAndGreyPicturesKeepTheirSamples) {
+    const struct {
+        int type, depth;
+        bool interlace;
+    } cases[] = {{3, 8, false}, {3, 4, false}, {3, 1, true}, {0, 8, false}, {0, 8, true}, {3, 2, true}};
+    for (const auto& c : cases) {
+        PngSpec s = Png(c.type, c.depth, 13, 9);
+        s.interlace = c.interlace;
+        if (c.type == 3) s.palette = Grey(1 << c.depth);
+        const Decoded d = Decode(testsupport::WritePng(s), "P.PNG");
+        ASSERT_EQ(d.read, 0) << c.type << "/" << c.depth;
+        ASSERT_NE(d.dib.m_Bitmap, plat::kNoBitmap);
+        for (u32 y = 0; y < 9; ++y)
+            for (u32 x = 0; x < 13; ++x)
+                ASSERT_EQ(At(d.dib, x, y), s.samples[y * 13 + x]) << c.type << "/" << c.depth << " " << x << "," << y;
+    }
+}
+
+TEST_F(PictureTest, PngSixteenBitGreyIsCutToItsHighByte) {
+    PngSpec s = Png(0, 16, 7, 3);
+    const Decoded d = Decode(testsupport::WritePng(s), "G.PNG");
+    ASSERT_EQ(d.read, 0);
+    for (u32 i = 0; i < 21; ++i)
+        EXPECT_EQ(At(d.dib, i % 7, i / 7), s.samples[i] >> 8);
+    PngSpec ga = Png(4, 8, 7, 3); // grey and alpha: the alpha goes
+    const Decoded g = Decode(testsupport::WritePng(ga), "GA.PNG");
+    ASSERT_EQ(g.read, 0);
+    for (u32 i = 0; i < 21; ++i)
+        EXPECT_EQ(At(g.dib, i % 7, i / 7), ga.samples[i * 2]);
+}
+
+// libpng's own quantizer over the same palette: what the picture's pixels must equal.
+std::vector<u8> LibpngQuantized(const Bytes& file, const std::vector<plat::PaletteEntry>& palette) {
+    testsupport::MemoryStream in(file);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_read_fn(png, &in, [](png_structp p, png_bytep out, png_size_t n) {
+        u32 done = 0;
+        static_cast<testsupport::MemoryStream*>(png_get_io_ptr(p))->Read(out, 1, static_cast<u32>(n), &done);
+    });
+    png_read_info(png, info);
+    std::vector<png_color> colours;
+    for (const plat::PaletteEntry& e : palette)
+        colours.push_back({e.red, e.green, e.blue});
+    png_set_strip_16(png);
+    png_set_strip_alpha(png);
+    png_set_quantize(png, colours.data(), static_cast<int>(colours.size()), 256, nullptr, 1);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const u32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    std::vector<u8> pixels(static_cast<std::size_t>(w) * h);
+    for (int pass = 0; pass < passes; ++pass)
+        for (u32 y = 0; y < h; ++y)
+            png_read_row(png, pixels.data() + y * w, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return pixels;
+}
+
+TEST_F(PictureTest, PngTrueColourMapsAsLibpngWould) {
+    std::vector<plat::PaletteEntry> shown(256);
+    GetShownPaletteEntries(m_Host.m_Palette, 0, 256, shown.data());
+    const std::vector<plat::PaletteEntry> own = [] {
+        std::vector<plat::PaletteEntry> p;
+        for (int i = 0; i < 64; ++i)
+            p.push_back({static_cast<u8>(i * 4), static_cast<u8>(255 - i * 4), static_cast<u8>(i * 17 % 256), 0});
+        return p;
+    }();
+    const struct {
+        int type, depth;
+        bool interlace, plte;
+    } cases[] = {{2, 8, false, false}, {2, 16, false, false}, {6, 8, true, false},
+                 {2, 8, true, true},   {6, 16, false, true}};
+    for (const auto& c : cases) {
+        PngSpec s = Png(c.type, c.depth, 33, 17);
+        s.interlace = c.interlace;
+        if (c.plte)
+            for (const auto& e : own)
+                s.palette.push_back({e.red, e.green, e.blue});
+        const Bytes file = testsupport::WritePng(s);
+        const Decoded d = Decode(file, "RGB.PNG");
+        ASSERT_EQ(d.read, 0) << c.type << "/" << c.depth;
+        const std::vector<u8> expected = LibpngQuantized(file, c.plte ? own : shown);
+        for (u32 y = 0; y < 17; ++y)
+            for (u32 x = 0; x < 33; ++x)
+                ASSERT_EQ(At(d.dib, x, y), expected[y * 33 + x]) << c.type << "/" << c.depth << " " << x << "," << y;
+    }
+}
+
+TEST_F(PictureTest, PngReaderCodes) {
+    const Bytes file = testsupport::WritePng(Png(3, 8, 40, 30));
+    // From memory: the stream is not read.
+    testsupport::MemoryStream unused(Bytes{});
+    QVCDibHandle dib;
+    EXPECT_EQ(LoadPngImage(&unused, &dib, file.data(), static_cast<u32>(file.size())), kPngOk);
+    EXPECT_EQ(unused.Reads(), 0u);
+    EXPECT_EQ(dib.m_TopDown, 1);
+    plat::DeleteObject(dib.m_Bitmap);
+    // Cut inside the image data, in memory and from a stream.
+    const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() - 20));
+    EXPECT_EQ(LoadPngImage(nullptr, &dib, cut.data(), static_cast<u32>(cut.size())), kPngShortRead);
+    EXPECT_EQ(dib.m_Bitmap, plat::kNoBitmap);
+    testsupport::MemoryStream stream(cut);
+    EXPECT_EQ(LoadPngImage(&stream, &dib, nullptr, 0), kPngShortRead);
+    // Damaged data.
+    Bytes damaged = file;
+    damaged[damaged.size() - 30] ^= 0x55;
+    EXPECT_NE(LoadPngImage(nullptr, &dib, damaged.data(), static_cast<u32>(damaged.size())), kPngOk);
+    EXPECT_EQ(dib.m_Bitmap, plat::kNoBitmap);
+
+    // Through the source: the reader's failure is the converter's 9904.
+    const Decoded d = Decode(cut, "CUT.PNG");
+    EXPECT_EQ(d.open, 0);
+    EXPECT_EQ(d.read, kMediaBadHeader);
+}
+
+TEST_F(PictureTest, PngDecoderAnswers) {
+    Bytes file = testsupport::WritePng(Png(3, 8, 40, 30));
+    Write("A.PNG", file);
+    QVCPictureSource source;
+    ASSERT_EQ(source.Open(Path("A.PNG").c_str(), 0, 0, 0x1000), 0);
+    EXPECT_EQ(source.GetInfo(kInfoWidth, nullptr), 40u);
+    EXPECT_EQ(source.GetInfo(kInfoXResolution, nullptr), 2834u);
+    EXPECT_EQ(source.GetInfo(kInfoColourCount, nullptr), 256u);
+    EXPECT_EQ(source.GetInfo(kInfoDataSize, nullptr), file.size());
+    QVCMediaTag tag;
+    source.GetInfo(kInfoTag, &tag);
+    EXPECT_TRUE(tag.Matches(PngTag()));
+    const auto p1 = static_cast<plat::PaletteHandle>(source.GetInfo(kInfoPalette, nullptr));
+    const auto p2 = static_cast<plat::PaletteHandle>(source.GetInfo(kInfoPalette, nullptr));
+    EXPECT_NE(p1, plat::kNoPalette);
+    EXPECT_NE(p1, p2); // the first was handed over
+    plat::DeleteObject(p1);
+    plat::DeleteObject(p2);
+    source.Close(0);
+
+    Bytes method = file;
+    method[8 + 8 + 10] = 1; // the header's compression method
+    EXPECT_EQ(Decode(method, "M.PNG").open, kMediaNoCodec);
+    Bytes first = file;
+    std::memcpy(&first[12], "gAMA", 4);
+    EXPECT_EQ(Decode(first, "F.PNG").open, kMediaBadHeader);
+}
+
+TEST_F(PictureTest, PngPaletteKeepsTheStaticColours) {
+    PngSpec s = Png(3, 8, 4, 4);
+    s.palette = Grey(256);
+    testsupport::MemoryStream stream(testsupport::WritePng(s));
+    const plat::PaletteHandle p = CreatePngPalette(&stream);
+    plat::PaletteEntry e[256];
+    ASSERT_EQ(plat::GetPaletteEntries(p, 0, 256, e), 256u);
+    EXPECT_EQ(e[0].flags, plat::PC_EXPLICIT);
+    EXPECT_EQ(e[255].flags, plat::PC_EXPLICIT);
+    EXPECT_EQ(e[10].flags, plat::PC_NOCOLLAPSE);
+    EXPECT_EQ(e[10].red, 10);
+    plat::DeleteObject(p);
+    testsupport::MemoryStream bad(Bytes{1, 2, 3});
+    EXPECT_EQ(CreatePngPalette(&bad), plat::kNoPalette);
+    EXPECT_EQ(Reports("low on memory"), 1);
+}
+
+} // namespace
