@@ -12,7 +12,7 @@
 
 class QVCActionList;
 class QVCSlate;
-struct QVCDibHandle;
+class QVCDibHandle;
 class QVCStream;
 
 // Property status codes of the numbered properties.

@@ -1,11 +1,19 @@
 #include "engine/drawing_services.h"
 
-#include "engine/service_slot.h"
+#include "graphics/slate_drawing.h"
+
+namespace {
+
+QVCDrawingServices* g_Installed = nullptr;
+
+} // namespace
 
 QVCDrawingServices& Drawing() {
-    return QVCServiceSlot<QVCDrawingServices>::Get();
+    return g_Installed ? *g_Installed : GetSlateDrawing();
 }
 
 QVCDrawingServices* SetDrawingServices(QVCDrawingServices* services) {
-    return QVCServiceSlot<QVCDrawingServices>::Set(services);
+    QVCDrawingServices* previous = g_Installed;
+    g_Installed = services;
+    return previous;
 }

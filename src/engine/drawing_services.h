@@ -1,8 +1,8 @@
 #pragma once
 
 // What the engine's objects ask of the drawing library and the picture decoders: slates, bitmaps and
-// decoding. The drawing library installs its implementation; until then the defaults draw nothing and
-// load no picture, so objects behave as if every picture were missing.
+// decoding. The drawing library's slates serve them unless other services are installed (tests install
+// their own). The base class's defaults draw nothing and load no picture.
 
 #include "foundation/colour.h"
 #include "foundation/point.h"
@@ -11,7 +11,7 @@
 #include "foundation/types.h"
 
 class QVCSlate;
-struct QVCDibHandle;
+class QVCDibHandle;
 
 // The pixels of an 8-bit bitmap: rows padded to 32 bits, bottom-up when the height is positive.
 struct QVCDibBits {
@@ -60,7 +60,7 @@ public:
     }
 };
 
-// The installed services (never null).
+// The installed services, or the drawing library's (never null).
 QVCDrawingServices& Drawing();
-// Installs services (null: the defaults again); answers the previous ones.
+// Installs services (null: the drawing library's again); answers the previous ones.
 QVCDrawingServices* SetDrawingServices(QVCDrawingServices* services);

@@ -516,19 +516,26 @@ TestDrawing& Drawer() {
     return *drawing;
 }
 
+const QVCDibHandle* TestPicture::Dib() {
+    m_Handle.m_Bits = this;
+    return &m_Handle;
+}
+
 void TestDrawing::ClearDib(QVCDibHandle* dib) {
-    if (dib) *dib = QVCDibHandle();
+    if (dib) dib->Clear();
 }
 
 u16 TestDrawing::IsDibLoaded(const QVCDibHandle* dib) {
-    return dib != nullptr && !dib->m_Path.empty();
+    const TestPicture* p = TestPicture::Of(dib);
+    return p != nullptr && !p->m_Path.empty();
 }
 
 u16 TestDrawing::GetDibBits(const QVCDibHandle* dib, QVCDibBits* out) {
     if (!IsDibLoaded(dib) || out == nullptr) return 0;
-    out->m_Bits = dib->m_Bits.data();
-    out->m_Width = dib->m_Width;
-    out->m_Height = dib->m_Height;
+    const TestPicture* p = TestPicture::Of(dib);
+    out->m_Bits = p->m_Bits.data();
+    out->m_Width = p->m_Width;
+    out->m_Height = p->m_Height;
     return 1;
 }
 
@@ -536,7 +543,11 @@ void TestDrawing::DecodePicture(QVCDibHandle* out, const QVCString& path, QVCRec
     ClearDib(out);
     m_Decoded.push_back(path.GetBuffer());
     for (const std::string& p : m_Pictures)
-        if (CompareText(p.c_str(), path.GetBuffer()) == 0 && out) out->m_Path = p;
+        if (CompareText(p.c_str(), path.GetBuffer()) == 0 && out) {
+            m_Loaded.push_back(std::make_shared<TestPicture>());
+            m_Loaded.back()->m_Path = p;
+            *out = *m_Loaded.back()->Dib();
+        }
 }
 
 void TestDrawing::MoveOrigin(QVCSlate* slate, i32 dx, i32 dy) {

@@ -16,6 +16,7 @@
 #include "engine/resource.h"
 #include "engine/title_data.h"
 #include "foundation/scripted_presenter.h"
+#include "graphics/dib_handle.h"
 #include "platform/headless/headless_backend.h"
 #include "record_writer.h"
 #include "temp_drive.h"
@@ -55,6 +56,23 @@ const QVCActionName& BackgroundActionType();
 const QVCResourceTypeName& TestResourceType();
 const QVCClassName& BlockedClass();
 
+// The tests' bitmap: a name and 8-bit pixels, reached from its handle, whose bits point at it.
+struct TestPicture {
+    TestPicture() = default;
+    TestPicture(const TestPicture&) = delete;
+    TestPicture& operator=(const TestPicture&) = delete;
+    const QVCDibHandle* Dib();
+    static const TestPicture* Of(const QVCDibHandle* dib) {
+        return dib ? static_cast<const TestPicture*>(dib->m_Bits) : nullptr;
+    }
+
+    std::string m_Path;
+    std::vector<u8> m_Bits;
+    i32 m_Width = 0;
+    i32 m_Height = 0;
+    QVCDibHandle m_Handle;
+};
+
 // A display object that fills its rectangle with the palette index (object id) when drawn and logs its
 // mouse calls; the hotspot fires "on_click" when clicked.
 class TestBox : public QVCDisplayObject {
@@ -64,8 +82,8 @@ public:
     i16 OnMouseEnter() override;
     i16 OnMouseLeave() override;
     i16 OnClick(const QVCPoint* point, u16 flags) override;
-    const QVCDibHandle* GetPicture() override { return m_Picture.get(); }
-    std::unique_ptr<QVCDibHandle> m_Picture;
+    const QVCDibHandle* GetPicture() override { return m_Picture ? m_Picture->Dib() : nullptr; }
+    std::unique_ptr<TestPicture> m_Picture;
 };
 
 // A resource whose playing the test controls.
@@ -214,18 +232,11 @@ public:
     i16 FillSolid(QVCSlate* slate, const QVCRect& area, const QVCColour& colour) override;
 
     std::vector<std::string> m_Pictures; // paths that decode
-    std::vector<std::string> m_Decoded;  // paths asked for
+    std::vector<std::shared_ptr<TestPicture>> m_Loaded;
+    std::vector<std::string> m_Decoded; // paths asked for
     int m_Offscreens = 0;
 };
 
 TestDrawing& Drawer();
 
 } // namespace enginetest
-
-// The tests' bitmap: a name and 8-bit pixels.
-struct QVCDibHandle {
-    std::string m_Path;
-    std::vector<u8> m_Bits;
-    i32 m_Width = 0;
-    i32 m_Height = 0;
-};

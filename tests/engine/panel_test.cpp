@@ -217,7 +217,7 @@ TEST_F(PanelTest, ATransparentPanelPassesClicksOnSeeThroughPixelsToThePageBelow)
     QVCPanelObject* panel = m_World.AddPanel(above, 3, "transparent");
     ASSERT_NE(panel, nullptr);
     auto* picture = static_cast<TestBox*>(panel->GetObjects().GetFirst());
-    picture->m_Picture = std::make_unique<QVCDibHandle>();
+    picture->m_Picture = std::make_unique<TestPicture>();
     picture->m_Picture->m_Path = "BACK";
     picture->m_Picture->m_Width = 40;
     picture->m_Picture->m_Height = -40; // top-down

@@ -82,8 +82,8 @@ TEST_F(DibTest, CopyDIBRectMovesAndCutsBothRectangles) {
             s[static_cast<std::size_t>(3 - y) * 12 + x] = static_cast<u8>(10 * y + x);
     QVCRect dr(-5, 0, 8, 4), sr(0, 0, 10, 4);
     EXPECT_EQ(CopyDIBRect(d.data(), &dst, &dr, s.data(), &src, &sr), 1);
-    EXPECT_EQ(d[0], 5);          // source column 5 into column 0
-    EXPECT_EQ(d[4], 9);          // and no further than the source goes
+    EXPECT_EQ(d[0], 5); // source column 5 into column 0
+    EXPECT_EQ(d[4], 9); // and no further than the source goes
     EXPECT_EQ(d[5], 0);
     EXPECT_EQ(d[3 * 8 + 0], 35); // rows turned the right way up
     // Rectangles past either image copy only what both hold.
@@ -141,7 +141,7 @@ TEST_F(DibTest, PackedDibsBecomeBitmaps) {
         dib->pixels[i] = static_cast<u8>(i);
     const QVCDibHandle b = CreateWinGBitmapFromDIB(&dib->header, m_Host.m_Palette, nullptr, sizeof *dib);
     ASSERT_NE(b.m_Bitmap, plat::kNoBitmap);
-    EXPECT_EQ(At(b, 0, 2), 0);  // the bottom row came first
+    EXPECT_EQ(At(b, 0, 2), 0); // the bottom row came first
     EXPECT_EQ(At(b, 4, 0), 20);
     EXPECT_EQ(GetBitmapBitsPerPixel(b), 8);
     u16 table[256];
@@ -156,14 +156,18 @@ TEST_F(DibTest, PackedDibsBecomeBitmaps) {
         i32 width, height;
         u16 bits;
         u32 colours, size;
-    } bad[] = {{5, 3, 8, 0, 40 + 1024 + 10}, {5, 3, 4, 0, sizeof(PackedDib)}, {5, 3, 8, 300, sizeof(PackedDib)},
-               {40000, 1, 8, 0, sizeof(PackedDib)}, {5, 0, 8, 0, sizeof(PackedDib)}};
+    } bad[] = {{5, 3, 8, 0, 40 + 1024 + 10},
+               {5, 3, 4, 0, sizeof(PackedDib)},
+               {5, 3, 8, 300, sizeof(PackedDib)},
+               {40000, 1, 8, 0, sizeof(PackedDib)},
+               {5, 0, 8, 0, sizeof(PackedDib)}};
     for (const auto& c : bad) {
         dib->header.biWidth = c.width;
         dib->header.biHeight = c.height;
         dib->header.biBitCount = c.bits;
         dib->header.biClrUsed = c.colours;
-        EXPECT_EQ(CreateWinGBitmapFromDIB(&dib->header, m_Host.m_Palette, nullptr, c.size).m_Bitmap, plat::kNoBitmap);
+        EXPECT_EQ(CreateWinGBitmapFromDIB(&dib->header, m_Host.m_Palette, nullptr, c.size).m_Bitmap,
+                  plat::kNoBitmap);
     }
     delete dib;
 }
@@ -216,7 +220,8 @@ TEST_F(DibTest, PackedDibsFromStreams) {
     EXPECT_EQ(At(b, 2, 1), 9);
     plat::DeleteObject(b.m_Bitmap);
     plat::GlobalFree(dib);
-    testsupport::MemoryStream other(testsupport::Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    testsupport::MemoryStream other(
+        testsupport::Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0});
     EXPECT_EQ(ReadPackedDIB(&other), nullptr);
 }
 

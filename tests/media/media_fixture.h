@@ -15,8 +15,8 @@ namespace media_test {
 class PictureTest : public graphics_test::GraphicsTest {
 protected:
     struct Decoded {
-        u16 open = 0;  // the source's Open
-        u16 read = 0;  // its ReadBlock
+        u16 open = 0; // the source's Open
+        u16 read = 0; // its ReadBlock
         QVCDibHandle dib;
     };
 

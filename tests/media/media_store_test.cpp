@@ -68,7 +68,7 @@ TEST(StoreItemTest, MovableBlockLocksFollowAResize) {
         EXPECT_EQ(plat::GlobalFlags(block.GetHandle()) & plat::GMEM_LOCKCOUNT, 1u);
         EXPECT_GE(block.Resize(1 << 20), 1u << 20);
         EXPECT_EQ(a.GetData(), b.GetData());
-        EXPECT_EQ(a.GetBytes()[15], 7);      // the bytes moved with the block
+        EXPECT_EQ(a.GetBytes()[15], 7);  // the bytes moved with the block
         a.GetBytes()[(1 << 20) - 1] = 1; // and the whole new size is there
         {
             QVCBlockLock c(&block);

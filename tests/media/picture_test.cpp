@@ -220,7 +220,8 @@ TEST_F(PictureTest, PngPaletteAndGreyPicturesKeepTheirSamples) {
         ASSERT_NE(d.dib.m_Bitmap, plat::kNoBitmap);
         for (u32 y = 0; y < 9; ++y)
             for (u32 x = 0; x < 13; ++x)
-                ASSERT_EQ(At(d.dib, x, y), s.samples[y * 13 + x]) << c.type << "/" << c.depth << " " << x << "," << y;
+                ASSERT_EQ(At(d.dib, x, y), s.samples[y * 13 + x])
+                    << c.type << "/" << c.depth << " " << x << "," << y;
     }
 }
 
@@ -270,14 +271,18 @@ TEST_F(PictureTest, PngTrueColourMapsAsLibpngWould) {
     const std::vector<plat::PaletteEntry> own = [] {
         std::vector<plat::PaletteEntry> p;
         for (int i = 0; i < 64; ++i)
-            p.push_back({static_cast<u8>(i * 4), static_cast<u8>(255 - i * 4), static_cast<u8>(i * 17 % 256), 0});
+            p.push_back(
+                {static_cast<u8>(i * 4), static_cast<u8>(255 - i * 4), static_cast<u8>(i * 17 % 256), 0});
         return p;
     }();
     const struct {
         int type, depth;
         bool interlace, plte;
-    } cases[] = {{2, 8, false, false}, {2, 16, false, false}, {6, 8, true, false},
-                 {2, 8, true, true},   {6, 16, false, true}};
+    } cases[] = {{2, 8, false, false},
+                 {2, 16, false, false},
+                 {6, 8, true, false},
+                 {2, 8, true, true},
+                 {6, 16, false, true}};
     for (const auto& c : cases) {
         PngSpec s = Png(c.type, c.depth, 33, 17);
         s.interlace = c.interlace;
@@ -290,7 +295,8 @@ TEST_F(PictureTest, PngTrueColourMapsAsLibpngWould) {
         const std::vector<u8> expected = LibpngQuantized(file, c.plte ? own : shown);
         for (u32 y = 0; y < 17; ++y)
             for (u32 x = 0; x < 33; ++x)
-                ASSERT_EQ(At(d.dib, x, y), expected[y * 33 + x]) << c.type << "/" << c.depth << " " << x << "," << y;
+                ASSERT_EQ(At(d.dib, x, y), expected[y * 33 + x])
+                    << c.type << "/" << c.depth << " " << x << "," << y;
     }
 }
 

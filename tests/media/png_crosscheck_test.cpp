@@ -7,11 +7,10 @@
 #include "media_fixture.h"
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <fstream>
 #include <iterator>
+#include <spawn.h>
+#include <sys/wait.h>
 
 extern char** environ;
 
@@ -95,9 +94,8 @@ TEST_F(PngCrossCheckTest, EveryKindDecodesAsImageMagickReadsIt) {
     const struct {
         int type, depth;
         int colours; // for palette pictures
-    } kinds[] = {{0, 1, 0}, {0, 2, 0}, {0, 4, 0},  {0, 8, 0}, {0, 16, 0}, {2, 8, 0},   {2, 16, 0},
-                 {3, 1, 2}, {3, 2, 4}, {3, 4, 16}, {3, 8, 200}, {4, 8, 0}, {4, 16, 0}, {6, 8, 0},
-                 {6, 16, 0}};
+    } kinds[] = {{0, 1, 0}, {0, 2, 0},  {0, 4, 0},   {0, 8, 0}, {0, 16, 0}, {2, 8, 0}, {2, 16, 0}, {3, 1, 2},
+                 {3, 2, 4}, {3, 4, 16}, {3, 8, 200}, {4, 8, 0}, {4, 16, 0}, {6, 8, 0}, {6, 16, 0}};
     int checked = 0;
     for (const auto& k : kinds)
         for (const bool interlace : {false, true}) {
@@ -107,7 +105,8 @@ TEST_F(PngCrossCheckTest, EveryKindDecodesAsImageMagickReadsIt) {
             std::vector<std::string> args = {convert, source};
             if (k.type == 0 || k.type == 4) args.insert(args.end(), {"-colorspace", "Gray"});
             if (k.type == 0 || k.type == 2) args.insert(args.end(), {"-alpha", "off"});
-            if (k.type == 3) args.insert(args.end(), {"-alpha", "off", "+dither", "-colors", std::to_string(k.colours)});
+            if (k.type == 3)
+                args.insert(args.end(), {"-alpha", "off", "+dither", "-colors", std::to_string(k.colours)});
             // Palette pictures are asked for by the PNG8 format; the others by their colour type.
             if (k.type != 3) args.insert(args.end(), {"-define", "png:color-type=" + std::to_string(k.type)});
             args.insert(args.end(), {"-define", "png:bit-depth=" + std::to_string(k.depth), "-interlace",
@@ -126,7 +125,8 @@ TEST_F(PngCrossCheckTest, EveryKindDecodesAsImageMagickReadsIt) {
             ASSERT_EQ(rgb.size(), static_cast<std::size_t>(kWidth) * kHeight * 6) << name;
 
             QVCDibHandle dib;
-            ASSERT_EQ(LoadPngImage(nullptr, &dib, file.data(), static_cast<u32>(file.size())), kPngOk) << name;
+            ASSERT_EQ(LoadPngImage(nullptr, &dib, file.data(), static_cast<u32>(file.size())), kPngOk)
+                << name;
             m_Made.push_back(dib.m_Bitmap);
             const std::vector<testsupport::Rgb> plte = ReadPalette(file);
             for (int y = 0; y < kHeight; ++y)

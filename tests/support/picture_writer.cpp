@@ -1,8 +1,7 @@
 #include "picture_writer.h"
 
-#include <png.h>
-
 #include <cstring>
+#include <png.h>
 #include <stdexcept>
 
 namespace testsupport {

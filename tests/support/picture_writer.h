@@ -20,8 +20,8 @@ struct BmpSpec {
     std::uint16_t bitCount = 8;
     std::uint32_t compression = 0;
     std::uint32_t colourUsed = 0;
-    std::vector<Rgb> colours;  // the colour table written
-    Bytes pixels;              // the pixel data as it stands in the file
+    std::vector<Rgb> colours;      // the colour table written
+    Bytes pixels;                  // the pixel data as it stands in the file
     std::int64_t pixelOffset = -1; // -1: right after the colour table
 };
 Bytes WriteBmp(const BmpSpec& spec);
