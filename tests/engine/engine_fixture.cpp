@@ -138,6 +138,8 @@ const QVCDisplayClassRegistration g_Failing("TestFailing", ToAnyFunction(&Make<F
                                             &ClassHandle<3>());
 const QVCDisplayClassRegistration g_Blocked("TestBlocked", ToAnyFunction(&Make<TestBox>), &ClassHandle<4>());
 const QVCDisplayClassRegistration g_Bitmap("Bitmap", ToAnyFunction(&Make<TestBox>), &ClassHandle<5>());
+const QVCDisplayClassRegistration g_Picture("TestPicture", ToAnyFunction(&Make<TestPictureBox>),
+                                            &ClassHandle<6>());
 const QVCActionRegistration g_Log("TestLog", ToAnyFunction(&CreateAction<LogAction>),
                                   ToAnyFunction(&CopyTestAction<LogAction>), nullptr, &ActionHandle<1>());
 const QVCActionRegistration g_Media("TestMedia", ToAnyFunction(&CreateAction<MediaAction>),
@@ -210,6 +212,20 @@ i16 TestBox::OnMouseLeave() {
 i16 TestBox::OnClick(const QVCPoint* point, u16 flags) {
     Log().push_back("click " + std::to_string(m_ObjectId));
     return QVCDisplayObject::OnClick(point, flags);
+}
+
+TestPictureBox::~TestPictureBox() {
+    if (m_Dib.m_Bitmap != plat::kNoBitmap) plat::DeleteObject(m_Dib.m_Bitmap);
+}
+
+i16 TestPictureBox::Prepare() {
+    LoadPicture(&m_Dib, QVCString(("T:\\PICS\\P" + std::to_string(m_ObjectId)).c_str()), 1);
+    return Drawing().IsDibLoaded(&m_Dib);
+}
+
+i16 TestPictureBox::Draw(QVCSlate* slate, const QVCRect* area) {
+    Log().push_back("draw " + std::to_string(m_ObjectId));
+    return DrawBitmap(slate, area, &m_Dib, m_Transparent);
 }
 
 i16 TestResource::Stop(u32) {
@@ -441,11 +457,9 @@ int EngineFixture::Shown(const char* fragment) const {
 bool EngineFixture::LoadTitle(const std::vector<std::vector<std::uint8_t>>& objects) {
     testsupport::TitleFileDescription title;
     title.m_ClassHeaders = ClassHeadersEnabled() != 0;
-    title.m_NameTables[0] = {{"testbox", kBoxClass},
-                             {"testhotspot", kHotspotClass},
-                             {"testfailing", kFailingClass},
-                             {"testblocked", kBlockedClass},
-                             {"bitmap", kBitmapClass}};
+    title.m_NameTables[0] = {{"testbox", kBoxClass},         {"testhotspot", kHotspotClass},
+                             {"testfailing", kFailingClass}, {"testblocked", kBlockedClass},
+                             {"bitmap", kBitmapClass},       {"testpicture", kPictureClass}};
     title.m_NameTables[1] = {{"testlog", kLogAction},
                              {"testmedia", kMediaAction},
                              {"testbackground", kBackgroundAction},

@@ -37,7 +37,8 @@ enum ClassId : std::uint16_t {
     kHotspotClass = 2,
     kFailingClass = 3,
     kBlockedClass = 4,
-    kBitmapClass = 5
+    kBitmapClass = 5,
+    kPictureClass = 6
 };
 enum ActionId : std::uint16_t {
     kLogAction = 1,        // logs its tag; completes at once
@@ -84,6 +85,16 @@ public:
     i16 OnClick(const QVCPoint* point, u16 flags) override;
     const QVCDibHandle* GetPicture() override { return m_Picture ? m_Picture->Dib() : nullptr; }
     std::unique_ptr<TestPicture> m_Picture;
+};
+
+// A display object that loads the picture "T:\PICS\P<object id>" when prepared and draws it (see-through
+// where its transparent flag says).
+class TestPictureBox : public QVCDisplayObject {
+public:
+    ~TestPictureBox() override;
+    i16 Prepare() override;
+    i16 Draw(QVCSlate* slate, const QVCRect* area) override;
+    QVCDibHandle m_Dib;
 };
 
 // A resource whose playing the test controls.

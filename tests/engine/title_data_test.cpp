@@ -1,9 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <map>
-#include <string>
-#include <vector>
-
 #include "engine/caret_services.h"
 #include "engine/title_data.h"
 #include "engine/title_services.h"
@@ -15,6 +9,11 @@
 #include "record_writer.h"
 #include "temp_drive.h"
 #include "title_file_writer.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -33,7 +32,9 @@ bool Messages(u32 id, QVCString& out) {
     return true;
 }
 
-QVCRootObject* MakeNothing() { return nullptr; }
+QVCRootObject* MakeNothing() {
+    return nullptr;
+}
 
 struct ProductSeen {
     std::vector<u8> bytes;
@@ -216,12 +217,14 @@ TEST_F(TitleDataTest, RefusedVersionAndProductStopLoading) {
 TEST_F(TitleDataTest, EveryTruncationIsRefused) {
     const std::vector<u8> whole = testsupport::WriteTitleFile(SmallTitle());
     for (size_t length = 0; length < whole.size(); ++length) {
-        const std::string path = Write(std::vector<u8>(whole.begin(), whole.begin() + static_cast<long>(length)));
+        const std::string path =
+            Write(std::vector<u8>(whole.begin(), whole.begin() + static_cast<long>(length)));
         QVCTitleData data;
         m_Presenter.Clear();
         EXPECT_FALSE(data.Load(path.c_str(), m_Loaders)) << length;
         ASSERT_EQ(m_Presenter.GetShown().size(), 1u) << length;
-        EXPECT_EQ(std::string(m_Presenter.GetShown()[0].m_Message.GetBuffer()), "Error reading file '" + path + "'");
+        EXPECT_EQ(std::string(m_Presenter.GetShown()[0].m_Message.GetBuffer()),
+                  "Error reading file '" + path + "'");
     }
 }
 
@@ -230,12 +233,11 @@ TEST_F(TitleDataTest, DamagedCountsOffsetsAndLengthsAreRefused) {
     const std::vector<u8> whole = testsupport::WriteTitleFile(SmallTitle(), &layout);
     auto patched = [&](size_t offset, std::vector<u8> bytes) {
         std::vector<u8> copy = whole;
-        for (size_t i = 0; i < bytes.size(); ++i) copy[offset + i] = bytes[i];
+        for (size_t i = 0; i < bytes.size(); ++i)
+            copy[offset + i] = bytes[i];
         return copy;
     };
-    auto u32be = [](u32 v) {
-        return std::vector<u8>{u8(v >> 24), u8(v >> 16), u8(v >> 8), u8(v)};
-    };
+    auto u32be = [](u32 v) { return std::vector<u8>{u8(v >> 24), u8(v >> 16), u8(v >> 8), u8(v)}; };
     const size_t bounds = layout.m_BoundsField;
     const std::vector<std::pair<const char*, std::vector<u8>>> cases = {
         {"A before C", patched(bounds + 0, u32be(layout.m_C - 1))},
