@@ -75,9 +75,16 @@ void ErrorCallback(png_structp png, png_const_charp) {
 
 void WarningCallback(png_structp, png_const_charp) {}
 
+// The library never needs more than this at once for a picture the reader can take; a larger request
+// comes from a chunk length that lies.
+constexpr png_alloc_size_t kLargestAllocation = png_alloc_size_t{64} << 20;
+
 // The library's memory: fixed global blocks.
-png_voidp Allocate(png_structp, png_alloc_size_t size) {
-    if (size == 0 || size > 0xFFFFFFFFu) return nullptr;
+png_voidp Allocate(png_structp png, png_alloc_size_t size) {
+    if (size == 0 || size > kLargestAllocation) {
+        if (auto* in = static_cast<Input*>(png_get_mem_ptr(png))) in->code = kPngNoMemory;
+        return nullptr;
+    }
     const plat::MemoryHandle block = plat::GlobalAlloc(plat::GMEM_FIXED, static_cast<u32>(size));
     void* p = plat::GlobalLock(block);
     if (p == nullptr) plat::GlobalFree(block);
@@ -101,7 +108,7 @@ public:
         if (m_Info == nullptr) return;
         png_set_read_fn(m_Png, &in, ReadCallback);
         png_set_user_limits(m_Png, 32767, 32767);
-        png_set_chunk_malloc_max(m_Png, 64u << 20);
+        png_set_chunk_malloc_max(m_Png, kLargestAllocation);
     }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;

@@ -1,0 +1,196 @@
+#include "graphics/display_host.h"
+#include "graphics/font.h"
+#include "graphics/offscreen_slate.h"
+#include "graphics/png_reader.h"
+#include "headless_desktop.h"
+#include "media/picture_decoders.h"
+#include "memory_stream.h"
+#include "picture_writer.h"
+
+#include <benchmark/benchmark.h>
+#include <png.h>
+
+#include <cstring>
+#include <vector>
+
+// Pictures and text: a 640 x 480 true-colour PNG into the 8-bit program palette against libpng's own
+// decode of the same file to RGB; a 640 x 480 8-bit BMP against copying its pixels; a line of text
+// measured and drawn.
+namespace {
+
+constexpr u32 kW = 640, kH = 480;
+
+class BenchHost : public QVCDisplayHost {
+public:
+    BenchHost() {
+        const std::vector<plat::PaletteEntry> entries = testsupport::ProgramPaletteEntries();
+        m_Palette = plat::CreatePalette(entries.data(), 256);
+        SetDisplayHost(this);
+    }
+    plat::PaletteHandle GetCurrentPalette() override { return m_Palette; }
+    bool UseWinG() override { return true; }
+
+private:
+    plat::PaletteHandle m_Palette;
+};
+
+BenchHost& Host() {
+    static auto* host = new BenchHost;
+    return *host;
+}
+
+// A photograph-like picture: smooth gradients with fine detail, compressed as such pictures are.
+const testsupport::Bytes& TrueColourPng() {
+    static const testsupport::Bytes file = [] {
+        testsupport::PngSpec s;
+        s.width = kW;
+        s.height = kH;
+        s.colourType = 2;
+        s.bitDepth = 8;
+        u32 noise = 12345;
+        for (u32 y = 0; y < kH; ++y)
+            for (u32 x = 0; x < kW; ++x) {
+                noise = noise * 1103515245 + 12345;
+                const u32 n = (noise >> 16) & 15;
+                s.samples.push_back(static_cast<u16>((x * 255 / kW + n) & 255));
+                s.samples.push_back(static_cast<u16>((y * 255 / kH + n) & 255));
+                s.samples.push_back(static_cast<u16>(((x + y) * 128 / (kW + kH) + 64 + n) & 255));
+            }
+        return testsupport::WritePng(s);
+    }();
+    return file;
+}
+
+void BM_PngToProgramPalette(benchmark::State& state) {
+    Host();
+    const testsupport::Bytes& file = TrueColourPng();
+    for (auto _ : state) {
+        QVCDibHandle dib;
+        if (LoadPngImage(nullptr, &dib, file.data(), static_cast<u32>(file.size())) != kPngOk)
+            state.SkipWithError("decode failed");
+        plat::DeleteObject(dib.m_Bitmap);
+    }
+    state.SetBytesProcessed(static_cast<i64>(state.iterations()) * kW * kH * 3);
+}
+BENCHMARK(BM_PngToProgramPalette)->Unit(benchmark::kMillisecond);
+
+struct MemoryInput {
+    const u8* data;
+    std::size_t size, position;
+};
+
+void BM_LibpngToRgb(benchmark::State& state) {
+    const testsupport::Bytes& file = TrueColourPng();
+    std::vector<u8> rgb(static_cast<std::size_t>(kW) * kH * 3);
+    std::vector<png_bytep> rows(kH);
+    for (u32 y = 0; y < kH; ++y)
+        rows[y] = rgb.data() + static_cast<std::size_t>(y) * kW * 3;
+    for (auto _ : state) {
+        MemoryInput in{file.data(), file.size(), 0};
+        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        png_set_read_fn(png, &in, [](png_structp p, png_bytep out, png_size_t n) {
+            auto* m = static_cast<MemoryInput*>(png_get_io_ptr(p));
+            std::memcpy(out, m->data + m->position, n);
+            m->position += n;
+        });
+        png_read_info(png, info);
+        png_read_update_info(png, info);
+        png_read_image(png, rows.data());
+        png_read_end(png, nullptr);
+        png_destroy_read_struct(&png, &info, nullptr);
+        benchmark::DoNotOptimize(rgb.data());
+    }
+    state.SetBytesProcessed(static_cast<i64>(state.iterations()) * kW * kH * 3);
+}
+BENCHMARK(BM_LibpngToRgb)->Unit(benchmark::kMillisecond);
+
+// The nearest-colour table of a new palette, made once per program palette.
+void BM_QuantizeTable(benchmark::State& state) {
+    const std::vector<plat::PaletteEntry> entries = testsupport::ProgramPaletteEntries();
+    static u8 table[32768];
+    for (auto _ : state) {
+        BuildQuantizeTable(entries.data(), 256, table);
+        benchmark::DoNotOptimize(table);
+    }
+}
+BENCHMARK(BM_QuantizeTable)->Unit(benchmark::kMillisecond);
+
+const testsupport::Bytes& EightBitBmp() {
+    static const testsupport::Bytes file = [] {
+        testsupport::BmpSpec s;
+        s.width = kW;
+        s.height = kH;
+        s.colours.resize(256);
+        s.pixels = testsupport::PackRows8(kW, kH, false, [](int x, int y) { return static_cast<u8>(x ^ y); });
+        return testsupport::WriteBmp(s);
+    }();
+    return file;
+}
+
+void BM_Bmp8(benchmark::State& state) {
+    Host();
+    const testsupport::Bytes& file = EightBitBmp();
+    for (auto _ : state) {
+        testsupport::MemoryStream stream(file);
+        QVCBmpDecoder decoder(&stream);
+        QVCBmpConverter converter;
+        decoder.Open();
+        QVCMovableBlock source(0, static_cast<u32>(decoder.GetItemInfo(0, kInfoDataSize, nullptr)));
+        decoder.ReadItem(&source);
+        QVCBitmapItem picture;
+        converter.Convert(QVCMediaTag("BMP"), &decoder, &source, &picture);
+        if (picture.m_Dib.m_Bitmap == plat::kNoBitmap) state.SkipWithError("decode failed");
+    }
+    state.SetBytesProcessed(static_cast<i64>(state.iterations()) * kW * kH);
+}
+BENCHMARK(BM_Bmp8)->Unit(benchmark::kMicrosecond);
+
+// What the same bytes cost to copy: the file into memory, and the pixels into a bitmap.
+void BM_Bmp8Memcpy(benchmark::State& state) {
+    const testsupport::Bytes& file = EightBitBmp();
+    std::vector<u8> a(file.size()), b(static_cast<std::size_t>(kW) * kH);
+    for (auto _ : state) {
+        std::memcpy(a.data(), file.data(), file.size());
+        std::memcpy(b.data(), a.data() + 1078, b.size());
+        benchmark::DoNotOptimize(b.data());
+    }
+    state.SetBytesProcessed(static_cast<i64>(state.iterations()) * kW * kH);
+}
+BENCHMARK(BM_Bmp8Memcpy)->Unit(benchmark::kMicrosecond);
+
+const char kLine[] = "The armistice was signed at eleven o'clock on the eleventh day";
+
+void BM_MeasureText(benchmark::State& state) {
+    Host();
+    QVCOffscreenSlate slate(640, 40);
+    slate.GetDrawState()->SetFont(FindOrCreateFont(QVCFontDesc(QVCFontDesc::kTimesNewRoman, 16, 400, 0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(slate.GetTextWidth(kLine, -1));
+}
+BENCHMARK(BM_MeasureText);
+
+void BM_DrawText(benchmark::State& state) {
+    Host();
+    QVCOffscreenSlate slate(640, 40);
+    QVCDrawState* s = slate.GetDrawState();
+    s->SetFont(FindOrCreateFont(QVCFontDesc(QVCFontDesc::kTimesNewRoman, 16, 400, 0)));
+    s->SetTextColour(QVCColour(0, 0, 0));
+    for (auto _ : state)
+        slate.DrawText(4, 30, kLine, -1);
+}
+BENCHMARK(BM_DrawText);
+
+// A fill of the line's cells, for scale.
+void BM_FillLine(benchmark::State& state) {
+    Host();
+    QVCOffscreenSlate slate(640, 40);
+    const QVCRect r(4, 12, 4 + 430, 34);
+    for (auto _ : state)
+        slate.FillRect(&r, QVCColour(0, 0, 0));
+}
+BENCHMARK(BM_FillLine);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "foundation/error_report.h"
+#include "foundation/report_hook.h"
+#include "graphics/display_host.h"
+#include "media/decoder.h"
+#include "media/store_item.h"
+#include "memory_stream.h"
+
+#include <vector>
+
+// What the picture decoders' targets share: a program palette with WinG, reports swallowed, and one
+// decode through decoder and converter as the picture source drives them.
+namespace picturefuzz {
+
+class Host : public QVCDisplayHost {
+public:
+    Host() {
+        std::vector<plat::PaletteEntry> entries(256);
+        for (int i = 0; i < 256; ++i)
+            entries[i] = {static_cast<u8>(i), static_cast<u8>(i * 7), static_cast<u8>(255 - i), 0};
+        m_Palette = plat::CreatePalette(entries.data(), 256);
+    }
+    plat::PaletteHandle GetCurrentPalette() override { return m_Palette; }
+    bool UseWinG() override { return true; }
+    plat::PaletteHandle m_Palette;
+};
+
+// Answers every report at once and keeps nothing.
+class QuietPresenter : public QVCErrorPresenter {
+public:
+    int RunDialog(const QVCErrorDialogSetup&, const QVCString&, const QVCString&, u16* checked) override {
+        if (checked) *checked = 0;
+        return 0;
+    }
+    int MessageBox(const QVCString&, u32, const QVCString&) override { return kIdOK; }
+};
+
+inline void Start() {
+    static const bool once = [] {
+        SetDisplayHost(new Host);
+        SetErrorPresenter(new QuietPresenter);
+        SetReportHook([](u16, u32, const char*, int, const QVCString*, int) -> u16 { return 0; });
+        return true;
+    }();
+    (void)once;
+}
+
+// Opens the decoder, asks every picture value, and converts the item when the converter takes it.
+inline void Decode(QVCDecoder& decoder, QVCConverter& converter, const QVCMediaTag& from) {
+    if (decoder.Open() != 0) return;
+    for (u16 id = 258; id <= 273; ++id) {
+        u8 out[64] = {};
+        const std::uintptr_t v = decoder.GetInfo(id, id == 258 || id == 262 || id == 269 ? out : nullptr);
+        if (id == 263 && v != 0) plat::DeleteObject(static_cast<plat::PaletteHandle>(v));
+    }
+    if (!converter.CanConvert(from, QVCMediaTag("BMP"), &decoder) || converter.Begin(&decoder) != 0) return;
+    const auto size = static_cast<u32>(decoder.GetItemInfo(0, 261, nullptr));
+    QVCMovableBlock source(0, size);
+    if (source.GetError() != 0 || decoder.ReadItem(&source) != 0) return;
+    QVCBitmapItem picture;
+    converter.Convert(QVCMediaTag("BMP"), &decoder, &source, &picture);
+    converter.End(&decoder);
+}
+
+} // namespace picturefuzz
