@@ -1,20 +1,21 @@
-#include <benchmark/benchmark.h>
-
-#include <string>
-
 #include "engine/title_data.h"
 #include "foundation/error_report.h"
 #include "foundation/text.h"
 #include "temp_drive.h"
 #include "title_file_writer.h"
 
+#include <benchmark/benchmark.h>
+#include <string>
+
 namespace {
 
 // A title of 10,000 strings and 10,000 objects, with a name table of a few hundred names.
 std::string LargeTitle(const testsupport::TempDrive& drive) {
     testsupport::TitleFileDescription title;
-    for (int i = 0; i < 10000; ++i) title.m_Strings.push_back("Story headline number " + std::to_string(i));
-    for (int i = 0; i < 10000; ++i) title.m_Objects.push_back(std::vector<std::uint8_t>(48, static_cast<std::uint8_t>(i)));
+    for (int i = 0; i < 10000; ++i)
+        title.m_Strings.push_back("Story headline number " + std::to_string(i));
+    for (int i = 0; i < 10000; ++i)
+        title.m_Objects.push_back(std::vector<std::uint8_t>(48, static_cast<std::uint8_t>(i)));
     for (int t = 0; t < 7; ++t)
         for (int i = 0; i < 300; ++i)
             title.m_NameTables[t].emplace_back("bench" + std::to_string(t) + "_" + std::to_string(i), i);
@@ -44,8 +45,6 @@ BENCHMARK_MAIN();
 // ---------------------------------------------------------------------------------------------------------
 // The object engine
 
-#include <new>
-
 #include "engine/action.h"
 #include "engine/action_scheduler.h"
 #include "engine/panel_object.h"
@@ -53,6 +52,8 @@ BENCHMARK_MAIN();
 #include "engine/region_mask.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/window/window_manager.h"
+
+#include <new>
 
 namespace {
 
@@ -67,7 +68,9 @@ public:
     }
 };
 
-QVCAction* CreateCount(const QVCActionName& type) { return new (std::nothrow) CountAction(type); }
+QVCAction* CreateCount(const QVCActionName& type) {
+    return new (std::nothrow) CountAction(type);
+}
 QVCAction* CopyCount(const QVCAction* source) {
     auto* copy = new (std::nothrow) CountAction(source->GetType());
     if (copy) copy->CopyBaseFields(source);
@@ -82,8 +85,8 @@ QVCEventName& BenchEvent() {
     static auto* name = new QVCEventName;
     return *name;
 }
-const QVCActionRegistration g_CountRegistration("BenchCount", ToAnyFunction(&CreateCount), ToAnyFunction(&CopyCount),
-                                                nullptr, &CountType());
+const QVCActionRegistration g_CountRegistration("BenchCount", ToAnyFunction(&CreateCount),
+                                                ToAnyFunction(&CopyCount), nullptr, &CountType());
 const QVCEventRegistration g_EventRegistration("on_bench", &BenchEvent());
 
 class BenchProduct : public QVCProductServices {
@@ -122,9 +125,11 @@ void BM_FireEventWithTenHandlersThroughTheScheduler(benchmark::State& state) {
         plat::Message m;
         for (auto _ : state) {
             object.FireEvent(BenchEvent(), 0);
-            while (plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE)) plat::DispatchMessage(&m);
+            while (plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE))
+                plat::DispatchMessage(&m);
         }
-        if (g_Performed != static_cast<int>(state.iterations()) * 10) state.SkipWithError("actions were lost");
+        if (g_Performed != static_cast<int>(state.iterations()) * 10)
+            state.SkipWithError("actions were lost");
         SetProductServices(nullptr);
     }
     plat::StopDesktop();
@@ -142,11 +147,13 @@ void BM_HitTestPanelOf200Objects(benchmark::State& state) {
         panel.GetObjects().Insert(object);
     }
     std::vector<QVCPoint> points;
-    for (int i = 0; i < 64; ++i) points.emplace_back((i * 37) % 620, (i * 53) % 420);
+    for (int i = 0; i < 64; ++i)
+        points.emplace_back((i * 37) % 620, (i * 53) % 420);
     points.emplace_back(629, 439); // between cells: every object is tried
     std::size_t hits = 0;
     for (auto _ : state)
-        for (const QVCPoint& p : points) hits += panel.FindObjectAt(&p) != nullptr;
+        for (const QVCPoint& p : points)
+            hits += panel.FindObjectAt(&p) != nullptr;
     benchmark::DoNotOptimize(hits);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * points.size()));
 }

@@ -1,12 +1,11 @@
-#include <benchmark/benchmark.h>
-
-#include <string>
-#include <vector>
-
 #include "foundation/stream.h"
 #include "foundation/string.h"
 #include "foundation/text.h"
 #include "record_writer.h"
+
+#include <benchmark/benchmark.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -14,7 +13,8 @@ namespace {
 std::vector<std::string> Names() {
     std::vector<std::string> names;
     for (int i = 0; i < 512; ++i)
-        names.push_back("NewsScreen_Panel" + std::to_string(i * 7919 % 1000) + (i % 3 ? "_Caf\xE9" : "_cafe"));
+        names.push_back("NewsScreen_Panel" + std::to_string(i * 7919 % 1000) +
+                        (i % 3 ? "_Caf\xE9" : "_cafe"));
     return names;
 }
 
@@ -38,7 +38,8 @@ void BM_CompareTextEqualIgnoringCase(benchmark::State& state) {
     SetLanguageFromCountry(1033, "");
     const std::string a = "QVCChangePageAction_NewsInBrief_1914";
     const std::string b = "qvcchangepageaction_newsinbrief_1914";
-    for (auto _ : state) benchmark::DoNotOptimize(CompareText(a.c_str(), b.c_str()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CompareText(a.c_str(), b.c_str()));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * a.size()));
 }
 BENCHMARK(BM_CompareTextEqualIgnoringCase);

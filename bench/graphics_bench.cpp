@@ -3,6 +3,7 @@
 #include "graphics/pixel_loops.h"
 #include "graphics/window_slate.h"
 #include "headless_desktop.h"
+#include "program_palette_host.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>
@@ -15,23 +16,11 @@ namespace {
 constexpr i32 kW = 640, kH = 480;
 constexpr std::size_t kBytes = static_cast<std::size_t>(kW) * kH;
 
-class BenchHost : public QVCDisplayHost {
+// The program palette current while the object lives.
+class BenchHost : public testsupport::ProgramPaletteHost {
 public:
-    BenchHost() {
-        const std::vector<plat::PaletteEntry> entries = testsupport::ProgramPaletteEntries();
-        m_Palette = plat::CreatePalette(entries.data(), 256);
-        SetDisplayHost(this);
-    }
-    ~BenchHost() override {
-        SetDisplayHost(nullptr);
-        plat::DeleteObject(m_Palette);
-    }
-    plat::PaletteHandle GetCurrentPalette() override { return m_Palette; }
-    bool UseWinG() override { return true; }
-    u8 GetTransparentColourIndex() override { return 200; }
-
-private:
-    plat::PaletteHandle m_Palette;
+    BenchHost() : ProgramPaletteHost(200) { SetDisplayHost(this); }
+    ~BenchHost() override { SetDisplayHost(nullptr); }
 };
 
 // A picture with a transparent background and something on every row.

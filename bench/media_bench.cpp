@@ -2,15 +2,14 @@
 #include "graphics/font.h"
 #include "graphics/offscreen_slate.h"
 #include "graphics/png_reader.h"
-#include "headless_desktop.h"
 #include "media/picture_decoders.h"
 #include "memory_stream.h"
 #include "picture_writer.h"
+#include "program_palette_host.h"
 
 #include <benchmark/benchmark.h>
-#include <png.h>
-
 #include <cstring>
+#include <png.h>
 #include <vector>
 
 // Pictures and text: a 640 x 480 true-colour PNG into the 8-bit program palette against libpng's own
@@ -20,23 +19,12 @@ namespace {
 
 constexpr u32 kW = 640, kH = 480;
 
-class BenchHost : public QVCDisplayHost {
-public:
-    BenchHost() {
-        const std::vector<plat::PaletteEntry> entries = testsupport::ProgramPaletteEntries();
-        m_Palette = plat::CreatePalette(entries.data(), 256);
-        SetDisplayHost(this);
-    }
-    plat::PaletteHandle GetCurrentPalette() override { return m_Palette; }
-    bool UseWinG() override { return true; }
-
-private:
-    plat::PaletteHandle m_Palette;
-};
-
-BenchHost& Host() {
-    static auto* host = new BenchHost;
-    return *host;
+void Host() {
+    static const bool installed = [] {
+        SetDisplayHost(new testsupport::ProgramPaletteHost);
+        return true;
+    }();
+    (void)installed;
 }
 
 // A photograph-like picture: smooth gradients with fine detail, compressed as such pictures are.

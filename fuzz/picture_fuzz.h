@@ -6,25 +6,13 @@
 #include "media/decoder.h"
 #include "media/store_item.h"
 #include "memory_stream.h"
+#include "program_palette_host.h"
 
 #include <vector>
 
 // What the picture decoders' targets share: a program palette with WinG, reports swallowed, and one
 // decode through decoder and converter as the picture source drives them.
 namespace picturefuzz {
-
-class Host : public QVCDisplayHost {
-public:
-    Host() {
-        std::vector<plat::PaletteEntry> entries(256);
-        for (int i = 0; i < 256; ++i)
-            entries[i] = {static_cast<u8>(i), static_cast<u8>(i * 7), static_cast<u8>(255 - i), 0};
-        m_Palette = plat::CreatePalette(entries.data(), 256);
-    }
-    plat::PaletteHandle GetCurrentPalette() override { return m_Palette; }
-    bool UseWinG() override { return true; }
-    plat::PaletteHandle m_Palette;
-};
 
 // Answers every report at once and keeps nothing.
 class QuietPresenter : public QVCErrorPresenter {
@@ -38,7 +26,7 @@ public:
 
 inline void Start() {
     static const bool once = [] {
-        SetDisplayHost(new Host);
+        SetDisplayHost(new testsupport::ProgramPaletteHost);
         SetErrorPresenter(new QuietPresenter);
         SetReportHook([](u16, u32, const char*, int, const QVCString*, int) -> u16 { return 0; });
         return true;

@@ -129,17 +129,21 @@ u16 GetBitmapBitsPerPixel(const QVCDibHandle& bitmap) {
     return h.biBitCount;
 }
 
-namespace {
-
-bool EightBitScreen(int* reserved = nullptr) {
-    const plat::DcHandle screen = plat::GetDC(plat::kNoWindow);
-    const bool eight = plat::GetDeviceCaps(screen, plat::BITSPIXEL) == 8;
-    if (reserved) *reserved = plat::GetDeviceCaps(screen, plat::NUMRESERVED);
-    plat::ReleaseDC(plat::kNoWindow, screen);
-    return eight;
+void MakeLogicalPalette(plat::PaletteEntry* entries, u32 count, int keep) {
+    bool eight = false;
+    if (count == 256) {
+        const plat::DcHandle screen = plat::GetDC(plat::kNoWindow);
+        eight = plat::GetDeviceCaps(screen, plat::BITSPIXEL) == 8;
+        if (keep < 0) keep = plat::GetDeviceCaps(screen, plat::NUMRESERVED) / 2;
+        plat::ReleaseDC(plat::kNoWindow, screen);
+    }
+    for (u32 i = 0; i < count; ++i) {
+        if (eight && (static_cast<int>(i) < keep || static_cast<int>(i) >= 256 - keep))
+            entries[i] = {static_cast<u8>(i), 0, 0, plat::PC_EXPLICIT};
+        else
+            entries[i].flags = count == 256 ? plat::PC_NOCOLLAPSE : 0;
+    }
 }
-
-} // namespace
 
 plat::PaletteHandle CreateDIBPalette(const plat::BitmapInfoHeader* header, u32 size) {
     if (header == nullptr || size < sizeof *header) return plat::kNoPalette;
@@ -155,14 +159,9 @@ plat::PaletteHandle CreateDIBPalette(const plat::BitmapInfoHeader* header, u32 s
         return plat::kNoPalette;
     }
     const auto* colours = reinterpret_cast<const plat::RgbQuad*>(reinterpret_cast<const u8*>(header) + 40);
-    const bool eight = n == 256 && EightBitScreen();
-    for (u32 i = 0; i < n; ++i) {
-        if (eight && (i < 10 || i >= 246))
-            entries[i] = {static_cast<u8>(i), 0, 0, plat::PC_EXPLICIT};
-        else
-            entries[i] = {colours[i].rgbRed, colours[i].rgbGreen, colours[i].rgbBlue,
-                          static_cast<u8>(n == 256 ? plat::PC_NOCOLLAPSE : 0)};
-    }
+    for (u32 i = 0; i < n; ++i)
+        entries[i] = {colours[i].rgbRed, colours[i].rgbGreen, colours[i].rgbBlue, 0};
+    MakeLogicalPalette(entries, n, 10);
     const plat::PaletteHandle palette = plat::CreatePalette(entries, static_cast<u16>(n));
     plat::GlobalUnlock(block);
     plat::GlobalFree(block);

@@ -33,6 +33,12 @@ u32 GetDIBColorTable(plat::DcHandle dc, u32 first, u32 count, plat::RgbQuad* out
 void MapBitmapPixels(const QVCDibHandle& bitmap, const u16 table[256]);
 u16 GetBitmapBitsPerPixel(const QVCDibHandle& bitmap);
 
+// Makes the count colours (red, green, blue) of entries a logical palette: with 256 colours, on an 8-bit
+// display, the first and last `keep` entries name the display's static colours of the same index
+// (keep < 0: half the display's reserved colours) and the others do not collapse; other counts keep their
+// colours with flags 0.
+void MakeLogicalPalette(plat::PaletteEntry* entries, u32 count, int keep);
+
 // A palette of the DIB's colours, size bytes from its header: with 256 colours on an 8-bit display the
 // display's 20 static colours at both ends, the rest not collapsed. 0 without colours; message 1002 when
 // memory is short.

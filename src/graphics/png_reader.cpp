@@ -272,14 +272,6 @@ bool ReadInfo(png_structp png, png_infop info) {
     return true;
 }
 
-bool EightBitDisplay(int& reserved) {
-    const plat::DcHandle screen = plat::GetDC(plat::kNoWindow);
-    const bool eight = plat::GetDeviceCaps(screen, plat::BITSPIXEL) == 8;
-    reserved = plat::GetDeviceCaps(screen, plat::NUMRESERVED);
-    plat::ReleaseDC(plat::kNoWindow, screen);
-    return eight;
-}
-
 } // namespace
 
 void BuildQuantizeTable(const plat::PaletteEntry* palette, u32 count, u8 table[32768]) {
@@ -356,14 +348,8 @@ plat::PaletteHandle CreatePngPalette(QVCByteStream* stream) {
             if (png_get_PLTE(reader.Png(), reader.Info(), &plte, &n) && n > 0) {
                 count = static_cast<u16>(n > 256 ? 256 : n);
                 for (u16 i = 0; i < count; ++i)
-                    entries[i] = {plte[i].red, plte[i].green, plte[i].blue,
-                                  static_cast<u8>(count == 256 ? plat::PC_NOCOLLAPSE : 0)};
-                int reserved = 0;
-                if (count == 256 && EightBitDisplay(reserved)) {
-                    const int r = reserved / 2;
-                    for (int i = 0; i < 256; ++i)
-                        if (i < r || i >= 256 - r) entries[i] = {static_cast<u8>(i), 0, 0, plat::PC_EXPLICIT};
-                }
+                    entries[i] = {plte[i].red, plte[i].green, plte[i].blue, 0};
+                MakeLogicalPalette(entries, count, -1);
             } else {
                 GetShownPaletteEntries(GetCurrentPalette(), 0, 256, entries);
                 for (plat::PaletteEntry& e : entries)

@@ -42,14 +42,6 @@ private:
     u32 m_Position = 0;
 };
 
-bool EightBitScreen(int* reserved) {
-    const plat::DcHandle screen = plat::GetDC(plat::kNoWindow);
-    const bool eight = plat::GetDeviceCaps(screen, plat::BITSPIXEL) == 8;
-    *reserved = plat::GetDeviceCaps(screen, plat::NUMRESERVED);
-    plat::ReleaseDC(plat::kNoWindow, screen);
-    return eight;
-}
-
 // The logical palette block of the BMP decoder: a count, then 256 entries.
 struct LogicalPalette {
     u16 version;
@@ -127,16 +119,11 @@ bool QVCBmpDecoder::BuildPalette() {
     }
     p->version = 0x300;
     p->count = static_cast<u16>(n);
-    int reserved = 0;
-    const bool eight = n == 256 && EightBitScreen(&reserved);
-    const u32 k = static_cast<u32>(reserved / 2);
     for (u32 i = 0; i < n; ++i) {
         const u8* q = table + i * 4;
-        if (eight && (i < k || i >= 256 - k))
-            p->entries[i] = {static_cast<u8>(i), 0, 0, plat::PC_EXPLICIT};
-        else
-            p->entries[i] = {q[2], q[1], q[0], static_cast<u8>(n == 256 ? plat::PC_NOCOLLAPSE : 0)};
+        p->entries[i] = {q[2], q[1], q[0], 0};
     }
+    MakeLogicalPalette(p->entries, n, -1);
     plat::GlobalUnlock(m_Palette);
     return true;
 }
@@ -184,10 +171,6 @@ std::uintptr_t QVCBmpDecoder::GetInfo(u16 id, void* out) {
 
 std::uintptr_t QVCBmpDecoder::GetItemInfo(u32, u16 id, void* out) {
     return GetInfo(id, out);
-}
-
-void QVCBmpDecoder::SetItemInfo(u32, u16 id, std::uintptr_t value) {
-    SetInfo(id, value);
 }
 
 u16 QVCBmpDecoder::SeekBlock(u32 n) {
@@ -375,10 +358,6 @@ std::uintptr_t QVCPngDecoder::GetInfo(u16 id, void* out) {
 
 std::uintptr_t QVCPngDecoder::GetItemInfo(u32, u16 id, void* out) {
     return Answer(id, out, false);
-}
-
-void QVCPngDecoder::SetItemInfo(u32, u16 id, std::uintptr_t value) {
-    SetInfo(id, value);
 }
 
 u16 QVCPngDecoder::SeekBlock(u32) {

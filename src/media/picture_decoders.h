@@ -6,21 +6,27 @@
 // The decoders of the title's pictures and the converters that make them 8-bit bitmaps in the program
 // palette. Each decoder hands out the file's undecoded picture data as one item.
 
+// What the picture decoders share: format version 1.0, and values that cannot be set.
+class QVCPictureDecoder : public QVCDecoder {
+public:
+    using QVCDecoder::QVCDecoder;
+    u32 GetFormatVersion() override { return 0x10000; }
+    void SetInfo(u16, std::uintptr_t) override {}
+    void SetItemInfo(u32, u16 id, std::uintptr_t value) override { SetInfo(id, value); }
+};
+
 // Windows BMP files (tag "BM"): the 14-byte file header, a 40-byte BITMAPINFOHEADER at byte 14, the
 // colour table at byte 54 and the pixels at the file header's offset.
-class QVCBmpDecoder : public QVCDecoder {
+class QVCBmpDecoder : public QVCPictureDecoder {
 public:
-    explicit QVCBmpDecoder(QVCByteStream* stream) : QVCDecoder(stream) {}
+    explicit QVCBmpDecoder(QVCByteStream* stream) : QVCPictureDecoder(stream) {}
     ~QVCBmpDecoder() override;
 
     u16 Open() override;
     u16 Close() override;
-    u32 GetFormatVersion() override { return 0x10000; }
     u32 GetBlockSize(u32 wanted) override;
     std::uintptr_t GetInfo(u16 id, void* out) override;
-    void SetInfo(u16, std::uintptr_t) override {}
     std::uintptr_t GetItemInfo(u32 item, u16 id, void* out) override;
-    void SetItemInfo(u32 item, u16 id, std::uintptr_t value) override;
     u16 SeekBlock(u32 n) override;
     u16 ReadItem(QVCStoreItem* item) override;
     u16 ReadItemAt(u32 n, QVCStoreItem* item) override;
@@ -38,19 +44,16 @@ private:
 };
 
 // PNG files (tag: the 8-byte signature): the header chunk gives the picture's values.
-class QVCPngDecoder : public QVCDecoder {
+class QVCPngDecoder : public QVCPictureDecoder {
 public:
-    explicit QVCPngDecoder(QVCByteStream* stream) : QVCDecoder(stream) {}
+    explicit QVCPngDecoder(QVCByteStream* stream) : QVCPictureDecoder(stream) {}
     ~QVCPngDecoder() override;
 
     u16 Open() override;
     u16 Close() override;
-    u32 GetFormatVersion() override { return 0x10000; }
     u32 GetBlockSize(u32 wanted) override;
     std::uintptr_t GetInfo(u16 id, void* out) override;
-    void SetInfo(u16, std::uintptr_t) override {}
     std::uintptr_t GetItemInfo(u32 item, u16 id, void* out) override;
-    void SetItemInfo(u32 item, u16 id, std::uintptr_t value) override;
     u16 SeekBlock(u32 n) override;
     u16 ReadItem(QVCStoreItem* item) override;
     u16 ReadItemAt(u32 n, QVCStoreItem* item) override;

@@ -6,18 +6,12 @@
 #include "graphics/window_slate.h"
 #include "headless_desktop.h"
 #include "picture_writer.h"
+#include "program_palette_host.h"
 
 #include <gtest/gtest.h>
 
 namespace enginetest {
 namespace {
-
-class PaletteHost : public QVCDisplayHost {
-public:
-    plat::PaletteHandle GetCurrentPalette() override { return m_Palette; }
-    bool UseWinG() override { return true; }
-    plat::PaletteHandle m_Palette = plat::kNoPalette;
-};
 
 // A page whose slates draw into its window.
 class SlatePage : public TestPage {
@@ -33,15 +27,12 @@ public:
 class PicturePanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::vector<plat::PaletteEntry> entries = testsupport::ProgramPaletteEntries();
-        m_Host.m_Palette = plat::CreatePalette(entries.data(), 256);
         SetDisplayHost(&m_Host);
         SetDrawingServices(nullptr); // the drawing library's own
     }
     void TearDown() override {
         m_World.m_Pages.clear();
         SetDisplayHost(nullptr);
-        plat::DeleteObject(m_Host.m_Palette);
     }
     SlatePage* OpenPage(const QVCRect& screenRect) {
         auto* definition = new QVCPageDefinition;
@@ -66,7 +57,7 @@ protected:
     }
 
     EngineFixture m_World;
-    PaletteHost m_Host;
+    testsupport::ProgramPaletteHost m_Host;
 };
 
 u8 PictureIndex(int picture, int x, int y) {
