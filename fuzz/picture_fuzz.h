@@ -43,6 +43,7 @@ inline void Decode(QVCDecoder& decoder, QVCConverter& converter, const QVCMediaT
         if (id == 263 && v != 0) plat::DeleteObject(static_cast<plat::PaletteHandle>(v));
     }
     if (!converter.CanConvert(from, QVCMediaTag("BMP"), &decoder) || converter.Begin(&decoder) != 0) return;
+    if (decoder.SeekBlock(0) != 0) return;
     const auto size = static_cast<u32>(decoder.GetItemInfo(0, 261, nullptr));
     QVCMovableBlock source(0, size);
     if (source.GetError() != 0 || decoder.ReadItem(&source) != 0) return;

@@ -47,8 +47,7 @@ u16 QVCMediaSource::Open(const char* path, u32 flags, u32 mode, u32 bufferSize) 
     m_Decoder = CreateDecoder(*m_FileTag, m_Stream);
     if (m_Decoder == nullptr) return Fail(kMediaNoCodec);
     if (const u16 e = m_Decoder->Open()) return Fail(e);
-    if (m_Wanted && !m_Wanted->IsEmpty() && m_Converter == nullptr)
-        m_Converter = FindConverter(*m_FileTag, *m_Wanted, m_Decoder);
+    if (m_Wanted && !m_Wanted->IsEmpty()) SetConverter(FindConverter(*m_FileTag, *m_Wanted, m_Decoder));
     if (m_Converter == nullptr) return Fail(kMediaNoCodec);
     if (const u16 e = m_Converter->Begin(m_Decoder)) return Fail(e);
     SeekBlock(0);
