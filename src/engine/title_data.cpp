@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/data_file.h"
 #include "foundation/error_report.h"
 #include "foundation/registry.h"
 #include "foundation/table_string.h"
@@ -72,37 +73,67 @@ void QVCTitleData::Clear() {
     m_ObjectCount = 0;
     delete m_Stream;
     m_Stream = nullptr;
+    m_Path = QVCString();
+}
+
+QVCStream* QVCTitleData::OpenChecked(const QVCString& path, const Loaders& loaders) {
+    for (;;) {
+        u32 error = 0;
+        QVCString opened;
+        const plat::FileHandle handle = OpenDataFile(path.GetBuffer(), 0, &error, &opened);
+        if (handle == nullptr) {
+            ReportError(LoadMessageText(1134, path, loaders.m_ProductName), 1, kSource, __LINE__, __DATE__, __TIME__);
+            return nullptr;
+        }
+        FileClose(handle);
+        m_Path = opened;
+        SetClassHeaderReportPath(opened);
+        auto* file = new (std::nothrow) QVCStream(0, opened.GetBuffer());
+        if (file == nullptr || !file->IsOpen()) {
+            delete file;
+            ReportError(LoadMessageText(1134, path, loaders.m_ProductName), 1, kSource, __LINE__, __DATE__, __TIME__);
+            return nullptr;
+        }
+        u16 classHeaders = 0;
+        ReadVersionRecord(*file, m_Version);
+        ReadU16BE(*file, classHeaders);
+        if (file->HadShortRead()) {
+            ReportError(LoadMessageText(2502, opened), 0x170, kSource, __LINE__, __DATE__, __TIME__);
+            delete file;
+            return nullptr;
+        }
+        (classHeaders ? EnableClassHeaders : DisableClassHeaders)();
+        const QVCVersionVerdict verdict =
+            loaders.m_CheckVersion ? loaders.m_CheckVersion(m_Version, loaders.m_Context) : QVCVersionVerdict::kAccept;
+        if (verdict == QVCVersionVerdict::kAccept) return file;
+        delete file;
+        if (verdict == QVCVersionVerdict::kReject) return nullptr;
+        // The data was changed: it is read afresh, not compared again from memory.
+    }
 }
 
 bool QVCTitleData::Load(const QVCString& path, const Loaders& loaders) {
     Clear();
-    SetClassHeaderReportPath(path);
-    QVCStream file(0, path.GetBuffer());
-    if (!file.IsOpen()) {
-        ReportError(LoadMessageText(1134, path, loaders.m_ProductName), 1, kSource, __LINE__, __DATE__, __TIME__);
+    QVCStream* opened = OpenChecked(path, loaders);
+    if (opened == nullptr) {
+        Clear();
         return false;
     }
+    QVCStream& file = *opened;
+    const QVCString keptPath = m_Path;
     // A file whose sections do not fit it, or cannot be read whole, is damaged.
     auto damaged = [&] {
-        ReportError(LoadMessageText(2502, path), 0x170, kSource, __LINE__, __DATE__, __TIME__);
+        ReportError(LoadMessageText(2502, keptPath), 0x170, kSource, __LINE__, __DATE__, __TIME__);
+        delete opened;
         Clear();
         return false;
     };
     auto outOfMemory = [&](int line) {
         ReportOutOfMemory(line);
+        delete opened;
         Clear();
         return false;
     };
-
-    u16 classHeaders = 0;
-    ReadVersionRecord(file, m_Version);
-    ReadU16BE(file, classHeaders);
-    if (file.HadShortRead()) return damaged();
-    (classHeaders ? EnableClassHeaders : DisableClassHeaders)();
-    if (loaders.m_CheckVersion && !loaders.m_CheckVersion(m_Version, loaders.m_Context)) {
-        Clear();
-        return false;
-    }
 
     u32 a = 0, b = 0, c = 0, d = 0, e = 0;
     ReadU32BE(file, a);
@@ -148,6 +179,7 @@ bool QVCTitleData::Load(const QVCString& path, const Loaders& loaders) {
         const bool loaded = !loaders.m_LoadProductSection || loaders.m_LoadProductSection(section, loaders.m_Context);
         std::free(product);
         if (!loaded) {
+            delete opened;
             Clear();
             return false;
         }
@@ -176,7 +208,9 @@ bool QVCTitleData::Load(const QVCString& path, const Loaders& loaders) {
         return noMemory ? outOfMemory(__LINE__) : damaged();
     }
 
-    m_Stream = new (std::nothrow) QVCStream(a, path.GetBuffer());
+    // The file used for loading closes; the object area is read through a stream of its own.
+    delete opened;
+    m_Stream = new (std::nothrow) QVCStream(a, keptPath.GetBuffer());
     if (m_Stream == nullptr || !m_Stream->IsOpen()) {
         ReportError(LoadMessageText(1134, path, loaders.m_ProductName), 1, kSource, __LINE__, __DATE__, __TIME__);
         Clear();

@@ -330,6 +330,7 @@ TestPage::TestPage(QVCPageDefinition* definition, const QVCRect& screenRect) : m
 
 TestPage::~TestPage() {
     delete m_Definition;
+    m_Definition = nullptr;
     if (plat::IsWindow(m_Window)) plat::DestroyWindow(m_Window);
 }
 
@@ -360,7 +361,7 @@ i16 TestPage::CloseChildPages(u32) {
     return 1;
 }
 
-i16 TestPage::OnLButtonUp(const QVCPoint* point) {
+i16 TestPage::OnButtonUp(const QVCPoint* point) {
     Log().push_back("page up " + std::to_string(point->x) + "," + std::to_string(point->y));
     return 1;
 }

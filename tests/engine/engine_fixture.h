@@ -7,11 +7,12 @@
 
 #include "engine/action.h"
 #include "engine/action_scheduler.h"
-#include "engine/definitions.h"
 #include "engine/display_object.h"
 #include "engine/drawing_services.h"
 #include "engine/page.h"
+#include "engine/page_definition.h"
 #include "engine/panel_object.h"
+#include "engine/product_definition.h"
 #include "engine/product_services.h"
 #include "engine/resource.h"
 #include "engine/title_data.h"
@@ -154,7 +155,8 @@ public:
     void SetCapturePanel(QVCPanelObject* panel) override;
     void ReleaseCapturePanel() override;
     i16 CloseChildPages(u32 force) override;
-    i16 OnLButtonUp(const QVCPoint* point) override;
+    i16 OnButtonUp(const QVCPoint* point) override;
+    i16 Prepare() override { return 1; }
     i16 DrawPanels(QVCSlate* slate, const QVCRect& area, const QVCPanelObject* before) override;
 
     QVCPanelObject* PanelAt(const QVCPoint& p);
