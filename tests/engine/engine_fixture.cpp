@@ -220,13 +220,19 @@ i16 TestResource::Stop(u32) {
 // ---------------------------------------------------------------------------------------------------------
 // Records
 
-void WriteHandlers(testsupport::RecordWriter& w, const std::vector<HandlerSpec>& handlers) {
-    w.I16(static_cast<std::int16_t>(handlers.size()));
+std::vector<testsupport::HandlerRecord> HandlerRecords(const std::vector<HandlerSpec>& handlers) {
+    std::vector<testsupport::HandlerRecord> records;
     for (const HandlerSpec& h : handlers) {
-        w.ClassHeader("QVCEventHandler").U16(h.event).I16(static_cast<std::int16_t>(h.actions.size()));
+        testsupport::HandlerRecord record{h.event, {}};
         for (const ActionSpec& a : h.actions)
-            w.U16(a.type).I16(a.tag);
+            record.m_Actions.push_back({a.type, testsupport::RecordWriter().I16(a.tag).Data()});
+        records.push_back(record);
     }
+    return records;
+}
+
+void WriteHandlers(testsupport::RecordWriter& w, const std::vector<HandlerSpec>& handlers) {
+    testsupport::WriteHandlerList(w, HandlerRecords(handlers));
 }
 
 void WriteObject(testsupport::RecordWriter& w, const ObjectSpec& o) {
@@ -254,18 +260,14 @@ void WriteObject(testsupport::RecordWriter& w, const ObjectSpec& o) {
 std::vector<std::uint8_t> PanelRecord(std::uint16_t captureFlag, std::int16_t panelId,
                                       const std::vector<ObjectSpec>& objects,
                                       const std::vector<HandlerSpec>& handlers) {
-    testsupport::RecordWriter w(ClassHeadersEnabled() != 0);
-    w.U16(captureFlag)
-        .ClassHeader("QVCPanelObject")
-        .I16(panelId)
-        .I16(static_cast<std::int16_t>(objects.size()));
+    const bool headers = ClassHeadersEnabled() != 0;
+    testsupport::PanelRecord panel{captureFlag, panelId, {}, HandlerRecords(handlers)};
     for (const ObjectSpec& o : objects) {
-        w.U16(o.classId);
+        testsupport::RecordWriter w(headers);
         WriteObject(w, o);
+        panel.m_Objects.emplace_back(o.classId, w.Data());
     }
-    WriteHandlers(w, handlers);
-    w.U16(0);
-    return w.Data();
+    return testsupport::WritePanelRecord(panel, headers);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -439,8 +441,7 @@ int EngineFixture::Shown(const char* fragment) const {
     return n;
 }
 
-bool EngineFixture::LoadTitle(const std::vector<std::vector<std::uint8_t>>& objects) {
-    testsupport::TitleFileDescription title;
+void FillNameTables(testsupport::TitleFileDescription& title) {
     title.m_ClassHeaders = ClassHeadersEnabled() != 0;
     title.m_NameTables[0] = {{"testbox", kBoxClass},
                              {"testhotspot", kHotspotClass},
@@ -455,6 +456,11 @@ bool EngineFixture::LoadTitle(const std::vector<std::vector<std::uint8_t>>& obje
     title.m_NameTables[4] = {
         {"on_click", kOnClick}, {"on_open", kOnOpen}, {"on_close", kOnClose}, {"on_other", kOnOther}};
     title.m_NameTables[5] = {{"testres", 1}};
+}
+
+bool EngineFixture::LoadTitle(const std::vector<std::vector<std::uint8_t>>& objects) {
+    testsupport::TitleFileDescription title;
+    FillNameTables(title);
     title.m_Strings = m_Strings;
     for (const auto& o : objects)
         title.m_Objects.emplace_back(o);
@@ -564,6 +570,8 @@ namespace {
 
 // Fills (or copies from an off-screen slate) the logical rectangle, right and bottom excluded.
 void Put(TestSlate* s, const QVCRect& area, u8 index, TestSlate* from) {
+    plat::DrawTarget target;
+    if (!s->offscreen && !plat::GetDrawTarget(s->window, plat::DrawArea::Client, &target)) return;
     for (i32 y = area.top; y < area.bottom; ++y)
         for (i32 x = area.left; x < area.right; ++x) {
             u8 value = index;
@@ -578,13 +586,14 @@ void Put(TestSlate* s, const QVCRect& area, u8 index, TestSlate* from) {
                 s->pixels[static_cast<std::size_t>(py) * s->area.Width() + px] = value;
                 continue;
             }
-            plat::DrawTarget target;
-            if (!plat::GetDrawTarget(s->window, plat::DrawArea::Client, &target)) return;
             const i32 sx = target.origin.x + x - s->shift.x, sy = target.origin.y + y - s->shift.y;
             if (sx < 0 || sy < 0 || sx >= target.screen->Width() || sy >= target.screen->Height()) continue;
             target.screen->Row(sy)[sx] = value;
-            target.screen->MarkDirty({sx, sy, sx + 1, sy + 1});
         }
+    if (!s->offscreen) {
+        const i32 dx = target.origin.x - s->shift.x, dy = target.origin.y - s->shift.y;
+        target.screen->MarkDirty({area.left + dx, area.top + dy, area.right + dx, area.bottom + dy});
+    }
 }
 
 } // namespace

@@ -105,8 +105,11 @@ struct ObjectSpec {
     std::vector<HandlerSpec> handlers;
 };
 
+std::vector<testsupport::HandlerRecord> HandlerRecords(const std::vector<HandlerSpec>& handlers);
 void WriteHandlers(testsupport::RecordWriter& w, const std::vector<HandlerSpec>& handlers);
 void WriteObject(testsupport::RecordWriter& w, const ObjectSpec& object);
+// The name tables of the fixture titles (class headers as currently switched).
+void FillNameTables(testsupport::TitleFileDescription& title);
 std::vector<std::uint8_t> PanelRecord(std::uint16_t captureFlag, std::int16_t panelId,
                                       const std::vector<ObjectSpec>& objects,
                                       const std::vector<HandlerSpec>& handlers = {});
