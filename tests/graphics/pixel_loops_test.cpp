@@ -1,7 +1,8 @@
-#include "graphics/pixel_loops.h"
-
 #include <gtest/gtest.h>
+
 #include <vector>
+
+#include "graphics/pixel_loops.h"
 
 namespace {
 
@@ -24,22 +25,20 @@ TEST(RleTest, MalformedStreamsStayInsideBothBuffers) {
         Bytes stream;
         i32 size;
     } cases[] = {
-        {{0x7F, 1}, 10},               // a repeat past the end
-        {{0x90, 1, 2}, 10},            // a literal run cut short
+        {{0x7F, 1}, 10},          // a repeat past the end
+        {{0x90, 1, 2}, 10},       // a literal run cut short
         {{0x85, 1, 2, 3, 4, 5, 6}, 3}, // a literal past the end
-        {{0x05}, 10},                  // a repeat without its value
-        {{}, 4},                       // nothing at all
-        {{0x00, 0x00, 0x80}, 4},       // runs of nothing
+        {{0x05}, 10},             // a repeat without its value
+        {{}, 4},                  // nothing at all
+        {{0x00, 0x00, 0x80}, 4},  // runs of nothing
     };
     for (const Case& c : cases) {
         Bytes out(static_cast<size_t>(c.size) + 4, 0xEE);
         EXPECT_FALSE(RleDecode(c.stream.data(), c.stream.size(), c.size, out.data()));
-        for (size_t i = static_cast<size_t>(c.size); i < out.size(); ++i)
-            EXPECT_EQ(out[i], 0xEE);
+        for (size_t i = static_cast<size_t>(c.size); i < out.size(); ++i) EXPECT_EQ(out[i], 0xEE);
         Bytes rows(static_cast<size_t>(c.size) + 4, 0xEE);
         EXPECT_FALSE(RleDecodeRows(c.stream.data(), c.stream.size(), c.size, rows.data(), 2));
-        for (size_t i = static_cast<size_t>(c.size); i < rows.size(); ++i)
-            EXPECT_EQ(rows[i], 0xEE);
+        for (size_t i = static_cast<size_t>(c.size); i < rows.size(); ++i) EXPECT_EQ(rows[i], 0xEE);
     }
 }
 
@@ -91,29 +90,27 @@ TEST(Rle8Test, LinesDeltasAbsoluteRunsAndEnd) {
 
 TEST(Rle8Test, DamagedDataIsRefusedWithinBounds) {
     const Bytes cases[] = {
-        {3, 7},                         // no end of bitmap
-        {0, 2, 1},                      // a delta cut short
-        {0, 5, 1, 2},                   // an absolute run cut short
+        {3, 7},                  // no end of bitmap
+        {0, 2, 1},               // a delta cut short
+        {0, 5, 1, 2},            // an absolute run cut short
         {0, 0, 0, 0, 0, 0, 2, 1, 0, 1}, // past the last row
-        {200, 1, 0, 1},                 // a run longer than the row is clipped to it
+        {200, 1, 0, 1},          // a run longer than the row is clipped to it
     };
     for (const Bytes& data : cases) {
         Bytes out(16, 0xEE);
         ExpandRle8(3, out.data(), data.data(), data.size(), 12, 0);
-        for (size_t i = 12; i < 16; ++i)
-            EXPECT_EQ(out[i], 0xEE);
+        for (size_t i = 12; i < 16; ++i) EXPECT_EQ(out[i], 0xEE);
     }
     Bytes out(16, 0xEE);
     const Bytes wide = {200, 1, 0, 1};
     EXPECT_TRUE(ExpandRle8(3, out.data(), wide.data(), wide.size(), 12, 0));
-    EXPECT_EQ(out[3], 1);    // the row's padding byte belongs to the row
+    EXPECT_EQ(out[3], 1);  // the row's padding byte belongs to the row
     EXPECT_EQ(out[4], 0xEE); // the next row is untouched
 }
 
 TEST(DissolveTest, StepsAndCopies) {
     Bytes source(8), dest(8, 0);
-    for (int i = 0; i < 8; ++i)
-        source[i] = static_cast<u8>(10 + i);
+    for (int i = 0; i < 8; ++i) source[i] = static_cast<u8>(10 + i);
     EXPECT_EQ(DissolveStep(source.data(), dest.data(), 8, 2, 0x6, 5, 4), 1u);
     EXPECT_EQ(dest[1], 11);
     // From 1 the register steps to the taps; a 3-bit register with taps 6 visits 1..7 and returns.
@@ -125,8 +122,7 @@ TEST(DissolveTest, StepsAndCopies) {
         ++calls;
     } while (state != 1 && calls < 100);
     EXPECT_EQ(state, 1u);
-    for (int i = 1; i < 8; ++i)
-        EXPECT_EQ(dest[i], source[i]) << i;
+    for (int i = 1; i < 8; ++i) EXPECT_EQ(dest[i], source[i]) << i;
     EXPECT_EQ(dest[0], 0); // index 0 is never visited
     // Indexes past the pixel count are stepped over without copying.
     dest.assign(8, 0);
@@ -153,12 +149,11 @@ u32 PlainDissolve(const u8* source, u8* destination, u32 count, u32 state, u32 t
 TEST(DissolveTest, StepsMatchTheWalkAsWritten) {
     struct Case {
         u32 count, state, taps, n;
-    } cases[] = {{1000, 1, 0x72000, 100}, {1000, 77, 0x72000, 0}, {5000, 1, 0x201, 256},
-                 {5000, 3, 0x201, 257},   {700, 1, 0x6, 1},       {1, 1, 0x201, 10}};
+    } cases[] = {{1000, 1, 0x72000, 100}, {1000, 77, 0x72000, 0}, {5000, 1, 0x201, 256}, {5000, 3, 0x201, 257},
+                 {700, 1, 0x6, 1}, {1, 1, 0x201, 10}};
     for (const Case& c : cases) {
         Bytes source(c.count), a(c.count, 0), b(c.count, 0);
-        for (u32 i = 0; i < c.count; ++i)
-            source[i] = static_cast<u8>(i * 7 + 1);
+        for (u32 i = 0; i < c.count; ++i) source[i] = static_cast<u8>(i * 7 + 1);
         u32 sa = c.state, sb = c.state;
         for (int call = 0; call < 5; ++call) {
             sa = PlainDissolve(source.data(), a.data(), c.count, sa, c.taps, c.n);
