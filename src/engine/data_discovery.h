@@ -1,24 +1,43 @@
 #pragma once
 
-// The data's drive and version: the data path checked against the drives, volume labels read with the
-// CD's messages, and the title data's version record compared with the program's own.
-
 #include "engine/title_data.h"
 #include "foundation/string.h"
 #include "foundation/types.h"
 
-// The drive type of a drive index (0 is A ... 25 is Z): 0xFFFF outside 0..25, 0 for a drive that does not
-// exist, otherwise the type (5 CD-ROM, 4 remote, ...).
+// Finding the title's data: the CD by its volume label on any drive, or a developer's data path; and the
+// check of the data's country and version codes against the program's.
+
+// The settings this works with. The developer options keep them; until they are installed a data path
+// held here stands in, with no volume label set and no folder chooser.
+struct QVCDataOptions {
+    QVCString (*m_GetDataPath)() = nullptr;
+    // Stores the path without a trailing backslash and writes it to the settings.
+    void (*m_SetDataPath)(const QVCString& path) = nullptr;
+    QVCString (*m_GetVolumeLabelSetting)() = nullptr;
+    // The developer's folder chooser: true with the chosen folder, false when cancelled.
+    bool (*m_ChooseFolder)(QVCString* chosen) = nullptr;
+};
+QVCDataOptions& DataOptions();
+
+QVCString GetDataPath();
+void SetDataPath(const QVCString& path);
+// The VolumeLabel setting, or string 1083 when it is empty.
+QVCString GetExpectedVolumeLabel();
+
+// 0 for an index outside A-Z or a drive without a root, else the drive's type.
 u32 GetDriveTypeOfIndex(i32 index);
-
-// The volume label of the drive. Unless quiet, an unreadable drive is reported and the user may retry.
-bool GetVolumeLabel(char driveLetter, QVCString* out, u16 quiet);
-
-// Whether the path names the data folder. Only a path with a drive part ("X:") is judged by its drive; a
-// relative path is searched for as it stands.
+bool GetVolumeLabel(char driveLetter, QVCString& label, u16 quiet);
+bool IsDataCdInDrive();
+// Moves the data path to the drive that holds the CD, asking the user to put it in when none does.
+bool FindDataCd();
+bool FindDataCdQuiet();
 bool CheckDataPath(const QVCString& path);
+// The developer's check of the data path at start-up.
+bool ValidateDataPath();
 
-// Compares the record's country code and version code with the program's; a difference is reported in
-// the words that fit the user (the CD for users, the data path for developers). Retry reads the data
-// again; any other answer goes on with it.
-QVCVersionVerdict CheckDataVersion(const QVCVersionRecord& record);
+// True when start-up may go on with the data of this record. On Retry the record is read again from the
+// data file, so a file or CD changed meanwhile is what is compared.
+bool CheckDataVersion(QVCVersionRecord& record, const QVCString& dataFilePath);
+
+// Lets data-file opening ask for the CD (foundation/data_file.h).
+void InstallDataDiscovery();

@@ -3,7 +3,6 @@
 #include "engine/action.h"
 #include "engine/action_scheduler.h"
 #include "engine/caret_services.h"
-#include "engine/cursor_services.h"
 #include "engine/data_discovery.h"
 #include "engine/drawing_services.h"
 #include "engine/page_definition.h"
@@ -123,7 +122,6 @@ i32 ReadStartOption(char* commandLine) {
 
 QVCProduct::QVCProduct() {
     m_IdleHandlers.SetOwnsItems(0);
-    m_Cursor = CreateCursorManager();
     m_Services = new (std::nothrow) ProductServices(*this);
     if (m_Services != nullptr) m_PreviousServices = SetProductServices(m_Services);
     QVCPageChangeHooks& hooks = PageChangeHooks();
@@ -153,8 +151,6 @@ QVCProduct::~QVCProduct() {
     DestroySplashWindow();
     for (QVCTimerSlot& slot : m_Timers)
         if (slot.m_TimerSet && plat::IsWindow(m_MainWindow)) plat::KillTimer(m_MainWindow, static_cast<plat::WParam>(&slot - m_Timers));
-    delete m_Cursor;
-    m_Cursor = nullptr;
     PageChangeHooks() = QVCPageChangeHooks{};
     if (m_Services != nullptr) {
         SetProductServices(m_PreviousServices);
@@ -277,11 +273,21 @@ bool QVCProduct::LoadProductData() {
     QVCString path;
     GetProductDataFilePath(&path);
     QVCTitleData::Loaders loaders;
-    loaders.m_CheckVersion = [](const QVCVersionRecord& version, void*) { return CheckDataVersion(version); };
+    loaders.m_CheckVersion = &QVCProduct::CheckVersion;
     loaders.m_LoadProductSection = &QVCProduct::LoadProductSection;
     loaders.m_Context = this;
     if (!loaders.m_ProductName.LoadString(1200)) loaders.m_ProductName = GetProductName();
     return m_Data.Load(path, loaders);
+}
+
+QVCVersionVerdict QVCProduct::CheckVersion(const QVCVersionRecord& version, void* context) {
+    // The check reads the record again on Retry; data that changed meanwhile is read again whole.
+    QVCVersionRecord seen = version;
+    if (!CheckDataVersion(seen, static_cast<QVCProduct*>(context)->GetTitleData().GetPath()))
+        return QVCVersionVerdict::kReject;
+    const bool same = seen.m_First == version.m_First && seen.m_Last == version.m_Last &&
+                      seen.m_VersionCode == version.m_VersionCode && seen.m_CountryCode == version.m_CountryCode;
+    return same ? QVCVersionVerdict::kAccept : QVCVersionVerdict::kReadAgain;
 }
 
 bool QVCProduct::LoadProductSection(QVCStream& section, void* context) {
@@ -628,33 +634,23 @@ i16 QVCProduct::OnOpenPagePanels(plat::LParam lParam) {
 // ---------------------------------------------------------------------------------------------------------
 // Cursor and busy state
 
-u16 QVCProduct::SetCursorByName(const QVCString& name) { return m_Cursor ? m_Cursor->SetCursorByName(name) : 0; }
+u16 QVCProduct::SetCursorByName(const QVCString& name) { return m_Cursor.SetCursorByName(name) ? 1 : 0; }
 
 i32 QVCProduct::BeginBusy() {
-    if (m_Cursor == nullptr) return 0;
-    m_Cursor->BusyBeginEnd(0);
-    return m_Cursor->GetBusyCount();
+    m_Cursor.BusyBeginEnd(0);
+    return m_Cursor.GetBusyCount();
 }
 
 i32 QVCProduct::EndBusy() {
-    if (m_Cursor == nullptr) return 0;
-    m_Cursor->BusyBeginEnd(1);
-    const i32 remaining = m_Cursor->GetBusyCount();
+    m_Cursor.BusyBeginEnd(1);
+    const i32 remaining = m_Cursor.GetBusyCount();
     if (remaining == 0) RefreshCursor();
     return remaining;
 }
 
-u16 QVCProduct::IsBusy() const { return m_Cursor ? m_Cursor->IsBusy() : 0; }
-
-i32 QVCProduct::GetBusyCount() const { return m_Cursor ? m_Cursor->GetBusyCount() : 0; }
-
-void QVCProduct::SetBusyCount(i32 count) {
-    if (m_Cursor) m_Cursor->SetBusyCount(count);
-}
-
 void QVCProduct::BeginPageChange() {
     m_ChangingPage = 1;
-    if (m_Cursor) m_Cursor->SetWaitCursor();
+    m_Cursor.SetWaitCursor();
 }
 
 i16 QVCProduct::RefreshCursor() {

@@ -6,6 +6,7 @@
 // when it is deleted.
 
 #include "engine/base_object.h"
+#include "engine/cursor_manager.h"
 #include "engine/page.h"
 #include "engine/title_data.h"
 #include "foundation/list.h"
@@ -17,7 +18,6 @@
 class QVCAction;
 class QVCActionScheduler;
 class QVCCaretManager;
-class QVCCursorManagerServices;
 class QVCPageDefinition;
 class QVCPanelDefinition;
 class QVCPanelList;
@@ -134,9 +134,9 @@ public:
     u16 SetCursorByName(const QVCString& name);
     i32 BeginBusy();
     i32 EndBusy();
-    u16 IsBusy() const;
-    i32 GetBusyCount() const;
-    void SetBusyCount(i32 count);
+    u16 IsBusy() const { return m_Cursor.IsBusy(); }
+    i32 GetBusyCount() const { return m_Cursor.GetBusyCount(); }
+    void SetBusyCount(i32 count) { m_Cursor.SetBusyCount(count); }
     void BeginPageChange();
     void EndPageChange() { m_ChangingPage = 0; }
     u16 IsChangingPage() const { return m_ChangingPage; }
@@ -183,6 +183,7 @@ public:
     u16 IsMungedData() const { return m_MungedData; }
     u32 GetStartTick() const { return m_StartTick; }
     QVCCaretManager* GetCaretManager() const { return m_Caret; }
+    QVCCursorManager& GetCursorManager() { return m_Cursor; }
     QVCActionScheduler* GetScheduler() const { return m_Scheduler; }
     // The executable's folder, computed once.
     const QVCString& GetExecutableFolder();
@@ -195,8 +196,9 @@ private:
     void PlaceMainWindow();
     bool ReadProductSection(QVCStream& section);
     static bool LoadProductSection(QVCStream& section, void* context);
+    static QVCVersionVerdict CheckVersion(const QVCVersionRecord& version, void* context);
 
-    QVCCursorManagerServices* m_Cursor = nullptr; // owned
+    QVCCursorManager m_Cursor;
     u16 m_MungedData = 0;
     u16 m_CompiledData = 0;
     QVCTitleData m_Data; // the string table, the object offset index and the open data-file stream

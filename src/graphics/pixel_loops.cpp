@@ -215,13 +215,29 @@ u32 DissolveStep(const u8* source, u8* destination, i32 pixelCount, u32 state, u
     for (u32 v = state | taps; v; v >>= 1) ++bits;
     u64 budget = u64{1} << bits;
     const u32 count = pixelCount > 0 ? static_cast<u32>(pixelCount) : 0;
-    while (budget-- > 0) {
-        state = (state & 1) ? (state >> 1) ^ taps : state >> 1;
-        if (state < count) {
-            destination[state] = source[state];
-            if (--n == 0) break;
+    // n of 0 wraps round on the first copy: the walk goes on until the register is back at 1.
+    u64 left = n == 0 ? u64{1} << 32 : n;
+    // The register runs ahead a batch at a time and the pixels follow, so that its steps do not wait on
+    // the memory.
+    u32 batch[256];
+    bool done = false;
+    while (!done) {
+        u32 k = 0;
+        while (k < 256) {
+            if (budget-- == 0) {
+                done = true;
+                break;
+            }
+            state = (state >> 1) ^ (taps & (0u - (state & 1)));
+            batch[k] = state;
+            k += state < count ? 1 : 0;
+            if (k == left || state == 1) {
+                done = true;
+                break;
+            }
         }
-        if (state == 1) break;
+        for (u32 i = 0; i < k; ++i) destination[batch[i]] = source[batch[i]];
+        left -= k;
     }
     return state;
 }

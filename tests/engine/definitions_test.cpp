@@ -1,15 +1,11 @@
 #include "app_fixture.h"
-#include "engine/data_discovery.h"
 #include "engine/page_definition.h"
 #include "engine/product_definition.h"
 #include "foundation/extension.h"
 #include "foundation/stream.h"
-#include "platform/files/drives.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <unistd.h>
 
 using namespace apptest;
 
@@ -183,7 +179,7 @@ TEST_F(DefinitionsTest, PageNamesFromTheirFile) {
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// The data's version and path
+// The data's version
 
 TEST_F(DefinitionsTest, VersionMismatchRetryReadsTheChangedDataAgain) {
     m_World.m_Title.m_VersionCode = "99";
@@ -192,90 +188,12 @@ TEST_F(DefinitionsTest, VersionMismatchRetryReadsTheChangedDataAgain) {
         m_World.m_Title.m_VersionCode = "10";
         m_World.Write();
     });
-    m_World.Write();
-    m_World.m_Title.m_VersionCode = "99"; // Start writes the title again: the first read must see the old one
     ASSERT_TRUE(m_World.Start(1));
     ASSERT_EQ(m_World.m_Presenter.GetShown().size(), 1u);
     EXPECT_STREQ(m_World.m_Presenter.GetShown()[0].m_Message.GetBuffer(),
                  "The version number of this product is 1.0.\nThe CD in the drive is for 9.9.\nPlease change the CD "
                  "and try again");
     EXPECT_STREQ(m_World.App()->GetTitleData().GetVersion().GetVersionCode().GetBuffer(), "10");
-}
-
-TEST_F(DefinitionsTest, VersionMismatchAnsweredOtherwiseGoesOnWithTheData) {
-    // The country is compared first; once the user goes on, the version is not compared at all.
-    m_World.m_Title.m_CountryCode = "fr";
-    m_World.m_Title.m_VersionCode = "99";
-    m_World.m_Presenter.QueueDialogAnswer(0); // closed without Retry or Quit
-    ASSERT_TRUE(m_World.Start(1));
-    ASSERT_EQ(m_World.m_Presenter.GetShown().size(), 1u);
-    EXPECT_EQ(m_World.Shown("The Country Code for this product is US.\nThe CD in the drive is for fr."), 1);
-    EXPECT_NE(m_World.Page(kFirstPage), nullptr);
-
-    // Letter case does not count.
-    m_World.Shutdown();
-    m_World.m_Presenter.Clear();
-    m_World.m_Title.m_CountryCode = "us";
-    m_World.m_Title.m_VersionCode = "10";
-    ASSERT_TRUE(m_World.Start(1));
-    EXPECT_TRUE(m_World.m_Presenter.GetShown().empty());
-}
-
-// A folder beside the executable, which relative paths start from.
-class ExecutableFolderEntry {
-public:
-    explicit ExecutableFolderEntry(const std::string& prefix) {
-        m_Name = prefix + std::to_string(::getpid());
-        m_Path = std::filesystem::read_symlink("/proc/self/exe").parent_path() / m_Name;
-        std::filesystem::create_directories(m_Path / "inside");
-    }
-    ~ExecutableFolderEntry() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Path, ignored);
-    }
-    std::string m_Name;
-    std::filesystem::path m_Path;
-};
-
-TEST_F(DefinitionsTest, DataPathsAreJudgedByTheirDriveOnlyWhenTheyNameOne) {
-    m_World.m_Drive.MakeFolder("NEWS");
-    const struct {
-        const char* path;
-        bool valid;
-    } cases[] = {{"", false}, {"Q:", true}, {"Z:", false}, {"Q:\\NEWS", true}, {"Q:\\NOPE", false},
-                 {"Z:\\NEWS", false}};
-    for (const auto& c : cases) EXPECT_EQ(CheckDataPath(QVCString(c.path)), c.valid) << c.path;
-
-    // A relative path whose first letter names a drive that does not exist is still found; one whose
-    // letter names an existing drive is not thereby valid.
-    ASSERT_EQ(GetDriveTypeOfIndex('d' - 'a'), 0u);
-    ExecutableFolderEntry data("Data");
-    EXPECT_TRUE(CheckDataPath(QVCString(data.m_Name.c_str())));
-    EXPECT_FALSE(CheckDataPath(QVCString(("Qmissing" + data.m_Name).c_str())));
-    EXPECT_EQ(GetDriveTypeOfIndex(26), 0xFFFFu);
-    EXPECT_EQ(GetDriveTypeOfIndex('q' - 'a'), plat::DRIVE_FIXED);
-    EXPECT_TRUE(m_World.m_Presenter.GetShown().empty());
-}
-
-TEST_F(DefinitionsTest, DataPathOnACdThatIsNotReady) {
-    testsupport::TempDrive cd('R', plat::DRIVE_CDROM, "VEZO_RUMX");
-    cd.MakeFolder("DATA");
-    QVCString label;
-    EXPECT_TRUE(GetVolumeLabel('R', &label, 1));
-    EXPECT_STREQ(label.GetBuffer(), "VEZO_RUMX");
-    EXPECT_TRUE(CheckDataPath(QVCString("R:\\DATA")));
-    EXPECT_FALSE(CheckDataPath(QVCString("R:\\ELSEWHERE"))); // the CD reads, so the folder is not there
-    EXPECT_TRUE(m_World.m_Presenter.GetShown().empty());
-
-    plat::SetDriveReady('R', false);
-    EXPECT_FALSE(GetVolumeLabel('R', &label, 1));
-    EXPECT_TRUE(m_World.m_Presenter.GetShown().empty()); // quietly
-    // The label cannot be read (the user goes on), then the drive is reported not ready; Retry once it is
-    // ready again searches again and finds the folder.
-    m_World.m_Presenter.QueueDialogAnswer(kErrContinue);
-    m_World.m_Presenter.QueueDialogAnswer(kErrRetry, 0, [] { plat::SetDriveReady('R', true); });
-    EXPECT_TRUE(CheckDataPath(QVCString("R:\\DATA")));
-    EXPECT_EQ(m_World.Shown("CD-ROM not ready"), 2);
 }
 
 } // namespace

@@ -133,4 +133,35 @@ TEST(DissolveTest, StepsAndCopies) {
     DissolveStep(source.data(), dest.data(), 8, 4, 0, 100, 4);
 }
 
+// The walk as written: one register step, then the pixel, then the end tests.
+u32 PlainDissolve(const u8* source, u8* destination, u32 count, u32 state, u32 taps, u32 n) {
+    for (int guard = 0; guard < (1 << 22); ++guard) {
+        state = (state & 1) ? (state >> 1) ^ taps : state >> 1;
+        if (state < count) {
+            destination[state] = source[state];
+            if (--n == 0) break;
+        }
+        if (state == 1) break;
+    }
+    return state;
+}
+
+TEST(DissolveTest, StepsMatchTheWalkAsWritten) {
+    struct Case {
+        u32 count, state, taps, n;
+    } cases[] = {{1000, 1, 0x72000, 100}, {1000, 77, 0x72000, 0}, {5000, 1, 0x201, 256}, {5000, 3, 0x201, 257},
+                 {700, 1, 0x6, 1}, {1, 1, 0x201, 10}};
+    for (const Case& c : cases) {
+        Bytes source(c.count), a(c.count, 0), b(c.count, 0);
+        for (u32 i = 0; i < c.count; ++i) source[i] = static_cast<u8>(i * 7 + 1);
+        u32 sa = c.state, sb = c.state;
+        for (int call = 0; call < 5; ++call) {
+            sa = PlainDissolve(source.data(), a.data(), c.count, sa, c.taps, c.n);
+            sb = DissolveStep(source.data(), b.data(), static_cast<i32>(c.count), sb, c.taps, c.n, 640);
+            ASSERT_EQ(sa, sb) << c.count << " " << c.n << " call " << call;
+            ASSERT_EQ(a, b);
+        }
+    }
+}
+
 } // namespace

@@ -1,16 +1,15 @@
 #include "platform/headless/headless_backend.h"
 
+#include "platform/window/codes.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
-
 #include <png.h>
-
-#include "platform/window/codes.h"
+#include <sstream>
 
 namespace plat {
 
@@ -25,9 +24,13 @@ bool HeadlessBackend::Open(const Screen& screen) {
 
 void HeadlessBackend::Close() {}
 
-u32 HeadlessBackend::Ticks() { return m_now; }
+u32 HeadlessBackend::Ticks() {
+    return m_now;
+}
 
-void HeadlessBackend::Advance(u32 ms) { m_now += ms; }
+void HeadlessBackend::Advance(u32 ms) {
+    m_now += ms;
+}
 
 bool HeadlessBackend::NextEvent(InputEvent* out) {
     while (!m_events.empty() && static_cast<i32>(m_now - m_events.front().ev.time) >= 0) {
@@ -46,7 +49,9 @@ bool HeadlessBackend::NextEvent(InputEvent* out) {
 
 void HeadlessBackend::Wait(u32 timeoutMs) {
     if (!m_events.empty()) {
-        const u32 untilEvent = static_cast<i32>(m_events.front().ev.time - m_now) > 0 ? m_events.front().ev.time - m_now : 0;
+        const u32 now = m_now;
+        const u32 untilEvent =
+            static_cast<i32>(m_events.front().ev.time - now) > 0 ? m_events.front().ev.time - now : 0;
         if (timeoutMs == kInfinite || untilEvent <= timeoutMs) {
             m_now += untilEvent;
             return;
@@ -74,7 +79,8 @@ void HeadlessBackend::Present(const Screen& screen, const Rect& area, const std:
     if (screen.Width() != m_width || screen.Height() != m_height) Open(screen);
     const Rect a = area.Intersect(screen.Bounds());
     if (!a.IsEmpty())
-        screen.ConvertToArgb(a, m_frame.data() + static_cast<std::size_t>(a.top) * m_width + a.left, m_width, caret);
+        screen.ConvertToArgb(a, m_frame.data() + static_cast<std::size_t>(a.top) * m_width + a.left, m_width,
+                             caret);
     ++m_presents;
 }
 
@@ -114,14 +120,14 @@ struct KeyName {
 };
 
 constexpr KeyName kKeyNames[] = {
-    {"BACK", VK_BACK},     {"BACKSPACE", VK_BACK}, {"TAB", VK_TAB},        {"RETURN", VK_RETURN},
-    {"ENTER", VK_RETURN},  {"SHIFT", VK_SHIFT},    {"LSHIFT", VK_LSHIFT},  {"RSHIFT", VK_RSHIFT},
-    {"CTRL", VK_CONTROL},  {"CONTROL", VK_CONTROL}, {"LCTRL", VK_LCONTROL}, {"RCTRL", VK_RCONTROL},
-    {"ALT", VK_MENU},      {"MENU", VK_MENU},      {"LALT", VK_LMENU},     {"RALT", VK_RMENU},
-    {"PAUSE", VK_PAUSE},   {"CAPSLOCK", VK_CAPITAL}, {"ESCAPE", VK_ESCAPE}, {"ESC", VK_ESCAPE},
-    {"SPACE", VK_SPACE},   {"PAGEUP", VK_PRIOR},   {"PRIOR", VK_PRIOR},    {"PAGEDOWN", VK_NEXT},
-    {"NEXT", VK_NEXT},     {"END", VK_END},        {"HOME", VK_HOME},      {"LEFT", VK_LEFT},
-    {"UP", VK_UP},         {"RIGHT", VK_RIGHT},    {"DOWN", VK_DOWN},      {"INSERT", VK_INSERT},
+    {"BACK", VK_BACK},     {"BACKSPACE", VK_BACK},   {"TAB", VK_TAB},        {"RETURN", VK_RETURN},
+    {"ENTER", VK_RETURN},  {"SHIFT", VK_SHIFT},      {"LSHIFT", VK_LSHIFT},  {"RSHIFT", VK_RSHIFT},
+    {"CTRL", VK_CONTROL},  {"CONTROL", VK_CONTROL},  {"LCTRL", VK_LCONTROL}, {"RCTRL", VK_RCONTROL},
+    {"ALT", VK_MENU},      {"MENU", VK_MENU},        {"LALT", VK_LMENU},     {"RALT", VK_RMENU},
+    {"PAUSE", VK_PAUSE},   {"CAPSLOCK", VK_CAPITAL}, {"ESCAPE", VK_ESCAPE},  {"ESC", VK_ESCAPE},
+    {"SPACE", VK_SPACE},   {"PAGEUP", VK_PRIOR},     {"PRIOR", VK_PRIOR},    {"PAGEDOWN", VK_NEXT},
+    {"NEXT", VK_NEXT},     {"END", VK_END},          {"HOME", VK_HOME},      {"LEFT", VK_LEFT},
+    {"UP", VK_UP},         {"RIGHT", VK_RIGHT},      {"DOWN", VK_DOWN},      {"INSERT", VK_INSERT},
     {"DELETE", VK_DELETE}, {"NUMLOCK", VK_NUMLOCK},
 };
 
@@ -160,10 +166,14 @@ bool ParseKey(std::string s, u32* vk) {
 }
 
 bool ParseButton(const std::string& s, u8* button) {
-    if (s == "left") *button = InputEvent::kLeft;
-    else if (s == "right") *button = InputEvent::kRight;
-    else if (s == "middle") *button = InputEvent::kMiddle;
-    else return false;
+    if (s == "left")
+        *button = InputEvent::kLeft;
+    else if (s == "right")
+        *button = InputEvent::kRight;
+    else if (s == "middle")
+        *button = InputEvent::kMiddle;
+    else
+        return false;
     return true;
 }
 
@@ -182,7 +192,8 @@ bool HeadlessBackend::LoadScript(const std::string& text, std::string* error) {
         ++number;
         std::istringstream words(line);
         std::vector<std::string> w;
-        for (std::string x; words >> x;) w.push_back(x);
+        for (std::string x; words >> x;)
+            w.push_back(x);
         if (w.empty() || w[0][0] == '#') continue;
         long at = 0;
         if (!ParseInt(w[0], 0, 0x7FFFFFFF, &at)) return fail("the time must be a number of milliseconds");
@@ -192,7 +203,8 @@ bool HeadlessBackend::LoadScript(const std::string& text, std::string* error) {
         t.ev.time = m_now + static_cast<u32>(at);
         auto point = [&](std::size_t i, Point* p) {
             long x = 0, y = 0;
-            if (w.size() != i + 2 || !ParseInt(w[i], -32768, 32767, &x) || !ParseInt(w[i + 1], -32768, 32767, &y))
+            if (w.size() != i + 2 || !ParseInt(w[i], -32768, 32767, &x) ||
+                !ParseInt(w[i + 1], -32768, 32767, &y))
                 return false;
             *p = {static_cast<i32>(x), static_cast<i32>(y)};
             return true;
@@ -202,7 +214,8 @@ bool HeadlessBackend::LoadScript(const std::string& text, std::string* error) {
             if (!point(2, &t.ev.pt)) return fail("move needs x and y");
             parsed.push_back(t);
         } else if (cmd == "down" || cmd == "up" || cmd == "click") {
-            if (w.size() < 3 || !ParseButton(w[2], &t.ev.button)) return fail("the button must be left, right or middle");
+            if (w.size() < 3 || !ParseButton(w[2], &t.ev.button))
+                return fail("the button must be left, right or middle");
             if (!point(3, &t.ev.pt)) return fail(cmd + " needs a button, x and y");
             t.ev.kind = cmd == "up" ? InputEvent::Kind::ButtonUp : InputEvent::Kind::ButtonDown;
             parsed.push_back(t);
@@ -228,11 +241,14 @@ bool HeadlessBackend::LoadScript(const std::string& text, std::string* error) {
             t.ev.kind = InputEvent::Kind::Character;
             t.ev.character = static_cast<u8>(c);
             parsed.push_back(t);
-        } else if (cmd == "close" || cmd == "activate" || cmd == "deactivate") {
+        } else if (cmd == "close" || cmd == "activate" || cmd == "deactivate" || cmd == "minimize" ||
+                   cmd == "restore") {
             if (w.size() != 2) return fail(cmd + " takes no arguments");
-            t.ev.kind = cmd == "close"      ? InputEvent::Kind::Close
-                        : cmd == "activate" ? InputEvent::Kind::Activate
-                                            : InputEvent::Kind::Deactivate;
+            t.ev.kind = cmd == "close"        ? InputEvent::Kind::Close
+                        : cmd == "activate"   ? InputEvent::Kind::Activate
+                        : cmd == "deactivate" ? InputEvent::Kind::Deactivate
+                        : cmd == "minimize"   ? InputEvent::Kind::Minimize
+                                              : InputEvent::Kind::Restore;
             parsed.push_back(t);
         } else if (cmd == "screenshot") {
             if (w.size() != 3) return fail("screenshot needs a file name");
@@ -242,7 +258,8 @@ bool HeadlessBackend::LoadScript(const std::string& text, std::string* error) {
             return fail("unknown command \"" + cmd + "\"");
         }
     }
-    for (Timed& t : parsed) QueueTimed(std::move(t));
+    for (Timed& t : parsed)
+        QueueTimed(std::move(t));
     return true;
 }
 
@@ -268,8 +285,9 @@ bool WritePng(const std::string& path, const u32* argb, int width, int height, s
         return fail("write error");
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
         const u32* src = argb + static_cast<std::size_t>(y) * width;

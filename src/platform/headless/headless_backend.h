@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/window/backend.h"
+
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include "platform/window/backend.h"
 
 // The backend for tests and runs without a display: a virtual clock that moves only when waited on or
 // advanced, input from a script of timed events, and the presented screen kept as pixels that can be
@@ -25,6 +26,7 @@ public:
     bool NextEvent(InputEvent* out) override;
     void Wait(u32 timeoutMs) override;
     void Wake() override;
+    bool InputCanArrive() const override { return !m_events.empty(); }
     void Present(const Screen& screen, const Rect& area, const std::vector<Rect>& caret) override;
     void WaitFrame() override { Advance(kFrameMs); }
     void SetCursorShape(const CursorShape* shape) override;
@@ -41,7 +43,7 @@ public:
     //   <ms> keydown|keyup|key <key>                      (key: A-Z, 0-9, F1-F24, or a name such as
     //                                                     RETURN, ESCAPE, ALT, SHIFT, CTRL, LEFT, or 0xNN)
     //   <ms> char <c>                                     (one character, or 0xNN)
-    //   <ms> close | activate | deactivate
+    //   <ms> close | activate | deactivate | minimize | restore
     //   <ms> screenshot <file.png>
     // Blank lines and lines starting with '#' are skipped. On a bad line nothing is queued and error says
     // which line and why.
@@ -66,7 +68,7 @@ private:
     };
     void QueueTimed(Timed t);
 
-    u32 m_now;
+    std::atomic<u32> m_now;     // read by other threads' PostMessage
     std::deque<Timed> m_events; // sorted by time, then by queueing order
     std::mutex m_wakeLock;
     std::condition_variable m_wakeSignal;

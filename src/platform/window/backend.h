@@ -1,9 +1,9 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/window/screen.h"
 #include "platform/window/types.h"
+
+#include <vector>
 
 namespace plat {
 
@@ -20,6 +20,8 @@ struct InputEvent {
         Close,      // the user closed the application's window: the close command
         Activate,   // the application became the active one
         Deactivate, // another application became active
+        Minimize,   // the user minimised the application's window
+        Restore,    // the user restored it
     };
     enum Button : u8 { kLeft = 0, kRight = 1, kMiddle = 2 };
 
@@ -27,7 +29,7 @@ struct InputEvent {
     u32 time = 0;
     Point pt;
     u8 button = kLeft;
-    u32 vk = 0;          // virtual key (left/right variants of Shift, Ctrl and Alt allowed)
+    u32 vk = 0; // virtual key (left/right variants of Shift, Ctrl and Alt allowed)
     bool extended = false;
     bool repeat = false; // a key-down repeated by holding the key
     u8 character = 0;    // CP1252 character the key types (0: from the layout), or the Character event's
@@ -68,6 +70,8 @@ public:
     virtual void Wait(u32 timeoutMs) = 0;
     // Ends a Wait early; safe from any thread.
     virtual void Wake() = 0;
+    // False once no more input can come (a script that has run out); a person can always act.
+    virtual bool InputCanArrive() const { return true; }
 
     // Shows area of the screen (the whole screen when the backend has lost its picture); caret rectangles
     // appear inverted.
@@ -77,6 +81,9 @@ public:
 
     virtual void SetCursorShape(const CursorShape* shape) { (void)shape; }
     virtual void WarpCursor(Point p) { (void)p; }
+    // The application's main window was minimised or restored, or is to come to the front.
+    virtual void SetMinimized(bool minimized) { (void)minimized; }
+    virtual void Raise() {}
 };
 
 } // namespace plat

@@ -1,6 +1,6 @@
-#include <algorithm>
-
 #include "platform/window/window_state.h"
+
+#include <algorithm>
 
 // Carets, cursors, system metrics and system colours.
 namespace plat {
@@ -16,13 +16,20 @@ struct SysColour {
 
 // The colours of the classic grey scheme; each is one of the static colours of the palette.
 constexpr SysColour kSysColours[] = {
-    {COLOR_BACKGROUND, 0, 128, 128},     {COLOR_ACTIVECAPTION, 0, 0, 128},
-    {COLOR_INACTIVECAPTION, 128, 128, 128}, {COLOR_WINDOW, 255, 255, 255},
-    {COLOR_WINDOWFRAME, 0, 0, 0},        {COLOR_WINDOWTEXT, 0, 0, 0},
-    {COLOR_CAPTIONTEXT, 255, 255, 255},  {COLOR_HIGHLIGHT, 0, 0, 128},
-    {COLOR_HIGHLIGHTTEXT, 255, 255, 255}, {COLOR_BTNFACE, 192, 192, 192},
-    {COLOR_BTNSHADOW, 128, 128, 128},    {COLOR_GRAYTEXT, 128, 128, 128},
-    {COLOR_BTNTEXT, 0, 0, 0},            {COLOR_INACTIVECAPTIONTEXT, 192, 192, 192},
+    {COLOR_BACKGROUND, 0, 128, 128},
+    {COLOR_ACTIVECAPTION, 0, 0, 128},
+    {COLOR_INACTIVECAPTION, 128, 128, 128},
+    {COLOR_WINDOW, 255, 255, 255},
+    {COLOR_WINDOWFRAME, 0, 0, 0},
+    {COLOR_WINDOWTEXT, 0, 0, 0},
+    {COLOR_CAPTIONTEXT, 255, 255, 255},
+    {COLOR_HIGHLIGHT, 0, 0, 128},
+    {COLOR_HIGHLIGHTTEXT, 255, 255, 255},
+    {COLOR_BTNFACE, 192, 192, 192},
+    {COLOR_BTNSHADOW, 128, 128, 128},
+    {COLOR_GRAYTEXT, 128, 128, 128},
+    {COLOR_BTNTEXT, 0, 0, 0},
+    {COLOR_INACTIVECAPTIONTEXT, 192, 192, 192},
     {COLOR_BTNHIGHLIGHT, 255, 255, 255},
 };
 
@@ -32,31 +39,32 @@ const SysColour* FindSysColour(int index) {
     return nullptr;
 }
 
-constexpr u32 kSystemCursors[] = {IDC_ARROW, IDC_IBEAM, IDC_WAIT, IDC_CROSS, IDC_UPARROW,
-                                  IDC_SIZEALL, IDC_NO, IDC_HAND, IDC_APPSTARTING};
+constexpr u32 kSystemCursors[] = {IDC_ARROW,   IDC_IBEAM, IDC_WAIT, IDC_CROSS,      IDC_UPARROW,
+                                  IDC_SIZEALL, IDC_NO,    IDC_HAND, IDC_APPSTARTING};
 
 CursorRec* FindCursor(CursorHandle c) {
     State* s = Current();
     if (!s) return nullptr;
     const auto v = static_cast<std::uint64_t>(c);
-    const u32 low = static_cast<u32>(v & 0xFFFFFFFF);
-    if (low == 0 || low > s->cursors.size()) return nullptr;
-    CursorRec& r = s->cursors[low - 1];
-    return r.used && r.generation == static_cast<u32>(v >> 32) ? &r : nullptr;
+    const long slot = SlotOf(v, s->cursors.size());
+    if (slot < 0) return nullptr;
+    CursorRec& r = s->cursors[static_cast<std::size_t>(slot)];
+    return r.used && r.generation == GenerationOf(v) ? &r : nullptr;
 }
 
 CursorHandle NewCursor(CursorRec** out) {
     State& s = S();
     std::size_t slot = 0;
-    while (slot < s.cursors.size() && s.cursors[slot].used) ++slot;
+    while (slot < s.cursors.size() && s.cursors[slot].used)
+        ++slot;
     if (slot == s.cursors.size()) s.cursors.emplace_back();
     CursorRec& r = s.cursors[slot];
-    const u32 generation = r.generation + 1 == 0 ? 1 : r.generation + 1;
+    const u32 generation = NextGeneration(r.generation);
     r = CursorRec{};
     r.generation = generation;
     r.used = true;
     *out = &r;
-    return static_cast<CursorHandle>((static_cast<std::uint64_t>(generation) << 32) | (slot + 1));
+    return static_cast<CursorHandle>(PackHandle(slot, generation));
 }
 
 void ShowCurrentCursor() {
@@ -133,7 +141,8 @@ u8 GetSysColorIndex(int index) {
     if (!c) return 0;
     for (int i = 0; i < Screen::kStaticCount; ++i) {
         const PaletteEntry& e = Screen::kStaticColours[i];
-        if (e.red == c->red && e.green == c->green && e.blue == c->blue) return static_cast<u8>(i < 10 ? i : 236 + i);
+        if (e.red == c->red && e.green == c->green && e.blue == c->blue)
+            return static_cast<u8>(i < 10 ? i : 236 + i);
     }
     return 0;
 }
@@ -147,8 +156,8 @@ bool CreateCaret(WindowHandle w, int width, int height) {
     s->caret = Caret{};
     s->caret.exists = true;
     s->caret.window = w;
-    s->caret.width = width > 0 ? width : GetSystemMetrics(SM_CXBORDER);
-    s->caret.height = height > 0 ? height : GetSystemMetrics(SM_CYBORDER);
+    s->caret.width = width > 0 ? ClampSize(width) : GetSystemMetrics(SM_CXBORDER);
+    s->caret.height = height > 0 ? ClampSize(height) : GetSystemMetrics(SM_CYBORDER);
     s->caret.hideCount = 1;
     s->caret.phaseStart = s->backend->Ticks();
     return true;
@@ -178,7 +187,7 @@ bool HideCaret(WindowHandle w) {
 bool SetCaretPos(i32 x, i32 y) {
     State* s = Current();
     if (!s || !s->caret.exists) return false;
-    s->caret.pos = {x, y};
+    s->caret.pos = {ClampPosition(x), ClampPosition(y)};
     s->caret.phaseStart = s->backend->Ticks();
     return true;
 }
@@ -190,7 +199,9 @@ bool GetCaretPos(Point* out) {
     return true;
 }
 
-u32 GetCaretBlinkTime() { return Current() ? S().config.caretBlinkTime : 530; }
+u32 GetCaretBlinkTime() {
+    return Current() ? S().config.caretBlinkTime : 530;
+}
 
 bool GetCaretInfo(CaretInfo* out) {
     State* s = Current();
@@ -209,12 +220,12 @@ bool GetCaretInfo(CaretInfo* out) {
 
 CursorHandle LoadSystemCursor(u32 idc) {
     State* s = Current();
-    if (!s || std::find(std::begin(kSystemCursors), std::end(kSystemCursors), idc) == std::end(kSystemCursors))
+    if (!s ||
+        std::find(std::begin(kSystemCursors), std::end(kSystemCursors), idc) == std::end(kSystemCursors))
         return kNoCursor;
     for (std::size_t i = 0; i < s->cursors.size(); ++i) {
         const CursorRec& r = s->cursors[i];
-        if (r.used && r.systemId == idc)
-            return static_cast<CursorHandle>((static_cast<std::uint64_t>(r.generation) << 32) | (i + 1));
+        if (r.used && r.systemId == idc) return static_cast<CursorHandle>(PackHandle(i, r.generation));
     }
     CursorRec* r = nullptr;
     const CursorHandle c = NewCursor(&r);

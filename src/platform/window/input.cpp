@@ -1,7 +1,7 @@
+#include "platform/window/window_state.h"
+
 #include <algorithm>
 #include <cstdlib>
-
-#include "platform/window/window_state.h"
 
 namespace plat {
 
@@ -28,7 +28,9 @@ u32 GenericKey(u32 vk) {
     }
 }
 
-bool Held(const u8* keys, u32 vk) { return (keys[vk & 0xFF] & kDown) != 0; }
+bool Held(const u8* keys, u32 vk) {
+    return (keys[vk & 0xFF] & kDown) != 0;
+}
 
 // Key state after a key goes down or up; the generic Shift, Ctrl and Alt follow either side.
 void ApplyKey(u8* keys, u32 vk, bool down, bool repeat) {
@@ -46,15 +48,20 @@ void ApplyKey(u8* keys, u32 vk, bool down, bool repeat) {
         if (down) {
             set(generic);
         } else {
-            const bool otherSide = generic == VK_SHIFT   ? Held(keys, vk == VK_LSHIFT ? VK_RSHIFT : VK_LSHIFT)
-                                   : generic == VK_CONTROL ? Held(keys, vk == VK_LCONTROL ? VK_RCONTROL : VK_LCONTROL)
-                                                           : Held(keys, vk == VK_LMENU ? VK_RMENU : VK_LMENU);
+            const bool otherSide = generic == VK_SHIFT ? Held(keys, vk == VK_LSHIFT ? VK_RSHIFT : VK_LSHIFT)
+                                   : generic == VK_CONTROL
+                                       ? Held(keys, vk == VK_LCONTROL ? VK_RCONTROL : VK_LCONTROL)
+                                       : Held(keys, vk == VK_LMENU ? VK_RMENU : VK_LMENU);
             if (!otherSide) set(generic);
         }
     }
 }
 
-u32 ButtonKey(u8 button) { return button == InputEvent::kRight ? VK_RBUTTON : button == InputEvent::kMiddle ? VK_MBUTTON : VK_LBUTTON; }
+u32 ButtonKey(u8 button) {
+    return button == InputEvent::kRight    ? VK_RBUTTON
+           : button == InputEvent::kMiddle ? VK_MBUTTON
+                                           : VK_LBUTTON;
+}
 
 WParam MouseKeys(const u8* keys) {
     WParam mk = 0;
@@ -89,54 +96,45 @@ u32 ScanCode(u32 vk) {
         for (const char* c = rows[i]; *c; ++c)
             if (static_cast<u32>(*c) == vk) return starts[i] + static_cast<u32>(c - rows[i]);
     if (vk >= VK_F1 && vk <= VK_F1 + 9) return 0x3B + (vk - VK_F1);
-    if (vk == VK_F1 + 10) return 0x57;
-    if (vk == VK_F12) return 0x58;
-    switch (vk) {
-    case VK_ESCAPE: return 0x01;
-    case VK_OEM_MINUS: return 0x0C;
-    case VK_OEM_PLUS: return 0x0D;
-    case VK_BACK: return 0x0E;
-    case VK_TAB: return 0x0F;
-    case VK_OEM_4: return 0x1A;
-    case VK_OEM_6: return 0x1B;
-    case VK_RETURN: return 0x1C;
-    case VK_CONTROL: case VK_LCONTROL: case VK_RCONTROL: return 0x1D;
-    case VK_OEM_1: return 0x27;
-    case VK_OEM_7: return 0x28;
-    case VK_OEM_3: return 0x29;
-    case VK_SHIFT: case VK_LSHIFT: return 0x2A;
-    case VK_OEM_5: return 0x2B;
-    case VK_OEM_COMMA: return 0x33;
-    case VK_OEM_PERIOD: return 0x34;
-    case VK_OEM_2: case VK_DIVIDE: return 0x35;
-    case VK_RSHIFT: return 0x36;
-    case VK_MULTIPLY: return 0x37;
-    case VK_MENU: case VK_LMENU: case VK_RMENU: return 0x38;
-    case VK_SPACE: return 0x39;
-    case VK_CAPITAL: return 0x3A;
-    case VK_NUMLOCK: return 0x45;
-    case VK_SCROLL: return 0x46;
-    case VK_HOME: case VK_NUMPAD0 + 7: return 0x47;
-    case VK_UP: case VK_NUMPAD0 + 8: return 0x48;
-    case VK_PRIOR: case VK_NUMPAD0 + 9: return 0x49;
-    case VK_SUBTRACT: return 0x4A;
-    case VK_LEFT: case VK_NUMPAD0 + 4: return 0x4B;
-    case VK_NUMPAD0 + 5: return 0x4C;
-    case VK_RIGHT: case VK_NUMPAD0 + 6: return 0x4D;
-    case VK_ADD: return 0x4E;
-    case VK_END: case VK_NUMPAD0 + 1: return 0x4F;
-    case VK_DOWN: case VK_NUMPAD0 + 2: return 0x50;
-    case VK_NEXT: case VK_NUMPAD0 + 3: return 0x51;
-    case VK_INSERT: case VK_NUMPAD0: return 0x52;
-    case VK_DELETE: case VK_DECIMAL: return 0x53;
-    default: return 0;
-    }
+    static const struct {
+        u32 vk;
+        u8 scan;
+    } kScan[] = {
+        {VK_ESCAPE, 0x01},      {VK_OEM_MINUS, 0x0C},   {VK_OEM_PLUS, 0x0D},    {VK_BACK, 0x0E},
+        {VK_TAB, 0x0F},         {VK_OEM_4, 0x1A},       {VK_OEM_6, 0x1B},       {VK_RETURN, 0x1C},
+        {VK_CONTROL, 0x1D},     {VK_LCONTROL, 0x1D},    {VK_RCONTROL, 0x1D},    {VK_OEM_1, 0x27},
+        {VK_OEM_7, 0x28},       {VK_OEM_3, 0x29},       {VK_SHIFT, 0x2A},       {VK_LSHIFT, 0x2A},
+        {VK_OEM_5, 0x2B},       {VK_OEM_COMMA, 0x33},   {VK_OEM_PERIOD, 0x34},  {VK_OEM_2, 0x35},
+        {VK_DIVIDE, 0x35},      {VK_RSHIFT, 0x36},      {VK_MULTIPLY, 0x37},    {VK_MENU, 0x38},
+        {VK_LMENU, 0x38},       {VK_RMENU, 0x38},       {VK_SPACE, 0x39},       {VK_CAPITAL, 0x3A},
+        {VK_NUMLOCK, 0x45},     {VK_SCROLL, 0x46},      {VK_HOME, 0x47},        {VK_NUMPAD0 + 7, 0x47},
+        {VK_UP, 0x48},          {VK_NUMPAD0 + 8, 0x48}, {VK_PRIOR, 0x49},       {VK_NUMPAD0 + 9, 0x49},
+        {VK_SUBTRACT, 0x4A},    {VK_LEFT, 0x4B},        {VK_NUMPAD0 + 4, 0x4B}, {VK_NUMPAD0 + 5, 0x4C},
+        {VK_RIGHT, 0x4D},       {VK_NUMPAD0 + 6, 0x4D}, {VK_ADD, 0x4E},         {VK_END, 0x4F},
+        {VK_NUMPAD0 + 1, 0x4F}, {VK_DOWN, 0x50},        {VK_NUMPAD0 + 2, 0x50}, {VK_NEXT, 0x51},
+        {VK_NUMPAD0 + 3, 0x51}, {VK_INSERT, 0x52},      {VK_NUMPAD0, 0x52},     {VK_DELETE, 0x53},
+        {VK_DECIMAL, 0x53},     {VK_F1 + 10, 0x57},     {VK_F12, 0x58},
+    };
+    for (const auto& k : kScan)
+        if (k.vk == vk) return k.scan;
+    return 0;
 }
 
 bool IsExtendedKey(u32 vk) {
     switch (vk) {
-    case VK_HOME: case VK_UP: case VK_PRIOR: case VK_LEFT: case VK_RIGHT: case VK_END: case VK_DOWN:
-    case VK_NEXT: case VK_INSERT: case VK_DELETE: case VK_DIVIDE: case VK_RCONTROL: case VK_RMENU:
+    case VK_HOME:
+    case VK_UP:
+    case VK_PRIOR:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_END:
+    case VK_DOWN:
+    case VK_NEXT:
+    case VK_INSERT:
+    case VK_DELETE:
+    case VK_DIVIDE:
+    case VK_RCONTROL:
+    case VK_RMENU:
         return true;
     default:
         return false;
@@ -281,8 +279,10 @@ bool Accept(const QueuedInput& q, const Routed& r) {
         const WindowHandle root = RootOf(r.m.window);
         if (root != kNoWindow && root != s.active) {
             const u32 downMsg = r.m.message;
-            const LResult a = SendMessage(r.m.window, WM_MOUSEACTIVATE, ToParam(root), MakeLParam(static_cast<i32>(r.hit), static_cast<i32>(downMsg)));
-            if ((a == MA_ACTIVATE || a == MA_ACTIVATEANDEAT) && Find(root)) SetActiveInternal(root, WA_CLICKACTIVE);
+            const LResult a = SendMessage(r.m.window, WM_MOUSEACTIVATE, ToParam(root),
+                                          MakeLParam(static_cast<i32>(r.hit), static_cast<i32>(downMsg)));
+            if ((a == MA_ACTIVATE || a == MA_ACTIVATEANDEAT) && Find(root))
+                SetActiveInternal(root, WA_CLICKACTIVE);
             if (a == MA_ACTIVATEANDEAT || a == MA_NOACTIVATEANDEAT) {
                 s.lastClick.valid = false;
                 ApplyToState(s.syncKeys, q.ev);
@@ -305,6 +305,13 @@ bool Accept(const QueuedInput& q, const Routed& r) {
 
 void PullInput() {
     State& s = S();
+    if (!s.polling && !Pollers().empty()) {
+        s.polling = true; // a poller that pumps messages does not poll again
+        const auto pollers = Pollers();
+        for (const auto& [fn, ctx] : pollers)
+            fn(ctx);
+        s.polling = false;
+    }
     InputEvent ev;
     while (s.backend->NextEvent(&ev)) {
         QueuedInput q;
@@ -316,7 +323,8 @@ void PullInput() {
         ApplyToState(s.asyncKeys, ev);
         q.ev = ev;
         q.mk = MouseKeys(s.asyncKeys);
-        q.alt = Held(s.asyncKeys, VK_MENU) || (ev.kind == InputEvent::Kind::KeyUp && GenericKey(ev.vk) == VK_MENU);
+        q.alt = Held(s.asyncKeys, VK_MENU) ||
+                (ev.kind == InputEvent::Kind::KeyUp && GenericKey(ev.vk) == VK_MENU);
         q.ctrl = Held(s.asyncKeys, VK_CONTROL);
         q.shift = Held(s.asyncKeys, VK_SHIFT);
         if (ev.kind == InputEvent::Kind::MouseMove && !s.input.empty() &&
@@ -336,10 +344,18 @@ bool RetrieveInput(Message* out, WindowHandle filter, u32 min, u32 max, bool rem
     const bool wantClose = InRange(WM_SYSCOMMAND, min, max);
     for (std::size_t i = 0; i < s.input.size();) {
         const InputEvent::Kind kind = s.input[i].ev.kind;
-        if (kind == InputEvent::Kind::Activate || kind == InputEvent::Kind::Deactivate) {
+        if (kind == InputEvent::Kind::Activate || kind == InputEvent::Kind::Deactivate ||
+            kind == InputEvent::Kind::Minimize || kind == InputEvent::Kind::Restore) {
             if (i == 0) {
                 s.input.pop_front();
-                ApplyAppActivation(kind == InputEvent::Kind::Activate);
+                if (kind == InputEvent::Kind::Activate || kind == InputEvent::Kind::Deactivate) {
+                    ApplyAppActivation(kind == InputEvent::Kind::Activate);
+                } else {
+                    const WindowHandle main = MainWindow();
+                    if (main != kNoWindow && IsIconic(main) != (kind == InputEvent::Kind::Minimize))
+                        ShowWindow(main,
+                                   kind == InputEvent::Kind::Minimize ? SW_SHOWMINNOACTIVE : SW_RESTORE);
+                }
                 continue;
             }
             ++i;
@@ -398,51 +414,53 @@ u8 CharForKey(u32 vk) {
     if (ctrl) {
         if (vk >= 'A' && vk <= 'Z') return static_cast<u8>(vk - 'A' + 1);
         switch (vk) {
-        case VK_RETURN: return 10;
-        case VK_BACK: return 127;
-        case VK_OEM_4: return 27;
-        case VK_OEM_5: return 28;
-        case VK_OEM_6: return 29;
-        case VK_SPACE: return ' ';
-        default: return 0;
+        case VK_RETURN:
+            return 10;
+        case VK_BACK:
+            return 127;
+        case VK_OEM_4:
+            return 27;
+        case VK_OEM_5:
+            return 28;
+        case VK_OEM_6:
+            return 29;
+        case VK_SPACE:
+            return ' ';
+        default:
+            return 0;
         }
     }
     if (vk >= 'A' && vk <= 'Z') return static_cast<u8>((shift != caps) ? vk : vk + 32);
     if (vk >= '0' && vk <= '9') return shift ? static_cast<u8>(")!@#$%^&*("[vk - '0']) : static_cast<u8>(vk);
-    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return (k[VK_NUMLOCK] & kToggled) ? static_cast<u8>('0' + vk - VK_NUMPAD0) : 0;
-    switch (vk) {
-    case VK_SPACE: return ' ';
-    case VK_RETURN: return 13;
-    case VK_BACK: return 8;
-    case VK_TAB: return 9;
-    case VK_ESCAPE: return 27;
-    case VK_MULTIPLY: return '*';
-    case VK_ADD: return '+';
-    case VK_SUBTRACT: return '-';
-    case VK_DECIMAL: return (k[VK_NUMLOCK] & kToggled) ? '.' : 0;
-    case VK_DIVIDE: return '/';
-    case VK_OEM_1: return shift ? ':' : ';';
-    case VK_OEM_PLUS: return shift ? '+' : '=';
-    case VK_OEM_COMMA: return shift ? '<' : ',';
-    case VK_OEM_MINUS: return shift ? '_' : '-';
-    case VK_OEM_PERIOD: return shift ? '>' : '.';
-    case VK_OEM_2: return shift ? '?' : '/';
-    case VK_OEM_3: return shift ? '~' : '`';
-    case VK_OEM_4: return shift ? '{' : '[';
-    case VK_OEM_5: return shift ? '|' : '\\';
-    case VK_OEM_6: return shift ? '}' : ']';
-    case VK_OEM_7: return shift ? '"' : '\'';
-    default: return 0;
-    }
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9)
+        return (k[VK_NUMLOCK] & kToggled) ? static_cast<u8>('0' + vk - VK_NUMPAD0) : 0;
+    // Keys of the US layout: the character plain and with Shift.
+    static const struct {
+        u32 vk;
+        char plain;
+        char shifted;
+    } kKeys[] = {
+        {VK_SPACE, ' ', ' '},     {VK_RETURN, 13, 13},       {VK_BACK, 8, 8},
+        {VK_TAB, 9, 9},           {VK_ESCAPE, 27, 27},       {VK_MULTIPLY, '*', '*'},
+        {VK_ADD, '+', '+'},       {VK_SUBTRACT, '-', '-'},   {VK_DIVIDE, '/', '/'},
+        {VK_OEM_1, ';', ':'},     {VK_OEM_PLUS, '=', '+'},   {VK_OEM_COMMA, ',', '<'},
+        {VK_OEM_MINUS, '-', '_'}, {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},
+        {VK_OEM_3, '`', '~'},     {VK_OEM_4, '[', '{'},      {VK_OEM_5, '\\', '|'},
+        {VK_OEM_6, ']', '}'},     {VK_OEM_7, '\'', '"'},
+    };
+    if (vk == VK_DECIMAL) return (k[VK_NUMLOCK] & kToggled) ? '.' : 0;
+    for (const auto& key : kKeys)
+        if (key.vk == vk) return static_cast<u8>(shift ? key.shifted : key.plain);
+    return 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Activation.
 
-void SetActiveInternal(WindowHandle w, u32 how) {
+void SetActiveInternal(WindowHandle w, u32 how, bool raise) {
     State& s = S();
     if (w != kNoWindow && (!Find(w) || !IsTopLevel(*Find(w)))) return;
-    if (w != kNoWindow) {
+    if (w != kNoWindow && raise) {
         SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         if (!Find(w)) return;
     }
@@ -478,7 +496,8 @@ void ActivateOther(WindowHandle leaving) {
     WindowHandle next = kNoWindow;
     auto eligible = [&](WindowHandle c) {
         WindowRec* r = Find(c);
-        return r && c != leaving && !r->destroying && IsTopLevel(*r) && OnScreen(*r) && !(r->style & WS_DISABLED);
+        return r && c != leaving && !r->destroying && IsTopLevel(*r) && OnScreen(*r) &&
+               !(r->style & WS_DISABLED);
     };
     if (l && eligible(l->owner)) {
         next = l->owner;
@@ -538,7 +557,13 @@ void RunMoveLoop(WindowHandle w) {
     SendMessage(w, WM_ENTERSIZEMOVE, 0, 0);
     Message m;
     for (;;) {
-        if (!GetMessage(&m, kNoWindow, 0, 0)) {
+        if (!PeekMessage(&m, kNoWindow, 0, 0, PM_REMOVE)) {
+            if (!s.backend->InputCanArrive()) break; // the button-up can never come: the input script ran out
+            PresentIfNeeded(true);
+            s.backend->Wait(NextWakeDelay(kNoWindow, 0, 0));
+            continue;
+        }
+        if (m.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(m.wParam));
             break;
         }
@@ -549,13 +574,14 @@ void RunMoveLoop(WindowHandle w) {
         }
         if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) {
             if (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP)
-                SetWindowPos(w, kNoWindow, origin.left + m.pt.x - start.x, origin.top + m.pt.y - start.y, 0, 0,
-                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                SetWindowPos(w, kNoWindow, origin.left + m.pt.x - start.x, origin.top + m.pt.y - start.y, 0,
+                             0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             if (m.message == WM_LBUTTONUP) break;
             continue;
         }
         if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) {
-            SetWindowPos(w, kNoWindow, origin.left, origin.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(w, kNoWindow, origin.left, origin.top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             break;
         }
         TranslateMessage(&m);
@@ -575,7 +601,7 @@ using namespace detail;
 WindowHandle SetCapture(WindowHandle w) {
     State* s = Current();
     if (!s) return kNoWindow;
-    const WindowHandle old = Find(s->capture) ? s->capture : kNoWindow;
+    const WindowHandle old = Live(s->capture);
     if (!Find(w) || IsDesktop(w) || w == old) return old;
     s->capture = w;
     if (old != kNoWindow) SendMessage(old, WM_CAPTURECHANGED, 0, ToParam(w));
@@ -593,13 +619,13 @@ bool ReleaseCapture() {
 
 WindowHandle GetCapture() {
     State* s = Current();
-    return s && Find(s->capture) ? s->capture : kNoWindow;
+    return s ? Live(s->capture) : kNoWindow;
 }
 
 WindowHandle SetFocus(WindowHandle w) {
     State* s = Current();
     if (!s) return kNoWindow;
-    const WindowHandle old = Find(s->focus) ? s->focus : kNoWindow;
+    const WindowHandle old = Live(s->focus);
     if (w != kNoWindow) {
         WindowRec* r = Find(w);
         if (!r || IsDesktop(w) || r->destroying) return kNoWindow;
@@ -611,7 +637,7 @@ WindowHandle SetFocus(WindowHandle w) {
             if (!Find(w)) return kNoWindow;
         }
     }
-    const WindowHandle now = Find(s->focus) ? s->focus : kNoWindow;
+    const WindowHandle now = Live(s->focus);
     if (w == now) return w == old ? old : now;
     if (now != kNoWindow) SendMessage(now, WM_KILLFOCUS, ToParam(w), 0);
     if (w != kNoWindow && !Find(w)) w = kNoWindow;
@@ -622,13 +648,13 @@ WindowHandle SetFocus(WindowHandle w) {
 
 WindowHandle GetFocus() {
     State* s = Current();
-    return s && Find(s->focus) ? s->focus : kNoWindow;
+    return s ? Live(s->focus) : kNoWindow;
 }
 
 WindowHandle SetActiveWindow(WindowHandle w) {
     State* s = Current();
     if (!s) return kNoWindow;
-    const WindowHandle old = Find(s->active) ? s->active : kNoWindow;
+    const WindowHandle old = Live(s->active);
     if (w != kNoWindow) {
         WindowRec* r = Find(w);
         if (!r || !IsTopLevel(*r)) return kNoWindow;
@@ -639,7 +665,7 @@ WindowHandle SetActiveWindow(WindowHandle w) {
 
 WindowHandle GetActiveWindow() {
     State* s = Current();
-    return s && Find(s->active) ? s->active : kNoWindow;
+    return s ? Live(s->active) : kNoWindow;
 }
 
 bool SetForegroundWindow(WindowHandle w) {
@@ -648,12 +674,17 @@ bool SetForegroundWindow(WindowHandle w) {
     const WindowHandle root = RootOf(w);
     if (root == kNoWindow) return false;
     SetActiveInternal(root, WA_ACTIVE);
+    S().backend->Raise();
     return true;
 }
 
-WindowHandle GetForegroundWindow() { return GetActiveWindow(); }
+WindowHandle GetForegroundWindow() {
+    return GetActiveWindow();
+}
 
-bool IsApplicationActive() { return Current() && S().appActive; }
+bool IsApplicationActive() {
+    return Current() && S().appActive;
+}
 
 i16 GetKeyState(u32 vk) {
     if (!Current()) return 0;
@@ -690,6 +721,8 @@ bool SetCursorPos(i32 x, i32 y) {
     return true;
 }
 
-u32 GetDoubleClickTime() { return Current() ? S().config.doubleClickTime : 500; }
+u32 GetDoubleClickTime() {
+    return Current() ? S().config.doubleClickTime : 500;
+}
 
 } // namespace plat

@@ -1,13 +1,15 @@
+#include "platform/window/window_state.h"
+
 #include <algorithm>
 #include <cstring>
-
-#include "platform/window/window_state.h"
 
 namespace plat {
 
 namespace detail {
 
-bool InRange(u32 message, u32 min, u32 max) { return (min == 0 && max == 0) || (min <= message && message <= max); }
+bool InRange(u32 message, u32 min, u32 max) {
+    return (min == 0 && max == 0) || (min <= message && message <= max);
+}
 
 bool RangeMeets(u32 min, u32 max, u32 first, u32 last) {
     return (min == 0 && max == 0) || (min <= last && first <= max);
@@ -19,7 +21,9 @@ bool Matches(const Message& m, WindowHandle filter, u32 min, u32 max) {
     return (filter == kNoWindow || m.window == filter) && InRange(m.message, min, max);
 }
 
-bool DueNow(u32 due, u32 now) { return static_cast<i32>(now - due) >= 0; }
+bool DueNow(u32 due, u32 now) {
+    return static_cast<i32>(now - due) >= 0;
+}
 
 TimerRec* DueTimer(WindowHandle filter, u32 now) {
     TimerRec* best = nullptr;
@@ -42,8 +46,9 @@ void Stamp(const Message& m) {
 void PurgePosted(WindowHandle w) {
     State& s = S();
     std::lock_guard<std::mutex> lock(s.postLock);
-    s.posted.erase(std::remove_if(s.posted.begin(), s.posted.end(), [w](const Message& m) { return m.window == w; }),
-                   s.posted.end());
+    s.posted.erase(
+        std::remove_if(s.posted.begin(), s.posted.end(), [w](const Message& m) { return m.window == w; }),
+        s.posted.end());
 }
 
 void KillTimersOf(WindowHandle w) {
@@ -77,7 +82,8 @@ bool Retrieve(Message* out, WindowHandle filter, u32 min, u32 max, bool remove) 
     {
         std::unique_lock<std::mutex> lock(s.postLock);
         for (auto it = s.posted.begin(); it != s.posted.end();) {
-            if (it->window != kNoWindow && !Find(it->window)) { // posted from another thread to a window now gone
+            if (it->window != kNoWindow &&
+                !Find(it->window)) { // posted from another thread to a window now gone
                 it = s.posted.erase(it);
                 continue;
             }
@@ -214,9 +220,15 @@ bool TranslateMessage(const Message* m) {
     return true;
 }
 
-u32 GetMessageTime() { return Current() ? S().messageTime : 0; }
-Point GetMessagePos() { return Current() ? S().messagePos : Point{}; }
-u32 GetTickCount() { return Current() ? S().backend->Ticks() : 0; }
+u32 GetMessageTime() {
+    return Current() ? S().messageTime : 0;
+}
+Point GetMessagePos() {
+    return Current() ? S().messagePos : Point{};
+}
+u32 GetTickCount() {
+    return Current() ? S().backend->Ticks() : 0;
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Timers.
@@ -239,7 +251,8 @@ WParam SetTimer(WindowHandle w, WParam id, u32 periodMs) {
 bool KillTimer(WindowHandle w, WParam id) {
     if (!Current()) return false;
     auto& t = S().timers;
-    const auto it = std::find_if(t.begin(), t.end(), [&](const TimerRec& x) { return x.window == w && x.id == id; });
+    const auto it =
+        std::find_if(t.begin(), t.end(), [&](const TimerRec& x) { return x.window == w && x.id == id; });
     if (it == t.end()) return false;
     t.erase(it);
     return true;
@@ -279,7 +292,8 @@ LResult DefWindowProc(WindowHandle w, u32 message, WParam wParam, LParam lParam)
     }
     case WM_ERASEBKGND: {
         if (!r->cls || r->cls->background < 0) return 0;
-        Region area = r->paintDepth > 0 ? r->painting : VisibleRegion(w, true, (r->style & WS_CLIPCHILDREN) != 0);
+        Region area =
+            r->paintDepth > 0 ? r->painting : VisibleRegion(w, true, (r->style & WS_CLIPCHILDREN) != 0);
         S().screen->Fill(area, static_cast<u8>(r->cls->background));
         return 1;
     }
@@ -326,7 +340,9 @@ LResult DefWindowProc(WindowHandle w, u32 message, WParam wParam, LParam lParam)
         const Rect win = WindowScreenRect(*r);
         const Rect client = ClientScreenRect(*r);
         if (!(wp->flags & SWP_NOMOVE))
-            SendMessage(w, WM_MOVE, 0, MakeLParam(r->rect.left + client.left - win.left, r->rect.top + client.top - win.top));
+            SendMessage(
+                w, WM_MOVE, 0,
+                MakeLParam(r->rect.left + client.left - win.left, r->rect.top + client.top - win.top));
         if (!(wp->flags & SWP_NOSIZE) && Find(w))
             SendMessage(w, WM_SIZE, (r->style & WS_MINIMIZE) ? SIZE_MINIMIZED : SIZE_RESTORED,
                         MakeLParam(client.Width(), client.Height()));
@@ -344,7 +360,8 @@ LResult DefWindowProc(WindowHandle w, u32 message, WParam wParam, LParam lParam)
         State& s = S();
         const bool pressed = s.closePressed == w;
         s.closePressed = kNoWindow;
-        if (pressed && wParam == static_cast<WParam>(HTCLOSE)) SendMessage(w, WM_SYSCOMMAND, SC_CLOSE, lParam);
+        if (pressed && wParam == static_cast<WParam>(HTCLOSE))
+            SendMessage(w, WM_SYSCOMMAND, SC_CLOSE, lParam);
         return 0;
     }
     case WM_NCLBUTTONDBLCLK:

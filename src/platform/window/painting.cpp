@@ -1,6 +1,6 @@
-#include <algorithm>
-
 #include "platform/window/window_state.h"
+
+#include <algorithm>
 
 namespace plat {
 
@@ -12,16 +12,18 @@ namespace detail {
 
 namespace {
 
-bool ClipsChildren(const WindowRec& r) { return (r.style & WS_CLIPCHILDREN) != 0; }
+bool ClipsChildren(const WindowRec& r) {
+    return (r.style & WS_CLIPCHILDREN) != 0;
+}
 
+// Visits w and everything below it, parents before children. The visits change update regions only, never
+// the tree.
 void ForEachInTree(WindowHandle w, void (*fn)(WindowHandle, void*), void* ctx, int depth = 0) {
     WindowRec* r = Find(w);
     if (!r || depth > 4096) return;
     fn(w, ctx);
-    r = Find(w);
-    if (!r) return;
-    const std::vector<WindowHandle> children = r->children;
-    for (WindowHandle c : children) ForEachInTree(c, fn, ctx, depth + 1);
+    for (WindowHandle c : r->children)
+        ForEachInTree(c, fn, ctx, depth + 1);
 }
 
 // Children of a window without WS_CLIPCHILDREN are invalidated with it.
@@ -96,6 +98,20 @@ void InvalidateTree(WindowHandle w) {
             AddUpdate(*r, VisibleRegion(x, false, ClipsChildren(*r)), true);
         },
         nullptr);
+}
+
+void InvalidateTreeArea(WindowHandle w, const Region& area) {
+    if (area.IsEmpty()) return;
+    ForEachInTree(
+        w,
+        [](WindowHandle x, void* p) {
+            WindowRec* r = Find(x);
+            if (!r || !OnScreen(*r)) return;
+            Region part = VisibleRegion(x, false, ClipsChildren(*r));
+            part.Intersect(*static_cast<const Region*>(p));
+            AddUpdate(*r, part, true);
+        },
+        const_cast<Region*>(&area));
 }
 
 void ClearUpdateTree(WindowHandle w) {
@@ -185,7 +201,8 @@ std::vector<Rect> CaretScreenRects() {
     WindowRec* r = Find(c.window);
     if (!r || !OnScreen(*r)) return out;
     const Rect client = ClientScreenRect(*r);
-    Region area(Rect{c.pos.x, c.pos.y, c.pos.x + c.width, c.pos.y + c.height}.Offset(client.left, client.top));
+    Region area(
+        Rect{c.pos.x, c.pos.y, c.pos.x + c.width, c.pos.y + c.height}.Offset(client.left, client.top));
     area.Intersect(VisibleRegion(c.window, true, ClipsChildren(*r)));
     out = area.Rects();
     return out;
@@ -195,8 +212,10 @@ void PresentIfNeeded(bool force) {
     State& s = S();
     std::vector<Rect> caret = CaretScreenRects();
     if (caret != s.presentedCaret) {
-        for (const Rect& r : s.presentedCaret) s.screen->MarkDirty(r);
-        for (const Rect& r : caret) s.screen->MarkDirty(r);
+        for (const Rect& r : s.presentedCaret)
+            s.screen->MarkDirty(r);
+        for (const Rect& r : caret)
+            s.screen->MarkDirty(r);
     }
     if (!s.screen->IsDirty()) return;
     const u32 now = s.backend->Ticks();
@@ -338,7 +357,9 @@ bool GetDrawTarget(WindowHandle w, DrawArea area, DrawTarget* out) {
     return true;
 }
 
-void SetPaintHooks(const PaintHooks& hooks) { g_hooks = hooks; }
+void SetPaintHooks(const PaintHooks& hooks) {
+    g_hooks = hooks;
+}
 
 void PresentScreen() {
     if (Current()) PresentIfNeeded(true);

@@ -19,7 +19,8 @@ void AppendDifference(const Rect& r, const Rect& hole, std::vector<Rect>& out) {
 
 i64 AreaOf(const std::vector<Rect>& rects) {
     i64 area = 0;
-    for (const Rect& r : rects) area += static_cast<i64>(r.Width()) * r.Height();
+    for (const Rect& r : rects)
+        area += static_cast<i64>(r.Width()) * r.Height();
     return area;
 }
 
@@ -27,7 +28,8 @@ i64 AreaOf(const std::vector<Rect>& rects) {
 
 Rect Region::Bounds() const {
     Rect b;
-    for (const Rect& r : m_rects) b = b.Union(r);
+    for (const Rect& r : m_rects)
+        b = b.Union(r);
     return b;
 }
 
@@ -50,7 +52,8 @@ void Region::Add(const Rect& r) {
     for (const Rect& have : m_rects) {
         if (!have.Intersects(r)) continue;
         next.clear();
-        for (const Rect& p : pieces) AppendDifference(p, have, next);
+        for (const Rect& p : pieces)
+            AppendDifference(p, have, next);
         pieces.swap(next);
         if (pieces.empty()) return;
     }
@@ -62,19 +65,22 @@ void Region::Add(const Rect& r) {
 }
 
 void Region::Add(const Region& r) {
-    for (const Rect& x : r.m_rects) Add(x);
+    for (const Rect& x : r.m_rects)
+        Add(x);
 }
 
 void Region::Subtract(const Rect& hole) {
     if (hole.IsEmpty() || m_rects.empty()) return;
     std::vector<Rect> out;
     out.reserve(m_rects.size() + 4);
-    for (const Rect& r : m_rects) AppendDifference(r, hole, out);
+    for (const Rect& r : m_rects)
+        AppendDifference(r, hole, out);
     m_rects.swap(out);
 }
 
 void Region::Subtract(const Region& r) {
-    for (const Rect& x : r.m_rects) Subtract(x);
+    for (const Rect& x : r.m_rects)
+        Subtract(x);
 }
 
 void Region::Intersect(const Rect& clip) {
@@ -97,7 +103,8 @@ void Region::Intersect(const Region& other) {
 }
 
 void Region::Offset(i32 dx, i32 dy) {
-    for (Rect& r : m_rects) r = r.Offset(dx, dy);
+    for (Rect& r : m_rects)
+        r = r.Offset(dx, dy);
 }
 
 bool Region::operator==(const Region& o) const {

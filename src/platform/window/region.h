@@ -1,8 +1,8 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/window/types.h"
+
+#include <vector>
 
 namespace plat {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/window/region.h"
 #include "platform/window/types.h"
+
+#include <vector>
 
 // The emulated display: one surface of 8-bit palette indexes (default 640 x 480) and the system palette of
 // 256 entries, whose entries 0-9 and 246-255 hold the 20 static colours of a 256-colour display.
@@ -52,6 +52,10 @@ public:
     u8 NearestIndex(u8 red, u8 green, u8 blue) const;
     // The colour of an index as 0xAARRGGBB, alpha opaque.
     u32 ArgbOf(int index) const { return m_argb[index & 255]; }
+
+    // Copies the pixels that lie dx, dy away from the part of dest that lies on the screen into dest, as if
+    // all were read before any is written.
+    void CopyArea(const Region& dest, int dx, int dy);
 
     // Fills the part of area that lies on the screen.
     void Fill(const Region& area, u8 index);

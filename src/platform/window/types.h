@@ -3,17 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/kernel/types.h"
+
 // The value types of the window manager: handles, message parameters, points, rectangles and the records
 // that travel inside messages.
 namespace plat {
-
-using u8 = std::uint8_t;
-using u16 = std::uint16_t;
-using u32 = std::uint32_t;
-using u64 = std::uint64_t;
-using i16 = std::int16_t;
-using i32 = std::int32_t;
-using i64 = std::int64_t;
 
 // Message parameters and results are pointer-sized, so that they carry object pointers.
 using WParam = std::uintptr_t;
@@ -30,8 +24,12 @@ inline constexpr WindowHandle kNoWindow{};
 enum class CursorHandle : std::uintptr_t {};
 inline constexpr CursorHandle kNoCursor{};
 
-inline LParam ToParam(WindowHandle w) { return static_cast<LParam>(w); }
-inline WindowHandle WindowFromParam(std::uintptr_t v) { return static_cast<WindowHandle>(v); }
+inline LParam ToParam(WindowHandle w) {
+    return static_cast<LParam>(w);
+}
+inline WindowHandle WindowFromParam(std::uintptr_t v) {
+    return static_cast<WindowHandle>(v);
+}
 inline WindowHandle WindowFromParam(std::intptr_t v) {
     return static_cast<WindowHandle>(static_cast<std::uintptr_t>(v));
 }
@@ -138,15 +136,25 @@ struct WindowPlacement {
     Rect normalPosition;
 };
 
-inline constexpr u16 LoWord(std::uintptr_t v) { return static_cast<u16>(v & 0xFFFF); }
-inline constexpr u16 HiWord(std::uintptr_t v) { return static_cast<u16>((v >> 16) & 0xFFFF); }
+inline constexpr u16 LoWord(std::uintptr_t v) {
+    return static_cast<u16>(v & 0xFFFF);
+}
+inline constexpr u16 HiWord(std::uintptr_t v) {
+    return static_cast<u16>((v >> 16) & 0xFFFF);
+}
 inline constexpr LParam MakeLParam(i32 lo, i32 hi) {
     return static_cast<LParam>(static_cast<u32>(static_cast<u16>(lo)) |
                                (static_cast<u32>(static_cast<u16>(hi)) << 16));
 }
-inline constexpr WParam MakeWParam(u32 lo, u32 hi) { return static_cast<WParam>(MakeLParam(lo, hi)) & 0xFFFFFFFF; }
+inline constexpr WParam MakeWParam(u32 lo, u32 hi) {
+    return static_cast<WParam>(MakeLParam(lo, hi)) & 0xFFFFFFFF;
+}
 // Signed coordinates packed in the low and high words.
-inline constexpr i32 XFromLParam(LParam l) { return static_cast<i16>(LoWord(static_cast<std::uintptr_t>(l))); }
-inline constexpr i32 YFromLParam(LParam l) { return static_cast<i16>(HiWord(static_cast<std::uintptr_t>(l))); }
+inline constexpr i32 XFromLParam(LParam l) {
+    return static_cast<i16>(LoWord(static_cast<std::uintptr_t>(l)));
+}
+inline constexpr i32 YFromLParam(LParam l) {
+    return static_cast<i16>(HiWord(static_cast<std::uintptr_t>(l)));
+}
 
 } // namespace plat

@@ -1,7 +1,7 @@
+#include "platform/window/window_state.h"
+
 #include <algorithm>
 #include <cstring>
-
-#include "platform/window/window_state.h"
 
 namespace plat {
 
@@ -46,12 +46,12 @@ WindowHandle Allocate(WindowRec** out) {
         s.windows.emplace_back();
     }
     WindowRec& r = s.windows[slot];
-    const u32 generation = r.generation + 1 == 0 ? 1 : r.generation + 1;
+    const u32 generation = NextGeneration(r.generation);
     r = WindowRec{};
     r.generation = generation;
     r.used = true;
     r.serial = s.nextSerial++;
-    r.self = static_cast<WindowHandle>((static_cast<std::uint64_t>(generation) << 32) | (slot + 1));
+    r.self = static_cast<WindowHandle>(PackHandle(slot, generation));
     *out = &r;
     return r.self;
 }
@@ -63,7 +63,7 @@ void Free(WindowHandle w) {
     if (r->cls) --r->cls->windows;
     *r = WindowRec{};
     r->generation = generation; // the next use of the slot takes generation + 1
-    S().freeSlots.push_back(static_cast<u32>(static_cast<std::uintptr_t>(w) & 0xFFFFFFFF) - 1);
+    S().freeSlots.push_back(static_cast<u32>(SlotOf(static_cast<std::uint64_t>(w), S().windows.size())));
 }
 
 // Places w among its parent's children. Top-level windows keep the topmost ones first.
@@ -103,10 +103,12 @@ void KeepOwnedAbove(WindowHandle owner, int depth = 0) {
     }
     if (owned.empty()) return;
     auto& c = d->children;
-    for (WindowHandle w : owned) c.erase(std::remove(c.begin(), c.end(), w), c.end());
+    for (WindowHandle w : owned)
+        c.erase(std::remove(c.begin(), c.end(), w), c.end());
     auto at = std::find(c.begin(), c.end(), owner);
     c.insert(at, owned.begin(), owned.end());
-    for (WindowHandle w : owned) KeepOwnedAbove(w, depth + 1);
+    for (WindowHandle w : owned)
+        KeepOwnedAbove(w, depth + 1);
 }
 
 void Unlink(WindowHandle w) {
@@ -175,24 +177,42 @@ void SendDestroy(WindowHandle w) {
 
 } // namespace
 
-State* Current() { return g_state; }
+State* Current() {
+    return g_state;
+}
+
+std::vector<std::pair<PollFunction, void*>>& Pollers() {
+    static auto* pollers = new std::vector<std::pair<PollFunction, void*>>; // never destroyed
+    return *pollers;
+}
 
 WindowRec* Find(WindowHandle w) {
     State* s = g_state;
     if (!s) return nullptr;
     const auto v = static_cast<std::uint64_t>(w);
-    const u32 low = static_cast<u32>(v & 0xFFFFFFFF);
-    const u32 generation = static_cast<u32>(v >> 32);
-    if (low == 0 || low > s->windows.size()) return nullptr;
-    WindowRec& r = s->windows[low - 1];
-    return r.used && r.generation == generation ? &r : nullptr;
+    const long slot = SlotOf(v, s->windows.size());
+    if (slot < 0) return nullptr;
+    WindowRec& r = s->windows[static_cast<std::size_t>(slot)];
+    return r.used && r.generation == GenerationOf(v) ? &r : nullptr;
 }
 
-WindowHandle HandleOf(const WindowRec& r) { return r.self; }
+WindowHandle Live(WindowHandle w) {
+    return Find(w) ? w : kNoWindow;
+}
 
-bool IsDesktop(WindowHandle w) { return g_state && w == g_state->desktop && w != kNoWindow; }
-bool IsTopLevel(const WindowRec& r) { return IsDesktop(r.parent); }
-WindowRec* ParentOf(const WindowRec& r) { return Find(r.parent); }
+WindowHandle HandleOf(const WindowRec& r) {
+    return r.self;
+}
+
+bool IsDesktop(WindowHandle w) {
+    return g_state && w == g_state->desktop && w != kNoWindow;
+}
+bool IsTopLevel(const WindowRec& r) {
+    return IsDesktop(r.parent);
+}
+WindowRec* ParentOf(const WindowRec& r) {
+    return Find(r.parent);
+}
 
 LResult CallProc(WindowHandle w, u32 message, WParam wParam, LParam lParam) {
     WindowRec* r = Find(w);
@@ -336,7 +356,10 @@ bool StartDesktop(Backend* backend, const DesktopConfig& config) {
     if (!s) return false;
     s->backend = backend;
     s->config = config;
-    s->screen = std::make_unique<Screen>(config.width, config.height);
+    s->config.width = std::clamp(config.width, 1, 8192);
+    s->config.height = std::clamp(config.height, 1, 8192);
+    s->config.captionHeight = std::clamp(config.captionHeight, 0, 256);
+    s->screen = std::make_unique<Screen>(s->config.width, s->config.height);
     s->uiThread = std::this_thread::get_id();
     if (!backend->Open(*s->screen)) {
         delete s;
@@ -375,9 +398,26 @@ void StopDesktop() {
     delete s;
 }
 
-bool IsDesktopRunning() { return g_state != nullptr; }
-Backend* GetBackend() { return g_state ? g_state->backend : nullptr; }
-Screen* GetScreen() { return g_state ? g_state->screen.get() : nullptr; }
+bool IsDesktopRunning() {
+    return g_state != nullptr;
+}
+Backend* GetBackend() {
+    return g_state ? g_state->backend : nullptr;
+}
+Screen* GetScreen() {
+    return g_state ? g_state->screen.get() : nullptr;
+}
+
+bool AddPoller(PollFunction fn, void* context) {
+    if (!fn) return false;
+    Pollers().emplace_back(fn, context);
+    return true;
+}
+
+void RemovePoller(PollFunction fn, void* context) {
+    auto& p = Pollers();
+    p.erase(std::remove(p.begin(), p.end(), std::make_pair(fn, context)), p.end());
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Classes.
@@ -458,8 +498,10 @@ WindowHandle CreateWindowEx(u32 exStyle, const char* className, const char* titl
     }
     if (!(style & (WS_CHILD | WS_POPUP))) style |= WS_CLIPSIBLINGS | WS_CAPTION;
     if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) exStyle |= WS_EX_WINDOWEDGE;
-    width = std::max(0, width);
-    height = std::max(0, height);
+    x = ClampPosition(x);
+    y = ClampPosition(y);
+    width = ClampSize(width);
+    height = ClampSize(height);
 
     WindowRec* r = nullptr;
     const WindowHandle w = Allocate(&r);
@@ -483,8 +525,8 @@ WindowHandle CreateWindowEx(u32 exStyle, const char* className, const char* titl
         CallProc(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LParam>(&mmi));
         r = Find(w);
         if (!r) return kNoWindow;
-        if (mmi.maxTrackSize.x > 0) width = std::min(width, mmi.maxTrackSize.x);
-        if (mmi.maxTrackSize.y > 0) height = std::min(height, mmi.maxTrackSize.y);
+        if (mmi.maxTrackSize.x > 0) width = std::min(width, ClampSize(mmi.maxTrackSize.x));
+        if (mmi.maxTrackSize.y > 0) height = std::min(height, ClampSize(mmi.maxTrackSize.y));
         r->rect = {x, y, x + width, y + height};
     }
     return FinishCreate(w, exStyle, className, title, style, createParams, parent);
@@ -525,7 +567,8 @@ WindowHandle FinishCreate(WindowHandle w, u32 exStyle, const char* className, co
     const Rect win = WindowScreenRect(*r);
     CallProc(w, WM_SIZE, SIZE_RESTORED, MakeLParam(client.Width(), client.Height()));
     if (!Find(w)) return kNoWindow;
-    CallProc(w, WM_MOVE, 0, MakeLParam(r->rect.left + (client.left - win.left), r->rect.top + (client.top - win.top)));
+    CallProc(w, WM_MOVE, 0,
+             MakeLParam(r->rect.left + (client.left - win.left), r->rect.top + (client.top - win.top)));
     if (!Find(w)) return kNoWindow;
     if (style & WS_VISIBLE) ShowWindow(w, (style & WS_CHILD) ? SW_SHOWNA : SW_SHOW);
     return Find(w) ? w : kNoWindow;
@@ -559,15 +602,13 @@ bool DestroyWindow(WindowHandle w) {
     if (!r) return true;
     r->destroying = false; // SendDestroy marks it again
     SendDestroy(w);
-    if (Find(w)) { // a handler kept it alive by failing WM_NCDESTROY's unlinking; make sure it goes
-        Unlink(w);
-        Free(w);
-    }
     if (shown) InvalidateScreenArea(Region(area));
     return true;
 }
 
-bool IsWindow(WindowHandle w) { return Find(w) != nullptr; }
+bool IsWindow(WindowHandle w) {
+    return Find(w) != nullptr;
+}
 
 bool IsWindowVisible(WindowHandle w) {
     WindowRec* r = Find(w);
@@ -617,7 +658,9 @@ bool IsChild(WindowHandle parent, WindowHandle w) {
     return false;
 }
 
-WindowHandle GetDesktopWindow() { return g_state ? g_state->desktop : kNoWindow; }
+WindowHandle GetDesktopWindow() {
+    return g_state ? g_state->desktop : kNoWindow;
+}
 
 WindowHandle GetParent(WindowHandle w) {
     WindowRec* r = Find(w);
@@ -627,9 +670,8 @@ WindowHandle GetParent(WindowHandle w) {
 
 WindowHandle SetParent(WindowHandle w, WindowHandle newParent) {
     WindowRec* r = Find(w);
-    State& s = S();
     if (!r || IsDesktop(w)) return kNoWindow;
-    const WindowHandle np = newParent == kNoWindow ? s.desktop : newParent;
+    const WindowHandle np = newParent == kNoWindow ? S().desktop : newParent;
     if (!Find(np) || InSubtree(np, w)) return kNoWindow;
     const WindowHandle old = r->parent;
     const bool shown = OnScreen(*r);
@@ -761,7 +803,8 @@ LParam SetWindowLong(WindowHandle w, int index, LParam value) {
     case GWL_HWNDPARENT:
         if (IsTopLevel(*r)) {
             const WindowHandle owner = WindowFromParam(value);
-            r->owner = Find(owner) && !IsDesktop(owner) && !InSubtree(RootOf(owner), w) ? RootOf(owner) : kNoWindow;
+            r->owner =
+                Find(owner) && !IsDesktop(owner) && !InSubtree(RootOf(owner), w) ? RootOf(owner) : kNoWindow;
             KeepOwnedAbove(r->owner);
         }
         break;
@@ -787,7 +830,8 @@ int GetWindowText(WindowHandle w, char* buffer, int size) {
     if (!buffer || size <= 0) return 0;
     buffer[0] = 0;
     if (!Find(w)) return 0;
-    return static_cast<int>(SendMessage(w, WM_GETTEXT, static_cast<WParam>(size), reinterpret_cast<LParam>(buffer)));
+    return static_cast<int>(
+        SendMessage(w, WM_GETTEXT, static_cast<WParam>(size), reinterpret_cast<LParam>(buffer)));
 }
 
 bool SetWindowText(WindowHandle w, const char* text) {
@@ -817,8 +861,8 @@ bool ClientToScreen(WindowHandle w, Point* p) {
     WindowRec* r = Find(w);
     if (!r || !p) return false;
     const Rect c = ClientScreenRect(*r);
-    p->x += c.left;
-    p->y += c.top;
+    p->x = WrapAdd(p->x, c.left);
+    p->y = WrapAdd(p->y, c.top);
     return true;
 }
 
@@ -826,8 +870,8 @@ bool ScreenToClient(WindowHandle w, Point* p) {
     WindowRec* r = Find(w);
     if (!r || !p) return false;
     const Rect c = ClientScreenRect(*r);
-    p->x -= c.left;
-    p->y -= c.top;
+    p->x = WrapAdd(p->x, -static_cast<i64>(c.left));
+    p->y = WrapAdd(p->y, -static_cast<i64>(c.top));
     return true;
 }
 
@@ -849,8 +893,8 @@ bool MapWindowPoints(WindowHandle from, WindowHandle to, Point* points, int coun
         d.y -= c.top;
     }
     for (int i = 0; i < count; ++i) {
-        points[i].x += d.x;
-        points[i].y += d.y;
+        points[i].x = WrapAdd(points[i].x, d.x);
+        points[i].y = WrapAdd(points[i].y, d.y);
     }
     return true;
 }
@@ -865,7 +909,7 @@ WindowHandle ChildWindowFromPoint(WindowHandle parent, Point client) {
     WindowRec* p = Find(parent);
     if (!p) return kNoWindow;
     const Rect c = ClientScreenRect(*p);
-    const Point pt{client.x + c.left, client.y + c.top};
+    const Point pt{WrapAdd(client.x, c.left), WrapAdd(client.y, c.top)};
     if (!IsDesktop(parent) && !c.Contains(pt)) return kNoWindow;
     for (WindowHandle ch : p->children)
         if (WindowRec* r = Find(ch); r && WindowScreenRect(*r).Contains(pt)) return ch;
@@ -890,11 +934,16 @@ bool SetWindowPos(WindowHandle w, WindowHandle insertAfter, i32 x, i32 y, i32 cx
         if (!r) return false;
     }
     flags = wp.flags;
+    wp.x = ClampPosition(wp.x);
+    wp.y = ClampPosition(wp.y);
+    wp.cx = ClampSize(wp.cx);
+    wp.cy = ClampSize(wp.cy);
     const bool wasShown = OnScreen(*r);
+    const Region oldVisible = wasShown ? VisibleRegion(w, false, false) : Region();
     const Rect oldArea = WindowScreenRect(*r);
     const bool moved = !(flags & SWP_NOMOVE) && (wp.x != r->rect.left || wp.y != r->rect.top);
-    const i32 ncx = std::max(0, wp.cx);
-    const i32 ncy = std::max(0, wp.cy);
+    const i32 ncx = wp.cx;
+    const i32 ncy = wp.cy;
     const bool sized = !(flags & SWP_NOSIZE) && (ncx != r->rect.Width() || ncy != r->rect.Height());
     const i32 nx = moved ? wp.x : r->rect.left;
     const i32 ny = moved ? wp.y : r->rect.top;
@@ -925,17 +974,38 @@ bool SetWindowPos(WindowHandle w, WindowHandle insertAfter, i32 x, i32 y, i32 cx
         if (!r) return false;
     }
     const bool isShown = OnScreen(*r);
-    const Rect newArea = WindowScreenRect(*r);
     if (!(flags & SWP_NOREDRAW)) {
-        if (wasShown && (moved || sized || !isShown)) {
-            Region uncovered(oldArea);
-            if (isShown) uncovered.Subtract(newArea);
-            InvalidateScreenArea(uncovered);
+        // What the window no longer covers goes to the windows now seen there. The window and its children
+        // paint what they newly show: all of it when it appeared or changed size; when it only moved, the
+        // pixels it had on view move with it.
+        const Region newVisible = isShown ? VisibleRegion(w, false, false) : Region();
+        Region lost = oldVisible;
+        lost.Subtract(newVisible);
+        const bool copyBits =
+            moved && !sized && !shownNow && wasShown && isShown && !(flags & SWP_NOCOPYBITS);
+        if (copyBits) {
+            // The pixels that were on view move with the window; only what was hidden needs painting.
+            const Rect after = WindowScreenRect(*r);
+            const i32 dx = after.left - oldArea.left;
+            const i32 dy = after.top - oldArea.top;
+            Region kept = oldVisible;
+            kept.Offset(dx, dy);
+            kept.Intersect(newVisible);
+            S().screen->CopyArea(kept, dx, dy);
+            Region exposed = newVisible;
+            exposed.Subtract(kept);
+            InvalidateTreeArea(w, exposed);
+        } else if (isShown && (moved || sized || shownNow)) {
+            InvalidateTree(w);
+        } else if (isShown && zChanged) {
+            Region gained = newVisible;
+            gained.Subtract(oldVisible);
+            InvalidateTreeArea(w, gained);
         }
-        if (isShown && (moved || sized || shownNow)) InvalidateTree(w);
-        if (isShown && zChanged) InvalidateScreenArea(Region(newArea));
+        InvalidateScreenArea(lost);
     }
-    if (isShown && IsTopLevel(*r) && !(flags & SWP_NOACTIVATE) && (shownNow || zChanged)) SetActiveInternal(w, WA_ACTIVE);
+    if (isShown && IsTopLevel(*r) && !(flags & SWP_NOACTIVATE) && (shownNow || zChanged))
+        SetActiveInternal(w, WA_ACTIVE, false);
 
     r = Find(w);
     if (!r) return true;
@@ -960,7 +1030,8 @@ bool ShowWindow(WindowHandle w, int command) {
     case SW_HIDE:
         if (!wasVisible) return false;
         CallProc(w, WM_SHOWWINDOW, 0, 0);
-        SetWindowPos(w, kNoWindow, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(w, kNoWindow, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return wasVisible;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
@@ -978,6 +1049,7 @@ bool ShowWindow(WindowHandle w, int command) {
             SetActiveInternal(w, WA_ACTIVE);
         else if (S().active == w)
             ActivateOther(w);
+        if (w == MainWindow()) S().backend->SetMinimized(true);
         CallProc(w, WM_SIZE, SIZE_MINIMIZED, 0);
         return wasVisible;
     }
@@ -989,6 +1061,7 @@ bool ShowWindow(WindowHandle w, int command) {
             if (!r) return wasVisible;
             r->style = (r->style & ~WS_MINIMIZE) | WS_VISIBLE;
             if (OnScreen(*r)) InvalidateTree(w);
+            if (w == MainWindow()) S().backend->SetMinimized(false);
             const Rect c = ClientScreenRect(*r);
             CallProc(w, WM_SIZE, SIZE_RESTORED, MakeLParam(c.Width(), c.Height()));
             if (top && Find(w)) SetActiveInternal(w, WA_ACTIVE);
@@ -1017,7 +1090,9 @@ bool GetWindowPlacement(WindowHandle w, WindowPlacement* out) {
     WindowRec* r = Find(w);
     if (!r || !out) return false;
     *out = WindowPlacement{};
-    out->showCmd = !(r->style & WS_VISIBLE) ? SW_HIDE : (r->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
+    out->showCmd = !(r->style & WS_VISIBLE)   ? SW_HIDE
+                   : (r->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
+                                              : SW_SHOWNORMAL;
     out->normalPosition = r->rect;
     return true;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/window/backend.h"
 #include "platform/window/codes.h"
 #include "platform/window/region.h"
 #include "platform/window/screen.h"
 #include "platform/window/types.h"
+
+#include <vector>
 
 // The window manager: one tree of windows on the emulated screen, their classes and procedures, the message
 // queue, painting, timers, capture, focus, activation, carets and cursors. It behaves as the engine expects
@@ -34,13 +34,18 @@ bool IsDesktopRunning();
 Backend* GetBackend();
 Screen* GetScreen();
 
+// Sources outside the backend (such as the single-instance socket), looked at whenever input is.
+using PollFunction = void (*)(void* context);
+bool AddPoller(PollFunction fn, void* context);
+void RemovePoller(PollFunction fn, void* context);
+
 // Classes.
 struct WindowClass {
     const char* name = nullptr; // compared ignoring case
     WindowProc proc = nullptr;
-    u32 style = 0;              // CS_*
-    int extraWords = 0;         // pointer-sized words per window, addressed by GetWindowLong(index >= 0)
-    int background = -1;        // palette index the default erase fills with, -1 for none
+    u32 style = 0;       // CS_*
+    int extraWords = 0;  // pointer-sized words per window, addressed by GetWindowLong(index >= 0)
+    int background = -1; // palette index the default erase fills with, -1 for none
     CursorHandle cursor = kNoCursor;
     u32 icon = 0;
 };
@@ -160,7 +165,7 @@ bool GetCursorPos(Point* out);
 bool SetCursorPos(i32 x, i32 y);
 u32 GetDoubleClickTime();
 int GetSystemMetrics(int index);
-u32 GetSysColor(int index); // 0x00bbggrr
+u32 GetSysColor(int index);     // 0x00bbggrr
 u8 GetSysColorIndex(int index); // the same colour as a palette index of the screen
 
 // The caret: one per application, hidden until shown as often as it was hidden.

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "platform/window/window_manager.h"
+
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "platform/window/window_manager.h"
 
 // The window manager's own state, shared by its source files and by nothing else.
 namespace plat::detail {
@@ -138,16 +138,51 @@ struct State {
     std::vector<Rect> presentedCaret;
     u32 lastPresent = 0;
 
+    bool polling = false;
+
     std::deque<CursorRec> cursors;
     CursorHandle cursor = kNoCursor;
     int cursorCount = 0;
-
 };
 
 State* Current();
-inline State& S() { return *Current(); }
+
+// Handles of windows and cursors: generation in the high half, slot + 1 in the low half.
+inline std::uint64_t PackHandle(std::size_t slot, u32 generation) {
+    return (static_cast<std::uint64_t>(generation) << 32) | (slot + 1);
+}
+// The slot a handle names, or -1 when it names none of size slots.
+inline long SlotOf(std::uint64_t handle, std::size_t size) {
+    const u32 low = static_cast<u32>(handle & 0xFFFFFFFF);
+    return low == 0 || low > size ? -1 : static_cast<long>(low - 1);
+}
+inline u32 GenerationOf(std::uint64_t handle) {
+    return static_cast<u32>(handle >> 32);
+}
+inline u32 NextGeneration(u32 g) {
+    return g + 1 == 0 ? 1 : g + 1;
+}
+
+// Window positions and sizes keep to 16 bits, as the coordinates in mouse messages do; sums of them stay far
+// from overflow.
+inline i32 ClampPosition(i32 v) {
+    return v < -32768 ? -32768 : v > 32767 ? 32767 : v;
+}
+inline i32 ClampSize(i32 v) {
+    return v < 0 ? 0 : v > 32767 ? 32767 : v;
+}
+// Adds with the wrap of 32-bit arithmetic, never overflowing.
+inline i32 WrapAdd(i32 a, i64 b) {
+    return static_cast<i32>(static_cast<u32>(static_cast<i64>(a) + b));
+}
+
+std::vector<std::pair<PollFunction, void*>>& Pollers(); // process-wide: they may come before a desktop
+inline State& S() {
+    return *Current();
+}
 
 WindowRec* Find(WindowHandle w);
+WindowHandle Live(WindowHandle w); // w while it names a window, else none
 WindowHandle HandleOf(const WindowRec& r);
 bool IsDesktop(WindowHandle w);
 bool IsTopLevel(const WindowRec& r);
@@ -172,6 +207,7 @@ WindowHandle FinishCreate(WindowHandle w, u32 exStyle, const char* className, co
 void AddUpdate(WindowRec& r, const Region& screenArea, bool erase);
 void InvalidateScreenArea(const Region& area);
 void InvalidateTree(WindowHandle w);
+void InvalidateTreeArea(WindowHandle w, const Region& screenArea);
 void ClearUpdateTree(WindowHandle w);
 void PaintDesktop();
 void DrawFrame(WindowHandle w);
@@ -181,7 +217,7 @@ void PresentIfNeeded(bool force);
 // Input and activation.
 void PullInput();
 bool RetrieveInput(Message* out, WindowHandle filter, u32 min, u32 max, bool remove);
-void SetActiveInternal(WindowHandle w, u32 how);
+void SetActiveInternal(WindowHandle w, u32 how, bool raise = true); // raise: to the top of the z-order
 void ActivateOther(WindowHandle leaving);
 void ApplyAppActivation(bool active);
 void RunMoveLoop(WindowHandle w);

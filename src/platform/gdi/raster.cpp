@@ -1,0 +1,475 @@
+#include "platform/gdi/raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+// Fills, lines, rectangles, ellipses and polygons.
+namespace plat::gdi {
+
+namespace {
+
+// The binary raster operations: code - 1 is the truth table over (pen, destination) bit pairs.
+inline u32 Combine(int rop2, u32 pen, u32 dst) {
+    const u32 t = static_cast<u32>(rop2 - 1);
+    u32 r = 0;
+    if (t & 8) r |= pen & dst;
+    if (t & 4) r |= pen & ~dst;
+    if (t & 2) r |= ~pen & dst;
+    if (t & 1) r |= ~pen & ~dst;
+    return r;
+}
+
+inline u32 InkAt(const Paint& p, i32 x, i32 y) {
+    if (!p.pattern) return p.ink;
+    const u8 row = p.bits[static_cast<u32>(y - p.patternOrigin.y) & 7];
+    return p.patternInk[(row >> (7 - (static_cast<u32>(x - p.patternOrigin.x) & 7))) & 1];
+}
+
+void WriteRun(const Target& t, i32 y, i32 x0, i32 x1, const Paint& p) {
+    if (x1 <= x0) return;
+    const Surface& s = *t.surface;
+    u8* row = s.Row(y);
+    if (s.bpp == 8) {
+        u8* d = row + x0;
+        const i32 n = x1 - x0;
+        if (!p.pattern && p.rop2 == R2_COPYPEN) {
+            std::memset(d, static_cast<int>(p.ink & 0xFF), static_cast<std::size_t>(n));
+            return;
+        }
+        for (i32 i = 0; i < n; ++i)
+            d[i] = static_cast<u8>(Combine(p.rop2, InkAt(p, x0 + i, y), d[i]));
+        return;
+    }
+    u8* d = row + static_cast<std::ptrdiff_t>(x0) * 3;
+    for (i32 x = x0; x < x1; ++x, d += 3) {
+        const u32 v = InkAt(p, x, y);
+        u32 out = v;
+        if (p.rop2 != R2_COPYPEN) out = Combine(p.rop2, v, (u32{d[2]} << 16) | (u32{d[1]} << 8) | d[0]);
+        d[0] = static_cast<u8>(out);
+        d[1] = static_cast<u8>(out >> 8);
+        d[2] = static_cast<u8>(out >> 16);
+    }
+}
+
+// A line's pen: its paint, the paint of the gaps of a styled line (none when transparent) and the width.
+struct LinePen {
+    Paint paint;
+    Paint gap;
+    int style = PS_SOLID;
+    int width = 1;
+};
+
+bool PenOf(const Target& t, LinePen& out) {
+    DcObj& dc = *t.dc;
+    const auto* pen = static_cast<const PenObj*>(FindObject(dc.pen, Kind::Pen));
+    if (pen == nullptr || pen->style == PS_NULL) return false;
+    out.paint = SolidPaint(t, pen->colour, dc.rop2);
+    out.width = pen->width;
+    out.style = pen->width > 1 ? PS_SOLID : pen->style;
+    out.gap.none = dc.bkMode != OPAQUE;
+    if (!out.gap.none) out.gap = SolidPaint(t, dc.back, dc.rop2);
+    return true;
+}
+
+// Whether step i of a styled line is drawn: dashes of 18 on and 6 off, dots of 3 and 3.
+bool StyleOn(int style, u32 i) {
+    if (style == PS_DASH) return i % 24 < 18;
+    if (style == PS_DOT) return i % 6 < 3;
+    return true;
+}
+
+// Per-row extents of a convex shape, in surface coordinates.
+class RowSpans {
+public:
+    RowSpans(i32 top, i32 bottom)
+        : m_top(top), m_rows(bottom > top ? static_cast<std::size_t>(bottom - top) : 0) {}
+    void Add(i32 y, double x0, double x1) {
+        if (y < m_top || y >= m_top + static_cast<i32>(m_rows.size()) || x1 < x0) return;
+        Span& s = m_rows[static_cast<std::size_t>(y - m_top)];
+        s.x0 = std::min(s.x0, x0);
+        s.x1 = std::max(s.x1, x1);
+    }
+    void Fill(const Target& t, const Paint& p) const {
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            const Span& s = m_rows[i];
+            if (s.x1 <= s.x0) continue;
+            // Pixels whose centres lie inside.
+            const i32 a = static_cast<i32>(std::ceil(s.x0 - 0.5));
+            const i32 b = static_cast<i32>(std::ceil(s.x1 - 0.5));
+            FillSpan(t, m_top + static_cast<i32>(i), a, b, p);
+        }
+    }
+
+private:
+    struct Span {
+        double x0 = 1e300;
+        double x1 = -1e300;
+    };
+    i32 m_top;
+    std::vector<Span> m_rows;
+};
+
+// Adds a disc of the given radius around a pixel centre.
+void AddDisc(RowSpans& rows, double cx, double cy, double radius) {
+    const i32 y0 = static_cast<i32>(std::floor(cy - radius));
+    const i32 y1 = static_cast<i32>(std::ceil(cy + radius));
+    for (i32 y = y0; y <= y1; ++y) {
+        const double dy = y + 0.5 - cy;
+        const double h = radius * radius - dy * dy;
+        if (h <= 0) continue; // a row that only touches the edge stays out, as the straight edges do
+
+        const double w = std::sqrt(h);
+        rows.Add(y, cx - w, cx + w);
+    }
+}
+
+// Adds a convex polygon (pixel-centre coordinates).
+void AddConvex(RowSpans& rows, const double* xs, const double* ys, int n) {
+    for (int i = 0; i < n; ++i) {
+        const double xa = xs[i], ya = ys[i];
+        const double xb = xs[(i + 1) % n], yb = ys[(i + 1) % n];
+        if (ya == yb) continue;
+        const double lo = std::min(ya, yb), hi = std::max(ya, yb);
+        for (i32 y = static_cast<i32>(std::ceil(lo - 0.5)); y + 0.5 < hi; ++y) {
+            const double yc = y + 0.5;
+            if (yc < lo) continue;
+            const double x = xa + (yc - ya) * (xb - xa) / (yb - ya);
+            rows.Add(y, x, x);
+        }
+    }
+}
+
+// A line wider than one pixel: round-ended, centred on the pixel centres of its two points.
+void WideLine(const Target& t, i32 x0, i32 y0, i32 x1, i32 y1, const LinePen& pen) {
+    const double r = pen.width / 2.0;
+    const double ax = x0 + 0.5, ay = y0 + 0.5, bx = x1 + 0.5, by = y1 + 0.5;
+    RowSpans rows(std::min(y0, y1) - pen.width, std::max(y0, y1) + pen.width + 1);
+    AddDisc(rows, ax, ay, r);
+    AddDisc(rows, bx, by, r);
+    const double len = std::hypot(bx - ax, by - ay);
+    if (len > 0) {
+        const double nx = -(by - ay) / len * r, ny = (bx - ax) / len * r;
+        const double xs[4] = {ax + nx, bx + nx, bx - nx, ax - nx};
+        const double ys[4] = {ay + ny, by + ny, by - ny, ay - ny};
+        // Row extents need the edge crossings and the corners.
+        AddConvex(rows, xs, ys, 4);
+    }
+    rows.Fill(t, pen.paint);
+}
+
+// A one-pixel line in surface coordinates, its end point left out.
+void ThinLine(const Target& t, i32 x0, i32 y0, i32 x1, i32 y1, const LinePen& pen) {
+    const i32 dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    const i32 sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    const i32 steps = std::max(dx, dy);
+    i32 x = x0, y = y0;
+    i32 err = (dx > dy ? dx : -dy) / 2;
+    for (i32 i = 0; i < steps; ++i) {
+        if (StyleOn(pen.style, static_cast<u32>(i)))
+            Plot(t, x, y, pen.paint);
+        else if (!pen.gap.none)
+            Plot(t, x, y, pen.gap);
+        const i32 e = err;
+        if (e > -dx) {
+            err -= dy;
+            x += sx;
+        }
+        if (e < dy) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+// Draws from a to b (device coordinates) with the context's pen.
+void DrawLine(const Target& t, Point a, Point b) {
+    LinePen pen;
+    if (!PenOf(t, pen)) return;
+    a = {a.x + t.origin.x, a.y + t.origin.y};
+    b = {b.x + t.origin.x, b.y + t.origin.y};
+    if (pen.width > 1)
+        WideLine(t, a.x, a.y, b.x, b.y, pen);
+    else
+        ThinLine(t, a.x, a.y, b.x, b.y, pen);
+    const i32 w = pen.width;
+    MarkDrawn(t, {std::min(a.x, b.x) - w, std::min(a.y, b.y) - w, std::max(a.x, b.x) + w + 1,
+                  std::max(a.y, b.y) + w + 1});
+}
+
+// The target of a shape and its box in device coordinates, corners put in order.
+bool ShapeBox(DcHandle dc, i32 left, i32 top, i32 right, i32 bottom, Target& t, Point& a, Point& b) {
+    if (!ResolveColourTarget(dc, t)) return false;
+    a = ToDevice(*t.dc, std::min(left, right), std::min(top, bottom));
+    b = ToDevice(*t.dc, std::max(left, right), std::max(top, bottom));
+    return true;
+}
+
+Paint ContextBrush(const Target& t) {
+    const auto* brush = static_cast<const BrushObj*>(FindObject(t.dc->brush, Kind::Brush));
+    if (brush == nullptr) {
+        Paint none;
+        none.none = true;
+        return none;
+    }
+    return BrushPaint(t, *brush, t.dc->rop2);
+}
+
+bool HasPen(const DcObj& dc) {
+    const auto* pen = static_cast<const PenObj*>(FindObject(dc.pen, Kind::Pen));
+    return pen && pen->style != PS_NULL;
+}
+
+// The spans of the ellipse inscribed in a box of whole pixels [l, r) x [t, b), surface coordinates:
+// the pixels whose centres lie inside it.
+struct EllipseRows {
+    i32 top = 0;
+    std::vector<std::pair<i32, i32>> spans;
+};
+
+EllipseRows EllipseSpans(i32 l, i32 t, i32 r, i32 b) {
+    EllipseRows out;
+    out.top = t;
+    const i64 w = r - l, h = b - t;
+    if (w <= 0 || h <= 0) return out;
+    out.spans.resize(static_cast<std::size_t>(h));
+    const i64 ww = w * w, hh = h * h;
+    for (i64 y = 0; y < h; ++y) {
+        // In half pixels from the centre: (2x + 1 - w)^2 h^2 + (2y + 1 - h)^2 w^2 <= w^2 h^2.
+        const i64 ry = 2 * y + 1 - h;
+        const i64 room = ww * (hh - ry * ry);
+        if (room < 0) continue;
+        // The largest |2x + 1 - w| allowed, with the parity of w - 1.
+        i64 m = static_cast<i64>(std::sqrt(static_cast<double>(room) / static_cast<double>(hh)));
+        while (m > 0 && m * m * hh > room)
+            --m;
+        while ((m + 1) * (m + 1) * hh <= room)
+            ++m;
+        if (((m ^ (w - 1)) & 1) != 0) --m;
+        if (m < 0) continue;
+        const i64 x0 = (w - 1 - m) / 2, x1 = (w - 1 + m) / 2;
+        out.spans[static_cast<std::size_t>(y)] = {static_cast<i32>(l + x0), static_cast<i32>(l + x1 + 1)};
+    }
+    return out;
+}
+
+// The part of a span left over when another is taken out, as at most two pieces.
+void FillExcept(const Target& t, i32 y, std::pair<i32, i32> span, i32 a, i32 b, const Paint& p) {
+    if (b <= a) {
+        FillSpan(t, y, span.first, span.second, p);
+        return;
+    }
+    FillSpan(t, y, span.first, std::min(a, span.second), p);
+    FillSpan(t, y, std::max(b, span.first), span.second, p);
+}
+
+} // namespace
+
+Paint SolidPaint(const Target& t, ColourRef colour, int rop2) {
+    Paint p;
+    p.ink = ResolveColour(*t.dc, *t.surface, colour);
+    p.rop2 = rop2;
+    return p;
+}
+
+Paint BrushPaint(const Target& t, const BrushObj& brush, int rop2) {
+    Paint p;
+    p.rop2 = rop2;
+    if (brush.style == BS_NULL) {
+        p.none = true;
+        return p;
+    }
+    if (brush.style == BS_PATTERN) {
+        p.pattern = true;
+        p.patternInk[0] = ResolveColour(*t.dc, *t.surface, t.dc->text);
+        p.patternInk[1] = ResolveColour(*t.dc, *t.surface, t.dc->back);
+        std::memcpy(p.bits, brush.pattern, 8);
+        p.patternOrigin = t.origin;
+        return p;
+    }
+    p.ink = ResolveColour(*t.dc, *t.surface, brush.colour);
+    return p;
+}
+
+void FillSpan(const Target& t, i32 y, i32 x0, i32 x1, const Paint& p) {
+    if (p.none || x1 <= x0) return;
+    for (const Rect& c : *t.clip) {
+        if (y < c.top || y >= c.bottom) continue;
+        WriteRun(t, y, std::max(x0, c.left), std::min(x1, c.right), p);
+    }
+}
+
+void FillArea(const Target& t, const Rect& area, const Paint& p) {
+    if (p.none || area.IsEmpty()) return;
+    const Surface& s = *t.surface;
+    const bool plain = s.bpp == 8 && !p.pattern && p.rop2 == R2_COPYPEN && s.stride == s.width;
+    for (const Rect& c : *t.clip) {
+        const Rect r = area.Intersect(c);
+        if (r.IsEmpty()) continue;
+        if (plain && r.left == 0 && r.right == s.width) {
+            // Whole rows lie one after another: one block from the row lowest in memory.
+            u8* first = std::min(s.Row(r.top), s.Row(r.bottom - 1));
+            std::memset(first, static_cast<int>(p.ink & 0xFF),
+                        static_cast<std::size_t>(s.stride) * r.Height());
+            continue;
+        }
+        for (i32 y = r.top; y < r.bottom; ++y)
+            WriteRun(t, y, r.left, r.right, p);
+    }
+    MarkDrawn(t, area);
+}
+
+void Plot(const Target& t, i32 x, i32 y, const Paint& p) {
+    for (const Rect& c : *t.clip) {
+        if (c.Contains({x, y})) {
+            WriteRun(t, y, x, x + 1, p);
+            return;
+        }
+    }
+}
+
+} // namespace plat::gdi
+
+namespace plat {
+
+using namespace gdi;
+
+bool MoveToEx(DcHandle dc, i32 x, i32 y, Point* previous) {
+    DcObj* d = FindDc(dc);
+    if (d == nullptr) return false;
+    if (previous) *previous = d->position;
+    d->position = {x, y};
+    return true;
+}
+
+bool LineTo(DcHandle dc, i32 x, i32 y) {
+    DcObj* d = FindDc(dc);
+    if (d == nullptr) return false;
+    Target t;
+    if (ResolveColourTarget(*d, t))
+        DrawLine(t, ToDevice(*d, d->position.x, d->position.y), ToDevice(*d, x, y));
+    d->position = {x, y};
+    return true;
+}
+
+bool Polyline(DcHandle dc, const Point* points, int count) {
+    if (points == nullptr || count < 2) return false;
+    Target t;
+    if (!ResolveColourTarget(dc, t)) return FindDc(dc) != nullptr;
+    for (int i = 0; i + 1 < count; ++i)
+        DrawLine(t, ToDevice(*t.dc, points[i].x, points[i].y),
+                 ToDevice(*t.dc, points[i + 1].x, points[i + 1].y));
+    return true;
+}
+
+bool Polygon(DcHandle dc, const Point* points, int count) {
+    if (points == nullptr || count < 2) return false;
+    Target t;
+    if (!ResolveColourTarget(dc, t)) return FindDc(dc) != nullptr;
+    const Paint fill = ContextBrush(t);
+    if (!fill.none) {
+        // Alternate filling of the pixels whose centres lie inside.
+        std::vector<Point> sp(static_cast<std::size_t>(count));
+        i32 top = INT32_MAX, bottom = INT32_MIN;
+        for (int i = 0; i < count; ++i) {
+            const Point d = ToDevice(*t.dc, points[i].x, points[i].y);
+            sp[static_cast<std::size_t>(i)] = {d.x + t.origin.x, d.y + t.origin.y};
+            top = std::min(top, sp[static_cast<std::size_t>(i)].y);
+            bottom = std::max(bottom, sp[static_cast<std::size_t>(i)].y);
+        }
+        top = std::max(top, t.clipBounds.top);
+        bottom = std::min(bottom, t.clipBounds.bottom);
+        std::vector<double> xs;
+        for (i32 y = top; y < bottom; ++y) {
+            const double yc = y + 0.5;
+            xs.clear();
+            for (int i = 0; i < count; ++i) {
+                const Point a = sp[static_cast<std::size_t>(i)];
+                const Point b = sp[static_cast<std::size_t>((i + 1) % count)];
+                if ((a.y <= yc) == (b.y <= yc)) continue;
+                xs.push_back(a.x + (yc - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y));
+            }
+            std::sort(xs.begin(), xs.end());
+            for (std::size_t k = 0; k + 1 < xs.size(); k += 2)
+                FillSpan(t, y, static_cast<i32>(std::ceil(xs[k] - 0.5)),
+                         static_cast<i32>(std::ceil(xs[k + 1] - 0.5)), fill);
+        }
+        MarkDrawn(t, t.clipBounds.Intersect({t.clipBounds.left, top, t.clipBounds.right, bottom}));
+    }
+    if (HasPen(*t.dc)) {
+        for (int i = 0; i < count; ++i) {
+            const Point& a = points[i];
+            const Point& b = points[(i + 1) % count];
+            DrawLine(t, ToDevice(*t.dc, a.x, a.y), ToDevice(*t.dc, b.x, b.y));
+        }
+    }
+    return true;
+}
+
+bool Rectangle(DcHandle dc, i32 left, i32 top, i32 right, i32 bottom) {
+    Target t;
+    Point a, b;
+    if (!ShapeBox(dc, left, top, right, bottom, t, a, b)) return FindDc(dc) != nullptr;
+    const Paint fill = ContextBrush(t);
+    if (!HasPen(*t.dc)) {
+        FillArea(t, ToSurface(t, {a.x, a.y, b.x - 1, b.y - 1}), fill);
+        return true;
+    }
+    FillArea(t, ToSurface(t, {a.x + 1, a.y + 1, b.x - 1, b.y - 1}), fill);
+    LinePen pen;
+    PenOf(t, pen);
+    // The outline: the ring of pixels just inside the rectangle.
+    const Rect ring[4] = {{a.x, a.y, b.x, std::min(a.y + 1, b.y)},
+                          {a.x, std::max(b.y - 1, a.y + 1), b.x, b.y},
+                          {a.x, a.y + 1, std::min(a.x + 1, b.x), b.y - 1},
+                          {std::max(b.x - 1, a.x + 1), a.y + 1, b.x, b.y - 1}};
+    for (const Rect& r : ring)
+        FillArea(t, ToSurface(t, r), pen.paint);
+    return true;
+}
+
+bool Ellipse(DcHandle dc, i32 left, i32 top, i32 right, i32 bottom) {
+    Target t;
+    Point a, b;
+    if (!ShapeBox(dc, left, top, right, bottom, t, a, b)) return FindDc(dc) != nullptr;
+    const bool pen = HasPen(*t.dc);
+    const Rect box = ToSurface(t, {a.x, a.y, pen ? b.x : b.x - 1, pen ? b.y : b.y - 1});
+    const Paint fill = ContextBrush(t);
+    const EllipseRows rows = EllipseSpans(box.left, box.top, box.right, box.bottom);
+    const auto spanAt = [&](std::size_t i) {
+        return i < rows.spans.size() ? rows.spans[i] : std::pair<i32, i32>{0, 0};
+    };
+    LinePen outline;
+    if (pen) PenOf(t, outline);
+    for (std::size_t i = 0; i < rows.spans.size(); ++i) {
+        const i32 y = rows.top + static_cast<i32>(i);
+        const auto s = rows.spans[i];
+        if (!pen) {
+            FillSpan(t, y, s.first, s.second, fill);
+            continue;
+        }
+        // Inside pixels have all four neighbours in the ellipse; the others are the outline.
+        const auto up = i > 0 ? spanAt(i - 1) : std::pair<i32, i32>{0, 0};
+        const auto down = spanAt(i + 1);
+        const i32 ia = std::max({s.first + 1, up.first, down.first});
+        const i32 ib = std::min({s.second - 1, up.second, down.second});
+        FillSpan(t, y, ia, ib, fill);
+        FillExcept(t, y, s, ia, ib, outline.paint);
+    }
+    MarkDrawn(t, box);
+    return true;
+}
+
+bool FillRect(DcHandle dc, const Rect* r, BrushHandle brush) {
+    const auto* b = static_cast<const BrushObj*>(FindObject(Raw(brush), Kind::Brush));
+    if (r == nullptr || b == nullptr) return false;
+    Target t;
+    if (!ResolveColourTarget(dc, t)) return FindDc(dc) != nullptr;
+    const Point a = ToDevice(*t.dc, r->left, r->top);
+    FillArea(t, ToSurface(t, {a.x, a.y, a.x + r->Width(), a.y + r->Height()}), BrushPaint(t, *b, R2_COPYPEN));
+    return true;
+}
+
+} // namespace plat

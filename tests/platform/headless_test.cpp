@@ -1,0 +1,75 @@
+#include "desktop_fixture.h"
+
+#include <cstdio>
+#include <fstream>
+
+using namespace plat;
+using plat_test::DesktopTest;
+
+namespace {
+
+class HeadlessTest : public DesktopTest {};
+
+TEST_F(HeadlessTest, ScriptEventsArriveAtTheirTimes) {
+    Make(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+    Pump();
+    const u32 start = GetTickCount();
+    Script("# comment\n\n250 move 5 6\n100 move 1 2\n");
+    Message m;
+    ASSERT_TRUE(GetMessage(&m, kNoWindow, WM_MOUSEMOVE, WM_MOUSEMOVE));
+    EXPECT_EQ(m.time, start + 100);
+    EXPECT_EQ(m.pt, (Point{1, 2}));
+    ASSERT_TRUE(GetMessage(&m, kNoWindow, WM_MOUSEMOVE, WM_MOUSEMOVE));
+    EXPECT_EQ(m.time, start + 250);
+    EXPECT_EQ(GetTickCount(), start + 250) << "the clock moved only as far as needed";
+}
+
+TEST_F(HeadlessTest, BadScriptsQueueNothingAndSayWhy) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"10 move 1", "line 1: move needs x and y"},
+        {"0 move 1 2\nx move 1 2", "line 2: the time must be a number"},
+        {"-5 move 1 2", "line 1: the time must be"},
+        {"5 jump", "line 1: unknown command \"jump\""},
+        {"5 down thumb 1 2", "line 1: the button must be"},
+        {"5 key NOSUCHKEY", "line 1: unknown key"},
+        {"5 key F25", "line 1: unknown key"},
+        {"5 move 99999 0", "line 1: move needs x and y"},
+        {"5 char 0x100", "line 1: char needs one character"},
+        {"5", "line 1: a command must follow"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(m_backend.LoadScript(c.text, &error)) << c.text;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " gave: " << error;
+        EXPECT_FALSE(m_backend.HasPendingEvents());
+    }
+}
+
+TEST_F(HeadlessTest, TheScreenGoesToAPngFile) {
+    Make(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+    Pump();
+    const std::string path = ::testing::TempDir() + "platform_screen.png";
+    std::remove(path.c_str());
+    Script("0 screenshot " + path + "\n");
+    PresentScreen();
+    Pump();
+    std::ifstream f(path, std::ios::binary);
+    ASSERT_TRUE(f.good());
+    char sig[8] = {};
+    f.read(sig, 8);
+    EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+    std::string error;
+    EXPECT_FALSE(m_backend.WriteScreenshot("/nonexistent-dir/x.png", &error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos);
+}
+
+TEST_F(HeadlessTest, FramesAdvanceTheVirtualClock) {
+    const u32 start = GetTickCount();
+    WaitForNextFrame();
+    EXPECT_EQ(GetTickCount(), start + HeadlessBackend::kFrameMs);
+}
+
+} // namespace
