@@ -19,6 +19,7 @@
 #include "foundation/system_services.h"
 #include "foundation/text.h"
 #include "foundation/version_info.h"
+#include "graphics/display_host.h"
 #include "platform/window/window_manager.h"
 
 #include <cstdlib>
@@ -84,6 +85,24 @@ private:
     QVCProduct& m_Product;
 };
 
+// What the drawing library sees of the product.
+class ProductDisplayHost final : public QVCDisplayHost {
+public:
+    explicit ProductDisplayHost(QVCProduct& product) : m_Product(product) {}
+    plat::PaletteHandle GetCurrentPalette() override {
+        return static_cast<plat::PaletteHandle>(m_Product.GetCurrentPalette());
+    }
+    bool UseWinG() override { return m_Product.UseWinG(); }
+    plat::WindowHandle GetMainWindow() override { return m_Product.GetMainWindow(); }
+    u8 GetTransparentColourIndex() override {
+        QVCProductDefinition* definition = m_Product.GetProductDefinition();
+        return static_cast<u8>(definition ? definition->m_TransparentIndex : 255);
+    }
+
+private:
+    QVCProduct& m_Product;
+};
+
 // What the page-change timer asks of the application.
 bool DisplayPageName() { return Shell().GetDisplayPageName() != 0; }
 QVCString CurrentPageName() {
@@ -124,6 +143,8 @@ QVCProduct::QVCProduct() {
     m_IdleHandlers.SetOwnsItems(0);
     m_Services = new (std::nothrow) ProductServices(*this);
     if (m_Services != nullptr) m_PreviousServices = SetProductServices(m_Services);
+    m_DisplayHost = new (std::nothrow) ProductDisplayHost(*this);
+    if (m_DisplayHost != nullptr) SetDisplayHost(m_DisplayHost);
     QVCPageChangeHooks& hooks = PageChangeHooks();
     hooks.m_DisplayPageName = DisplayPageName;
     hooks.m_CurrentPageName = CurrentPageName;
@@ -155,6 +176,10 @@ QVCProduct::~QVCProduct() {
     if (m_Services != nullptr) {
         SetProductServices(m_PreviousServices);
         delete m_Services;
+    }
+    if (m_DisplayHost != nullptr) {
+        SetDisplayHost(nullptr);
+        delete m_DisplayHost;
     }
     if (g_Application == this) g_Application = nullptr;
 }

@@ -18,6 +18,7 @@
 class QVCAction;
 class QVCActionScheduler;
 class QVCCaretManager;
+class QVCDisplayHost;
 class QVCPageDefinition;
 class QVCPanelDefinition;
 class QVCPanelList;
@@ -237,6 +238,7 @@ private:
     u16 m_HaveExecutableFolder = 0;
     QVCProductServices* m_Services = nullptr; // what the engine's objects see of this product
     QVCProductServices* m_PreviousServices = nullptr;
+    QVCDisplayHost* m_DisplayHost = nullptr; // what the drawing library sees of this product
 };
 
 // The class created at start-up.

@@ -227,11 +227,8 @@ TEST_F(DisplayObjectTest, BooleanAndStringProperties) {
 
 TEST_F(DisplayObjectTest, TheBitmapPixelTestReadsThePixelUpAndToTheLeft) {
     TestBox* box = Load(0); // at 10, 20
-    QVCDibHandle dib;
-    dib.m_Path = "x";
-    dib.m_Width = 3;
-    dib.m_Height = 2; // bottom-up, rows padded to 4 bytes
-    dib.m_Bits = {7, 255, 7, 0, /* bottom row */ 255, 7, 7, 0};
+    // Bottom-up, rows padded to 4 bytes.
+    const QVCDibHandle dib = Drawer().MakePicture("x", 3, 2, {7, 255, 7, 0, /* bottom row */ 255, 7, 7, 0});
     struct Case {
         i32 x, y;
         i16 seeThrough;

@@ -527,15 +527,25 @@ void TestDrawing::ClearDib(QVCDibHandle* dib) {
     if (dib) *dib = QVCDibHandle();
 }
 
+QVCDibHandle TestDrawing::MakePicture(const std::string& path, i32 width, i32 height, std::vector<u8> bits) {
+    m_Kept.push_back(TestPicture{path, std::move(bits), width, height});
+    return QVCDibHandle(plat::kNoBitmap, &m_Kept.back());
+}
+
+TestPicture* TestDrawing::PictureOf(const QVCDibHandle* dib) {
+    return dib ? static_cast<TestPicture*>(dib->m_Bits) : nullptr;
+}
+
 u16 TestDrawing::IsDibLoaded(const QVCDibHandle* dib) {
-    return dib != nullptr && !dib->m_Path.empty();
+    return PictureOf(dib) != nullptr;
 }
 
 u16 TestDrawing::GetDibBits(const QVCDibHandle* dib, QVCDibBits* out) {
-    if (!IsDibLoaded(dib) || out == nullptr) return 0;
-    out->m_Bits = dib->m_Bits.data();
-    out->m_Width = dib->m_Width;
-    out->m_Height = dib->m_Height;
+    const TestPicture* picture = PictureOf(dib);
+    if (picture == nullptr || out == nullptr) return 0;
+    out->m_Bits = picture->m_Bits.data();
+    out->m_Width = picture->m_Width;
+    out->m_Height = picture->m_Height;
     return 1;
 }
 
@@ -543,7 +553,7 @@ void TestDrawing::DecodePicture(QVCDibHandle* out, const QVCString& path, QVCRec
     ClearDib(out);
     m_Decoded.push_back(path.GetBuffer());
     for (const std::string& p : m_Pictures)
-        if (CompareText(p.c_str(), path.GetBuffer()) == 0 && out) out->m_Path = p;
+        if (CompareText(p.c_str(), path.GetBuffer()) == 0 && out) *out = MakePicture(p, 0, 0, {});
 }
 
 void TestDrawing::MoveOrigin(QVCSlate* slate, i32 dx, i32 dy) {

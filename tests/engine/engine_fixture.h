@@ -17,11 +17,13 @@
 #include "engine/resource.h"
 #include "engine/title_data.h"
 #include "foundation/scripted_presenter.h"
+#include "graphics/dib_handle.h"
 #include "platform/headless/headless_backend.h"
 #include "record_writer.h"
 #include "temp_drive.h"
 #include "title_file_writer.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -206,6 +208,14 @@ struct TestSlate {
     std::vector<u8> pixels; // off-screen pixels of area
 };
 
+// The tests' pictures: a name and 8-bit pixels (bottom-up when the height is positive).
+struct TestPicture {
+    std::string m_Path;
+    std::vector<u8> m_Bits;
+    i32 m_Width = 0;
+    i32 m_Height = 0;
+};
+
 class TestDrawing : public QVCDrawingServices {
 public:
     void ClearDib(QVCDibHandle* dib) override;
@@ -218,8 +228,13 @@ public:
     i16 CopyArea(QVCSlate* from, QVCSlate* to, const QVCRect& area) override;
     i16 FillSolid(QVCSlate* slate, const QVCRect& area, const QVCColour& colour) override;
 
+    // A picture the drawing keeps: a bitmap handle whose bits point at its record.
+    QVCDibHandle MakePicture(const std::string& path, i32 width, i32 height, std::vector<u8> bits);
+    static TestPicture* PictureOf(const QVCDibHandle* dib);
+
     std::vector<std::string> m_Pictures; // paths that decode
     std::vector<std::string> m_Decoded;  // paths asked for
+    std::deque<TestPicture> m_Kept;
     int m_Offscreens = 0;
 };
 
@@ -227,10 +242,4 @@ TestDrawing& Drawer();
 
 } // namespace enginetest
 
-// The tests' bitmap: a name and 8-bit pixels.
-struct QVCDibHandle {
-    std::string m_Path;
-    std::vector<u8> m_Bits;
-    i32 m_Width = 0;
-    i32 m_Height = 0;
-};
+

@@ -1,6 +1,7 @@
 #include "app_fixture.h"
 #include "engine/product_definition.h"
 #include "foundation/system_services.h"
+#include "graphics/slate_drawing.h"
 #include "platform/window/window_manager.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,28 @@ TEST_F(ProductTest, StartsOnTheFirstStartPageAndPaintsIt) {
     EXPECT_TRUE(m_World.Logged("action 100"));
     EXPECT_EQ(app->GetBusyCount(), 0);
     EXPECT_TRUE(m_World.m_Presenter.GetShown().empty());
+}
+
+TEST_F(ProductTest, FirstPagePaintsThroughTheSlates) {
+    SetDrawingServices(&SlateDrawing());
+    auto& panels = m_World.m_Product.m_Templates[kMainTemplate - 1].m_Panels;
+    panels[0].m_Red = 0, panels[0].m_Green = 0, panels[0].m_Blue = 255;
+    panels[1].m_Red = 0, panels[1].m_Green = 255, panels[1].m_Blue = 0;
+    ASSERT_TRUE(m_World.Start(1));
+    ASSERT_NE(m_World.App()->GetCurrentPalette(), 0u); // the program palette from the resources
+    // The colours the screen shows: the panels' backgrounds and the box in its near-black colour.
+    const struct {
+        int x, y;
+        plat::PaletteEntry shown;
+    } cases[] = {{150, 150, {0, 0, 255}}, {9, 9, {0, 0, 255}}, {400, 200, {0, 255, 0}}, {20, 20, {0, 0, 0}}};
+    for (const auto& c : cases) {
+        const plat::PaletteEntry& e = plat::GetScreen()->Entry(ClientPixel(c.x, c.y));
+        EXPECT_EQ(e.red, c.shown.red) << c.x << "," << c.y;
+        EXPECT_EQ(e.green, c.shown.green) << c.x << "," << c.y;
+        EXPECT_EQ(e.blue, c.shown.blue) << c.x << "," << c.y;
+    }
+    m_World.Pump();
+    EXPECT_TRUE(m_World.Logged("action 100"));
 }
 
 TEST_F(ProductTest, StartEntryChoosesTheStartPage) {
