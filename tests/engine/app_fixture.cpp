@@ -226,6 +226,12 @@ void AppFixture::Build() {
     FillNameTables(m_Title);
     m_Title.m_NameTables[2] = {
         {"base_page", kBasePageType}, {"child_page", kChildPageType}, {"test_frame", kFramePageType}};
+    m_Title.m_NameTables[1].insert(m_Title.m_NameTables[1].end(), {{"changepage", kChangePageAction},
+                                                                    {"openpage", kOpenPageAction},
+                                                                    {"appendpage", kAppendPageAction},
+                                                                    {"closepage", kClosePageAction},
+                                                                    {"sendmessage", kSendMessageAction}});
+    m_Title.m_NameTables[6] = {{"testwipe", kWipeTransition}, {"nosuchwipe", kUnknownTransition}};
     m_Title.m_Strings = {"Quarn", "NEWS\\"};
 
     TemplateRecord main = Template(kBasePageType, kMainTemplate, 640, 460);

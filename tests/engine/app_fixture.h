@@ -30,6 +30,16 @@ enum TemplateId : std::int16_t {
     kSingleTemplate = 6,
     kDeepTemplate = 7,
 };
+// Ids of the page-navigation actions and of the transition names in the fixture title.
+enum NavigationId : std::uint16_t {
+    kChangePageAction = 20,
+    kOpenPageAction = 21,
+    kAppendPageAction = 22,
+    kClosePageAction = 23,
+    kSendMessageAction = 24,
+    kWipeTransition = 1,
+    kUnknownTransition = 2,
+};
 // Page ids (object indexes) of the fixture title.
 enum PageId : std::int32_t {
     kFirstPage = 0,
