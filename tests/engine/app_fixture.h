@@ -83,8 +83,11 @@ class AppShell : public QVCShellServices {
 public:
     plat::WindowHandle CreateClassWindow(const QVCWindowParams& params, const QVCString& className) override;
     QVCString GetDataPath() override { return m_DataPath; }
+    u16 GetDisplayPageName() override { return m_DisplayPageName; }
+    QVCString GetPagesPath() override { return "Q:\\PAGES"; }
     bool m_FailChildWindows = false;
     bool m_FailMainWindow = false;
+    u16 m_DisplayPageName = 0;
     QVCString m_DataPath;
     std::vector<QVCWindowParams> m_Made;
 };

@@ -3,6 +3,7 @@
 #include "engine/product_definition.h"
 #include "foundation/extension.h"
 #include "foundation/stream.h"
+#include "platform/window/window_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,21 @@ TEST_F(DefinitionsTest, PageNamesFromTheirFile) {
     ASSERT_TRUE(m_World.Start(1));
     m_World.Page(kFirstPage)->GetName(&name);
     EXPECT_STREQ(name.GetBuffer(), "Front page");
+}
+
+TEST_F(DefinitionsTest, DisplayPageNameShowsTheOpenedPageInTheTitle) {
+    testsupport::RecordWriter names;
+    names.String("Front page");
+    m_World.m_Drive.Write("Pagename.str", std::string(names.Data().begin(), names.Data().end()));
+    m_World.m_Shell.m_DisplayPageName = 1;
+    ASSERT_TRUE(m_World.Start(1));
+    QVCString folder;
+    m_World.App()->GetProductDefinition()->GetPageFolder(&folder);
+    EXPECT_STREQ(folder.GetBuffer(), "Q:\\PAGES\\");
+    m_World.Pump(); // the page opens within its page-change timing
+    char title[64] = {};
+    plat::GetWindowText(m_World.App()->GetMainWindow(), title, sizeof title);
+    EXPECT_STREQ(title, "Quarn  (Page: Front page)");
 }
 
 // ---------------------------------------------------------------------------------------------------------

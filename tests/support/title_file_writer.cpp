@@ -53,6 +53,27 @@ void WritePanel(RecordWriter& w, const PanelRecord& panel) {
 
 } // namespace
 
+void WriteDisplayObject(RecordWriter& w, const DisplayObjectRecord& o) {
+    constexpr std::uint32_t kNoRect = 0x100, kRegionMask = 0x800;
+    w.ClassHeader("QVCDisplayObject").I16(o.m_Window).I16(o.m_Id).I16(static_cast<std::int16_t>(o.m_Style));
+    w.I16(o.m_Cursor).U16(o.m_Visible).I16(o.m_Z).U16(o.m_Transparent);
+    if (!(o.m_Style & kNoRect)) w.Rect(o.m_Left, o.m_Top, o.m_Right, o.m_Bottom);
+    if (o.m_Style & kRegionMask) {
+        const RegionMaskRecord& m = o.m_Mask;
+        w.I32(m.m_OriginX).I32(m.m_OriginY).I32(0).I32(0);
+        w.U16(m.m_LineCount).U16(m.m_CellSize).U16(static_cast<std::uint16_t>(m.m_Runs.size() + m.m_DropRuns));
+        w.U16(m.m_Rows);
+        for (std::uint32_t run : m.m_Runs) {
+            // The runs are stored as they lie in memory, least significant byte first.
+            const std::uint8_t b[4] = {static_cast<std::uint8_t>(run), static_cast<std::uint8_t>(run >> 8),
+                                       static_cast<std::uint8_t>(run >> 16), static_cast<std::uint8_t>(run >> 24)};
+            w.Bytes(b, 4);
+        }
+    }
+    WriteHandlerList(w, o.m_Handlers);
+    w.U16(0); // no extension
+}
+
 std::vector<std::uint8_t> WriteProductRecord(const ProductRecord& p, bool classHeaders) {
     RecordWriter w(classHeaders);
     w.I16(p.m_ProductRef).I32(p.m_Width).I32(p.m_Height).I16(p.m_String1Ref).I16(p.m_String2Ref);
