@@ -1,8 +1,3 @@
-#include <benchmark/benchmark.h>
-
-#include <new>
-#include <string>
-
 #include "engine/action_scheduler.h"
 #include "engine/display_object.h"
 #include "engine/drawing_services.h"
@@ -18,6 +13,10 @@
 #include "platform/window/window_manager.h"
 #include "temp_drive.h"
 #include "title_file_writer.h"
+
+#include <benchmark/benchmark.h>
+#include <new>
+#include <string>
 
 // The application object on the headless backend with the real slates: start-up of a title of 100 pages
 // to its first page painted, and opening a page by id.
@@ -35,7 +34,9 @@ public:
         return Drawing().FillSolid(slate, *area, QVCColour(static_cast<u8>(m_ObjectId * 40), 90, 160));
     }
 };
-QVCDisplayObject* CreateBox() { return new (std::nothrow) BenchBox; }
+QVCDisplayObject* CreateBox() {
+    return new (std::nothrow) BenchBox;
+}
 QVCClassName& BoxName() {
     static auto* name = new QVCClassName;
     return *name;
@@ -60,7 +61,8 @@ testsupport::PanelRecord Panel(std::int16_t id, int boxes) {
         testsupport::DisplayObjectRecord box;
         box.m_Id = static_cast<std::int16_t>(i + 1);
         box.m_Z = static_cast<std::int16_t>(i);
-        box.m_Left = 10 + 28 * i, box.m_Top = 10 + 20 * i, box.m_Right = 110 + 28 * i, box.m_Bottom = 60 + 20 * i;
+        box.m_Left = 10 + 28 * i, box.m_Top = 10 + 20 * i, box.m_Right = 110 + 28 * i,
+        box.m_Bottom = 60 + 20 * i;
         testsupport::RecordWriter w;
         testsupport::WriteDisplayObject(w, box);
         panel.m_Objects.emplace_back(kBoxClass, w.Data());
@@ -155,7 +157,8 @@ public:
     }
     void Pump() {
         plat::Message m;
-        while (plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE)) plat::DispatchMessage(&m);
+        while (plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE))
+            plat::DispatchMessage(&m);
     }
 
     plat::HeadlessBackend m_Backend;

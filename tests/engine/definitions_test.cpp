@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace apptest;
 
 namespace {
@@ -206,9 +205,10 @@ TEST_F(DefinitionsTest, VersionMismatchRetryReadsTheChangedDataAgain) {
     });
     ASSERT_TRUE(m_World.Start(1));
     ASSERT_EQ(m_World.m_Presenter.GetShown().size(), 1u);
-    EXPECT_STREQ(m_World.m_Presenter.GetShown()[0].m_Message.GetBuffer(),
-                 "The version number of this product is 1.0.\nThe CD in the drive is for 9.9.\nPlease change the CD "
-                 "and try again");
+    EXPECT_STREQ(
+        m_World.m_Presenter.GetShown()[0].m_Message.GetBuffer(),
+        "The version number of this product is 1.0.\nThe CD in the drive is for 9.9.\nPlease change the CD "
+        "and try again");
     EXPECT_STREQ(m_World.App()->GetTitleData().GetVersion().GetVersionCode().GetBuffer(), "10");
 }
 

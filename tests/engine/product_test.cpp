@@ -4,9 +4,8 @@
 #include "graphics/slate_drawing.h"
 #include "platform/window/window_manager.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 using namespace apptest;
 using enginetest::Log;
@@ -21,14 +20,17 @@ protected:
         plat::ClientToScreen(m_World.App()->GetMainWindow(), &p);
         return m_World.ScreenPixel(p.x, p.y);
     }
-    int Count(const std::string& line) { return static_cast<int>(std::count(Log().begin(), Log().end(), line)); }
+    int Count(const std::string& line) {
+        return static_cast<int>(std::count(Log().begin(), Log().end(), line));
+    }
     AppFixture m_World;
 };
 
 // Counts its timer calls and idle passes; a slow one uses up the idle budget.
 class Owner : public QVCObject {
 public:
-    explicit Owner(plat::HeadlessBackend* clock = nullptr, u32 idleMs = 0) : m_Clock(clock), m_IdleMs(idleMs) {}
+    explicit Owner(plat::HeadlessBackend* clock = nullptr, u32 idleMs = 0)
+        : m_Clock(clock), m_IdleMs(idleMs) {}
     i16 OnTimer(const QVCTimerMessage* message) override {
         m_Timers.push_back(static_cast<int>(message->m_WParam));
         return 1;
@@ -120,8 +122,14 @@ TEST(StartOptionTest, TheNumberAfterTheOption) {
         const char* line;
         i32 entry;
     } cases[] = {
-        {"quarn.exe /start=12", 12}, {"quarn.exe /START=  12 /x", 12}, {"/Start=\t3", 3}, {"/start=abc", 1},
-        {"/start=0", 1},             {"/start=7/developer", 7},       {"/start=5\\x", 5}, {"quarn.exe", 1},
+        {"quarn.exe /start=12", 12},
+        {"quarn.exe /START=  12 /x", 12},
+        {"/Start=\t3", 3},
+        {"/start=abc", 1},
+        {"/start=0", 1},
+        {"/start=7/developer", 7},
+        {"/start=5\\x", 5},
+        {"quarn.exe", 1},
         {"", 1},
     };
     for (const auto& c : cases) {
@@ -264,7 +272,8 @@ TEST_F(ProductTest, FifteenTimerSlots) {
     EXPECT_EQ(owners[0].m_Timers.size(), 3u);
     EXPECT_TRUE(app->StartTimer(&owners[15], &slot, 0)); // the freed slot
     EXPECT_EQ(slot, 1);
-    for (int i = 0; i < 16; ++i) app->StopTimer(&owners[i], -1);
+    for (int i = 0; i < 16; ++i)
+        app->StopTimer(&owners[i], -1);
 }
 
 TEST_F(ProductTest, IdlePassBudgetAndActivity) {

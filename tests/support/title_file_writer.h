@@ -1,13 +1,13 @@
 #pragma once
 
+#include "record_writer.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "record_writer.h"
 
 namespace testsupport {
 
@@ -146,12 +146,12 @@ struct TitleFileDescription {
 struct TitleFileLayout {
     std::size_t m_BoundsField = 0; // offset of the five u32 section bounds A, B, C, D, E
     std::uint32_t m_A = 0, m_B = 0, m_C = 0, m_D = 0, m_E = 0;
-    std::uint32_t m_H = 0; // end of the header
+    std::uint32_t m_H = 0;                      // end of the header
     std::vector<std::uint32_t> m_ObjectOffsets; // relative to A
 };
 
 // Header, string table, product-definition section, object index, object area, name tables.
-std::vector<std::uint8_t> WriteTitleFile(const TitleFileDescription& title, TitleFileLayout* layout = nullptr);
-
+std::vector<std::uint8_t> WriteTitleFile(const TitleFileDescription& title,
+                                         TitleFileLayout* layout = nullptr);
 
 } // namespace testsupport
