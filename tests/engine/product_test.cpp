@@ -1,4 +1,5 @@
 #include "app_fixture.h"
+#include "engine/page_definition.h"
 #include "engine/product_definition.h"
 #include "foundation/system_services.h"
 #include "graphics/slate_drawing.h"
@@ -307,6 +308,51 @@ TEST_F(ProductTest, IdlePassBudgetAndActivity) {
     EXPECT_TRUE(app->RunIdleHandlers(5));
     EXPECT_EQ(quick.m_Idle.size(), 2u);
     app->RemoveIdleHandler(&quick);
+}
+
+// The coverage tables of the tests: what the log was asked to do.
+struct CoverageCalls {
+    std::vector<std::string> calls;
+};
+CoverageCalls g_Coverage;
+class TestCoverage : public QVCCoverageLog {
+public:
+    bool Open(const QVCString& folder) override {
+        g_Coverage.calls.push_back(std::string("open ") + folder.GetBuffer());
+        return s_Opens;
+    }
+    void Close() override { g_Coverage.calls.push_back("close"); }
+    void CountVisit(u32 offset) override { g_Coverage.calls.push_back("visit " + std::to_string(offset)); }
+    static bool s_Opens;
+};
+bool TestCoverage::s_Opens = true;
+
+TEST_F(ProductTest, CoverageLogOnlyWhileItsSwitchIsOn) {
+    SetCoverageLogFactory([]() -> QVCCoverageLog* { return new TestCoverage; });
+    g_Coverage.calls.clear();
+    ASSERT_TRUE(m_World.Start(1));
+    EXPECT_TRUE(g_Coverage.calls.empty()); // off by default: nothing is opened
+    QVCProduct* app = m_World.App();
+    app->SetCoverageSwitch(1);
+    app->OpenCoverageLog();
+    QVCPageDefinition visited;
+    visited.LoadById(kSecondPage);
+    app->LogPageVisit(1000); // no such object: not counted
+    const std::string visit = "visit " + std::to_string(app->GetTitleData().GetObjectOffset(kSecondPage));
+    m_World.Shutdown();
+    EXPECT_EQ(g_Coverage.calls, (std::vector<std::string>{"open Q:\\", visit, "close"}));
+
+    // Tables that cannot be had switch the log off for the run.
+    TestCoverage::s_Opens = false;
+    g_Coverage.calls.clear();
+    ASSERT_TRUE(m_World.Start(1));
+    m_World.App()->SetCoverageSwitch(1);
+    m_World.App()->OpenCoverageLog();
+    EXPECT_EQ(m_World.App()->GetCoverageSwitch(), 0);
+    m_World.App()->LogPageVisit(kFirstPage);
+    EXPECT_EQ(g_Coverage.calls, (std::vector<std::string>{"open Q:\\", "close"}));
+    TestCoverage::s_Opens = true;
+    SetCoverageLogFactory(nullptr);
 }
 
 TEST_F(ProductTest, ShutsDownInOrder) {
