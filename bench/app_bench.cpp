@@ -5,10 +5,10 @@
 #include "engine/product.h"
 #include "engine/shell_services.h"
 #include "foundation/error_report.h"
-#include "foundation/module.h"
 #include "foundation/scripted_presenter.h"
 #include "foundation/text.h"
 #include "graphics/slate_drawing.h"
+#include "headless_shell.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/window/window_manager.h"
 #include "temp_drive.h"
@@ -42,18 +42,6 @@ QVCClassName& BoxName() {
     return *name;
 }
 const QVCDisplayClassRegistration g_Box("BenchBox", ToAnyFunction(&CreateBox), &BoxName());
-
-plat::LResult PageWindowProc(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam) {
-    QVCProduct* app = GetApplication();
-    if (message == plat::WM_PAINT && app != nullptr)
-        if (QVCPage* page = app->FindPageByWindow(w)) {
-            page->Show();
-            return 0;
-        }
-    if (message == QVCProduct::kOpenPagePanelsMessage && app != nullptr) return app->OnOpenPagePanels(lParam);
-    if (HandleRunActionsMessage(message, lParam)) return 1;
-    return plat::DefWindowProc(w, message, wParam, lParam);
-}
 
 testsupport::PanelRecord Panel(std::int16_t id, int boxes) {
     testsupport::PanelRecord panel{0, id, {}, {}};
@@ -124,19 +112,13 @@ public:
         SetLanguageFromCountry(1033, "");
         m_Presenter.SetQuiet(true);
         SetErrorPresenter(&m_Presenter);
-        plat::StartDesktop(&m_Backend, plat::DesktopConfig{});
-        plat::WindowClass pageClass;
-        pageClass.name = kPageWindowClass;
-        pageClass.proc = PageWindowProc;
-        plat::RegisterClass(pageClass);
-        SetModuleDirectory(QVCString(m_Drive.Path("").c_str()));
+        testsupport::StartHeadlessShell(&m_Backend, m_Drive.Path(""));
         SetDrawingServices(&SlateDrawing());
         WriteTitle(m_Drive);
     }
     ~World() {
         SetDrawingServices(nullptr);
-        plat::StopDesktop();
-        SetModuleDirectory(QVCString());
+        testsupport::StopHeadlessShell();
         SetErrorPresenter(nullptr);
     }
     World(const World&) = delete;

@@ -4,8 +4,8 @@
 #include "engine/page_definition.h"
 #include "engine/resource.h"
 #include "foundation/error_report.h"
-#include "foundation/module.h"
 #include "foundation/text.h"
+#include "headless_shell.h"
 #include "platform/window/window_manager.h"
 
 #include <algorithm>
@@ -27,47 +27,6 @@ QVCPage* CreateFramePage() {
     return new (std::nothrow) TestFramePage;
 }
 const QVCPageTypeRegistration g_FramePage("TEST_FRAME", ToAnyFunction(&CreateFramePage), nullptr);
-
-// The main-window procedure of the tests: what the dispatcher does with the messages the pages need.
-plat::LResult PageWindowProc(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam) {
-    QVCProduct* app = GetApplication();
-    QVCPage* page = app ? app->FindPageByWindow(w) : nullptr;
-    const QVCPoint point(plat::XFromLParam(lParam), plat::YFromLParam(lParam));
-    switch (message) {
-    case plat::WM_PAINT:
-        if (page != nullptr) {
-            page->Show();
-        } else {
-            plat::PaintStruct ps;
-            plat::BeginPaint(w, &ps);
-            plat::EndPaint(w, &ps);
-        }
-        return 0;
-    case plat::WM_ERASEBKGND:
-        return 0;
-    case plat::WM_TIMER:
-        if (app != nullptr) {
-            const QVCTimerMessage timer{wParam, lParam};
-            app->OnTimer(&timer);
-        }
-        return 0;
-    case plat::WM_LBUTTONDOWN:
-        if (page != nullptr && !app->IsBusy()) page->OnButtonDown(&point);
-        return 0;
-    case plat::WM_LBUTTONUP:
-        if (page != nullptr && !app->IsBusy()) page->OnButtonUp(&point);
-        return 0;
-    case plat::WM_MOUSEMOVE:
-        if (page != nullptr && !app->IsBusy()) page->OnMouseMove(&point);
-        return 0;
-    case kRunActionsMessage:
-        return HandleRunActionsMessage(message, lParam);
-    case QVCProduct::kOpenPagePanelsMessage:
-        return app ? app->OnOpenPagePanels(lParam) : 0;
-    default:
-        return plat::DefWindowProc(w, message, wParam, lParam);
-    }
-}
 
 HandlerRecord LogOn(std::uint16_t event, std::int16_t tag) {
     return HandlerRecord{event, {{kLogAction, testsupport::RecordWriter().I16(tag).Data()}}};
@@ -210,12 +169,7 @@ AppFixture::AppFixture() {
     ResetErrorReporting();
     m_Presenter.SetQuiet(true);
     SetErrorPresenter(&m_Presenter);
-    plat::StartDesktop(&m_Backend, plat::DesktopConfig{});
-    plat::WindowClass pageClass;
-    pageClass.name = kPageWindowClass;
-    pageClass.proc = PageWindowProc;
-    plat::RegisterClass(pageClass);
-    SetModuleDirectory(QVCString(m_Drive.Path("").c_str()));
+    testsupport::StartHeadlessShell(&m_Backend, m_Drive.Path(""));
     ResetPageNames();
     SetDrawingServices(&m_Drawing);
     SetShellServices(&m_Shell);
@@ -227,8 +181,7 @@ AppFixture::~AppFixture() {
     SetShellServices(nullptr);
     SetDrawingServices(nullptr);
     ResourceCache().RemoveAll();
-    plat::StopDesktop();
-    SetModuleDirectory(QVCString());
+    testsupport::StopHeadlessShell();
     ResetPageNames();
     SetErrorPresenter(nullptr);
 }

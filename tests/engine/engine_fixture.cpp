@@ -245,8 +245,7 @@ void WriteObject(testsupport::RecordWriter& w, const ObjectSpec& o) {
     r.m_Z = o.z;
     r.m_Transparent = o.transparent;
     r.m_Left = o.rect.left, r.m_Top = o.rect.top, r.m_Right = o.rect.right, r.m_Bottom = o.rect.bottom;
-    r.m_Mask = {o.mask.originX, o.mask.originY, o.mask.lineCount, o.mask.cellSize, o.mask.rows, o.mask.runs,
-                o.mask.dropRuns};
+    r.m_Mask = o.mask;
     r.m_Handlers = HandlerRecords(o.handlers);
     testsupport::WriteDisplayObject(w, r);
 }
