@@ -8,7 +8,9 @@
 
 namespace {
 
-QVCPage* CreateBasePage() { return new (std::nothrow) QVCBasePage; }
+QVCPage* CreateBasePage() {
+    return new (std::nothrow) QVCBasePage;
+}
 
 QVCPageTypeName& BaseTypeHandle() {
     static auto* handle = new QVCPageTypeName;
@@ -19,7 +21,9 @@ const QVCPageTypeRegistration g_BasePage("BASE_PAGE", ToAnyFunction(&CreateBaseP
 
 } // namespace
 
-const QVCPageTypeName& BasePageType() { return BaseTypeHandle(); }
+const QVCPageTypeName& BasePageType() {
+    return BaseTypeHandle();
+}
 
 i16 QVCBasePage::AttachDefinition(QVCPageDefinition* definition) {
     m_Definition = definition;
@@ -43,6 +47,10 @@ void QVCBasePage::GetPlacement(QVCRect* out) {
     if (m_Definition) m_Definition->m_Position = QVCPoint(0, 0);
 }
 
-i16 QVCBasePage::Show() { return ShowPostingOpen(); }
+i16 QVCBasePage::Show() {
+    return ShowPostingOpen();
+}
 
-i16 QVCBasePage::Open() { return OpenFiringEvent(BasePageType()); }
+i16 QVCBasePage::Open() {
+    return OpenFiringEvent(BasePageType());
+}

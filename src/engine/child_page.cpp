@@ -10,7 +10,9 @@
 
 namespace {
 
-QVCPage* CreateChildPage() { return new (std::nothrow) QVCChildPage; }
+QVCPage* CreateChildPage() {
+    return new (std::nothrow) QVCChildPage;
+}
 
 QVCPageTypeName& ChildTypeHandle() {
     static auto* handle = new QVCPageTypeName;
@@ -21,7 +23,9 @@ const QVCPageTypeRegistration g_ChildPage("CHILD_PAGE", ToAnyFunction(&CreateChi
 
 } // namespace
 
-const QVCPageTypeName& ChildPageType() { return ChildTypeHandle(); }
+const QVCPageTypeName& ChildPageType() {
+    return ChildTypeHandle();
+}
 
 QVCChildPage::~QVCChildPage() {
     if (plat::IsWindow(m_Window)) plat::DestroyWindow(m_Window);
@@ -77,7 +81,8 @@ void QVCChildPage::GetPlacement(QVCRect* out) {
         if (QVCProductDefinition* definition = product ? product->GetProductDefinition() : nullptr)
             if (const QVCPanelDefinition* anchor =
                     definition->FindPanelDefinition(t->m_AnchorTemplateId, t->m_AnchorPanelId, 1))
-                out->Set(anchor->m_Position.x, anchor->m_Position.y, anchor->m_Position.x, anchor->m_Position.y);
+                out->Set(anchor->m_Position.x, anchor->m_Position.y, anchor->m_Position.x,
+                         anchor->m_Position.y);
     }
     if (t->m_FixedPosition && m_Definition != nullptr) {
         const i32 caption = m_Opener ? m_Opener->GetCaptionHeight() : 0;
@@ -85,9 +90,13 @@ void QVCChildPage::GetPlacement(QVCRect* out) {
     }
 }
 
-i16 QVCChildPage::Show() { return ShowPostingOpen(); }
+i16 QVCChildPage::Show() {
+    return ShowPostingOpen();
+}
 
-i16 QVCChildPage::Open() { return OpenFiringEvent(ChildPageType()); }
+i16 QVCChildPage::Open() {
+    return OpenFiringEvent(ChildPageType());
+}
 
 void QVCChildPage::ForgetPage(const QVCPage* page) {
     QVCPage::ForgetPage(page);

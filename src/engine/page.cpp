@@ -26,7 +26,9 @@ bool Snapshot(QVCTypedList<QVCPage>& list, QVCPtrArray& out) {
     return true;
 }
 
-QVCPage* SnapshotAt(const QVCPtrArray& pages, u32 i) { return static_cast<QVCPage*>(*pages.GetAt(i)); }
+QVCPage* SnapshotAt(const QVCPtrArray& pages, u32 i) {
+    return static_cast<QVCPage*>(*pages.GetAt(i));
+}
 
 } // namespace
 
@@ -77,7 +79,8 @@ QVCPage::QVCPage() = default;
 
 QVCPage::~QVCPage() {
     QVCProduct* product = GetApplication();
-    if (product != nullptr && m_Definition != nullptr && NamesEqual(m_Definition->m_PageType, BasePageType())) {
+    if (product != nullptr && m_Definition != nullptr &&
+        NamesEqual(m_Definition->m_PageType, BasePageType())) {
         // The main page closing at shut-down takes every page with it.
         QVCPageRefList& kept = product->GetKeptList();
         while (QVCPage* survivor = kept.GetFirst()) {
@@ -104,11 +107,17 @@ void QVCPage::GetResourceFolder(QVCString* out) {
         *out = EmptyString();
 }
 
-std::uintptr_t QVCPage::GetDC() { return plat::IsWindow(m_Window) ? Drawing().GetWindowDC(m_Window) : 0; }
+std::uintptr_t QVCPage::GetDC() {
+    return plat::IsWindow(m_Window) ? Drawing().GetWindowDC(m_Window) : 0;
+}
 
-i16 QVCPage::ReleaseDC(std::uintptr_t dc) { return Drawing().ReleaseWindowDC(m_Window, dc); }
+i16 QVCPage::ReleaseDC(std::uintptr_t dc) {
+    return Drawing().ReleaseWindowDC(m_Window, dc);
+}
 
-QVCSlate* QVCPage::CreateSlate() { return Drawing().CreateWindowSlate(m_Window, 0, -GetCaptionHeight()); }
+QVCSlate* QVCPage::CreateSlate() {
+    return Drawing().CreateWindowSlate(m_Window, 0, -GetCaptionHeight());
+}
 
 i16 QVCPage::ReleaseSlate(QVCSlate* slate) {
     Drawing().DeleteWindowSlate(slate);
@@ -125,7 +134,9 @@ i16 QVCPage::ReleaseBitmapNames() {
     return 1;
 }
 
-QVCPoint QVCPage::GetDefinitionPosition() { return m_Definition ? m_Definition->m_Position : QVCPoint(); }
+QVCPoint QVCPage::GetDefinitionPosition() {
+    return m_Definition ? m_Definition->m_Position : QVCPoint();
+}
 
 QVCPoint QVCPage::GetOffsetTo(QVCPage* other) {
     plat::Point p;
@@ -142,9 +153,13 @@ i16 QVCPage::AttachDefinition(QVCPageDefinition* definition) {
     return 1;
 }
 
-i16 QVCPage::Show() { return Refresh(nullptr); }
+i16 QVCPage::Show() {
+    return Refresh(nullptr);
+}
 
-i16 QVCPage::Refresh(QVCSlate* slate) { return Paint(slate, 1); }
+i16 QVCPage::Refresh(QVCSlate* slate) {
+    return Paint(slate, 1);
+}
 
 i16 QVCPage::ShowPostingOpen() {
     if (m_FirstShow) {
@@ -186,9 +201,13 @@ QVCTemplate* QVCPage::GetTemplate() const {
     return definition->LookUpTemplate(m_Definition->m_TemplateId);
 }
 
-i32 QVCPage::GetId() const { return m_Definition ? m_Definition->m_PageId : 0; }
+i32 QVCPage::GetId() const {
+    return m_Definition ? m_Definition->m_PageId : 0;
+}
 
-void QVCPage::GetName(QVCString* out) const { GetPageName(out, GetId()); }
+void QVCPage::GetName(QVCString* out) const {
+    GetPageName(out, GetId());
+}
 
 void QVCPage::SetFloating(u16 floating) {
     m_Floating = floating;
@@ -292,7 +311,8 @@ i16 QVCPage::Paint(QVCSlate* slate, u16 flag) {
         u16 deep = 0;
         const QVCProduct* product = GetApplication();
         if (QVCProductDefinition* definition = product ? product->GetProductDefinition() : nullptr) {
-            for (QVCListNode* n = m_Definition->m_Panels.GetHeadNode(); n != nullptr && !deep; n = n->m_Next) {
+            for (QVCListNode* n = m_Definition->m_Panels.GetHeadNode(); n != nullptr && !deep;
+                 n = n->m_Next) {
                 const QVCPanelDefinition* panel = definition->FindPanelDefinition(
                     m_Definition->m_TemplateId, QVCPanelList::ItemOf(n)->GetDefinitionOrId(), 0);
                 deep = panel != nullptr && panel->m_Deep;
@@ -342,28 +362,27 @@ i16 QVCPage::PaintPanels(QVCSlate* slate, const QVCRect& area, const QVCPanelObj
 // ---------------------------------------------------------------------------------------------------------
 // Input
 
-QVCPoint QVCPage::ToPagePoint(const QVCPoint& clientPoint) const {
-    return QVCPoint(clientPoint.x, clientPoint.y - const_cast<QVCPage*>(this)->GetCaptionHeight());
+QVCPoint QVCPage::ToPagePoint(const QVCPoint& clientPoint) {
+    return QVCPoint(clientPoint.x, clientPoint.y - GetCaptionHeight());
+}
+
+i16 QVCPage::RouteButton(const QVCPoint* point, i16 (QVCPanelObject::*handle)(const QVCPoint*)) {
+    if (point == nullptr) return 0;
+    const QVCPoint p = ToPagePoint(*point);
+    if (m_CapturePanel != nullptr) return (m_CapturePanel->*handle)(&p);
+    // What the window still has to paint is painted before the panel under the point hears of the button.
+    plat::Rect pending;
+    if (plat::GetUpdateRect(m_Window, &pending, false)) plat::UpdateWindow(m_Window);
+    QVCPanelObject* panel = PanelAt(p);
+    return panel ? (panel->*handle)(&p) : 0;
 }
 
 i16 QVCPage::OnButtonDown(const QVCPoint* point) {
-    if (point == nullptr) return 0;
-    const QVCPoint p = ToPagePoint(*point);
-    if (m_CapturePanel != nullptr) return m_CapturePanel->OnLButtonDown(&p);
-    plat::Rect pending;
-    if (plat::GetUpdateRect(m_Window, &pending, false)) plat::UpdateWindow(m_Window);
-    QVCPanelObject* panel = PanelAt(p);
-    return panel ? panel->OnLButtonDown(&p) : 0;
+    return RouteButton(point, &QVCPanelObject::OnLButtonDown);
 }
 
 i16 QVCPage::OnButtonUp(const QVCPoint* point) {
-    if (point == nullptr) return 0;
-    const QVCPoint p = ToPagePoint(*point);
-    if (m_CapturePanel != nullptr) return m_CapturePanel->OnLButtonUp(&p);
-    plat::Rect pending;
-    if (plat::GetUpdateRect(m_Window, &pending, false)) plat::UpdateWindow(m_Window);
-    QVCPanelObject* panel = PanelAt(p);
-    return panel ? panel->OnLButtonUp(&p) : 0;
+    return RouteButton(point, &QVCPanelObject::OnLButtonUp);
 }
 
 i16 QVCPage::OnDoubleClick(const QVCPoint* point) {
@@ -450,7 +469,9 @@ i16 QVCPage::ResetPanels() {
 // ---------------------------------------------------------------------------------------------------------
 // Focus and capture
 
-QVCDisplayObject* QVCPage::GetFocusObject() const { return m_FocusPanel ? m_FocusPanel->GetFocusObject() : nullptr; }
+QVCDisplayObject* QVCPage::GetFocusObject() const {
+    return m_FocusPanel ? m_FocusPanel->GetFocusObject() : nullptr;
+}
 
 QVCDisplayObject* QVCPage::SetFocusObject(QVCDisplayObject* object) {
     QVCDisplayObject* previous = GetFocusObject();
@@ -498,9 +519,13 @@ u16 QVCPage::AnyChildClosesWithOwner() {
     return 0;
 }
 
-i16 QVCPage::CloseChildPages(u32 force) { return CloseChildren(force, false); }
+i16 QVCPage::CloseChildPages(u32 force) {
+    return CloseChildren(force, false);
+}
 
-i16 QVCPage::CloseChildPagesOfChildType(u32 force) { return CloseChildren(force, true); }
+i16 QVCPage::CloseChildPagesOfChildType(u32 force) {
+    return CloseChildren(force, true);
+}
 
 i16 QVCPage::CloseChildren(u32 force, bool childTypeOnly) {
     QVCProduct* product = GetApplication();

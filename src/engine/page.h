@@ -143,8 +143,10 @@ public:
 protected:
     // Copies the template's page words that this page type takes.
     void TakeTemplateWords(u16 all, u16 templateAndLast);
-    // Takes the point off the caption and the window's pending update.
-    QVCPoint ToPagePoint(const QVCPoint& clientPoint) const;
+    // A client point in page coordinates: the caption height taken off.
+    QVCPoint ToPagePoint(const QVCPoint& clientPoint);
+    // A button goes to the capture panel, else to the panel under the point.
+    i16 RouteButton(const QVCPoint* point, i16 (QVCPanelObject::*handle)(const QVCPoint*));
     // Show of the window page types: the first show asks for the panels to open (WM_USER+1), then the page
     // repaints.
     i16 ShowPostingOpen();

@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <new>
 
-QVCPageDefinition::QVCPageDefinition() { m_Panels.SetOwnsItems(1); }
+QVCPageDefinition::QVCPageDefinition() {
+    m_Panels.SetOwnsItems(1);
+}
 
 QVCPageDefinition::~QVCPageDefinition() {
     m_Panels.RemoveAll();
@@ -25,7 +27,8 @@ QVCPageDefinition::~QVCPageDefinition() {
 void QVCPageDefinition::GetResourceFolder(QVCString* out) {
     if (out == nullptr) return;
     const QVCProduct* product = GetApplication();
-    BuildResourcePath(*out, QVCString(), QVCString(), m_ResourceFolder, product ? product->IsMungedData() : 0);
+    BuildResourcePath(*out, QVCString(), QVCString(), m_ResourceFolder,
+                      product ? product->IsMungedData() : 0);
 }
 
 i16 QVCPageDefinition::RemovePanel(QVCPanelObject* panel) {

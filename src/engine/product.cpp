@@ -35,8 +35,12 @@ constexpr u32 kSplashStyle = 0x90000000; // WS_POPUP | WS_VISIBLE
 QVCProduct* g_Application = nullptr;
 QVCCoverageLogFactory g_CoverageFactory = nullptr;
 
-i32 Half(i32 value) { return value / 2; }
-i32 AtLeastZero(i32 value) { return value < 0 ? 0 : value; }
+i32 Half(i32 value) {
+    return value / 2;
+}
+i32 AtLeastZero(i32 value) {
+    return value < 0 ? 0 : value;
+}
 
 // What the engine's objects see of the product.
 class ProductServices final : public QVCProductServices {
@@ -104,7 +108,9 @@ private:
 };
 
 // What the page-change timer asks of the application.
-bool DisplayPageName() { return Shell().GetDisplayPageName() != 0; }
+bool DisplayPageName() {
+    return Shell().GetDisplayPageName() != 0;
+}
 QVCString CurrentPageName() {
     QVCString name;
     if (QVCProduct* product = GetApplication())
@@ -112,26 +118,36 @@ QVCString CurrentPageName() {
     return name;
 }
 void SetMainWindowTitle(const QVCString& title) {
-    if (QVCProduct* product = GetApplication()) plat::SetWindowText(product->GetMainWindow(), title.GetBuffer());
+    if (QVCProduct* product = GetApplication())
+        plat::SetWindowText(product->GetMainWindow(), title.GetBuffer());
 }
 
 } // namespace
 
-void SetCoverageLogFactory(QVCCoverageLogFactory factory) { g_CoverageFactory = factory; }
+void SetCoverageLogFactory(QVCCoverageLogFactory factory) {
+    g_CoverageFactory = factory;
+}
 
-QVCProduct* GetApplication() { return g_Application; }
-void SetApplication(QVCProduct* application) { g_Application = application; }
+QVCProduct* GetApplication() {
+    return g_Application;
+}
+void SetApplication(QVCProduct* application) {
+    g_Application = application;
+}
 
 i32 ReadStartOption(char* commandLine) {
     if (commandLine == nullptr) return 1;
-    for (char* c = commandLine; *c; ++c) *c = static_cast<char>(CharToLower(static_cast<u8>(*c)));
+    for (char* c = commandLine; *c; ++c)
+        *c = static_cast<char>(CharToLower(static_cast<u8>(*c)));
     const char* found = std::strstr(commandLine, "/start=");
     if (found == nullptr) return 1;
     const char* p = found + 7;
-    while (*p == ' ' || *p == '\t' || *p == '\n') ++p;
+    while (*p == ' ' || *p == '\t' || *p == '\n')
+        ++p;
     // The number runs to the next blank, "/", "\" or the end; its leading digits count.
     char number[16] = {};
-    for (int i = 0; i < 15 && *p && !std::strchr(" \t\n/\\", *p); ++i, ++p) number[i] = *p;
+    for (int i = 0; i < 15 && *p && !std::strchr(" \t\n/\\", *p); ++i, ++p)
+        number[i] = *p;
     const i32 entry = std::atoi(number);
     return entry == 0 ? 1 : entry;
 }
@@ -171,7 +187,8 @@ QVCProduct::~QVCProduct() {
     CloseCoverageLog();
     DestroySplashWindow();
     for (QVCTimerSlot& slot : m_Timers)
-        if (slot.m_TimerSet && plat::IsWindow(m_MainWindow)) plat::KillTimer(m_MainWindow, static_cast<plat::WParam>(&slot - m_Timers));
+        if (slot.m_TimerSet && plat::IsWindow(m_MainWindow))
+            plat::KillTimer(m_MainWindow, static_cast<plat::WParam>(&slot - m_Timers));
     PageChangeHooks() = QVCPageChangeHooks{};
     if (m_Services != nullptr) {
         SetProductServices(m_PreviousServices);
@@ -224,9 +241,9 @@ bool QVCProduct::Init() {
     m_Caret = CreateCaretManager();
     if (m_Title != nullptr && !m_Title->Init()) return Fail(busyBefore);
 
-    m_MainWindow = Shell().CreateMainWindow(
-        GetProductName(), plat::GetSystemMetrics(plat::SM_CXFULLSCREEN),
-        plat::GetSystemMetrics(plat::SM_CYFULLSCREEN) + plat::GetSystemMetrics(plat::SM_CYCAPTION));
+    m_MainWindow = Shell().CreateMainWindow(GetProductName(), plat::GetSystemMetrics(plat::SM_CXFULLSCREEN),
+                                            plat::GetSystemMetrics(plat::SM_CYFULLSCREEN) +
+                                                plat::GetSystemMetrics(plat::SM_CYCAPTION));
     CreateSplashWindow();
     if (!LoadProductData()) return Fail(busyBefore);
     m_Definition->m_StartEntry = m_StartEntry;
@@ -311,7 +328,8 @@ QVCVersionVerdict QVCProduct::CheckVersion(const QVCVersionRecord& version, void
     if (!CheckDataVersion(seen, static_cast<QVCProduct*>(context)->GetTitleData().GetPath()))
         return QVCVersionVerdict::kReject;
     const bool same = seen.m_First == version.m_First && seen.m_Last == version.m_Last &&
-                      seen.m_VersionCode == version.m_VersionCode && seen.m_CountryCode == version.m_CountryCode;
+                      seen.m_VersionCode == version.m_VersionCode &&
+                      seen.m_CountryCode == version.m_CountryCode;
     return same ? QVCVersionVerdict::kAccept : QVCVersionVerdict::kReadAgain;
 }
 
@@ -331,7 +349,8 @@ bool QVCProduct::ReadProductSection(QVCStream& section) {
         m_Definition = nullptr;
         // A record cut short is a damaged file; its other failures have spoken already.
         if (section.HadShortRead())
-            ReportError(LoadMessageText(2502, m_Data.GetPath()), 0x170, kSource, __LINE__, __DATE__, __TIME__);
+            ReportError(LoadMessageText(2502, m_Data.GetPath()), 0x170, kSource, __LINE__, __DATE__,
+                        __TIME__);
         return false;
     }
     if (m_Title != nullptr) m_Title->ReadData(section);
@@ -359,28 +378,23 @@ QVCPage* QVCProduct::FindPageByWindow(plat::WindowHandle window) {
     return nullptr;
 }
 
+QVCPage* QVCProduct::Exchange(QVCPage*& field, QVCPage* page) {
+    QVCPage* previous = field;
+    field = page;
+    return previous;
+}
+
 QVCPage* QVCProduct::SetCurrentPage(QVCPage* page) {
-    QVCPage* previous = m_CurrentPage;
-    m_CurrentPage = page;
-    return previous;
+    return Exchange(m_CurrentPage, page);
 }
-
 QVCPage* QVCProduct::SetActivePage(QVCPage* page) {
-    QVCPage* previous = m_ActivePage;
-    if (page != m_ActivePage) m_ActivePage = page;
-    return previous;
+    return Exchange(m_ActivePage, page);
 }
-
 QVCPage* QVCProduct::SetSavedActivePage(QVCPage* page) {
-    QVCPage* previous = m_SavedActivePage;
-    m_SavedActivePage = page;
-    return previous;
+    return Exchange(m_SavedActivePage, page);
 }
-
 QVCPage* QVCProduct::SetPreviousPage(QVCPage* page) {
-    QVCPage* previous = m_PreviousPage;
-    m_PreviousPage = page;
-    return previous;
+    return Exchange(m_PreviousPage, page);
 }
 
 void QVCProduct::ForgetPage(const QVCPage* page) {
@@ -555,8 +569,8 @@ bool QVCProduct::StartTimer(QVCObject* owner, i32* outSlot, u32 periodMs) {
     for (i32 i = 0; i < kTimerSlots && free < 0; ++i)
         if (!m_Timers[i].m_Active) free = i;
     if (free < 0) return false;
-    if (plat::SetTimer(m_MainWindow, static_cast<plat::WParam>(free), periodMs ? periodMs : kDefaultTimerPeriod) ==
-        0) {
+    if (plat::SetTimer(m_MainWindow, static_cast<plat::WParam>(free),
+                       periodMs ? periodMs : kDefaultTimerPeriod) == 0) {
         ReportErrorId(1019, 1, kSource, __LINE__, __DATE__, __TIME__);
         return false;
     }
@@ -623,7 +637,9 @@ void QVCProduct::AddIdleHandler(QVCObject* object) {
     if (object != nullptr) m_IdleHandlers.AddTail(object);
 }
 
-void QVCProduct::RemoveIdleHandler(QVCObject* object) { m_IdleHandlers.Remove(object); }
+void QVCProduct::RemoveIdleHandler(QVCObject* object) {
+    m_IdleHandlers.Remove(object);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Actions and messages
@@ -636,11 +652,14 @@ void QVCProduct::PostRunActions() {
     if (m_Scheduler != nullptr) m_Scheduler->PostRunActions();
 }
 
-i16 QVCProduct::Flush(u32 mode) { return m_Scheduler ? m_Scheduler->Flush(mode) : 0; }
+i16 QVCProduct::Flush(u32 mode) {
+    return m_Scheduler ? m_Scheduler->Flush(mode) : 0;
+}
 
 bool QVCProduct::PostUserMessage1(plat::LParam lParam) {
     plat::Message waiting;
-    if (plat::PeekMessage(&waiting, plat::kNoWindow, kOpenPagePanelsMessage, kOpenPagePanelsMessage, plat::PM_REMOVE))
+    if (plat::PeekMessage(&waiting, plat::kNoWindow, kOpenPagePanelsMessage, kOpenPagePanelsMessage,
+                          plat::PM_REMOVE))
         plat::DispatchMessage(&waiting);
     return plat::PostMessage(m_MainWindow, kOpenPagePanelsMessage, 0, lParam);
 }
@@ -659,7 +678,9 @@ i16 QVCProduct::OnOpenPagePanels(plat::LParam lParam) {
 // ---------------------------------------------------------------------------------------------------------
 // Cursor and busy state
 
-u16 QVCProduct::SetCursorByName(const QVCString& name) { return m_Cursor.SetCursorByName(name) ? 1 : 0; }
+u16 QVCProduct::SetCursorByName(const QVCString& name) {
+    return m_Cursor.SetCursorByName(name) ? 1 : 0;
+}
 
 i32 QVCProduct::BeginBusy() {
     m_Cursor.BusyBeginEnd(0);
@@ -725,7 +746,9 @@ void QVCProduct::LogPageVisit(i32 pageId) {
 // ---------------------------------------------------------------------------------------------------------
 // Small accessors
 
-bool QVCProduct::UseWinG() const { return Shell().GetTestSwitch() == 0; }
+bool QVCProduct::UseWinG() const {
+    return Shell().GetTestSwitch() == 0;
+}
 
 std::uintptr_t QVCProduct::SetCurrentPalette(std::uintptr_t palette, u16 alsoDefault) {
     const std::uintptr_t previous = m_CurrentPalette;

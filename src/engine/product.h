@@ -51,8 +51,8 @@ void SetCoverageLogFactory(QVCCoverageLogFactory factory);
 class QVCProduct : public QVCBaseObject {
 public:
     static constexpr i32 kTimerSlots = 15;
-    static constexpr u32 kDefaultTimerPeriod = 100; // ms
-    static constexpr u32 kIdleBudget = 500;          // ms of handler time per idle pass
+    static constexpr u32 kDefaultTimerPeriod = 100;      // ms
+    static constexpr u32 kIdleBudget = 500;              // ms of handler time per idle pass
     static constexpr u32 kOpenPagePanelsMessage = 0x401; // WM_USER + 1, lParam the page
 
     QVCProduct();
@@ -82,7 +82,8 @@ public:
     QVCPageRefList& GetFloatingList() { return m_FloatingPages; }
     // Opens the page with the id. Every way out that does not open the page ends the caller's busy level
     // exactly once; the pending action goes to the new definition or is deleted.
-    bool OpenPageById(i32 pageId, i32 transitionIn, i32 transitionOut, u16 keepIfOpen, QVCAction* pendingAction);
+    bool OpenPageById(i32 pageId, i32 transitionIn, i32 transitionOut, u16 keepIfOpen,
+                      QVCAction* pendingAction);
     // Opens the page of the definition (which the page then owns, or which is deleted on failure).
     bool OpenPage(QVCPageDefinition* definition);
     // Adds the live panel of the panel definition to the list; false when it cannot be made.
@@ -190,6 +191,8 @@ public:
     const QVCString& GetExecutableFolder();
 
 private:
+    // Sets one of the page fields; answers what it held.
+    static QVCPage* Exchange(QVCPage*& field, QVCPage* page);
     bool Fail(i32 busyBefore);
     // OpenPage; endedBusy tells whether its failure ended a busy level already.
     bool OpenPageEndingBusy(QVCPageDefinition* definition, bool* endedBusy);

@@ -44,7 +44,9 @@ i16 ReadRecords(QVCStream& s, List& list, Make make, LoadOne load) {
     return 1;
 }
 
-QVCString TemplateText(i32 templateId) { return QVCErrorArg(static_cast<int>(templateId)); }
+QVCString TemplateText(i32 templateId) {
+    return QVCErrorArg(static_cast<int>(templateId));
+}
 
 } // namespace
 
@@ -65,8 +67,9 @@ i16 QVCPanelDefinition::Load(QVCStream& s) {
 }
 
 bool QVCPanelDefinition::IsEqual(const QVCPanelDefinition& o) const {
-    return NamesEqual(m_PanelType, o.m_PanelType) && m_ObjectIndex == o.m_ObjectIndex && m_PanelId == o.m_PanelId &&
-           m_Colour == o.m_Colour && m_Position == o.m_Position && m_Size == o.m_Size;
+    return NamesEqual(m_PanelType, o.m_PanelType) && m_ObjectIndex == o.m_ObjectIndex &&
+           m_PanelId == o.m_PanelId && m_Colour == o.m_Colour && m_Position == o.m_Position &&
+           m_Size == o.m_Size;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -94,8 +97,10 @@ i16 QVCTemplate::Load(QVCStream& s, QVCBaseObject* owner) {
     if (m_FixedPosition) ReadPoint(s, m_Position);
     ReadU16BE(s, m_Caption);
     ReadI16(s, m_BorderWidth);
-    for (u16& word : m_PageWords) ReadU16BE(s, word);
-    for (u16& word : m_TitleWords) ReadU16BE(s, word);
+    for (u16& word : m_PageWords)
+        ReadU16BE(s, word);
+    for (u16& word : m_TitleWords)
+        ReadU16BE(s, word);
     ReadU16BE(s, m_AnchorMode);
     ReadI16(s, m_CaptionHeight);
     ReadU16BE(s, m_OnePagePerTemplate);

@@ -42,7 +42,15 @@ class QVCPanelDefinitionList : public QVCTypedList<QVCPanelDefinition> {};
 class QVCTemplate : public QVCRootObject {
 public:
     // The page words, in record order.
-    enum PageWord { kNoActivate, kIndependent, kSurvivesOwner, kFloating, kTemplateFlag, kLast, kPageWordCount };
+    enum PageWord {
+        kNoActivate,
+        kIndependent,
+        kSurvivesOwner,
+        kFloating,
+        kTemplateFlag,
+        kLast,
+        kPageWordCount
+    };
 
     QVCTemplate();
     QVCTemplate(const QVCTemplate&) = delete;
@@ -68,7 +76,7 @@ public:
     u16 m_UseRect = 0;
     QVCRect m_Rect;
     u16 m_FixedPosition = 0;
-    QVCPoint m_Position; // the fixed position
+    QVCPoint m_Position;         // the fixed position
     QVCValueList<i16> m_Values1; // read by the title
     QVCValueList<i16> m_Values2;
     QVCPanelDefinitionList m_Panels;

@@ -12,14 +12,20 @@ plat::WindowHandle QVCShellServices::CreateMainWindow(const QVCString& title, i3
     return CreateClassWindow(params, QVCString(kPageWindowClass));
 }
 
-plat::WindowHandle QVCShellServices::CreateClassWindow(const QVCWindowParams& params, const QVCString& className) {
-    return plat::CreateWindowEx(0, className.GetBuffer(), params.m_Title.GetBuffer(), params.m_Style, params.m_X,
-                                params.m_Y, params.m_Width, params.m_Height, params.m_Parent, nullptr);
+plat::WindowHandle QVCShellServices::CreateClassWindow(const QVCWindowParams& params,
+                                                       const QVCString& className) {
+    return plat::CreateWindowEx(0, className.GetBuffer(), params.m_Title.GetBuffer(), params.m_Style,
+                                params.m_X, params.m_Y, params.m_Width, params.m_Height, params.m_Parent,
+                                nullptr);
 }
 
-u16 QVCShellServices::IsApplicationActive() { return plat::IsApplicationActive() ? 1 : 0; }
+u16 QVCShellServices::IsApplicationActive() {
+    return plat::IsApplicationActive() ? 1 : 0;
+}
 
-QVCShellServices& Shell() { return QVCServiceSlot<QVCShellServices>::Get(); }
+QVCShellServices& Shell() {
+    return QVCServiceSlot<QVCShellServices>::Get();
+}
 
 QVCShellServices* SetShellServices(QVCShellServices* services) {
     return QVCServiceSlot<QVCShellServices>::Set(services);

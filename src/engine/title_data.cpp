@@ -1,20 +1,22 @@
 #include "engine/title_data.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <new>
-
 #include "foundation/data_file.h"
 #include "foundation/error_report.h"
 #include "foundation/registry.h"
 #include "foundation/table_string.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 namespace {
 
 constexpr const char* kSource = "Core\\General\\Product";
 constexpr u32 kMissingObject = 0xFFFFFFFF;
 
-u16 ReportOutOfMemory(int line) { return ReportErrorId(1019, 1, kSource, line, __DATE__, __TIME__); }
+u16 ReportOutOfMemory(int line) {
+    return ReportErrorId(1019, 1, kSource, line, __DATE__, __TIME__);
+}
 
 // A section read whole into a new block; null when it cannot be allocated or read.
 u8* ReadSection(QVCStream& s, u32 position, u32 size, bool* outOfMemory) {
@@ -55,7 +57,9 @@ QVCStream& ReadNameIdTable(QVCStream& s, QVCKeywordTable& table) {
     return s;
 }
 
-QVCTitleData::~QVCTitleData() { Clear(); }
+QVCTitleData::~QVCTitleData() {
+    Clear();
+}
 
 void QVCTitleData::Clear() {
     QVCCompiledStrings& compiled = CompiledStrings();
@@ -82,7 +86,8 @@ QVCStream* QVCTitleData::OpenChecked(const QVCString& path, const Loaders& loade
         QVCString opened;
         const plat::FileHandle handle = OpenDataFile(path.GetBuffer(), 0, &error, &opened);
         if (handle == nullptr) {
-            ReportError(LoadMessageText(1134, path, loaders.m_ProductName), 1, kSource, __LINE__, __DATE__, __TIME__);
+            ReportError(LoadMessageText(1134, path, loaders.m_ProductName), 1, kSource, __LINE__, __DATE__,
+                        __TIME__);
             return nullptr;
         }
         FileClose(handle);
@@ -91,7 +96,8 @@ QVCStream* QVCTitleData::OpenChecked(const QVCString& path, const Loaders& loade
         auto* file = new (std::nothrow) QVCStream(0, opened.GetBuffer());
         if (file == nullptr || !file->IsOpen()) {
             delete file;
-            ReportError(LoadMessageText(1134, path, loaders.m_ProductName), 1, kSource, __LINE__, __DATE__, __TIME__);
+            ReportError(LoadMessageText(1134, path, loaders.m_ProductName), 1, kSource, __LINE__, __DATE__,
+                        __TIME__);
             return nullptr;
         }
         u16 classHeaders = 0;
@@ -103,8 +109,9 @@ QVCStream* QVCTitleData::OpenChecked(const QVCString& path, const Loaders& loade
             return nullptr;
         }
         (classHeaders ? EnableClassHeaders : DisableClassHeaders)();
-        const QVCVersionVerdict verdict =
-            loaders.m_CheckVersion ? loaders.m_CheckVersion(m_Version, loaders.m_Context) : QVCVersionVerdict::kAccept;
+        const QVCVersionVerdict verdict = loaders.m_CheckVersion
+                                              ? loaders.m_CheckVersion(m_Version, loaders.m_Context)
+                                              : QVCVersionVerdict::kAccept;
         if (verdict == QVCVersionVerdict::kAccept) return file;
         delete file;
         if (verdict == QVCVersionVerdict::kReject) return nullptr;
@@ -151,8 +158,9 @@ bool QVCTitleData::Load(const QVCString& path, const Loaders& loaders) {
         QVCStream tables(names, e);
         QVCKeywordTable table;
         void (*const apply[7])(const QVCKeywordTable&) = {
-            QVCClassName::ApplyNameTable,     QVCActionName::ApplyNameTable,       QVCPageTypeName::ApplyNameTable,
-            QVCPanelTypeName::ApplyNameTable, QVCEventName::ApplyNameTable,        QVCResourceTypeName::ApplyNameTable,
+            QVCClassName::ApplyNameTable,      QVCActionName::ApplyNameTable,
+            QVCPageTypeName::ApplyNameTable,   QVCPanelTypeName::ApplyNameTable,
+            QVCEventName::ApplyNameTable,      QVCResourceTypeName::ApplyNameTable,
             QVCTransitionName::ApplyNameTable,
         };
         for (auto* applyTable : apply) {
@@ -168,15 +176,19 @@ bool QVCTitleData::Load(const QVCString& path, const Loaders& loaders) {
 
     file.Seek(h);
     switch (ReadStringTable(file, b)) {
-    case Status::kLoaded: break;
-    case Status::kNoMemory: return outOfMemory(__LINE__);
-    case Status::kDamaged: return damaged();
+    case Status::kLoaded:
+        break;
+    case Status::kNoMemory:
+        return outOfMemory(__LINE__);
+    case Status::kDamaged:
+        return damaged();
     }
 
     const u32 productSize = c - b - h;
     if (u8* product = ReadSection(file, h + b, productSize, &noMemory)) {
         QVCStream section(product, productSize);
-        const bool loaded = !loaders.m_LoadProductSection || loaders.m_LoadProductSection(section, loaders.m_Context);
+        const bool loaded =
+            !loaders.m_LoadProductSection || loaders.m_LoadProductSection(section, loaders.m_Context);
         std::free(product);
         if (!loaded) {
             delete opened;
@@ -201,7 +213,8 @@ bool QVCTitleData::Load(const QVCString& path, const Loaders& loaders) {
             std::free(index);
             return outOfMemory(__LINE__);
         }
-        for (u32 i = 0; i < count; ++i) ReadU32BE(s, m_ObjectOffsets[i]);
+        for (u32 i = 0; i < count; ++i)
+            ReadU32BE(s, m_ObjectOffsets[i]);
         m_ObjectCount = count;
         std::free(index);
     } else {
@@ -212,7 +225,8 @@ bool QVCTitleData::Load(const QVCString& path, const Loaders& loaders) {
     delete opened;
     m_Stream = new (std::nothrow) QVCStream(a, keptPath.GetBuffer());
     if (m_Stream == nullptr || !m_Stream->IsOpen()) {
-        ReportError(LoadMessageText(1134, path, loaders.m_ProductName), 1, kSource, __LINE__, __DATE__, __TIME__);
+        ReportError(LoadMessageText(1134, path, loaders.m_ProductName), 1, kSource, __LINE__, __DATE__,
+                    __TIME__);
         Clear();
         return false;
     }
@@ -243,7 +257,8 @@ QVCTitleData::Status QVCTitleData::ReadStringTable(QVCStream& file, u32 size) {
     u32 at = 2;
     for (i32 i = 0; i < count; ++i) {
         if (size - at < 2) return Status::kDamaged;
-        const i32 length = static_cast<i16>((static_cast<u8>(m_StringText[at]) << 8) | static_cast<u8>(m_StringText[at + 1]));
+        const i32 length = static_cast<i16>((static_cast<u8>(m_StringText[at]) << 8) |
+                                            static_cast<u8>(m_StringText[at + 1]));
         if (length < 0 || static_cast<u32>(length) > size - at - 2) return Status::kDamaged;
         std::memmove(m_StringText + at, m_StringText + at + 2, static_cast<size_t>(length));
         m_StringText[at + static_cast<u32>(length)] = 0;

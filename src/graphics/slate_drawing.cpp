@@ -15,7 +15,9 @@ namespace {
 
 constexpr u32 kProgramPaletteId = 1907;
 
-plat::PaletteHandle AsPalette(std::uintptr_t palette) { return static_cast<plat::PaletteHandle>(palette); }
+plat::PaletteHandle AsPalette(std::uintptr_t palette) {
+    return static_cast<plat::PaletteHandle>(palette);
+}
 
 // An off-screen slate that has a device context and a bitmap; null otherwise.
 QVCSlate* Usable(QVCOffscreenSlate* slate) {
@@ -51,7 +53,9 @@ QVCSlate* QVCSlateDrawing::CreateOffscreen(const QVCRect& area, u16 /*opaque*/) 
     return Usable(new (std::nothrow) QVCOffscreenSlate(area.Width(), area.Height(), area.left, area.top));
 }
 
-void QVCSlateDrawing::DeleteOffscreen(QVCSlate* slate) { delete slate; }
+void QVCSlateDrawing::DeleteOffscreen(QVCSlate* slate) {
+    delete slate;
+}
 
 i16 QVCSlateDrawing::CopyArea(QVCSlate* from, QVCSlate* to, const QVCRect& area) {
     if (from == nullptr || to == nullptr) return 0;
@@ -68,12 +72,17 @@ QVCSlate* QVCSlateDrawing::CreateWindowSlate(plat::WindowHandle window, i32 x, i
     return slate;
 }
 
-void QVCSlateDrawing::DeleteWindowSlate(QVCSlate* slate) { delete slate; }
+void QVCSlateDrawing::DeleteWindowSlate(QVCSlate* slate) {
+    delete slate;
+}
 
-QVCRect QVCSlateDrawing::GetSlateRect(QVCSlate* slate) { return slate ? slate->GetLogicalRect() : QVCRect(); }
+QVCRect QVCSlateDrawing::GetSlateRect(QVCSlate* slate) {
+    return slate ? slate->GetLogicalRect() : QVCRect();
+}
 
 QVCSlate* QVCSlateDrawing::CreatePageOffscreen(const QVCRect& area, u16 deep) {
-    return Usable(new (std::nothrow) QVCOffscreenSlate(area.Width(), area.Height(), area.left, area.top, 0, deep));
+    return Usable(new (std::nothrow)
+                      QVCOffscreenSlate(area.Width(), area.Height(), area.left, area.top, 0, deep));
 }
 
 std::uintptr_t QVCSlateDrawing::GetWindowDC(plat::WindowHandle window) {
@@ -112,7 +121,9 @@ void QVCSlateDrawing::DeletePalette(std::uintptr_t palette) {
     if (palette) plat::DeleteObject(AsPalette(palette));
 }
 
-void QVCSlateDrawing::SetWinGPoolSize(i16 count) { SetWinGDCPoolSize(count); }
+void QVCSlateDrawing::SetWinGPoolSize(i16 count) {
+    SetWinGDCPoolSize(count);
+}
 
 QVCSlateDrawing& SlateDrawing() {
     static auto* drawing = new QVCSlateDrawing;

@@ -4,8 +4,8 @@
 #include "engine/page_definition.h"
 #include "engine/resource.h"
 #include "foundation/error_report.h"
-#include "foundation/module.h"
 #include "foundation/text.h"
+#include "headless_shell.h"
 #include "platform/window/window_manager.h"
 
 #include <algorithm>
@@ -23,49 +23,10 @@ using testsupport::TemplateRecord;
 
 namespace {
 
-QVCPage* CreateFramePage() { return new (std::nothrow) TestFramePage; }
-const QVCPageTypeRegistration g_FramePage("TEST_FRAME", ToAnyFunction(&CreateFramePage), nullptr);
-
-// The main-window procedure of the tests: what the dispatcher does with the messages the pages need.
-plat::LResult PageWindowProc(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam) {
-    QVCProduct* app = GetApplication();
-    QVCPage* page = app ? app->FindPageByWindow(w) : nullptr;
-    const QVCPoint point(plat::XFromLParam(lParam), plat::YFromLParam(lParam));
-    switch (message) {
-    case plat::WM_PAINT:
-        if (page != nullptr) {
-            page->Show();
-        } else {
-            plat::PaintStruct ps;
-            plat::BeginPaint(w, &ps);
-            plat::EndPaint(w, &ps);
-        }
-        return 0;
-    case plat::WM_ERASEBKGND:
-        return 0;
-    case plat::WM_TIMER:
-        if (app != nullptr) {
-            const QVCTimerMessage timer{wParam, lParam};
-            app->OnTimer(&timer);
-        }
-        return 0;
-    case plat::WM_LBUTTONDOWN:
-        if (page != nullptr && !app->IsBusy()) page->OnButtonDown(&point);
-        return 0;
-    case plat::WM_LBUTTONUP:
-        if (page != nullptr && !app->IsBusy()) page->OnButtonUp(&point);
-        return 0;
-    case plat::WM_MOUSEMOVE:
-        if (page != nullptr && !app->IsBusy()) page->OnMouseMove(&point);
-        return 0;
-    case kRunActionsMessage:
-        return HandleRunActionsMessage(message, lParam);
-    case QVCProduct::kOpenPagePanelsMessage:
-        return app ? app->OnOpenPagePanels(lParam) : 0;
-    default:
-        return plat::DefWindowProc(w, message, wParam, lParam);
-    }
+QVCPage* CreateFramePage() {
+    return new (std::nothrow) TestFramePage;
 }
+const QVCPageTypeRegistration g_FramePage("TEST_FRAME", ToAnyFunction(&CreateFramePage), nullptr);
 
 HandlerRecord LogOn(std::uint16_t event, std::int16_t tag) {
     return HandlerRecord{event, {{kLogAction, testsupport::RecordWriter().I16(tag).Data()}}};
@@ -92,7 +53,8 @@ TemplateRecord Template(std::uint16_t type, std::int16_t id, std::int32_t w, std
     return t;
 }
 
-PageRecord PageOf(const char* name, std::int16_t templateId, std::int32_t x, std::int32_t y, std::int16_t tag) {
+PageRecord PageOf(const char* name, std::int16_t templateId, std::int32_t x, std::int32_t y,
+                  std::int16_t tag) {
     PageRecord p;
     p.m_Name = name;
     p.m_PageType = kChildPageType; // the template decides
@@ -129,17 +91,24 @@ i16 TestFramePage::AttachDefinition(QVCPageDefinition* definition) {
     return 1;
 }
 
-bool TestTitle::Init() { return m_InitResult; }
+bool TestTitle::Init() {
+    return m_InitResult;
+}
 
 bool TestTitle::ReadData(QVCStream& stream) {
     u8 b = 0;
-    while (stream.ReadByte(b)) m_Data.push_back(b);
+    while (stream.ReadByte(b))
+        m_Data.push_back(b);
     return true;
 }
 
 int CountedAction::s_Alive = 0;
-CountedAction::CountedAction() { ++s_Alive; }
-CountedAction::~CountedAction() { --s_Alive; }
+CountedAction::CountedAction() {
+    ++s_Alive;
+}
+CountedAction::~CountedAction() {
+    --s_Alive;
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Drawing and shell
@@ -153,7 +122,9 @@ QVCSlate* AppDrawing::CreateWindowSlate(plat::WindowHandle window, i32 x, i32 y)
     return reinterpret_cast<QVCSlate*>(slate);
 }
 
-void AppDrawing::DeleteWindowSlate(QVCSlate* slate) { delete reinterpret_cast<TestSlate*>(slate); }
+void AppDrawing::DeleteWindowSlate(QVCSlate* slate) {
+    delete reinterpret_cast<TestSlate*>(slate);
+}
 
 QVCRect AppDrawing::GetSlateRect(QVCSlate* slate) {
     const auto* s = reinterpret_cast<const TestSlate*>(slate);
@@ -198,12 +169,7 @@ AppFixture::AppFixture() {
     ResetErrorReporting();
     m_Presenter.SetQuiet(true);
     SetErrorPresenter(&m_Presenter);
-    plat::StartDesktop(&m_Backend, plat::DesktopConfig{});
-    plat::WindowClass pageClass;
-    pageClass.name = kPageWindowClass;
-    pageClass.proc = PageWindowProc;
-    plat::RegisterClass(pageClass);
-    SetModuleDirectory(QVCString(m_Drive.Path("").c_str()));
+    testsupport::StartHeadlessShell(&m_Backend, m_Drive.Path(""));
     ResetPageNames();
     SetDrawingServices(&m_Drawing);
     SetShellServices(&m_Shell);
@@ -215,8 +181,7 @@ AppFixture::~AppFixture() {
     SetShellServices(nullptr);
     SetDrawingServices(nullptr);
     ResourceCache().RemoveAll();
-    plat::StopDesktop();
-    SetModuleDirectory(QVCString());
+    testsupport::StopHeadlessShell();
     ResetPageNames();
     SetErrorPresenter(nullptr);
 }
@@ -248,7 +213,8 @@ void AppFixture::Build() {
     survivor.m_PageWords[testsupport::kSurvivesOwner] = 1;
     TemplateRecord floating = Template(kFramePageType, kFloatingTemplate, 60, 40);
     floating.m_PageWords[testsupport::kFloating] = 1;
-    for (TemplateRecord* t : {&independent, &survivor, &floating}) t->m_Panels = {PanelDefinition(6, 0, 0, 60, 40, 12)};
+    for (TemplateRecord* t : {&independent, &survivor, &floating})
+        t->m_Panels = {PanelDefinition(6, 0, 0, 60, 40, 12)};
     TemplateRecord single = Template(kChildPageType, kSingleTemplate, 50, 50);
     single.m_OnePagePerTemplate = 1;
     single.m_Panels = {PanelDefinition(7, 0, 0, 50, 50, 13)};
@@ -279,10 +245,14 @@ void AppFixture::Build() {
     m_Objects.push_back(testsupport::WritePageRecord(PageOf("Second", kMainTemplate, 0, 0, 200), headers));
     m_Objects.push_back(testsupport::WritePageRecord(PageOf("Child", kChildTemplate, 20, 30, 300), headers));
     m_Objects.push_back(testsupport::WriteStoredPanel(Panel(2, {Box(11, QVCRect(0, 0, 50, 50))}), headers));
-    m_Objects.push_back(testsupport::WritePageRecord(PageOf("Independent", kIndependentTemplate, 5, 5, 400), headers));
-    m_Objects.push_back(testsupport::WritePageRecord(PageOf("Survivor", kSurvivorTemplate, 70, 5, 500), headers));
-    m_Objects.push_back(testsupport::WritePageRecord(PageOf("Floating", kFloatingTemplate, 140, 5, 600), headers));
-    m_Objects.push_back(testsupport::WritePageRecord(PageOf("Single", kSingleTemplate, 300, 300, 700), headers));
+    m_Objects.push_back(
+        testsupport::WritePageRecord(PageOf("Independent", kIndependentTemplate, 5, 5, 400), headers));
+    m_Objects.push_back(
+        testsupport::WritePageRecord(PageOf("Survivor", kSurvivorTemplate, 70, 5, 500), headers));
+    m_Objects.push_back(
+        testsupport::WritePageRecord(PageOf("Floating", kFloatingTemplate, 140, 5, 600), headers));
+    m_Objects.push_back(
+        testsupport::WritePageRecord(PageOf("Single", kSingleTemplate, 300, 300, 700), headers));
     m_Objects.push_back(testsupport::WritePageRecord(unknownPanel, headers));
     m_Objects.push_back(std::nullopt);
     m_Objects.push_back(testsupport::WritePageRecord(PageOf("Deep", kDeepTemplate, 0, 0, 900), headers));
@@ -318,7 +288,8 @@ void AppFixture::Pump(u32 ms) {
     u32 waited = 0;
     for (;;) {
         plat::Message m;
-        for (int guard = 0; guard < 10000 && plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE); ++guard) {
+        for (int guard = 0; guard < 10000 && plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE);
+             ++guard) {
             plat::TranslateMessage(&m);
             plat::DispatchMessage(&m);
         }
@@ -354,6 +325,8 @@ bool AppFixture::Logged(const std::string& line) const {
     return std::find(Log().begin(), Log().end(), line) != Log().end();
 }
 
-u8 AppFixture::ScreenPixel(int x, int y) const { return plat::GetScreen()->PixelAt(x, y); }
+u8 AppFixture::ScreenPixel(int x, int y) const {
+    return plat::GetScreen()->PixelAt(x, y);
+}
 
 } // namespace apptest

@@ -20,7 +20,12 @@
 namespace apptest {
 
 // Ids of the fixture title's page types and templates.
-enum PageTypeId : std::uint16_t { kBasePageType = 1, kChildPageType = 2, kFramePageType = 3, kUnknownPageType = 9 };
+enum PageTypeId : std::uint16_t {
+    kBasePageType = 1,
+    kChildPageType = 2,
+    kFramePageType = 3,
+    kUnknownPageType = 9
+};
 enum TemplateId : std::int16_t {
     kMainTemplate = 1,
     kChildTemplate = 2,
@@ -84,7 +89,7 @@ public:
 
     std::uintptr_t m_Palette = 0x1907;
     std::vector<std::uintptr_t> m_DeletedPalettes;
-    QVCSize m_Splash{200, 100}; // the splash bitmap's size; empty for none
+    QVCSize m_Splash{200, 100};        // the splash bitmap's size; empty for none
     std::vector<u16> m_PageOffscreens; // the deep word of each page composition
     int m_SplashesDrawn = 0;
 };
@@ -93,8 +98,11 @@ class AppShell : public QVCShellServices {
 public:
     plat::WindowHandle CreateClassWindow(const QVCWindowParams& params, const QVCString& className) override;
     QVCString GetDataPath() override { return m_DataPath; }
+    u16 GetDisplayPageName() override { return m_DisplayPageName; }
+    QVCString GetPagesPath() override { return "Q:\\PAGES"; }
     bool m_FailChildWindows = false;
     bool m_FailMainWindow = false;
+    u16 m_DisplayPageName = 0;
     QVCString m_DataPath;
     std::vector<QVCWindowParams> m_Made;
 };

@@ -3,9 +3,9 @@
 #include "engine/product_definition.h"
 #include "foundation/extension.h"
 #include "foundation/stream.h"
+#include "platform/window/window_manager.h"
 
 #include <gtest/gtest.h>
-
 
 using namespace apptest;
 
@@ -178,6 +178,21 @@ TEST_F(DefinitionsTest, PageNamesFromTheirFile) {
     EXPECT_STREQ(name.GetBuffer(), "Front page");
 }
 
+TEST_F(DefinitionsTest, DisplayPageNameShowsTheOpenedPageInTheTitle) {
+    testsupport::RecordWriter names;
+    names.String("Front page");
+    m_World.m_Drive.Write("Pagename.str", std::string(names.Data().begin(), names.Data().end()));
+    m_World.m_Shell.m_DisplayPageName = 1;
+    ASSERT_TRUE(m_World.Start(1));
+    QVCString folder;
+    m_World.App()->GetProductDefinition()->GetPageFolder(&folder);
+    EXPECT_STREQ(folder.GetBuffer(), "Q:\\PAGES\\");
+    m_World.Pump(); // the page opens within its page-change timing
+    char title[64] = {};
+    plat::GetWindowText(m_World.App()->GetMainWindow(), title, sizeof title);
+    EXPECT_STREQ(title, "Quarn  (Page: Front page)");
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // The data's version
 
@@ -190,9 +205,10 @@ TEST_F(DefinitionsTest, VersionMismatchRetryReadsTheChangedDataAgain) {
     });
     ASSERT_TRUE(m_World.Start(1));
     ASSERT_EQ(m_World.m_Presenter.GetShown().size(), 1u);
-    EXPECT_STREQ(m_World.m_Presenter.GetShown()[0].m_Message.GetBuffer(),
-                 "The version number of this product is 1.0.\nThe CD in the drive is for 9.9.\nPlease change the CD "
-                 "and try again");
+    EXPECT_STREQ(
+        m_World.m_Presenter.GetShown()[0].m_Message.GetBuffer(),
+        "The version number of this product is 1.0.\nThe CD in the drive is for 9.9.\nPlease change the CD "
+        "and try again");
     EXPECT_STREQ(m_World.App()->GetTitleData().GetVersion().GetVersionCode().GetBuffer(), "10");
 }
 

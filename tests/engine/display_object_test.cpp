@@ -24,9 +24,9 @@ protected:
         ObjectSpec masked;
         masked.style = kStylePolyRegion;
         masked.rect = QVCRect(0, 0, 100, 100);
-        masked.mask.runs = {PackRegionRun(3, 2, 0)};
+        masked.mask.m_Runs = {PackRegionRun(3, 2, 0)};
         ObjectSpec badMask = masked;
-        badMask.mask.lineCount = 3; // more lines than runs
+        badMask.mask.m_LineCount = 3; // more lines than runs
         std::vector<std::vector<std::uint8_t>> objects;
         for (const ObjectSpec* o : {&plain, &noRect, &masked, &badMask}) {
             testsupport::RecordWriter w;

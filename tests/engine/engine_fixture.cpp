@@ -236,25 +236,18 @@ void WriteHandlers(testsupport::RecordWriter& w, const std::vector<HandlerSpec>&
 }
 
 void WriteObject(testsupport::RecordWriter& w, const ObjectSpec& o) {
-    w.ClassHeader("QVCDisplayObject").I16(o.window).I16(o.id).I16(static_cast<std::int16_t>(o.style));
-    w.I16(o.cursor).U16(o.visible).I16(o.z).U16(o.transparent);
-    if (!(o.style & kStyleNoRectScrunge)) w.Rect(o.rect.left, o.rect.top, o.rect.right, o.rect.bottom);
-    if (o.style & kStylePolyRegion) {
-        const MaskSpec& m = o.mask;
-        w.I32(m.originX).I32(m.originY).I32(0).I32(0);
-        w.U16(m.lineCount)
-            .U16(m.cellSize)
-            .U16(static_cast<std::uint16_t>(m.runs.size() + m.dropRuns))
-            .U16(m.rows);
-        for (std::uint32_t run : m.runs) {
-            const std::uint8_t b[4] = {static_cast<std::uint8_t>(run), static_cast<std::uint8_t>(run >> 8),
-                                       static_cast<std::uint8_t>(run >> 16),
-                                       static_cast<std::uint8_t>(run >> 24)};
-            w.Bytes(b, 4);
-        }
-    }
-    WriteHandlers(w, o.handlers);
-    w.U16(0); // no extension
+    testsupport::DisplayObjectRecord r;
+    r.m_Window = o.window;
+    r.m_Id = o.id;
+    r.m_Style = o.style;
+    r.m_Cursor = o.cursor;
+    r.m_Visible = o.visible;
+    r.m_Z = o.z;
+    r.m_Transparent = o.transparent;
+    r.m_Left = o.rect.left, r.m_Top = o.rect.top, r.m_Right = o.rect.right, r.m_Bottom = o.rect.bottom;
+    r.m_Mask = o.mask;
+    r.m_Handlers = HandlerRecords(o.handlers);
+    testsupport::WriteDisplayObject(w, r);
 }
 
 std::vector<std::uint8_t> PanelRecord(std::uint16_t captureFlag, std::int16_t panelId,

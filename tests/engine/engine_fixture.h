@@ -88,12 +88,6 @@ struct HandlerSpec {
     std::uint16_t event;
     std::vector<ActionSpec> actions;
 };
-struct MaskSpec {
-    std::int32_t originX = 0, originY = 0;
-    std::uint16_t lineCount = 1, cellSize = 2, rows = 1;
-    std::vector<std::uint32_t> runs;
-    int dropRuns = 0; // runs the record says it has but does not hold
-};
 struct ObjectSpec {
     std::uint16_t classId = kBoxClass;
     std::int16_t window = 0, id = 0;
@@ -103,7 +97,7 @@ struct ObjectSpec {
     std::int16_t z = 0;
     std::uint16_t transparent = 0;
     QVCRect rect;
-    MaskSpec mask;
+    testsupport::RegionMaskRecord mask;
     std::vector<HandlerSpec> handlers;
 };
 
@@ -241,5 +235,3 @@ public:
 TestDrawing& Drawer();
 
 } // namespace enginetest
-
-

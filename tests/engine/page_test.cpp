@@ -147,7 +147,8 @@ TEST_F(PageTest, ChildWhoseOpenerClosedFirstNeverLeavesAClosedPageCurrent) {
 
 TEST_F(PageTest, PaintingComposesInTheDepthItsPanelsAsk) {
     ASSERT_FALSE(m_World.m_Drawing.m_PageOffscreens.empty());
-    for (u16 deep : m_World.m_Drawing.m_PageOffscreens) EXPECT_EQ(deep, 0);
+    for (u16 deep : m_World.m_Drawing.m_PageOffscreens)
+        EXPECT_EQ(deep, 0);
     QVCPage* deep = Open(kDeepPage);
     ASSERT_NE(deep, nullptr);
     EXPECT_EQ(m_World.m_Drawing.m_PageOffscreens.back(), 1);

@@ -218,8 +218,10 @@ TEST_F(PanelTest, ATransparentPanelPassesClicksOnSeeThroughPixelsToThePageBelow)
     ASSERT_NE(panel, nullptr);
     auto* picture = static_cast<TestBox*>(panel->GetObjects().GetFirst());
     std::vector<u8> bits(40 * 40, 3);
-    for (int x = 0; x < 20; ++x) bits[x] = 255; // the top row's left half is see-through
-    picture->m_Picture = std::make_unique<QVCDibHandle>(Drawer().MakePicture("BACK", 40, -40, bits)); // top-down
+    for (int x = 0; x < 20; ++x)
+        bits[x] = 255; // the top row's left half is see-through
+    picture->m_Picture =
+        std::make_unique<QVCDibHandle>(Drawer().MakePicture("BACK", 40, -40, bits)); // top-down
     Log().clear();
     const QVCPoint seeThrough(6, 1), opaque(30, 20);
     panel->OnLButtonUp(&seeThrough);

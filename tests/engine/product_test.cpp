@@ -1,12 +1,12 @@
 #include "app_fixture.h"
+#include "engine/page_definition.h"
 #include "engine/product_definition.h"
 #include "foundation/system_services.h"
 #include "graphics/slate_drawing.h"
 #include "platform/window/window_manager.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 using namespace apptest;
 using enginetest::Log;
@@ -21,14 +21,17 @@ protected:
         plat::ClientToScreen(m_World.App()->GetMainWindow(), &p);
         return m_World.ScreenPixel(p.x, p.y);
     }
-    int Count(const std::string& line) { return static_cast<int>(std::count(Log().begin(), Log().end(), line)); }
+    int Count(const std::string& line) {
+        return static_cast<int>(std::count(Log().begin(), Log().end(), line));
+    }
     AppFixture m_World;
 };
 
 // Counts its timer calls and idle passes; a slow one uses up the idle budget.
 class Owner : public QVCObject {
 public:
-    explicit Owner(plat::HeadlessBackend* clock = nullptr, u32 idleMs = 0) : m_Clock(clock), m_IdleMs(idleMs) {}
+    explicit Owner(plat::HeadlessBackend* clock = nullptr, u32 idleMs = 0)
+        : m_Clock(clock), m_IdleMs(idleMs) {}
     i16 OnTimer(const QVCTimerMessage* message) override {
         m_Timers.push_back(static_cast<int>(message->m_WParam));
         return 1;
@@ -120,8 +123,14 @@ TEST(StartOptionTest, TheNumberAfterTheOption) {
         const char* line;
         i32 entry;
     } cases[] = {
-        {"quarn.exe /start=12", 12}, {"quarn.exe /START=  12 /x", 12}, {"/Start=\t3", 3}, {"/start=abc", 1},
-        {"/start=0", 1},             {"/start=7/developer", 7},       {"/start=5\\x", 5}, {"quarn.exe", 1},
+        {"quarn.exe /start=12", 12},
+        {"quarn.exe /START=  12 /x", 12},
+        {"/Start=\t3", 3},
+        {"/start=abc", 1},
+        {"/start=0", 1},
+        {"/start=7/developer", 7},
+        {"/start=5\\x", 5},
+        {"quarn.exe", 1},
         {"", 1},
     };
     for (const auto& c : cases) {
@@ -264,7 +273,8 @@ TEST_F(ProductTest, FifteenTimerSlots) {
     EXPECT_EQ(owners[0].m_Timers.size(), 3u);
     EXPECT_TRUE(app->StartTimer(&owners[15], &slot, 0)); // the freed slot
     EXPECT_EQ(slot, 1);
-    for (int i = 0; i < 16; ++i) app->StopTimer(&owners[i], -1);
+    for (int i = 0; i < 16; ++i)
+        app->StopTimer(&owners[i], -1);
 }
 
 TEST_F(ProductTest, IdlePassBudgetAndActivity) {
@@ -298,6 +308,51 @@ TEST_F(ProductTest, IdlePassBudgetAndActivity) {
     EXPECT_TRUE(app->RunIdleHandlers(5));
     EXPECT_EQ(quick.m_Idle.size(), 2u);
     app->RemoveIdleHandler(&quick);
+}
+
+// The coverage tables of the tests: what the log was asked to do.
+struct CoverageCalls {
+    std::vector<std::string> calls;
+};
+CoverageCalls g_Coverage;
+class TestCoverage : public QVCCoverageLog {
+public:
+    bool Open(const QVCString& folder) override {
+        g_Coverage.calls.push_back(std::string("open ") + folder.GetBuffer());
+        return s_Opens;
+    }
+    void Close() override { g_Coverage.calls.push_back("close"); }
+    void CountVisit(u32 offset) override { g_Coverage.calls.push_back("visit " + std::to_string(offset)); }
+    static bool s_Opens;
+};
+bool TestCoverage::s_Opens = true;
+
+TEST_F(ProductTest, CoverageLogOnlyWhileItsSwitchIsOn) {
+    SetCoverageLogFactory([]() -> QVCCoverageLog* { return new TestCoverage; });
+    g_Coverage.calls.clear();
+    ASSERT_TRUE(m_World.Start(1));
+    EXPECT_TRUE(g_Coverage.calls.empty()); // off by default: nothing is opened
+    QVCProduct* app = m_World.App();
+    app->SetCoverageSwitch(1);
+    app->OpenCoverageLog();
+    QVCPageDefinition visited;
+    visited.LoadById(kSecondPage);
+    app->LogPageVisit(1000); // no such object: not counted
+    const std::string visit = "visit " + std::to_string(app->GetTitleData().GetObjectOffset(kSecondPage));
+    m_World.Shutdown();
+    EXPECT_EQ(g_Coverage.calls, (std::vector<std::string>{"open Q:\\", visit, "close"}));
+
+    // Tables that cannot be had switch the log off for the run.
+    TestCoverage::s_Opens = false;
+    g_Coverage.calls.clear();
+    ASSERT_TRUE(m_World.Start(1));
+    m_World.App()->SetCoverageSwitch(1);
+    m_World.App()->OpenCoverageLog();
+    EXPECT_EQ(m_World.App()->GetCoverageSwitch(), 0);
+    m_World.App()->LogPageVisit(kFirstPage);
+    EXPECT_EQ(g_Coverage.calls, (std::vector<std::string>{"open Q:\\", "close"}));
+    TestCoverage::s_Opens = true;
+    SetCoverageLogFactory(nullptr);
 }
 
 TEST_F(ProductTest, ShutsDownInOrder) {

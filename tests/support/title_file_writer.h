@@ -1,13 +1,13 @@
 #pragma once
 
+#include "record_writer.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "record_writer.h"
 
 namespace testsupport {
 
@@ -82,6 +82,28 @@ struct ProductRecord {
 // The product definition record (the title's own data may follow it in the section).
 std::vector<std::uint8_t> WriteProductRecord(const ProductRecord& product, bool classHeaders);
 
+// A display object's record (after its class id): the class header, window number, id, style, cursor,
+// visible, Z, transparent, the rectangle (unless style 0x100 leaves it out), the region mask (with style
+// 0x800), the handlers and an empty extension.
+struct RegionMaskRecord {
+    std::int32_t m_OriginX = 0, m_OriginY = 0;
+    std::uint16_t m_LineCount = 1, m_CellSize = 2, m_Rows = 1;
+    std::vector<std::uint32_t> m_Runs;
+    int m_DropRuns = 0; // runs the record says it has but does not hold
+};
+struct DisplayObjectRecord {
+    std::int16_t m_Window = 0, m_Id = 0;
+    std::uint32_t m_Style = 0;
+    std::int16_t m_Cursor = 0;
+    std::uint16_t m_Visible = 1;
+    std::int16_t m_Z = 0;
+    std::uint16_t m_Transparent = 0;
+    std::int32_t m_Left = 0, m_Top = 0, m_Right = 0, m_Bottom = 0;
+    RegionMaskRecord m_Mask;
+    std::vector<HandlerRecord> m_Handlers;
+};
+void WriteDisplayObject(RecordWriter& w, const DisplayObjectRecord& object);
+
 // A panel record: capture flag, class header, id, display objects (class id and record each), handlers
 // and an empty extension.
 struct PanelRecord {
@@ -124,12 +146,12 @@ struct TitleFileDescription {
 struct TitleFileLayout {
     std::size_t m_BoundsField = 0; // offset of the five u32 section bounds A, B, C, D, E
     std::uint32_t m_A = 0, m_B = 0, m_C = 0, m_D = 0, m_E = 0;
-    std::uint32_t m_H = 0; // end of the header
+    std::uint32_t m_H = 0;                      // end of the header
     std::vector<std::uint32_t> m_ObjectOffsets; // relative to A
 };
 
 // Header, string table, product-definition section, object index, object area, name tables.
-std::vector<std::uint8_t> WriteTitleFile(const TitleFileDescription& title, TitleFileLayout* layout = nullptr);
-
+std::vector<std::uint8_t> WriteTitleFile(const TitleFileDescription& title,
+                                         TitleFileLayout* layout = nullptr);
 
 } // namespace testsupport
