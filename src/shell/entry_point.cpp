@@ -17,6 +17,7 @@
 #include "foundation/settings.h"
 #include "foundation/text.h"
 #include "foundation/version_info.h"
+#include "graphics/slate_drawing.h"
 #include "platform/gdi/gdi.h"
 #include "platform/window/single_instance.h"
 #include "platform/window/window_manager.h"
@@ -113,6 +114,7 @@ void CloseSingleInstance() {
 
 int WinMain(void* instance, void* previousInstance, char* commandLine, int /*show*/) {
     LoadVersionInfo();
+    SetDrawingServices(&SlateDrawing());
     if (CheckSingleInstance()) return 0;
     QVCStartRecord start{instance, previousInstance, commandLine};
     int code = 0;
