@@ -3,9 +3,9 @@
 #include "platform/window/window_manager.h"
 #include "shell/entry_point.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>

@@ -142,7 +142,9 @@ QVCPage* FindPageToChange(QVCProduct& product, const QVCTemplate* target) {
 
 } // namespace
 
-void SetNavigationSoundPlayer(QVCNavigationSoundPlayer player) { g_SoundPlayer = player; }
+void SetNavigationSoundPlayer(QVCNavigationSoundPlayer player) {
+    g_SoundPlayer = player;
+}
 
 QVCString NavigationSoundPath(const QVCString& name, const QVCString& dataPath) {
     const char* text = name.GetBuffer();
@@ -294,7 +296,8 @@ bool QVCChangePageAction::Refill(QVCPage* page, QVCPageDefinition* target) {
     }
 
     const bool templateChanged = old->m_TemplateId != target->m_TemplateId;
-    QVCTemplate* newTemplate = productDefinition ? productDefinition->LookUpTemplate(target->m_TemplateId) : nullptr;
+    QVCTemplate* newTemplate =
+        productDefinition ? productDefinition->LookUpTemplate(target->m_TemplateId) : nullptr;
     bool failed = false;
     if (templateChanged && newTemplate != nullptr) {
         for (QVCListNode* n = old->m_Panels.GetHeadNode(); n != nullptr;) {
@@ -308,7 +311,8 @@ bool QVCChangePageAction::Refill(QVCPage* page, QVCPageDefinition* target) {
         }
         for (QVCListNode* n = newTemplate->m_Panels.GetHeadNode(); n != nullptr; n = n->m_Next) {
             const QVCPanelDefinition& definition = *QVCPanelDefinitionList::ItemOf(n);
-            if (FindPanelIn(incoming, definition.m_PanelId) || FindPanelIn(old->m_Panels, definition.m_PanelId))
+            if (FindPanelIn(incoming, definition.m_PanelId) ||
+                FindPanelIn(old->m_Panels, definition.m_PanelId))
                 continue;
             QVCPanelList made;
             made.SetOwnsItems(0);
@@ -395,7 +399,8 @@ bool QVCChangePageAction::Refill(QVCPage* page, QVCPageDefinition* target) {
                 if (!page->HasChild(f)) page->AddChild(f);
                 product.GetKeptList().Remove(f);
                 if (first != nullptr && first != page) first->RemoveChild(f);
-                if (QVCPage* owner = f->GetOwnerPage(); owner != nullptr && owner != page) owner->RemoveChild(f);
+                if (QVCPage* owner = f->GetOwnerPage(); owner != nullptr && owner != page)
+                    owner->RemoveChild(f);
                 f->SetOwnerPage(page);
                 f->OnOwnerChanged();
             }
@@ -466,7 +471,9 @@ void RunPageTransition(QVCPage* page, QVCPageDefinition* target, i32 transitionI
 // ---------------------------------------------------------------------------------------------------------
 // OPENPAGE and AppendPage
 
-QVCOpenPageAction::~QVCOpenPageAction() { delete m_Pending; }
+QVCOpenPageAction::~QVCOpenPageAction() {
+    delete m_Pending;
+}
 
 i16 QVCOpenPageAction::Load(QVCStream* stream, QVCBaseObject* /*owner*/) {
     CheckClassHeader(*stream, "QVCOpenPageAction");
@@ -498,7 +505,9 @@ void QVCOpenPageAction::TakeFields(QVCOpenPageAction& source) {
 }
 
 i16 QVCOpenPageAction::Describe(QVCString* out) {
-    if (out) *out = QVCString("m_PageName") + ", " + TransitionNameOf(m_Transition1) + TransitionNameOf(m_Transition2);
+    if (out)
+        *out = QVCString("m_PageName") + ", " + TransitionNameOf(m_Transition1) +
+               TransitionNameOf(m_Transition2);
     return 1;
 }
 
@@ -527,7 +536,8 @@ i16 QVCAppendPageAction::Execute() {
     if (product == nullptr) return 0;
     QVCPageChangeTimer timing;
     QVCPage* under = nullptr;
-    for (QVCListNode* n = product->GetPageList().GetTailNode(); n != nullptr && under == nullptr; n = n->m_Prev)
+    for (QVCListNode* n = product->GetPageList().GetTailNode(); n != nullptr && under == nullptr;
+         n = n->m_Prev)
         if (!QVCPageList::ItemOf(n)->SurvivesOwner()) under = QVCPageList::ItemOf(n);
     if (under == nullptr) return 0;
     product->SetCurrentPage(under);
@@ -622,7 +632,8 @@ i16 QVCSendMessageAction::Execute() {
     if (auto* owner = dynamic_cast<QVCBaseObject*>(m_Target)) {
         QVCBaseObject* holder = owner->GetOwner();
         if (auto* panel = dynamic_cast<QVCPanelObject*>(holder ? holder : owner))
-            if (QVCDisplayObject* object = panel->FindObjectById(&id)) return object->ReceiveMessage(m_Message);
+            if (QVCDisplayObject* object = panel->FindObjectById(&id))
+                return object->ReceiveMessage(m_Message);
     }
     QVCProduct* product = GetApplication();
     if (product == nullptr) return 1;

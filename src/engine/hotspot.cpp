@@ -7,7 +7,9 @@
 
 namespace {
 
-QVCDisplayObject* CreateHotspot() { return new (std::nothrow) QVCHotspot; }
+QVCDisplayObject* CreateHotspot() {
+    return new (std::nothrow) QVCHotspot;
+}
 
 QVCEventName& OnClickHandle() {
     static auto* handle = new QVCEventName;
@@ -19,11 +21,15 @@ const QVCEventRegistration g_OnClick("on_click", &OnClickHandle());
 
 } // namespace
 
-const QVCEventName& OnClickEvent() { return OnClickHandle(); }
+const QVCEventName& OnClickEvent() {
+    return OnClickHandle();
+}
 
 void RegisterHotspotClass() {}
 
-QVCHotspot::QVCHotspot() { QVCHotspot::Reset(); }
+QVCHotspot::QVCHotspot() {
+    QVCHotspot::Reset();
+}
 
 i16 QVCHotspot::Reset() {
     m_CursorName = "hand";

@@ -16,7 +16,9 @@ constexpr u32 kTransparentProperty = 26;
 constexpr u32 kKindBool = 2;
 constexpr u32 kKindString = 3;
 
-QVCDisplayObject* CreateBitmap() { return new (std::nothrow) QVCBitmap; }
+QVCDisplayObject* CreateBitmap() {
+    return new (std::nothrow) QVCBitmap;
+}
 
 const QVCDisplayClassRegistration g_Bitmap("Bitmap", ToAnyFunction(&CreateBitmap), nullptr);
 
@@ -56,9 +58,13 @@ void QVCBitmapCache::ReleaseAll() {
     }
 }
 
-QVCBitmap::QVCBitmap() { m_CursorName = ArrowCursorName(); }
+QVCBitmap::QVCBitmap() {
+    m_CursorName = ArrowCursorName();
+}
 
-QVCBitmap::~QVCBitmap() { QVCBitmap::ReleaseBitmapNames(); }
+QVCBitmap::~QVCBitmap() {
+    QVCBitmap::ReleaseBitmapNames();
+}
 
 i16 QVCBitmap::ReleaseBitmapNames() {
     GetBitmapCache().Release(m_Entry);
@@ -108,7 +114,8 @@ i16 QVCBitmap::Prepare(std::uintptr_t* palette) {
         *palette = entry->m_Palette;
     }
     m_Entry = entry;
-    const i32 width = GetBitmapWidth(entry->m_Bitmap.m_Bitmap), height = GetBitmapHeight(entry->m_Bitmap.m_Bitmap);
+    const i32 width = GetBitmapWidth(entry->m_Bitmap.m_Bitmap),
+              height = GetBitmapHeight(entry->m_Bitmap.m_Bitmap);
     m_Rect.Set(m_Rect.left, m_Rect.top, m_Rect.left + width, m_Rect.top + height);
     return 1;
 }

@@ -91,17 +91,24 @@ bool HasDeveloperWord(const char* commandLine) {
 
 } // namespace
 
-void SetSingleInstanceFolder(const std::string& folder) { g_InstanceFolder = folder; }
+void SetSingleInstanceFolder(const std::string& folder) {
+    g_InstanceFolder = folder;
+}
 
-QVCString GetVersionProductName() { return GetProductName(); }
+QVCString GetVersionProductName() {
+    return GetProductName();
+}
 
-u32 GetIdleCounter() { return g_IdleCounter; }
+u32 GetIdleCounter() {
+    return g_IdleCounter;
+}
 
 bool CheckSingleInstance() {
     if (g_Instance == nullptr) g_Instance = new (std::nothrow) plat::SingleInstance(g_InstanceFolder);
     if (g_Instance == nullptr) return false;
     const QVCString name = GetVersionProductName();
-    const plat::SingleInstance::Result r = g_Instance->Acquire(name.GetBuffer(), kPageWindowClass, name.GetBuffer());
+    const plat::SingleInstance::Result r =
+        g_Instance->Acquire(name.GetBuffer(), kPageWindowClass, name.GetBuffer());
     if (r != plat::SingleInstance::Result::Other) return false;
     CloseSingleInstance();
     return true;
@@ -283,16 +290,22 @@ plat::LResult ChildWindowProc(plat::WindowHandle w, u32 message, plat::WParam wP
         }
         return 0;
     }
-    case plat::WM_DESTROY: DeleteWindowObject(w); return 0;
-    case plat::WM_ERASEBKGND: return 1;
-    case plat::WM_LBUTTONUP: ServiceResources(0); return 1;
+    case plat::WM_DESTROY:
+        DeleteWindowObject(w);
+        return 0;
+    case plat::WM_ERASEBKGND:
+        return 1;
+    case plat::WM_LBUTTONUP:
+        ServiceResources(0);
+        return 1;
     case plat::MM_MCINOTIFY:
         if (wParam == 1 || wParam == 4) {
             ServiceResources(1);
             if (QVCProduct* application = GetApplication()) application->ClearVideoPlaying();
         }
         return 1;
-    default: return plat::DefWindowProc(w, message, wParam, lParam);
+    default:
+        return plat::DefWindowProc(w, message, wParam, lParam);
     }
 }
 

@@ -47,4 +47,3 @@ void CenterOverFirstPage(plat::WindowHandle w);
 QVCString GetVersionProductName();
 // The idle counter of the message loop.
 u32 GetIdleCounter();
-

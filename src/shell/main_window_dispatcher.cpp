@@ -25,12 +25,22 @@ QVCEventName& OnActivateAppHandle() {
 }
 const QVCEventRegistration g_OnActivateApp("on_activateapp", &OnActivateAppHandle());
 
-i32 LowX(plat::LParam l) { return plat::XFromLParam(l); }
-i32 HighY(plat::LParam l) { return plat::YFromLParam(l); }
-u32 LowWord(std::uintptr_t v) { return static_cast<u32>(v & 0xFFFF); }
-u32 HighWord(std::uintptr_t v) { return static_cast<u32>((v >> 16) & 0xFFFF); }
+i32 LowX(plat::LParam l) {
+    return plat::XFromLParam(l);
+}
+i32 HighY(plat::LParam l) {
+    return plat::YFromLParam(l);
+}
+u32 LowWord(std::uintptr_t v) {
+    return static_cast<u32>(v & 0xFFFF);
+}
+u32 HighWord(std::uintptr_t v) {
+    return static_cast<u32>((v >> 16) & 0xFFFF);
+}
 
-QVCProduct* App() { return GetApplication(); }
+QVCProduct* App() {
+    return GetApplication();
+}
 
 // Keeps one coordinate of a window's client area on a 4-pixel screen boundary.
 i32 Align(i32 v, i32 offset) {
@@ -73,13 +83,19 @@ void QVCMainWindowDispatcher::Reset() {
     m_Swallow = 0;
 }
 
-bool QVCMainWindowDispatcher::Busy() const { return App() != nullptr && App()->IsBusy(); }
-bool QVCMainWindowDispatcher::ChangingPage() const { return App() != nullptr && App()->IsChangingPage(); }
+bool QVCMainWindowDispatcher::Busy() const {
+    return App() != nullptr && App()->IsBusy();
+}
+bool QVCMainWindowDispatcher::ChangingPage() const {
+    return App() != nullptr && App()->IsChangingPage();
+}
 bool QVCMainWindowDispatcher::Discarded() const {
     QVCProduct* app = App();
     return app != nullptr && !app->GetCursorManager().AcceptInputAt(static_cast<i32>(plat::GetMessageTime()));
 }
-QVCPage* QVCMainWindowDispatcher::PageOf(plat::WindowHandle w) const { return PageFromWindow(w); }
+QVCPage* QVCMainWindowDispatcher::PageOf(plat::WindowHandle w) const {
+    return PageFromWindow(w);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // The message stack
@@ -119,26 +135,61 @@ plat::LResult QVCMainWindowDispatcher::Dispatch(plat::WindowHandle w, u32 messag
                                                 plat::LParam lParam) {
     const i32 x = LowX(lParam), y = HighY(lParam);
     switch (message) {
-    case plat::WM_CREATE: return OnCreate(w, message, wParam, lParam);
-    case plat::WM_DESTROY: OnDestroy(w); return 0;
-    case plat::WM_MOVE: OnMove(w, x, y); return 0;
-    case plat::WM_ACTIVATE: OnActivate(w, LowWord(wParam), lParam, HighWord(wParam)); return 0;
-    case plat::WM_SETFOCUS: OnSetFocus(w, wParam); return 0;
-    case plat::WM_KILLFOCUS: OnKillFocus(w, wParam); return 0;
-    case plat::WM_ENABLE: OnEnable(w, wParam); return 0;
-    case plat::WM_PAINT: OnPaint(w); return 0;
-    case plat::WM_CLOSE: OnClose(w); return 0;
-    case plat::WM_ERASEBKGND: return OnEraseBkgnd(w, wParam);
-    case plat::WM_ACTIVATEAPP: OnActivateApp(w, wParam, lParam); return 0;
-    case plat::WM_GETMINMAXINFO: OnGetMinMaxInfo(w, lParam); return 0;
-    case plat::WM_WINDOWPOSCHANGING: return OnWindowPosChanging(w, lParam);
-    case plat::WM_NCHITTEST: return OnNcHitTest(w, x, y);
-    case plat::WM_NCACTIVATE: return OnNcActivate(w, wParam);
-    case plat::WM_NCLBUTTONDOWN: OnNcLButtonDown(w, 0, x, y, wParam); return 0;
-    case plat::WM_NCLBUTTONUP: OnNcLButtonUp(w, x, y, wParam); return 0;
-    case plat::WM_NCRBUTTONUP: OnNcRButtonUp(w, x, y, wParam); return 0;
-    case plat::WM_KEYDOWN: OnKeyDown(w, static_cast<u32>(wParam), 1, LowWord(lParam), HighWord(lParam)); return 0;
-    case plat::WM_KEYUP: OnKeyUp(w, static_cast<u32>(wParam), 0, LowWord(lParam), HighWord(lParam)); return 0;
+    case plat::WM_CREATE:
+        return OnCreate(w, message, wParam, lParam);
+    case plat::WM_DESTROY:
+        OnDestroy(w);
+        return 0;
+    case plat::WM_MOVE:
+        OnMove(w, x, y);
+        return 0;
+    case plat::WM_ACTIVATE:
+        OnActivate(w, LowWord(wParam), lParam, HighWord(wParam));
+        return 0;
+    case plat::WM_SETFOCUS:
+        OnSetFocus(w, wParam);
+        return 0;
+    case plat::WM_KILLFOCUS:
+        OnKillFocus(w, wParam);
+        return 0;
+    case plat::WM_ENABLE:
+        OnEnable(w, wParam);
+        return 0;
+    case plat::WM_PAINT:
+        OnPaint(w);
+        return 0;
+    case plat::WM_CLOSE:
+        OnClose(w);
+        return 0;
+    case plat::WM_ERASEBKGND:
+        return OnEraseBkgnd(w, wParam);
+    case plat::WM_ACTIVATEAPP:
+        OnActivateApp(w, wParam, lParam);
+        return 0;
+    case plat::WM_GETMINMAXINFO:
+        OnGetMinMaxInfo(w, lParam);
+        return 0;
+    case plat::WM_WINDOWPOSCHANGING:
+        return OnWindowPosChanging(w, lParam);
+    case plat::WM_NCHITTEST:
+        return OnNcHitTest(w, x, y);
+    case plat::WM_NCACTIVATE:
+        return OnNcActivate(w, wParam);
+    case plat::WM_NCLBUTTONDOWN:
+        OnNcLButtonDown(w, 0, x, y, wParam);
+        return 0;
+    case plat::WM_NCLBUTTONUP:
+        OnNcLButtonUp(w, x, y, wParam);
+        return 0;
+    case plat::WM_NCRBUTTONUP:
+        OnNcRButtonUp(w, x, y, wParam);
+        return 0;
+    case plat::WM_KEYDOWN:
+        OnKeyDown(w, static_cast<u32>(wParam), 1, LowWord(lParam), HighWord(lParam));
+        return 0;
+    case plat::WM_KEYUP:
+        OnKeyUp(w, static_cast<u32>(wParam), 0, LowWord(lParam), HighWord(lParam));
+        return 0;
     case plat::WM_CHAR:
     case kInterimChar:
         OnChar(w, static_cast<i16>(static_cast<i8>(wParam & 0xFF)), LowWord(lParam));
@@ -146,22 +197,48 @@ plat::LResult QVCMainWindowDispatcher::Dispatch(plat::WindowHandle w, u32 messag
     case plat::WM_SYSKEYDOWN:
         OnSysKeyDown(w, static_cast<u32>(wParam), 1, LowWord(lParam), HighWord(lParam));
         return 0;
-    case plat::WM_COMMAND: return 0; // the menus' commands
-    case plat::WM_SYSCOMMAND: OnSysCommand(w, wParam, x, y); return 0;
-    case plat::WM_TIMER: OnTimer(w, wParam); return 0;
-    case plat::WM_MOUSEMOVE: OnMouseMove(w, x, y, wParam); return 0;
-    case plat::WM_LBUTTONDOWN: OnLButtonDown(w, 0, x, y, wParam); return 0;
-    case plat::WM_LBUTTONUP: OnLButtonUp(w, x, y, wParam); return 0;
-    case plat::WM_LBUTTONDBLCLK: OnLButtonDown(w, 1, x, y, wParam); return 0;
-    case plat::WM_RBUTTONDOWN: OnRButtonDown(w, 0, x, y, wParam); return 0;
-    case plat::WM_RBUTTONUP: OnRButtonUp(w, x, y, wParam); return 0;
-    case plat::WM_QUERYNEWPALETTE: return static_cast<plat::LResult>(OnQueryNewPalette(w) & 0xFFFF);
-    case plat::WM_PALETTECHANGED: OnPaletteChanged(w, wParam); return 0;
-    case plat::MM_WOM_DONE: return OnWaveOutDone(w, message, wParam, lParam);
-    case kRunActionsMessage: return OnRunActions(w, message, wParam, lParam);
-    case QVCProduct::kOpenPagePanelsMessage: return OnOpenPagePanels(w, message, wParam, lParam);
-    case kTripleClick: OnLButtonDown(w, 1, x, y, wParam); return 0;
-    default: return DefaultProc(w, message, wParam, lParam);
+    case plat::WM_COMMAND:
+        return 0; // the menus' commands
+    case plat::WM_SYSCOMMAND:
+        OnSysCommand(w, wParam, x, y);
+        return 0;
+    case plat::WM_TIMER:
+        OnTimer(w, wParam);
+        return 0;
+    case plat::WM_MOUSEMOVE:
+        OnMouseMove(w, x, y, wParam);
+        return 0;
+    case plat::WM_LBUTTONDOWN:
+        OnLButtonDown(w, 0, x, y, wParam);
+        return 0;
+    case plat::WM_LBUTTONUP:
+        OnLButtonUp(w, x, y, wParam);
+        return 0;
+    case plat::WM_LBUTTONDBLCLK:
+        OnLButtonDown(w, 1, x, y, wParam);
+        return 0;
+    case plat::WM_RBUTTONDOWN:
+        OnRButtonDown(w, 0, x, y, wParam);
+        return 0;
+    case plat::WM_RBUTTONUP:
+        OnRButtonUp(w, x, y, wParam);
+        return 0;
+    case plat::WM_QUERYNEWPALETTE:
+        return static_cast<plat::LResult>(OnQueryNewPalette(w) & 0xFFFF);
+    case plat::WM_PALETTECHANGED:
+        OnPaletteChanged(w, wParam);
+        return 0;
+    case plat::MM_WOM_DONE:
+        return OnWaveOutDone(w, message, wParam, lParam);
+    case kRunActionsMessage:
+        return OnRunActions(w, message, wParam, lParam);
+    case QVCProduct::kOpenPagePanelsMessage:
+        return OnOpenPagePanels(w, message, wParam, lParam);
+    case kTripleClick:
+        OnLButtonDown(w, 1, x, y, wParam);
+        return 0;
+    default:
+        return DefaultProc(w, message, wParam, lParam);
     }
 }
 
@@ -173,7 +250,8 @@ plat::LResult QVCMainWindowDispatcher::DefaultProc(plat::WindowHandle w, u32 mes
 // ---------------------------------------------------------------------------------------------------------
 // Windows
 
-plat::LResult QVCMainWindowDispatcher::OnCreate(plat::WindowHandle w, u32, plat::WParam, plat::LParam lParam) {
+plat::LResult QVCMainWindowDispatcher::OnCreate(plat::WindowHandle w, u32, plat::WParam,
+                                                plat::LParam lParam) {
     const auto* create = reinterpret_cast<const plat::CreateStruct*>(lParam);
     if (create != nullptr && create->createParams != nullptr) {
         auto* object = static_cast<QVCWindow*>(create->createParams);
@@ -183,7 +261,9 @@ plat::LResult QVCMainWindowDispatcher::OnCreate(plat::WindowHandle w, u32, plat:
     return 0;
 }
 
-void QVCMainWindowDispatcher::OnDestroy(plat::WindowHandle w) { DeleteWindowObject(w); }
+void QVCMainWindowDispatcher::OnDestroy(plat::WindowHandle w) {
+    DeleteWindowObject(w);
+}
 
 void QVCMainWindowDispatcher::OnMove(plat::WindowHandle w, i32, i32) {
     QVCProduct* app = App();
@@ -232,7 +312,9 @@ void QVCMainWindowDispatcher::OnPaint(plat::WindowHandle w) {
     plat::EndPaint(w, &ps);
 }
 
-plat::LResult QVCMainWindowDispatcher::OnEraseBkgnd(plat::WindowHandle, plat::WParam) { return 0; }
+plat::LResult QVCMainWindowDispatcher::OnEraseBkgnd(plat::WindowHandle, plat::WParam) {
+    return 0;
+}
 
 void QVCMainWindowDispatcher::OnActivateApp(plat::WindowHandle w, plat::WParam active, plat::LParam thread) {
     if (QVCWindow* object = GetWindowObject(w)) object->Activate(0, active, thread);
@@ -253,7 +335,8 @@ plat::LResult QVCMainWindowDispatcher::OnWindowPosChanging(plat::WindowHandle w,
     auto* pos = reinterpret_cast<plat::WindowPos*>(lParam);
     QVCProduct* app = App();
     if (pos == nullptr) return 0;
-    if (app != nullptr && app->GetProductDefinition() != nullptr && app->GetProductDefinition()->m_WindowAlignment == 0)
+    if (app != nullptr && app->GetProductDefinition() != nullptr &&
+        app->GetProductDefinition()->m_WindowAlignment == 0)
         return 0;
     if (app != nullptr && w == app->GetMainWindow()) {
         const plat::DcHandle dc = plat::GetDC(w);
@@ -268,7 +351,8 @@ plat::LResult QVCMainWindowDispatcher::OnWindowPosChanging(plat::WindowHandle w,
     i32 dx = 0, dy = 0;
     if (exStyle & plat::WS_EX_WINDOWEDGE) {
         dx = plat::GetSystemMetrics(plat::SM_CXDLGFRAME);
-        dy = plat::GetSystemMetrics(plat::SM_CYDLGFRAME) + (caption ? plat::GetSystemMetrics(plat::SM_CYCAPTION) : 0);
+        dy = plat::GetSystemMetrics(plat::SM_CYDLGFRAME) +
+             (caption ? plat::GetSystemMetrics(plat::SM_CYCAPTION) : 0);
     } else if (style & plat::WS_BORDER) {
         dx = plat::GetSystemMetrics(plat::SM_CXBORDER);
         dy = caption ? plat::GetSystemMetrics(plat::SM_CYCAPTION) : plat::GetSystemMetrics(plat::SM_CYBORDER);
@@ -290,7 +374,8 @@ plat::LResult QVCMainWindowDispatcher::OnNcHitTest(plat::WindowHandle w, i32 x, 
 
 plat::LResult QVCMainWindowDispatcher::OnNcActivate(plat::WindowHandle w, plat::WParam active) {
     QVCWindow* object = GetWindowObject(w);
-    const plat::LResult r = object ? object->Activate(1, active, 0) : DefaultProc(w, plat::WM_NCACTIVATE, active, 0);
+    const plat::LResult r =
+        object ? object->Activate(1, active, 0) : DefaultProc(w, plat::WM_NCACTIVATE, active, 0);
     return static_cast<i16>(r & 0xFFFF);
 }
 
@@ -323,7 +408,8 @@ plat::LResult QVCMainWindowDispatcher::OnQueryNewPalette(plat::WindowHandle w) {
     if (palette == plat::PaletteHandle{}) return 0;
     const plat::DcHandle dc = plat::GetDC(w);
     if (dc == plat::DcHandle{}) return 0;
-    const plat::PaletteHandle old = plat::SelectPalette(dc, palette, CurrentMessage() == plat::WM_PALETTECHANGED);
+    const plat::PaletteHandle old =
+        plat::SelectPalette(dc, palette, CurrentMessage() == plat::WM_PALETTECHANGED);
     const bool had = old != plat::PaletteHandle{};
     if (had) {
         plat::RealizePalette(dc);
@@ -409,7 +495,8 @@ void QVCMainWindowDispatcher::OnSysCommand(plat::WindowHandle w, plat::WParam co
 // ---------------------------------------------------------------------------------------------------------
 // Mouse
 
-void QVCMainWindowDispatcher::OnLButtonDown(plat::WindowHandle w, u16 isDouble, i32 x, i32 y, plat::WParam keys) {
+void QVCMainWindowDispatcher::OnLButtonDown(plat::WindowHandle w, u16 isDouble, i32 x, i32 y,
+                                            plat::WParam keys) {
     if (isDouble)
         OnLButtonDblClk(w, x, y, keys);
     else
@@ -484,9 +571,15 @@ void QVCMainWindowDispatcher::OnMouseMove(plat::WindowHandle w, i32 x, i32 y, pl
     DefaultProc(w, plat::WM_MOUSEMOVE, keys, plat::MakeLParam(x, y));
 }
 
-void QVCMainWindowDispatcher::OnRButtonDown(plat::WindowHandle, u16, i32, i32, plat::WParam) { m_Swallow = 0; }
-void QVCMainWindowDispatcher::OnRButtonUp(plat::WindowHandle, i32, i32, plat::WParam) { m_Swallow = 0; }
-void QVCMainWindowDispatcher::OnNcRButtonUp(plat::WindowHandle, i32, i32, plat::WParam) { m_Swallow = 0; }
+void QVCMainWindowDispatcher::OnRButtonDown(plat::WindowHandle, u16, i32, i32, plat::WParam) {
+    m_Swallow = 0;
+}
+void QVCMainWindowDispatcher::OnRButtonUp(plat::WindowHandle, i32, i32, plat::WParam) {
+    m_Swallow = 0;
+}
+void QVCMainWindowDispatcher::OnNcRButtonUp(plat::WindowHandle, i32, i32, plat::WParam) {
+    m_Swallow = 0;
+}
 
 void QVCMainWindowDispatcher::OnNcLButtonDown(plat::WindowHandle w, u16, i32 x, i32 y, plat::WParam hit) {
     OnNcLButtonPress(w, x, y, hit);
@@ -538,11 +631,11 @@ plat::LResult QVCMainWindowDispatcher::OnRunActions(plat::WindowHandle, u32 mess
     return 1;
 }
 
-plat::LResult QVCMainWindowDispatcher::OnOpenPagePanels(plat::WindowHandle, u32, plat::WParam, plat::LParam lParam) {
+plat::LResult QVCMainWindowDispatcher::OnOpenPagePanels(plat::WindowHandle, u32, plat::WParam,
+                                                        plat::LParam lParam) {
     if (QVCProduct* app = App()) app->OnOpenPagePanels(lParam);
     return 1;
 }
-
 
 // ---------------------------------------------------------------------------------------------------------
 // Activation
@@ -622,6 +715,7 @@ plat::LResult QVCMainWindowDispatcher::ActivatePageWindow(plat::WindowHandle w, 
         return plat::DefWindowProc(w, wParam ? plat::WM_SETFOCUS : plat::WM_KILLFOCUS,
                                    static_cast<plat::WParam>(lParam), 0);
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }

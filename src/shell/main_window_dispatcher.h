@@ -22,8 +22,10 @@ public:
     // Every message of a "QVZantu" window.
     plat::LResult Dispatch(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam);
 
-    virtual plat::LResult DefaultProc(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam);
-    virtual plat::LResult OnCreate(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam);
+    virtual plat::LResult DefaultProc(plat::WindowHandle w, u32 message, plat::WParam wParam,
+                                      plat::LParam lParam);
+    virtual plat::LResult OnCreate(plat::WindowHandle w, u32 message, plat::WParam wParam,
+                                   plat::LParam lParam);
     virtual void OnDestroy(plat::WindowHandle w);
     virtual void OnEnable(plat::WindowHandle w, plat::WParam enable);
     virtual void OnMove(plat::WindowHandle w, i32 x, i32 y);
@@ -54,8 +56,10 @@ public:
     virtual void OnRButtonUp(plat::WindowHandle w, i32 x, i32 y, plat::WParam keys);
     virtual void OnNcRButtonUp(plat::WindowHandle w, i32 x, i32 y, plat::WParam hit);
     virtual void OnTimer(plat::WindowHandle w, plat::WParam id);
-    virtual plat::LResult OnWaveOutDone(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam);
-    virtual plat::LResult OnRunActions(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam);
+    virtual plat::LResult OnWaveOutDone(plat::WindowHandle w, u32 message, plat::WParam wParam,
+                                        plat::LParam lParam);
+    virtual plat::LResult OnRunActions(plat::WindowHandle w, u32 message, plat::WParam wParam,
+                                       plat::LParam lParam);
     virtual plat::LResult OnOpenPagePanels(plat::WindowHandle w, u32 message, plat::WParam wParam,
                                            plat::LParam lParam);
     virtual void OnLButtonDblClk(plat::WindowHandle w, i32 x, i32 y, plat::WParam keys);

@@ -19,8 +19,10 @@ QVCWindowClassEntry* FindEntry(const QVCString& name) {
 }
 
 void Unlink(QVCWindowClassEntry* entry) {
-    if (entry->m_Prev) entry->m_Prev->m_Next = entry->m_Next;
-    else Head() = entry->m_Next;
+    if (entry->m_Prev)
+        entry->m_Prev->m_Next = entry->m_Next;
+    else
+        Head() = entry->m_Next;
     if (entry->m_Next) entry->m_Next->m_Prev = entry->m_Prev;
     delete entry;
 }
@@ -29,7 +31,9 @@ u16 g_RegistrationFailed = 0;
 
 } // namespace
 
-QVCWindowClassEntry* GetWindowClassList() { return Head(); }
+QVCWindowClassEntry* GetWindowClassList() {
+    return Head();
+}
 
 const QVCWindowClass* FindWindowClass(const QVCString& name) {
     const QVCWindowClassEntry* entry = FindEntry(name);
@@ -68,14 +72,20 @@ plat::LResult QVCWindow::Activate(u32 kind, plat::WParam wParam, plat::LParam lP
     return plat::DefWindowProc(m_Window, kMessages[kind], wParam, lParam);
 }
 
-QVCPageWindow::~QVCPageWindow() { OnWindowDestroyed(m_Window); }
+QVCPageWindow::~QVCPageWindow() {
+    OnWindowDestroyed(m_Window);
+}
 
 plat::LResult QVCPageWindow::Activate(u32 kind, plat::WParam wParam, plat::LParam lParam) {
     return GetMainWindowDispatcher().ActivatePageWindow(m_Window, kind, wParam, lParam, 1);
 }
 
-QVCWindow* CreatePlainWindowObject() { return new (std::nothrow) QVCWindow; }
-QVCWindow* CreatePageWindowObject() { return new (std::nothrow) QVCPageWindow; }
+QVCWindow* CreatePlainWindowObject() {
+    return new (std::nothrow) QVCWindow;
+}
+QVCWindow* CreatePageWindowObject() {
+    return new (std::nothrow) QVCPageWindow;
+}
 
 plat::LParam BindWindowObject(plat::WindowHandle window, QVCWindow* object) {
     if (object) object->m_Window = window;
@@ -115,7 +125,8 @@ bool RegisterListedClasses() {
         plat::WindowClass cls;
         cls.name = e->m_Class.m_Name.GetBuffer();
         cls.proc = e->m_Class.m_WindowProc;
-        cls.style = (e->m_Class.m_DoubleClicks ? plat::CS_DBLCLKS : 0u) | (e->m_Class.m_NoClose ? 0x200u : 0u);
+        cls.style =
+            (e->m_Class.m_DoubleClicks ? plat::CS_DBLCLKS : 0u) | (e->m_Class.m_NoClose ? 0x200u : 0u);
         cls.extraWords = 1;
         cls.background = e->m_Class.m_Brush;
         cls.icon = e->m_Class.m_IconId;
@@ -127,5 +138,6 @@ bool RegisterListedClasses() {
 }
 
 void UnregisterListedClasses() {
-    for (QVCWindowClassEntry* e = Head(); e != nullptr; e = e->m_Next) plat::UnregisterClass(e->m_Class.m_Name.GetBuffer());
+    for (QVCWindowClassEntry* e = Head(); e != nullptr; e = e->m_Next)
+        plat::UnregisterClass(e->m_Class.m_Name.GetBuffer());
 }

@@ -42,7 +42,11 @@ RecordingWipe& Wipe() {
 }
 
 std::vector<std::uint8_t> ChangePageRecord(std::uint32_t page, std::int16_t transition) {
-    return RecordWriter(ClassHeadersEnabled() != 0).ClassHeader("QVCChangePageAction").U32(page).I16(transition).Data();
+    return RecordWriter(ClassHeadersEnabled() != 0)
+        .ClassHeader("QVCChangePageAction")
+        .U32(page)
+        .I16(transition)
+        .Data();
 }
 
 class NavigationTest : public ::testing::Test {
@@ -63,7 +67,8 @@ protected:
         m_World.m_Objects[kFirstPage] = testsupport::WritePageRecord(first, ClassHeadersEnabled() != 0);
         testsupport::PageRecord second = first;
         second.m_Name = "Second";
-        second.m_Handlers = {HandlerRecord{enginetest::kOnOpen, {{enginetest::kLogAction, RecordWriter().I16(200).Data()}}}};
+        second.m_Handlers = {
+            HandlerRecord{enginetest::kOnOpen, {{enginetest::kLogAction, RecordWriter().I16(200).Data()}}}};
         second.m_Panels.clear();
         if (secondSharesPanel) second.m_Panels = {{1, PanelWith(1, 8, enginetest::kBoxClass)}};
         m_World.m_Objects[kSecondPage] = testsupport::WritePageRecord(second, ClassHeadersEnabled() != 0);
@@ -189,7 +194,8 @@ TEST_F(NavigationTest, OpenAppendAndClose) {
     ExpectSettled();
 
     // CLOSEPAGE never closes the first page, yet answers that it found it.
-    for (std::uint32_t id : {std::uint32_t(kFirstPage), std::uint32_t(kChildPage), std::uint32_t(kChildPage)}) {
+    for (std::uint32_t id :
+         {std::uint32_t(kFirstPage), std::uint32_t(kChildPage), std::uint32_t(kChildPage)}) {
         QVCClosePageAction close{QVCActionName(static_cast<i32>(kClosePageAction))};
         close.SetTarget(&id);
         EXPECT_EQ(close.Execute(), id == kFirstPage || m_World.Page(static_cast<i32>(id)) != nullptr) << id;
@@ -241,9 +247,9 @@ TEST_F(NavigationTest, NavigationSoundPaths) {
         const char* path;
     } cases[] = {
         {"chime", "NAV\\chime"}, // the file exists (names ignore case)
-        {"gong", ""},             // no such file: no sound
-        {"@ding", "@ding"},       // a resource of the program: no file check
-        {"..\\..\\secret", ""},   // not a plain file name
+        {"gong", ""},            // no such file: no sound
+        {"@ding", "@ding"},      // a resource of the program: no file check
+        {"..\\..\\secret", ""},  // not a plain file name
         {"@a:b", ""},
         {"", ""},
     };

@@ -72,7 +72,8 @@ TEST_F(DispatcherTest, ClosingTheMainWindowRemovesItsPageAndEndsTheLoop) {
     EXPECT_EQ(m_Host.App()->GetPageCount(), 0);
     plat::Message m;
     bool quit = false;
-    while (plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE)) quit = quit || m.message == plat::WM_QUIT;
+    while (plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE))
+        quit = quit || m.message == plat::WM_QUIT;
     EXPECT_TRUE(quit);
 }
 
@@ -80,9 +81,11 @@ TEST(DispatcherStackTest, TheAccessorsSeeTheInnermostMessage) {
     QVCMainWindowDispatcher d;
     EXPECT_EQ(d.CurrentMessage(), 0u);
     d.PushMessage(plat::kNoWindow, 1, 2, 3);
-    for (u32 level = 0; level < 12; ++level) d.PushMessage(plat::kNoWindow, 100 + level, level, level);
+    for (u32 level = 0; level < 12; ++level)
+        d.PushMessage(plat::kNoWindow, 100 + level, level, level);
     EXPECT_EQ(d.CurrentMessage(), 111u); // deeper than the stack, the top entry is the innermost
-    for (int level = 0; level < 12; ++level) d.PopMessage();
+    for (int level = 0; level < 12; ++level)
+        d.PopMessage();
     d.PopMessage();
     EXPECT_EQ(d.CurrentMessage(), 0u);
     d.PushMessage(plat::kNoWindow, 5, 6, 7);

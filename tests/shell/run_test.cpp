@@ -1,17 +1,16 @@
 // The program run whole on the sample title: headless with scripted clicks, and in a window under a
 // virtual X display.
-#include "sample_title.h"
 #include "headless_desktop.h"
 #include "platform/window/single_instance.h"
 #include "platform/window/window_manager.h"
+#include "sample_title.h"
 #include "virtual_display.h"
-
-#include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <png.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -48,7 +47,9 @@ bool ReadPng(const std::string& path, Image* out) {
     return png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr) != 0;
 }
 
-bool Same(sampletitle::Colour a, sampletitle::Colour b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+bool Same(sampletitle::Colour a, sampletitle::Colour b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
 
 class RunTest : public ::testing::Test {
 protected:
@@ -81,12 +82,15 @@ protected:
             setenv("QUARN_DRIVES", (m_Dir + "/drives.txt").c_str(), 1);
             setenv("QUARN_CONFIG_DIR", (m_Dir + "/config").c_str(), 1);
             setenv("XDG_RUNTIME_DIR", m_Dir.c_str(), 1);
-            if (display.empty()) unsetenv("DISPLAY");
-            else setenv("DISPLAY", display.c_str(), 1);
+            if (display.empty())
+                unsetenv("DISPLAY");
+            else
+                setenv("DISPLAY", display.c_str(), 1);
             const char* asan = std::getenv("ASAN_OPTIONS");
             setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
             std::vector<char*> argv{const_cast<char*>("quarn")};
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
             execv((m_Dir + "/prog/quarn").c_str(), argv.data());
             _exit(127);
@@ -147,7 +151,8 @@ TEST_F(RunTest, HeadlessTourReachesEveryPageItClicks) {
     }
     EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
     EXPECT_EQ(PageShown(shots + "0.png"), sampletitle::kFrontPage);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(PageShown(shots + std::to_string(i + 1) + ".png"), pages[i]) << i;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(PageShown(shots + std::to_string(i + 1) + ".png"), pages[i]) << i;
 
     // The shared navigation panel stays where it was: its paper colour left of the content.
     Image image;
@@ -158,7 +163,8 @@ TEST_F(RunTest, HeadlessTourReachesEveryPageItClicks) {
 TEST_F(RunTest, StartOptionOpensTheStartEntry) {
     // The title has one start page: every entry opens it.
     const std::string shot = m_Dir + "/start.png";
-    EXPECT_EQ(Run({"--backend=headless", Script("200 screenshot " + shot + "\n"), "/START=7"}), 0) << m_Output;
+    EXPECT_EQ(Run({"--backend=headless", Script("200 screenshot " + shot + "\n"), "/START=7"}), 0)
+        << m_Output;
     EXPECT_EQ(PageShown(shot), sampletitle::kFrontPage);
 }
 
@@ -169,7 +175,9 @@ TEST_F(RunTest, MissingOrDamagedDataFileGivesTheMessageAndAnEndWithoutCrash) {
     struct Case {
         const char* what;
         std::string bytes; // empty: no file
-    } cases[] = {{"missing", ""}, {"cut short", whole.substr(0, whole.size() / 2)}, {"garbage", std::string(400, 'x')}};
+    } cases[] = {{"missing", ""},
+                 {"cut short", whole.substr(0, whole.size() / 2)},
+                 {"garbage", std::string(400, 'x')}};
     for (const Case& c : cases) {
         fs::remove(data);
         if (!c.bytes.empty()) std::ofstream(data, std::ios::binary) << c.bytes;
@@ -187,8 +195,9 @@ TEST_F(RunTest, SecondCopyEndsAndBringsTheFirstForward) {
     cls.name = "QVZantu";
     cls.proc = plat::DefWindowProc;
     ASSERT_TRUE(plat::RegisterClass(cls));
-    const plat::WindowHandle main = plat::CreateWindowEx(0, "QVZantu", "Quarn", plat::WS_OVERLAPPED | plat::WS_CAPTION | plat::WS_VISIBLE,
-                                                         0, 0, 300, 200, plat::kNoWindow, nullptr);
+    const plat::WindowHandle main =
+        plat::CreateWindowEx(0, "QVZantu", "Quarn", plat::WS_OVERLAPPED | plat::WS_CAPTION | plat::WS_VISIBLE,
+                             0, 0, 300, 200, plat::kNoWindow, nullptr);
     plat::ShowWindow(main, plat::SW_MINIMIZE);
     plat::SingleInstance first(m_Dir);
     ASSERT_EQ(first.Acquire("Quarn", "QVZantu", "Quarn"), plat::SingleInstance::Result::First);
@@ -210,13 +219,15 @@ TEST_F(RunTest, WindowUnderXvfbShowsTheFirstPageAndEndsOnClose) {
     int paper = 0;
     for (int tries = 0; tries < 40 && paper < 20000; ++tries) {
         usleep(250000);
-        const std::string command = "import -display " + display.Display() + " -window root " + shot + " 2>/dev/null";
+        const std::string command =
+            "import -display " + display.Display() + " -window root " + shot + " 2>/dev/null";
         if (std::system(command.c_str()) != 0) continue;
         Image image;
         if (!ReadPng(shot, &image)) continue;
         paper = 0;
         for (int y = 0; y < image.height; ++y)
-            for (int x = 0; x < image.width; ++x) paper += Same(image.At(x, y), sampletitle::Colour{192, 192, 192});
+            for (int x = 0; x < image.width; ++x)
+                paper += Same(image.At(x, y), sampletitle::Colour{192, 192, 192});
     }
     kill(pid, SIGTERM); // SDL turns the signal into the close command
     EXPECT_EQ(Finish(pid, 10000), 0) << m_Output;

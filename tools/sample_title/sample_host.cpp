@@ -64,7 +64,8 @@ void SampleHost::Stop() {
     Pump();
     ShutdownApplication();
     // What the end of the process does for the program's classes.
-    while (plat::IsWindow(plat::FindWindow(nullptr, nullptr))) plat::DestroyWindow(plat::FindWindow(nullptr, nullptr));
+    while (plat::IsWindow(plat::FindWindow(nullptr, nullptr)))
+        plat::DestroyWindow(plat::FindWindow(nullptr, nullptr));
     UnregisterListedClasses();
     plat::Message m;
     while (plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE)) {
@@ -109,6 +110,8 @@ int SampleHost::ShownPage() const {
     return page ? page->GetId() : -1;
 }
 
-QVCProduct* SampleHost::App() const { return GetApplication(); }
+QVCProduct* SampleHost::App() const {
+    return GetApplication();
+}
 
 } // namespace sampletitle

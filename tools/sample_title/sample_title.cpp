@@ -59,7 +59,8 @@ bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes, 
 struct Picture {
     int m_Width, m_Height;
     std::vector<std::uint32_t> m_Pixels;
-    Picture(int w, int h, Colour c) : m_Width(w), m_Height(h), m_Pixels(static_cast<std::size_t>(w * h), Argb(c)) {}
+    Picture(int w, int h, Colour c)
+        : m_Width(w), m_Height(h), m_Pixels(static_cast<std::size_t>(w * h), Argb(c)) {}
     static std::uint32_t Argb(Colour c) { return 0xFF000000u | (c.r << 16) | (c.g << 8) | c.b; }
     void Fill(int l, int t, int r, int b, Colour c) {
         for (int y = t; y < b && y < m_Height; ++y)
@@ -81,7 +82,8 @@ std::vector<std::uint8_t> BmpOf(const Picture& p) {
     for (std::size_t i = 0; i < p.m_Pixels.size(); ++i) {
         const std::uint32_t c = p.m_Pixels[i] & 0xFFFFFF;
         std::size_t k = 0;
-        while (k < table.size() && table[k] != c) ++k;
+        while (k < table.size() && table[k] != c)
+            ++k;
         if (k == table.size() && table.size() < 256) table.push_back(c);
         indexes[i] = static_cast<std::uint8_t>(k < table.size() ? k : 0);
     }
@@ -95,11 +97,15 @@ std::vector<std::uint8_t> BmpOf(const Picture& p) {
     out.push_back('B'), out.push_back('M');
     u32(size), u32(0), u32(bitsOffset);
     u32(40), u32(static_cast<std::uint32_t>(p.m_Width)), u32(static_cast<std::uint32_t>(p.m_Height));
-    u16(1), u16(8), u32(0), u32(static_cast<std::uint32_t>(stride * p.m_Height)), u32(2835), u32(2835), u32(256), u32(0);
-    for (std::uint32_t c : table) out.push_back(c & 0xFF), out.push_back((c >> 8) & 0xFF), out.push_back(c >> 16), out.push_back(0);
+    u16(1), u16(8), u32(0), u32(static_cast<std::uint32_t>(stride * p.m_Height)), u32(2835), u32(2835),
+        u32(256), u32(0);
+    for (std::uint32_t c : table)
+        out.push_back(c & 0xFF), out.push_back((c >> 8) & 0xFF), out.push_back(c >> 16), out.push_back(0);
     for (int y = p.m_Height - 1; y >= 0; --y) {
-        for (int x = 0; x < p.m_Width; ++x) out.push_back(indexes[static_cast<std::size_t>(y * p.m_Width + x)]);
-        for (int x = p.m_Width; x < stride; ++x) out.push_back(0);
+        for (int x = 0; x < p.m_Width; ++x)
+            out.push_back(indexes[static_cast<std::size_t>(y * p.m_Width + x)]);
+        for (int x = p.m_Width; x < stride; ++x)
+            out.push_back(0);
     }
     return out;
 }
@@ -108,7 +114,8 @@ Picture Masthead() {
     Picture p(kWidth, kMastheadHeight, kPaper);
     p.Fill(0, kMastheadHeight - 6, kWidth, kMastheadHeight - 2, kInk);
     // A nameplate of blocks, as a newspaper's title would stand.
-    for (int i = 0; i < 12; ++i) p.Fill(150 + i * 28, 14, 170 + i * 28, 48, kInk);
+    for (int i = 0; i < 12; ++i)
+        p.Fill(150 + i * 28, 14, 170 + i * 28, 48, kInk);
     return p;
 }
 
@@ -116,14 +123,16 @@ Picture ButtonPicture(int page) {
     Picture p(110, 60, kPaper);
     p.Frame(0, 0, 110, 60, kInk);
     p.Fill(10, 10, 40, 50, kContentColours[page]);
-    for (int i = 0; i <= page; ++i) p.Fill(50 + i * 12, 24, 58 + i * 12, 36, kInk);
+    for (int i = 0; i <= page; ++i)
+        p.Fill(50 + i * 12, 24, 58 + i * 12, 36, kInk);
     return p;
 }
 
 Picture SectionPicture(int page) {
     Picture p(300, 200, kContentColours[page]);
     p.Frame(0, 0, 300, 200, kInk);
-    for (int i = 0; i < 6; ++i) p.Fill(20, 30 + i * 25, 280 - (i % 3) * 40, 40 + i * 25, kInk);
+    for (int i = 0; i < 6; ++i)
+        p.Fill(20, 30 + i * 25, 280 - (i % 3) * 40, 40 + i * 25, kInk);
     return p;
 }
 
@@ -131,8 +140,10 @@ std::vector<std::uint8_t> ObjectRecord(const DisplayObjectRecord& base, std::uin
                                        const std::string& picture, bool classHeaders) {
     RecordWriter w(classHeaders);
     testsupport::WriteDisplayObject(w, base);
-    if (classId == kBitmapClass) w.ClassHeader("QVCBitmap").String(picture);
-    else w.ClassHeader("QVCHotspot").I16(0).I16(0);
+    if (classId == kBitmapClass)
+        w.ClassHeader("QVCBitmap").String(picture);
+    else
+        w.ClassHeader("QVCHotspot").I16(0).I16(0);
     return w.Data();
 }
 
@@ -146,23 +157,27 @@ DisplayObjectRecord At(std::int16_t id, int l, int t, int r, int b, std::int16_t
 
 PanelRecord MastheadPanel(bool headers) {
     PanelRecord panel{0, kMastheadPanel, {}, {}};
-    panel.m_Objects.emplace_back(kBitmapClass, ObjectRecord(At(1, 0, 0, kWidth, kMastheadHeight, 0), kBitmapClass,
-                                                            "MAST.BMP", headers));
+    panel.m_Objects.emplace_back(kBitmapClass, ObjectRecord(At(1, 0, 0, kWidth, kMastheadHeight, 0),
+                                                            kBitmapClass, "MAST.BMP", headers));
     return panel;
 }
 
 PanelRecord NavigationPanel(bool headers) {
     PanelRecord panel{0, kNavigationPanel, {}, {}};
     for (const Button& b : NavigationButtons()) {
-        const int l = b.m_Left, t = b.m_Top - kMastheadHeight, r = b.m_Right, bottom = b.m_Bottom - kMastheadHeight;
+        const int l = b.m_Left, t = b.m_Top - kMastheadHeight, r = b.m_Right,
+                  bottom = b.m_Bottom - kMastheadHeight;
         const std::string name = "BUTTON" + std::to_string(b.m_Page) + ".BMP";
-        panel.m_Objects.emplace_back(kBitmapClass,
-                                     ObjectRecord(At(static_cast<std::int16_t>(10 + b.m_Page), l, t, r, bottom, 0),
-                                                  kBitmapClass, name, headers));
+        panel.m_Objects.emplace_back(
+            kBitmapClass, ObjectRecord(At(static_cast<std::int16_t>(10 + b.m_Page), l, t, r, bottom, 0),
+                                       kBitmapClass, name, headers));
         DisplayObjectRecord hotspot = At(static_cast<std::int16_t>(20 + b.m_Page), l, t, r, bottom, 1);
-        hotspot.m_Handlers = {HandlerRecord{
-            kOnClick,
-            {{kChangePage, RecordWriter(headers).ClassHeader("QVCChangePageAction").U32(static_cast<std::uint32_t>(b.m_Page)).I16(-1).Data()}}}};
+        hotspot.m_Handlers = {HandlerRecord{kOnClick,
+                                            {{kChangePage, RecordWriter(headers)
+                                                               .ClassHeader("QVCChangePageAction")
+                                                               .U32(static_cast<std::uint32_t>(b.m_Page))
+                                                               .I16(-1)
+                                                               .Data()}}}};
         panel.m_Objects.emplace_back(kHotspotClass, ObjectRecord(hotspot, kHotspotClass, "", headers));
     }
     return panel;
@@ -170,8 +185,8 @@ PanelRecord NavigationPanel(bool headers) {
 
 PanelRecord ContentPanel(int page, bool headers) {
     PanelRecord panel{0, kContentPanel, {}, {}};
-    panel.m_Objects.emplace_back(kBitmapClass, ObjectRecord(At(30, 105, 95, 405, 295, 0), kBitmapClass,
-                                                            kPictureNames[page], headers));
+    panel.m_Objects.emplace_back(
+        kBitmapClass, ObjectRecord(At(30, 105, 95, 405, 295, 0), kBitmapClass, kPictureNames[page], headers));
     return panel;
 }
 
@@ -198,8 +213,12 @@ const std::vector<Button>& NavigationButtons() {
     return buttons;
 }
 
-const char* PageName(int page) { return page >= 0 && page < kPageCount ? kPageNames[page] : ""; }
-Colour ContentColour(int page) { return kContentColours[page >= 0 && page < kPageCount ? page : 0]; }
+const char* PageName(int page) {
+    return page >= 0 && page < kPageCount ? kPageNames[page] : "";
+}
+Colour ContentColour(int page) {
+    return kContentColours[page >= 0 && page < kPageCount ? page : 0];
+}
 
 bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFolder, std::string* error) {
     if (!MakeFolders(programFolder) || !MakeFolders(cdFolder + "/PICS")) {
@@ -229,8 +248,8 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         t.m_Width = kWidth;
         t.m_Height = kHeight;
         t.m_Panels = {PanelDefinition(kMastheadPanel, 0, 0, kWidth, kMastheadHeight, kPaper),
-                      PanelDefinition(kNavigationPanel, 0, kMastheadHeight, kNavigationWidth, kHeight - kMastheadHeight,
-                                      kPaper),
+                      PanelDefinition(kNavigationPanel, 0, kMastheadHeight, kNavigationWidth,
+                                      kHeight - kMastheadHeight, kPaper),
                       PanelDefinition(kContentPanel, kContentLeft, kContentTop, kWidth - kContentLeft,
                                       kHeight - kContentTop, kContentColours[page])};
         product.m_Templates.push_back(t);
@@ -253,11 +272,12 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     std::string pngError;
     if (!WriteFile(cdFolder + "/PICS/MAST.BMP", BmpOf(Masthead()), error)) return false;
     for (int page = 0; page < kPageCount; ++page) {
-        if (!WriteFile(cdFolder + "/PICS/BUTTON" + std::to_string(page) + ".BMP", BmpOf(ButtonPicture(page)), error))
+        if (!WriteFile(cdFolder + "/PICS/BUTTON" + std::to_string(page) + ".BMP", BmpOf(ButtonPicture(page)),
+                       error))
             return false;
         const Picture section = SectionPicture(page);
-        if (!plat::WritePng(cdFolder + "/PICS/" + kPictureNames[page], section.m_Pixels.data(), section.m_Width,
-                            section.m_Height, &pngError)) {
+        if (!plat::WritePng(cdFolder + "/PICS/" + kPictureNames[page], section.m_Pixels.data(),
+                            section.m_Width, section.m_Height, &pngError)) {
             if (error) *error = pngError;
             return false;
         }
