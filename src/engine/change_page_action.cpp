@@ -107,6 +107,17 @@ i16 QueueCopy(QVCAction* copy, const QVCAction* source) {
     return 1;
 }
 
+// Start of the actions that queue a copy of their own: a new action of the source's type, its base fields
+// and those fill() gives it, with the source's watches.
+template <class T, class Fill>
+i16 StartCopyOf(const T* source, Fill fill) {
+    auto* copy = static_cast<T*>(CreateActionByType(source->GetType()));
+    if (copy == nullptr) return 0;
+    copy->CopyBaseFields(source);
+    fill(*copy);
+    return QueueCopy(copy, source);
+}
+
 QVCPanelObject* FindPanelIn(QVCPanelList& panels, i32 panelId) {
     for (QVCListNode* n = panels.GetHeadNode(); n != nullptr; n = n->m_Next)
         if (QVCPanelList::ItemOf(n)->GetDefinitionOrId() == panelId) return QVCPanelList::ItemOf(n);
@@ -512,11 +523,7 @@ i16 QVCOpenPageAction::Describe(QVCString* out) {
 }
 
 i16 QVCOpenPageAction::Start() {
-    auto* copy = static_cast<QVCOpenPageAction*>(CreateActionByType(m_Type));
-    if (copy == nullptr) return 0;
-    copy->CopyBaseFields(this);
-    copy->TakeFields(*this);
-    return QueueCopy(copy, this) ? 1 : 0;
+    return StartCopyOf(this, [this](QVCOpenPageAction& copy) { copy.TakeFields(*this); });
 }
 
 i16 QVCOpenPageAction::Activate() {
@@ -571,11 +578,7 @@ i16 QVCClosePageAction::Describe(QVCString* out) {
 }
 
 i16 QVCClosePageAction::Start() {
-    auto* copy = static_cast<QVCClosePageAction*>(CreateActionByType(m_Type));
-    if (copy == nullptr) return 0;
-    copy->CopyBaseFields(this);
-    copy->SetTarget(&m_PageId);
-    return QueueCopy(copy, this);
+    return StartCopyOf(this, [this](QVCClosePageAction& copy) { copy.SetTarget(&m_PageId); });
 }
 
 i16 QVCClosePageAction::Execute() {
@@ -619,12 +622,10 @@ i16 QVCSendMessageAction::Describe(QVCString* out) {
 }
 
 i16 QVCSendMessageAction::Start() {
-    auto* copy = static_cast<QVCSendMessageAction*>(CreateActionByType(m_Type));
-    if (copy == nullptr) return 0;
-    copy->CopyBaseFields(this);
-    copy->SetTarget(&m_ObjectId, &m_Message, nullptr);
-    copy->SetOwner(nullptr);
-    return QueueCopy(copy, this);
+    return StartCopyOf(this, [this](QVCSendMessageAction& copy) {
+        copy.SetTarget(&m_ObjectId, &m_Message, nullptr);
+        copy.SetOwner(nullptr);
+    });
 }
 
 i16 QVCSendMessageAction::Execute() {

@@ -281,15 +281,9 @@ plat::LResult MainWindowProc(plat::WindowHandle w, u32 message, plat::WParam wPa
 
 plat::LResult ChildWindowProc(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam) {
     switch (message) {
-    case plat::WM_CREATE: {
-        const auto* create = reinterpret_cast<const plat::CreateStruct*>(lParam);
-        if (create != nullptr && create->createParams != nullptr) {
-            auto* object = static_cast<QVCWindow*>(create->createParams);
-            BindWindowObject(w, object);
-            object->OnCreated();
-        }
+    case plat::WM_CREATE:
+        BindCreatedWindowObject(w, lParam);
         return 0;
-    }
     case plat::WM_DESTROY:
         DeleteWindowObject(w);
         return 0;

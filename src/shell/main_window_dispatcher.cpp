@@ -252,12 +252,7 @@ plat::LResult QVCMainWindowDispatcher::DefaultProc(plat::WindowHandle w, u32 mes
 
 plat::LResult QVCMainWindowDispatcher::OnCreate(plat::WindowHandle w, u32, plat::WParam,
                                                 plat::LParam lParam) {
-    const auto* create = reinterpret_cast<const plat::CreateStruct*>(lParam);
-    if (create != nullptr && create->createParams != nullptr) {
-        auto* object = static_cast<QVCWindow*>(create->createParams);
-        BindWindowObject(w, object);
-        object->OnCreated();
-    }
+    BindCreatedWindowObject(w, lParam);
     return 0;
 }
 

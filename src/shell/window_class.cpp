@@ -96,6 +96,14 @@ QVCWindow* GetWindowObject(plat::WindowHandle window) {
     return reinterpret_cast<QVCWindow*>(plat::GetWindowLong(window, 0));
 }
 
+void BindCreatedWindowObject(plat::WindowHandle window, plat::LParam createStruct) {
+    const auto* create = reinterpret_cast<const plat::CreateStruct*>(createStruct);
+    if (create == nullptr || create->createParams == nullptr) return;
+    auto* object = static_cast<QVCWindow*>(create->createParams);
+    BindWindowObject(window, object);
+    object->OnCreated();
+}
+
 void DeleteWindowObject(plat::WindowHandle window) {
     QVCWindow* object = GetWindowObject(window);
     if (object == nullptr) return;

@@ -80,6 +80,8 @@ QVCWindow* CreatePageWindowObject();
 // word.
 plat::LParam BindWindowObject(plat::WindowHandle window, QVCWindow* object);
 QVCWindow* GetWindowObject(plat::WindowHandle window);
+// On WM_CREATE: binds the window object of the creation data (lParam) and runs its creation operation.
+void BindCreatedWindowObject(plat::WindowHandle window, plat::LParam createStruct);
 // On WM_DESTROY: the object is marked as being destroyed and deleted.
 void DeleteWindowObject(plat::WindowHandle window);
 // A window of the listed class with a new window object of the class; no window when the class is not
