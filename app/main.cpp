@@ -1,86 +1,89 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/window/window_manager.h"
+#include "shell/entry_point.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
 
-constexpr const char* kClassName = "QVZantu";
-constexpr plat::u32 kMainStyle = 0x02CA0000; // clip children, caption, system menu, minimise box
+void Usage(FILE* to) {
+    std::fprintf(to, "usage: quarn [--backend=sdl|headless] [--input=FILE] [/start=N] [Developer]\n"
+                     "  --backend  where to show the title: sdl opens a window, headless shows nothing\n"
+                     "             (default: sdl when a display is present, else headless)\n"
+                     "  --input    headless only: a script of timed clicks, keys and screenshots; the\n"
+                     "             program closes half a second after its last line\n");
+}
 
-plat::LResult MainWindowProc(plat::WindowHandle w, plat::u32 message, plat::WParam wParam,
-                             plat::LParam lParam) {
-    if (message == plat::WM_DESTROY) {
-        plat::PostQuitMessage(0);
-        return 0;
+// The script with a close half a second after its last event, so that a headless run ends.
+std::string WithClosingLine(const std::string& script) {
+    long last = 0;
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        last = std::max(last, std::strtol(line.c_str(), nullptr, 10));
     }
-    return plat::DefWindowProc(w, message, wParam, lParam);
+    return script + "\n" + std::to_string(last + 500) + " close\n";
 }
 
-plat::WindowHandle OpenMainWindow() {
-    plat::WindowClass cls;
-    cls.name = kClassName;
-    cls.proc = MainWindowProc;
-    cls.style = plat::CS_DBLCLKS;
-    cls.extraWords = 1;
-    cls.background = plat::GetSysColorIndex(plat::COLOR_BTNFACE);
-    if (!plat::RegisterClass(cls)) return plat::kNoWindow;
-    const int width = plat::GetSystemMetrics(plat::SM_CXFULLSCREEN);
-    const int height =
-        plat::GetSystemMetrics(plat::SM_CYFULLSCREEN) + plat::GetSystemMetrics(plat::SM_CYCAPTION);
-    return plat::CreateWindowEx(0, kClassName, "quarn", kMainStyle | plat::WS_VISIBLE, 0, 0, width, height,
-                                plat::kNoWindow, nullptr);
+int RunTitle(std::string commandLine) {
+    std::string line = commandLine;
+    return WinMain(nullptr, nullptr, line.data(), 1);
 }
 
-int RunHeadless() {
+int RunHeadless(const std::string& commandLine, const std::string& inputPath) {
     plat::HeadlessBackend backend;
     if (!plat::StartDesktop(&backend)) {
         std::fprintf(stderr, "quarn: the headless display could not start.\n");
         return 1;
     }
-    const bool open = OpenMainWindow() != plat::kNoWindow;
-    std::printf("Headless backend: the main window %s.\n", open ? "was created" : "could not be created");
+    std::string script;
+    if (!inputPath.empty()) {
+        std::ifstream in(inputPath, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "quarn: cannot read the input script \"%s\"\n", inputPath.c_str());
+            plat::StopDesktop();
+            return 2;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        script = text.str();
+    }
+    std::string error;
+    if (!backend.LoadScript(WithClosingLine(script), &error)) {
+        std::fprintf(stderr, "quarn: %s\n", error.c_str());
+        plat::StopDesktop();
+        return 2;
+    }
+    const int code = RunTitle(commandLine);
     plat::StopDesktop();
-    return open ? 0 : 1;
+    return code;
 }
 
 // Answers -1 when the window could not open at all.
-int RunSdl() {
+int RunSdl(const std::string& commandLine) {
     plat::SdlBackend backend;
     if (!plat::StartDesktop(&backend)) {
         std::fprintf(stderr, "quarn: %s\n", backend.Error().c_str());
         return -1;
     }
-    if (OpenMainWindow() == plat::kNoWindow) {
-        std::fprintf(stderr, "quarn: the main window could not be created.\n");
-        plat::StopDesktop();
-        return 1;
-    }
-    std::printf("SDL backend: the main window is open (scale %d).\n", backend.Scale());
-    std::fflush(stdout);
-    plat::Message m;
-    while (plat::GetMessage(&m, plat::kNoWindow, 0, 0)) {
-        plat::TranslateMessage(&m);
-        plat::DispatchMessage(&m);
-    }
+    const int code = RunTitle(commandLine);
     plat::StopDesktop();
-    std::printf("The main window was closed.\n");
-    return static_cast<int>(m.wParam);
-}
-
-void Usage(FILE* to) {
-    std::fprintf(to, "usage: quarn [--backend=sdl|headless]\n"
-                     "  --backend  where to show the title: sdl opens a window, headless shows nothing\n"
-                     "             (default: sdl when a display is present, else headless)\n");
+    return code;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     std::string backend;
+    std::string input;
+    std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (std::strncmp(a, "--backend=", 10) == 0) {
@@ -90,24 +93,27 @@ int main(int argc, char** argv) {
                 Usage(stderr);
                 return 2;
             }
+        } else if (std::strncmp(a, "--input=", 8) == 0) {
+            input = a + 8;
         } else if (std::strcmp(a, "--help") == 0) {
             Usage(stdout);
             return 0;
-        } else {
+        } else if (std::strncmp(a, "--", 2) == 0) {
             std::fprintf(stderr, "quarn: unknown option \"%s\"\n", a);
             Usage(stderr);
             return 2;
+        } else {
+            // The program's own command line: /start=N, Developer.
+            if (!commandLine.empty()) commandLine += ' ';
+            commandLine += a;
         }
     }
-    std::printf("quarn %s: a presentation engine for an illustrated historical reference title.\n",
-                QUARN_VERSION);
-    std::printf("The engine cannot show a title yet.\n");
     const bool chosen = !backend.empty();
     if (!chosen) backend = plat::SdlBackend::DisplayNamed() ? "sdl" : "headless";
-    if (backend == "headless") return RunHeadless();
-    const int result = RunSdl();
+    if (backend == "headless") return RunHeadless(commandLine, input);
+    const int result = RunSdl(commandLine);
     if (result >= 0) return result;
     if (chosen) return 1;
     std::fprintf(stderr, "quarn: going on without a window.\n");
-    return RunHeadless();
+    return RunHeadless(commandLine, input);
 }

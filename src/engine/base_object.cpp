@@ -1,7 +1,8 @@
 #include "engine/base_object.h"
 
 #include "engine/action.h"
-#include "engine/definitions.h"
+#include "engine/page_definition.h"
+#include "engine/product_definition.h"
 #include "engine/drawing_services.h"
 #include "engine/page.h"
 #include "engine/product_services.h"

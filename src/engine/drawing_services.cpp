@@ -9,7 +9,7 @@ QVCDrawingServices* g_Installed = nullptr;
 } // namespace
 
 QVCDrawingServices& Drawing() {
-    return g_Installed ? *g_Installed : GetSlateDrawing();
+    return g_Installed ? *g_Installed : SlateDrawing();
 }
 
 QVCDrawingServices* SetDrawingServices(QVCDrawingServices* services) {

@@ -9,6 +9,7 @@
 #include "foundation/rect.h"
 #include "foundation/string.h"
 #include "foundation/types.h"
+#include "platform/window/types.h"
 
 class QVCSlate;
 class QVCDibHandle;
@@ -48,16 +49,43 @@ public:
     virtual std::uintptr_t SelectCurrentPalette(QVCSlate* /*slate*/) { return 0; }
     virtual void RestorePalette(QVCSlate* /*slate*/, std::uintptr_t /*previous*/) {}
     // An off-screen slate of the area's size whose logical origin lies at the area's top-left, with the
-    // current palette selected; null when it cannot be made or has no bits or no device context.
+    // current palette selected; null when it cannot be made or has no bits or no device context. One that
+    // is not opaque starts filled with the transparent colour and is copied without its transparent pixels.
     virtual QVCSlate* CreateOffscreen(const QVCRect& /*area*/, u16 /*opaque*/) { return nullptr; }
     virtual void DeleteOffscreen(QVCSlate* /*slate*/) {}
     // Copies the area (logical coordinates of both slates) from one slate to the other.
     virtual i16 CopyArea(QVCSlate* /*from*/, QVCSlate* /*to*/, const QVCRect& /*area*/) { return 0; }
+    // A slate on the window's client area whose logical (x, y) is the client area's top-left pixel; null
+    // when it cannot be made.
+    virtual QVCSlate* CreateWindowSlate(plat::WindowHandle /*window*/, i32 /*x*/, i32 /*y*/) {
+        return nullptr;
+    }
+    virtual void DeleteWindowSlate(QVCSlate* /*slate*/) {}
+    // The slate's rectangle in its logical coordinates.
+    virtual QVCRect GetSlateRect(QVCSlate* /*slate*/) { return QVCRect(); }
+    // The off-screen slate a page composes its painting in: 24-bit when deep, else 8-bit.
+    virtual QVCSlate* CreatePageOffscreen(const QVCRect& area, u16 /*deep*/) {
+        return CreateOffscreen(area, 1);
+    }
+    // The device context of a window and its release.
+    virtual std::uintptr_t GetWindowDC(plat::WindowHandle /*window*/) { return 0; }
+    virtual i16 ReleaseWindowDC(plat::WindowHandle /*window*/, std::uintptr_t /*dc*/) { return 0; }
     // Fills the area with a solid brush of the palette-relative colour as a device context fills (the
     // right and bottom edges excluded); 0 when the brush cannot be made.
     virtual i16 FillSolid(QVCSlate* /*slate*/, const QVCRect& /*area*/, const QVCColour& /*colour*/) {
         return 0;
     }
+
+    // The program palette: the executable's "PALETTE" resource 1907, else one made from its bitmap 1907;
+    // 0 when there is neither.
+    virtual std::uintptr_t LoadProgramPalette() { return 0; }
+    virtual void DeletePalette(std::uintptr_t /*palette*/) {}
+    // The number of WinG drawing contexts the pool makes.
+    virtual void SetWinGPoolSize(i16 /*count*/) {}
+    // The size of a bitmap resource of the executable; 0 when there is none.
+    virtual u16 GetResourceBitmapSize(u32 /*id*/, QVCSize* /*out*/) { return 0; }
+    // Draws the bitmap resource into the window's client area at (0, 0).
+    virtual i16 DrawResourceBitmap(plat::WindowHandle /*window*/, u32 /*id*/) { return 0; }
 };
 
 // The installed services, or the drawing library's (never null).

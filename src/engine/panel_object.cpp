@@ -1,7 +1,8 @@
 #include "engine/panel_object.h"
 
 #include "engine/caret_services.h"
-#include "engine/definitions.h"
+#include "engine/page_definition.h"
+#include "engine/product_definition.h"
 #include "engine/drawing_services.h"
 #include "engine/page.h"
 #include "engine/product_services.h"
@@ -694,8 +695,8 @@ i16 QVCTransparentPanel::OnLButtonUp(const QVCPoint* point) {
         if (target == nullptr) return 0;
         plat::Point there = screen;
         plat::ScreenToClient(target->GetWindow(), &there);
-        const QVCPoint inTarget(there.x, there.y - target->GetCaptionHeight());
-        target->OnLButtonUp(&inTarget);
+        const QVCPoint inTarget(there.x, there.y);
+        target->OnButtonUp(&inTarget);
         return 1;
     }
     return DisplayPanelButtonUp(point);

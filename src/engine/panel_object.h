@@ -55,6 +55,8 @@ public:
     virtual i16 Open() { return 1; }
     virtual i16 Close() { return 1; }
     virtual i16 OnKey(const QVCKeyMessage* key);
+    // Puts the panel back as it was when its page opened.
+    virtual i16 Reset() { return 1; }
     virtual void OnMouseLeave();
 
     void SetPage(QVCPage* page);

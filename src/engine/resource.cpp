@@ -3,6 +3,8 @@
 #include "engine/action.h"
 #include "engine/action_scheduler.h"
 #include "engine/product_services.h"
+#include "engine/shell_services.h"
+#include "foundation/error_report.h"
 
 #include <vector>
 
@@ -95,4 +97,22 @@ i16 AnyResourcePlaying() {
 i16 FlushActionScheduler() {
     FlushScheduler(0);
     return 0;
+}
+
+void BuildResourcePath(QVCString& out, const QVCString& name, const QVCString& ext, const QVCString& folder,
+                       u16 packed) {
+    const bool rooted = (!folder.IsEmpty() && folder.GetBuffer()[0] == '\\') ||
+                        (!name.IsEmpty() && name.GetBuffer()[0] == '\\');
+    QVCString path = rooted ? QVCString() : PathSeparator();
+    path += folder;
+    path += name;
+    path += ext;
+    QVCShellServices& shell = Shell();
+    if (!packed) {
+        out = shell.GetDataPath() + path;
+        return;
+    }
+    for (i32 i = 0; i < path.GetLength(); ++i)
+        if (path.GetBuffer()[i] == '\\') path.SetAt('!', i);
+    out = shell.GetMntFilePath() + path;
 }

@@ -50,6 +50,11 @@ protected:
     QVCTypedList<QVCAction> m_Users; // not owned
 };
 
+// The path of a resource: "\" (unless the folder or the name starts with one) + folder + name + ext, in
+// the data folder; packed, with every "\" turned into "!" and appended to the packed index file's path.
+void BuildResourcePath(QVCString& out, const QVCString& name, const QVCString& ext, const QVCString& folder,
+                       u16 packed);
+
 // Registry signature of resource types.
 using QVCResourceCreator = QVCResource* (*)();
 

@@ -1,19 +1,22 @@
 #include "engine/title_data.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <new>
-
+#include "foundation/data_file.h"
 #include "foundation/error_report.h"
 #include "foundation/registry.h"
 #include "foundation/table_string.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 namespace {
 
 constexpr const char* kSource = "Core\\General\\Product";
 constexpr u32 kMissingObject = 0xFFFFFFFF;
 
-u16 ReportOutOfMemory(int line) { return ReportErrorId(1019, 1, kSource, line, __DATE__, __TIME__); }
+u16 ReportOutOfMemory(int line) {
+    return ReportErrorId(1019, 1, kSource, line, __DATE__, __TIME__);
+}
 
 // A section read whole into a new block; null when it cannot be allocated or read.
 u8* ReadSection(QVCStream& s, u32 position, u32 size, bool* outOfMemory) {
@@ -54,7 +57,9 @@ QVCStream& ReadNameIdTable(QVCStream& s, QVCKeywordTable& table) {
     return s;
 }
 
-QVCTitleData::~QVCTitleData() { Clear(); }
+QVCTitleData::~QVCTitleData() {
+    Clear();
+}
 
 void QVCTitleData::Clear() {
     QVCCompiledStrings& compiled = CompiledStrings();
@@ -72,37 +77,70 @@ void QVCTitleData::Clear() {
     m_ObjectCount = 0;
     delete m_Stream;
     m_Stream = nullptr;
+    m_Path = QVCString();
+}
+
+QVCStream* QVCTitleData::OpenChecked(const QVCString& path, const Loaders& loaders) {
+    for (;;) {
+        u32 error = 0;
+        QVCString opened;
+        const plat::FileHandle handle = OpenDataFile(path.GetBuffer(), 0, &error, &opened);
+        if (handle == nullptr) {
+            ReportError(LoadMessageText(1134, path, loaders.m_ProductName), 1, kSource, __LINE__, __DATE__,
+                        __TIME__);
+            return nullptr;
+        }
+        FileClose(handle);
+        m_Path = opened;
+        SetClassHeaderReportPath(opened);
+        auto* file = new (std::nothrow) QVCStream(0, opened.GetBuffer());
+        if (file == nullptr || !file->IsOpen()) {
+            delete file;
+            ReportError(LoadMessageText(1134, path, loaders.m_ProductName), 1, kSource, __LINE__, __DATE__,
+                        __TIME__);
+            return nullptr;
+        }
+        u16 classHeaders = 0;
+        ReadVersionRecord(*file, m_Version);
+        ReadU16BE(*file, classHeaders);
+        if (file->HadShortRead()) {
+            ReportError(LoadMessageText(2502, opened), 0x170, kSource, __LINE__, __DATE__, __TIME__);
+            delete file;
+            return nullptr;
+        }
+        (classHeaders ? EnableClassHeaders : DisableClassHeaders)();
+        const QVCVersionVerdict verdict = loaders.m_CheckVersion
+                                              ? loaders.m_CheckVersion(m_Version, loaders.m_Context)
+                                              : QVCVersionVerdict::kAccept;
+        if (verdict == QVCVersionVerdict::kAccept) return file;
+        delete file;
+        if (verdict == QVCVersionVerdict::kReject) return nullptr;
+        // The data was changed: it is read afresh, not compared again from memory.
+    }
 }
 
 bool QVCTitleData::Load(const QVCString& path, const Loaders& loaders) {
     Clear();
-    SetClassHeaderReportPath(path);
-    QVCStream file(0, path.GetBuffer());
-    if (!file.IsOpen()) {
-        ReportError(LoadMessageText(1134, path, loaders.m_ProductName), 1, kSource, __LINE__, __DATE__, __TIME__);
+    QVCStream* opened = OpenChecked(path, loaders);
+    if (opened == nullptr) {
+        Clear();
         return false;
     }
+    QVCStream& file = *opened;
+    const QVCString keptPath = m_Path;
     // A file whose sections do not fit it, or cannot be read whole, is damaged.
     auto damaged = [&] {
-        ReportError(LoadMessageText(2502, path), 0x170, kSource, __LINE__, __DATE__, __TIME__);
+        ReportError(LoadMessageText(2502, keptPath), 0x170, kSource, __LINE__, __DATE__, __TIME__);
+        delete opened;
         Clear();
         return false;
     };
     auto outOfMemory = [&](int line) {
         ReportOutOfMemory(line);
+        delete opened;
         Clear();
         return false;
     };
-
-    u16 classHeaders = 0;
-    ReadVersionRecord(file, m_Version);
-    ReadU16BE(file, classHeaders);
-    if (file.HadShortRead()) return damaged();
-    (classHeaders ? EnableClassHeaders : DisableClassHeaders)();
-    if (loaders.m_CheckVersion && !loaders.m_CheckVersion(m_Version, loaders.m_Context)) {
-        Clear();
-        return false;
-    }
 
     u32 a = 0, b = 0, c = 0, d = 0, e = 0;
     ReadU32BE(file, a);
@@ -120,8 +158,9 @@ bool QVCTitleData::Load(const QVCString& path, const Loaders& loaders) {
         QVCStream tables(names, e);
         QVCKeywordTable table;
         void (*const apply[7])(const QVCKeywordTable&) = {
-            QVCClassName::ApplyNameTable,     QVCActionName::ApplyNameTable,       QVCPageTypeName::ApplyNameTable,
-            QVCPanelTypeName::ApplyNameTable, QVCEventName::ApplyNameTable,        QVCResourceTypeName::ApplyNameTable,
+            QVCClassName::ApplyNameTable,      QVCActionName::ApplyNameTable,
+            QVCPageTypeName::ApplyNameTable,   QVCPanelTypeName::ApplyNameTable,
+            QVCEventName::ApplyNameTable,      QVCResourceTypeName::ApplyNameTable,
             QVCTransitionName::ApplyNameTable,
         };
         for (auto* applyTable : apply) {
@@ -137,17 +176,22 @@ bool QVCTitleData::Load(const QVCString& path, const Loaders& loaders) {
 
     file.Seek(h);
     switch (ReadStringTable(file, b)) {
-    case Status::kLoaded: break;
-    case Status::kNoMemory: return outOfMemory(__LINE__);
-    case Status::kDamaged: return damaged();
+    case Status::kLoaded:
+        break;
+    case Status::kNoMemory:
+        return outOfMemory(__LINE__);
+    case Status::kDamaged:
+        return damaged();
     }
 
     const u32 productSize = c - b - h;
     if (u8* product = ReadSection(file, h + b, productSize, &noMemory)) {
         QVCStream section(product, productSize);
-        const bool loaded = !loaders.m_LoadProductSection || loaders.m_LoadProductSection(section, loaders.m_Context);
+        const bool loaded =
+            !loaders.m_LoadProductSection || loaders.m_LoadProductSection(section, loaders.m_Context);
         std::free(product);
         if (!loaded) {
+            delete opened;
             Clear();
             return false;
         }
@@ -169,16 +213,20 @@ bool QVCTitleData::Load(const QVCString& path, const Loaders& loaders) {
             std::free(index);
             return outOfMemory(__LINE__);
         }
-        for (u32 i = 0; i < count; ++i) ReadU32BE(s, m_ObjectOffsets[i]);
+        for (u32 i = 0; i < count; ++i)
+            ReadU32BE(s, m_ObjectOffsets[i]);
         m_ObjectCount = count;
         std::free(index);
     } else {
         return noMemory ? outOfMemory(__LINE__) : damaged();
     }
 
-    m_Stream = new (std::nothrow) QVCStream(a, path.GetBuffer());
+    // The file used for loading closes; the object area is read through a stream of its own.
+    delete opened;
+    m_Stream = new (std::nothrow) QVCStream(a, keptPath.GetBuffer());
     if (m_Stream == nullptr || !m_Stream->IsOpen()) {
-        ReportError(LoadMessageText(1134, path, loaders.m_ProductName), 1, kSource, __LINE__, __DATE__, __TIME__);
+        ReportError(LoadMessageText(1134, path, loaders.m_ProductName), 1, kSource, __LINE__, __DATE__,
+                    __TIME__);
         Clear();
         return false;
     }
@@ -209,7 +257,8 @@ QVCTitleData::Status QVCTitleData::ReadStringTable(QVCStream& file, u32 size) {
     u32 at = 2;
     for (i32 i = 0; i < count; ++i) {
         if (size - at < 2) return Status::kDamaged;
-        const i32 length = static_cast<i16>((static_cast<u8>(m_StringText[at]) << 8) | static_cast<u8>(m_StringText[at + 1]));
+        const i32 length = static_cast<i16>((static_cast<u8>(m_StringText[at]) << 8) |
+                                            static_cast<u8>(m_StringText[at + 1]));
         if (length < 0 || static_cast<u32>(length) > size - at - 2) return Status::kDamaged;
         std::memmove(m_StringText + at, m_StringText + at + 2, static_cast<size_t>(length));
         m_StringText[at + static_cast<u32>(length)] = 0;

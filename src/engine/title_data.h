@@ -21,14 +21,21 @@ QVCStream& ReadVersionRecord(QVCStream& s, QVCVersionRecord& out);
 // Empties the table, then reads a u16 count of (name, u16 id) pairs, appended in file order.
 QVCStream& ReadNameIdTable(QVCStream& s, QVCKeywordTable& table);
 
+// What the data version check decides.
+enum class QVCVersionVerdict {
+    kAccept,   // loading goes on with this data
+    kReject,   // loading stops
+    kReadAgain // the user changed the data: the file is opened and its version record read again
+};
+
 // What the application keeps of its title data file: the string table, the object offset index and the
 // open stream over the object area.
 class QVCTitleData {
 public:
     // What loading asks of the rest of the application.
     struct Loaders {
-        // Accepts the version record (the data version check); false stops loading.
-        bool (*m_CheckVersion)(const QVCVersionRecord& version, void* context) = nullptr;
+        // The data version check of the version record.
+        QVCVersionVerdict (*m_CheckVersion)(const QVCVersionRecord& version, void* context) = nullptr;
         // Reads the product definition and then the title's own data from the product-definition section;
         // false stops loading.
         bool (*m_LoadProductSection)(QVCStream& section, void* context) = nullptr;
@@ -41,7 +48,8 @@ public:
     QVCTitleData& operator=(const QVCTitleData&) = delete;
     ~QVCTitleData();
 
-    // Reads the whole header of the file and keeps the object area open. Reports what stops it.
+    // Opens the file with the CD-aware dialogue, reads the whole header and keeps the object area open.
+    // Reports what stops it.
     bool Load(const QVCString& path, const Loaders& loaders);
     // The string table of `size` bytes at the stream's position.
     bool LoadStringTable(QVCStream& file, u32 size);
@@ -59,12 +67,16 @@ public:
     u32 GetObjectOffset(u32 index) const { return m_ObjectOffsets[index]; }
     const QVCVersionRecord& GetVersion() const { return m_Version; }
     QVCStream* GetStream() const { return m_Stream; }
+    const QVCString& GetPath() const { return m_Path; }
 
     void Clear();
 
 private:
     enum class Status { kLoaded, kNoMemory, kDamaged };
     Status ReadStringTable(QVCStream& file, u32 size);
+    // Opens the file and reads its version record and class-header word until the check accepts them; null
+    // (after a report, or the check's own) when it cannot be opened, is short or is refused.
+    QVCStream* OpenChecked(const QVCString& path, const Loaders& loaders);
 
     QVCVersionRecord m_Version;
     i32 m_StringCount = 0;
@@ -73,4 +85,5 @@ private:
     u32 m_ObjectCount = 0;
     u32* m_ObjectOffsets = nullptr;
     QVCStream* m_Stream = nullptr;
+    QVCString m_Path; // the path that opened
 };

@@ -37,7 +37,7 @@ QVCDataDiscoveryHooks& DataDiscoveryHooks() {
     return hooks;
 }
 
-plat::FileHandle OpenDataFile(const char* path, u32 flags, u32* lastError) {
+plat::FileHandle OpenDataFile(const char* path, u32 flags, u32* lastError, QVCString* openedPath) {
     QVCString current(path);
     const u32 access = flags ? plat::GENERIC_READ | plat::GENERIC_WRITE : plat::GENERIC_READ;
     const u32 disposition = (flags & kOpenCreateNew) ? plat::CREATE_NEW : plat::OPEN_EXISTING;
@@ -46,7 +46,10 @@ plat::FileHandle OpenDataFile(const char* path, u32 flags, u32* lastError) {
             plat::CreateFile(current.GetBuffer(), access, plat::FILE_SHARE_READ, disposition, 0);
         const u32 error = file ? 0 : plat::GetLastError();
         if (lastError) *lastError = error;
-        if (file || error == 0) return file;
+        if (file || error == 0) {
+            if (openedPath) *openedPath = current;
+            return file;
+        }
         bool again = false;
         switch (error) {
         case plat::kErrorFileNotFound:

@@ -10,7 +10,8 @@
 constexpr u32 kOpenCreateNew = 0x1000;
 constexpr u32 kOpenQuietIfMissing = 0x4000;
 
-plat::FileHandle OpenDataFile(const char* path, u32 flags, u32* lastError);
+// The path that finally opened goes to openedPath when given (it differs when the data CD moved).
+plat::FileHandle OpenDataFile(const char* path, u32 flags, u32* lastError, QVCString* openedPath = nullptr);
 u32 FileSize(plat::FileHandle file);
 u32 FileSeek(plat::FileHandle file, i32 offset, u32 origin);
 u32 FileRead(plat::FileHandle file, void* buffer, u32 count, u32* lastError);

@@ -68,9 +68,17 @@ QVCResourceModuleList& GetStringResourceModules() {
 
 namespace {
 u32 g_PlatformId = 2;
+
+QVCString& PretendedDirectory() {
+    static QVCString* folder = new QVCString;
+    return *folder;
+}
 } // namespace
 
+void SetModuleDirectory(const QVCString& folder) { PretendedDirectory() = folder; }
+
 QVCString GetModuleDirectory() {
+    if (!PretendedDirectory().IsEmpty()) return PretendedDirectory();
     char path[plat::MAX_PATH];
     const u32 length = plat::GetModuleFileName(path, sizeof path);
     if (length == 0 || length >= sizeof path) return QVCString();

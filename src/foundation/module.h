@@ -42,6 +42,8 @@ QVCResourceModuleList& GetStringResourceModules();
 
 // The executable's folder as a Windows path, with its final "\".
 QVCString GetModuleDirectory();
+// Pretends another executable folder (tests); an empty one gives the real folder again.
+void SetModuleDirectory(const QVCString& folder);
 
 // The platform id: 2 (Windows NT) here; 0 would be Win32s, which keeps every setting in INI files.
 u32 GetPlatformId();

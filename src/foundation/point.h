@@ -2,6 +2,7 @@
 
 #include "foundation/root_object.h"
 #include "foundation/types.h"
+#include "platform/window/types.h"
 
 class QVCPoint : public QVCRootObject {
 public:
@@ -13,6 +14,7 @@ public:
     bool operator==(const QVCPoint& o) const { return x == o.x && y == o.y; }
     bool operator!=(const QVCPoint& o) const { return !(*this == o); }
     QVCPoint operator-(const QVCPoint& o) const { return QVCPoint(x - o.x, y - o.y); }
+    plat::Point GetPOINT() const { return plat::Point{x, y}; }
 
     i32 x = 0;
     i32 y = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/point.h"
+#include "platform/window/types.h"
 
 // A rectangle whose right and bottom edges belong to it. Coordinates are stored as given, never reordered.
 class QVCRect : public QVCRootObject {
@@ -46,6 +47,10 @@ public:
     QVCPoint GetTopLeft() const { return QVCPoint(left, top); }
     QVCPoint GetBottomRight() const { return QVCPoint(right, bottom); }
     QVCSize GetSize() const { return QVCSize{right - left, bottom - top}; }
+
+    // Both corners converted between the window's client area and the screen, in place.
+    void ClientToScreen(plat::WindowHandle window);
+    void ScreenToClient(plat::WindowHandle window);
 
     bool operator==(const QVCRect& o) const {
         return left == o.left && top == o.top && right == o.right && bottom == o.bottom;

@@ -6,7 +6,8 @@ namespace {
 
 int DefaultDialogAnswer(const QVCErrorDialogSetup& setup) {
     if (setup.m_DefaultButton != kErrRetry) return setup.m_DefaultButton;
-    for (u16 bit : {kErrContinue, kErrCancel, kErrNo, kErrOK})
+    // Unanswered, a run never retries for ever: it goes on, or else it quits.
+    for (u16 bit : {kErrContinue, kErrCancel, kErrNo, kErrOK, kErrQuit})
         for (int i = 0; i < setup.m_ButtonCount; ++i)
             if (setup.m_Buttons[i].m_Bit == bit) return bit;
     return kErrRetry;

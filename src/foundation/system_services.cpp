@@ -33,8 +33,10 @@ int PumpMessageNoClose() {
 
 void SetSoundService(QVCSoundService service) { g_SoundService = service; }
 
+bool ServiceSoundChannels() { return g_SoundService != nullptr && g_SoundService(); }
+
 void PumpWaveDoneMessages() {
-    if (g_SoundService) g_SoundService();
+    ServiceSoundChannels();
     plat::Message m;
     while (plat::PeekMessage(&m, plat::kNoWindow, plat::MM_WOM_DONE, plat::MM_WOM_DONE, plat::PM_REMOVE))
         plat::DispatchMessage(&m);

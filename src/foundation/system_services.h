@@ -13,9 +13,11 @@ int PumpMessageNoClose();
 
 // Services the sound channels, then dispatches every waiting wave-out-done message and only those.
 void PumpWaveDoneMessages();
-// The sound channels' service, installed by the media store.
-using QVCSoundService = void (*)();
+// The sound channels' service, installed by the media store; it answers whether more work waits.
+using QVCSoundService = bool (*)();
 void SetSoundService(QVCSoundService service);
+// Services the sound channels once; true when more work waits.
+bool ServiceSoundChannels();
 
 // MulDiv(twips, pixels per inch, 1440), taking 96 and 120 pixels per inch as 72.
 int TwipsToPixelsAt(int twips, int pixelsPerInch);

@@ -1,13 +1,34 @@
 #include "graphics/slate_drawing.h"
 
+#include "foundation/module.h"
 #include "graphics/dib.h"
 #include "graphics/display_host.h"
 #include "graphics/offscreen_slate.h"
+#include "graphics/window_slate.h"
+#include "graphics/wing_dc_pool.h"
 #include "media/media_source.h"
+#include "platform/gdi/gdi.h"
+#include "platform/resources/resources.h"
+#include "platform/window/window_manager.h"
 
 #include <new>
 
 namespace {
+
+constexpr u32 kProgramPaletteId = 1907;
+
+plat::PaletteHandle AsPalette(std::uintptr_t palette) {
+    return static_cast<plat::PaletteHandle>(palette);
+}
+
+// An off-screen slate that has a device context and a bitmap; null otherwise.
+QVCSlate* Usable(QVCOffscreenSlate* slate) {
+    if (slate != nullptr && (slate->GetDC() == plat::kNoDc || slate->GetBitsPerPixel() == 0)) {
+        delete slate;
+        return nullptr;
+    }
+    return slate;
+}
 
 // The off-screen slate of a panel; one that is not opaque copies without its transparent pixels.
 class PanelOffscreen : public QVCOffscreenSlate {
@@ -19,7 +40,7 @@ public:
 
 } // namespace
 
-QVCSlateDrawing& GetSlateDrawing() {
+QVCSlateDrawing& SlateDrawing() {
     static auto* drawing = new QVCSlateDrawing;
     return *drawing;
 }
@@ -88,23 +109,18 @@ void QVCSlateDrawing::SetClipRect(QVCSlate* slate, const QVCRect& clip) {
 
 std::uintptr_t QVCSlateDrawing::SelectCurrentPalette(QVCSlate* slate) {
     if (slate == nullptr) return 0;
-    const plat::PaletteHandle previous = slate->GetPalette();
-    slate->SelectPalette(GetCurrentPalette(), 1);
-    return static_cast<std::uintptr_t>(previous);
+    const std::uintptr_t previous = static_cast<std::uintptr_t>(slate->GetPalette());
+    slate->SelectPalette(GetCurrentPalette(), 0);
+    return previous;
 }
 
 void QVCSlateDrawing::RestorePalette(QVCSlate* slate, std::uintptr_t previous) {
-    if (slate) slate->SelectPalette(static_cast<plat::PaletteHandle>(previous), 1);
+    if (slate && previous) slate->SelectPalette(AsPalette(previous), 1);
 }
 
 QVCSlate* QVCSlateDrawing::CreateOffscreen(const QVCRect& area, u16 opaque) {
-    auto* slate = new (std::nothrow) PanelOffscreen(area, opaque != 0);
-    if (slate == nullptr) return nullptr;
-    if (slate->GetDC() == plat::kNoDc || slate->GetBitmap().m_Bits == nullptr) {
-        delete slate;
-        return nullptr;
-    }
-    if (!opaque) FillSlateWithBackground(slate);
+    QVCSlate* slate = Usable(new (std::nothrow) PanelOffscreen(area, opaque != 0));
+    if (slate != nullptr && !opaque) FillSlateWithBackground(slate);
     return slate;
 }
 
@@ -115,11 +131,68 @@ void QVCSlateDrawing::DeleteOffscreen(QVCSlate* slate) {
 i16 QVCSlateDrawing::CopyArea(QVCSlate* from, QVCSlate* to, const QVCRect& area) {
     if (from == nullptr || to == nullptr) return 0;
     const auto* panel = dynamic_cast<PanelOffscreen*>(from);
-    return static_cast<i16>(to->CopyFrom(from, &area, &area, panel && !panel->m_Opaque ? 1 : 0));
+    return to->CopyFrom(from, &area, &area, panel && !panel->m_Opaque ? 1 : 0) ? 1 : 0;
+}
+
+QVCSlate* QVCSlateDrawing::CreateWindowSlate(plat::WindowHandle window, i32 x, i32 y) {
+    if (!plat::IsWindow(window)) return nullptr;
+    auto* slate = new (std::nothrow) QVCWindowSlate(window, x, y);
+    if (slate != nullptr && slate->GetDC() == plat::kNoDc) {
+        delete slate;
+        return nullptr;
+    }
+    return slate;
+}
+
+void QVCSlateDrawing::DeleteWindowSlate(QVCSlate* slate) {
+    delete slate;
+}
+
+QVCRect QVCSlateDrawing::GetSlateRect(QVCSlate* slate) {
+    return slate ? slate->GetLogicalRect() : QVCRect();
+}
+
+QVCSlate* QVCSlateDrawing::CreatePageOffscreen(const QVCRect& area, u16 deep) {
+    return Usable(new (std::nothrow)
+                      QVCOffscreenSlate(area.Width(), area.Height(), area.left, area.top, 0, deep));
+}
+
+std::uintptr_t QVCSlateDrawing::GetWindowDC(plat::WindowHandle window) {
+    return static_cast<std::uintptr_t>(plat::GetDC(window));
+}
+
+i16 QVCSlateDrawing::ReleaseWindowDC(plat::WindowHandle window, std::uintptr_t dc) {
+    return plat::ReleaseDC(window, static_cast<plat::DcHandle>(dc)) ? 1 : 0;
 }
 
 i16 QVCSlateDrawing::FillSolid(QVCSlate* slate, const QVCRect& area, const QVCColour& colour) {
-    if (slate == nullptr || slate->GetDC() == plat::kNoDc) return 0;
+    if (slate == nullptr) return 0;
     slate->FillRect(&area, colour);
     return 1;
+}
+
+std::uintptr_t QVCSlateDrawing::LoadProgramPalette() {
+    // A LOGPALETTE: version, entry count, then the entries (red, green, blue, flags), little-endian.
+    const plat::ModuleHandle module = GetInstance();
+    const plat::ResourceHandle found = plat::FindResource(module, kProgramPaletteId, "PALETTE");
+    if (found == nullptr) return 0;
+    const u32 size = plat::SizeofResource(module, found);
+    const auto* bytes = static_cast<const u8*>(plat::LockResource(plat::LoadResource(module, found)));
+    if (bytes == nullptr || size < 4) return 0;
+    const u32 count = bytes[2] | (u32{bytes[3]} << 8);
+    if (count == 0 || count > 256 || size < 4 + 4 * count) return 0;
+    plat::PaletteEntry entries[256];
+    for (u32 i = 0; i < count; ++i) {
+        const u8* e = bytes + 4 + 4 * i;
+        entries[i] = plat::PaletteEntry{e[0], e[1], e[2], e[3]};
+    }
+    return static_cast<std::uintptr_t>(plat::CreatePalette(entries, static_cast<u16>(count)));
+}
+
+void QVCSlateDrawing::DeletePalette(std::uintptr_t palette) {
+    if (palette) plat::DeleteObject(AsPalette(palette));
+}
+
+void QVCSlateDrawing::SetWinGPoolSize(i16 count) {
+    SetWinGDCPoolSize(count);
 }

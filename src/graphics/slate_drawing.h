@@ -2,8 +2,9 @@
 
 #include "engine/drawing_services.h"
 
-// The engine's drawing through the real slates, bitmaps and picture decoders. It serves every engine
-// object unless other services are installed (SetDrawingServices).
+// The engine's drawing carried out on slates: window and off-screen slates, fills and copies, clipping, the
+// program palette from the executable's resources and the WinG pool, and the bitmaps and pictures of the
+// media store.
 class QVCSlateDrawing : public QVCDrawingServices {
 public:
     void ClearDib(QVCDibHandle* dib) override;
@@ -20,7 +21,17 @@ public:
     QVCSlate* CreateOffscreen(const QVCRect& area, u16 opaque) override;
     void DeleteOffscreen(QVCSlate* slate) override;
     i16 CopyArea(QVCSlate* from, QVCSlate* to, const QVCRect& area) override;
+    QVCSlate* CreateWindowSlate(plat::WindowHandle window, i32 x, i32 y) override;
+    void DeleteWindowSlate(QVCSlate* slate) override;
+    QVCRect GetSlateRect(QVCSlate* slate) override;
+    QVCSlate* CreatePageOffscreen(const QVCRect& area, u16 deep) override;
+    std::uintptr_t GetWindowDC(plat::WindowHandle window) override;
+    i16 ReleaseWindowDC(plat::WindowHandle window, std::uintptr_t dc) override;
     i16 FillSolid(QVCSlate* slate, const QVCRect& area, const QVCColour& colour) override;
+    std::uintptr_t LoadProgramPalette() override;
+    void DeletePalette(std::uintptr_t palette) override;
+    void SetWinGPoolSize(i16 count) override;
 };
 
-QVCSlateDrawing& GetSlateDrawing();
+// The one instance (made on first use, never destroyed).
+QVCSlateDrawing& SlateDrawing();

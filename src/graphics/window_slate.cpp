@@ -19,7 +19,7 @@ QVCWindowSlate::QVCWindowSlate(plat::WindowHandle window, i32 x, i32 y)
 QVCWindowSlate::~QVCWindowSlate() {
     if (m_DC != plat::kNoDc) {
         plat::SelectClipRgn(m_DC, plat::kNoRegion);
-        plat::ReleaseDC(m_Window, m_DC);
+        if (m_FromWindow) plat::ReleaseDC(m_Window, m_DC);
     }
     m_DC = plat::kNoDc;
 }

@@ -24,9 +24,9 @@ protected:
         ObjectSpec masked;
         masked.style = kStylePolyRegion;
         masked.rect = QVCRect(0, 0, 100, 100);
-        masked.mask.runs = {PackRegionRun(3, 2, 0)};
+        masked.mask.m_Runs = {PackRegionRun(3, 2, 0)};
         ObjectSpec badMask = masked;
-        badMask.mask.lineCount = 3; // more lines than runs
+        badMask.mask.m_LineCount = 3; // more lines than runs
         std::vector<std::vector<std::uint8_t>> objects;
         for (const ObjectSpec* o : {&plain, &noRect, &masked, &badMask}) {
             testsupport::RecordWriter w;
@@ -227,12 +227,8 @@ TEST_F(DisplayObjectTest, BooleanAndStringProperties) {
 
 TEST_F(DisplayObjectTest, TheBitmapPixelTestReadsThePixelUpAndToTheLeft) {
     TestBox* box = Load(0); // at 10, 20
-    TestPicture picture;
-    picture.m_Path = "x";
-    picture.m_Width = 3;
-    picture.m_Height = 2; // bottom-up, rows padded to 4 bytes
-    picture.m_Bits = {7, 255, 7, 0, /* bottom row */ 255, 7, 7, 0};
-    const QVCDibHandle& dib = *picture.Dib();
+    // Bottom-up, rows padded to 4 bytes.
+    const QVCDibHandle dib = Drawer().MakePicture("x", 3, 2, {7, 255, 7, 0, /* bottom row */ 255, 7, 7, 0});
     struct Case {
         i32 x, y;
         i16 seeThrough;

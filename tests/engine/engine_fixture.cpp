@@ -236,52 +236,47 @@ i16 TestResource::Stop(u32) {
 // ---------------------------------------------------------------------------------------------------------
 // Records
 
-void WriteHandlers(testsupport::RecordWriter& w, const std::vector<HandlerSpec>& handlers) {
-    w.I16(static_cast<std::int16_t>(handlers.size()));
+std::vector<testsupport::HandlerRecord> HandlerRecords(const std::vector<HandlerSpec>& handlers) {
+    std::vector<testsupport::HandlerRecord> records;
     for (const HandlerSpec& h : handlers) {
-        w.ClassHeader("QVCEventHandler").U16(h.event).I16(static_cast<std::int16_t>(h.actions.size()));
+        testsupport::HandlerRecord record{h.event, {}};
         for (const ActionSpec& a : h.actions)
-            w.U16(a.type).I16(a.tag);
+            record.m_Actions.push_back({a.type, testsupport::RecordWriter().I16(a.tag).Data()});
+        records.push_back(record);
     }
+    return records;
+}
+
+void WriteHandlers(testsupport::RecordWriter& w, const std::vector<HandlerSpec>& handlers) {
+    testsupport::WriteHandlerList(w, HandlerRecords(handlers));
 }
 
 void WriteObject(testsupport::RecordWriter& w, const ObjectSpec& o) {
-    w.ClassHeader("QVCDisplayObject").I16(o.window).I16(o.id).I16(static_cast<std::int16_t>(o.style));
-    w.I16(o.cursor).U16(o.visible).I16(o.z).U16(o.transparent);
-    if (!(o.style & kStyleNoRectScrunge)) w.Rect(o.rect.left, o.rect.top, o.rect.right, o.rect.bottom);
-    if (o.style & kStylePolyRegion) {
-        const MaskSpec& m = o.mask;
-        w.I32(m.originX).I32(m.originY).I32(0).I32(0);
-        w.U16(m.lineCount)
-            .U16(m.cellSize)
-            .U16(static_cast<std::uint16_t>(m.runs.size() + m.dropRuns))
-            .U16(m.rows);
-        for (std::uint32_t run : m.runs) {
-            const std::uint8_t b[4] = {static_cast<std::uint8_t>(run), static_cast<std::uint8_t>(run >> 8),
-                                       static_cast<std::uint8_t>(run >> 16),
-                                       static_cast<std::uint8_t>(run >> 24)};
-            w.Bytes(b, 4);
-        }
-    }
-    WriteHandlers(w, o.handlers);
-    w.U16(0); // no extension
+    testsupport::DisplayObjectRecord r;
+    r.m_Window = o.window;
+    r.m_Id = o.id;
+    r.m_Style = o.style;
+    r.m_Cursor = o.cursor;
+    r.m_Visible = o.visible;
+    r.m_Z = o.z;
+    r.m_Transparent = o.transparent;
+    r.m_Left = o.rect.left, r.m_Top = o.rect.top, r.m_Right = o.rect.right, r.m_Bottom = o.rect.bottom;
+    r.m_Mask = o.mask;
+    r.m_Handlers = HandlerRecords(o.handlers);
+    testsupport::WriteDisplayObject(w, r);
 }
 
 std::vector<std::uint8_t> PanelRecord(std::uint16_t captureFlag, std::int16_t panelId,
                                       const std::vector<ObjectSpec>& objects,
                                       const std::vector<HandlerSpec>& handlers) {
-    testsupport::RecordWriter w(ClassHeadersEnabled() != 0);
-    w.U16(captureFlag)
-        .ClassHeader("QVCPanelObject")
-        .I16(panelId)
-        .I16(static_cast<std::int16_t>(objects.size()));
+    const bool headers = ClassHeadersEnabled() != 0;
+    testsupport::PanelRecord panel{captureFlag, panelId, {}, HandlerRecords(handlers)};
     for (const ObjectSpec& o : objects) {
-        w.U16(o.classId);
+        testsupport::RecordWriter w(headers);
         WriteObject(w, o);
+        panel.m_Objects.emplace_back(o.classId, w.Data());
     }
-    WriteHandlers(w, handlers);
-    w.U16(0);
-    return w.Data();
+    return testsupport::WritePanelRecord(panel, headers);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -346,6 +341,7 @@ TestPage::TestPage(QVCPageDefinition* definition, const QVCRect& screenRect) : m
 
 TestPage::~TestPage() {
     delete m_Definition;
+    m_Definition = nullptr;
     if (plat::IsWindow(m_Window)) plat::DestroyWindow(m_Window);
 }
 
@@ -376,7 +372,7 @@ i16 TestPage::CloseChildPages(u32) {
     return 1;
 }
 
-i16 TestPage::OnLButtonUp(const QVCPoint* point) {
+i16 TestPage::OnButtonUp(const QVCPoint* point) {
     Log().push_back("page up " + std::to_string(point->x) + "," + std::to_string(point->y));
     return 1;
 }
@@ -454,8 +450,7 @@ int EngineFixture::Shown(const char* fragment) const {
     return n;
 }
 
-bool EngineFixture::LoadTitle(const std::vector<std::vector<std::uint8_t>>& objects) {
-    testsupport::TitleFileDescription title;
+void FillNameTables(testsupport::TitleFileDescription& title) {
     title.m_ClassHeaders = ClassHeadersEnabled() != 0;
     title.m_NameTables[0] = {{"testbox", kBoxClass},         {"testhotspot", kHotspotClass},
                              {"testfailing", kFailingClass}, {"testblocked", kBlockedClass},
@@ -468,6 +463,11 @@ bool EngineFixture::LoadTitle(const std::vector<std::vector<std::uint8_t>>& obje
     title.m_NameTables[4] = {
         {"on_click", kOnClick}, {"on_open", kOnOpen}, {"on_close", kOnClose}, {"on_other", kOnOther}};
     title.m_NameTables[5] = {{"testres", 1}};
+}
+
+bool EngineFixture::LoadTitle(const std::vector<std::vector<std::uint8_t>>& objects) {
+    testsupport::TitleFileDescription title;
+    FillNameTables(title);
     title.m_Strings = m_Strings;
     for (const auto& o : objects)
         title.m_Objects.emplace_back(o);
@@ -530,26 +530,29 @@ TestDrawing& Drawer() {
     return *drawing;
 }
 
-const QVCDibHandle* TestPicture::Dib() {
-    m_Handle.m_Bits = this;
-    return &m_Handle;
-}
-
 void TestDrawing::ClearDib(QVCDibHandle* dib) {
     if (dib) dib->Clear();
 }
 
+QVCDibHandle TestDrawing::MakePicture(const std::string& path, i32 width, i32 height, std::vector<u8> bits) {
+    m_Kept.push_back(TestPicture{path, std::move(bits), width, height});
+    return QVCDibHandle(plat::kNoBitmap, &m_Kept.back());
+}
+
+TestPicture* TestDrawing::PictureOf(const QVCDibHandle* dib) {
+    return dib ? static_cast<TestPicture*>(dib->m_Bits) : nullptr;
+}
+
 u16 TestDrawing::IsDibLoaded(const QVCDibHandle* dib) {
-    const TestPicture* p = TestPicture::Of(dib);
-    return p != nullptr && !p->m_Path.empty();
+    return PictureOf(dib) != nullptr;
 }
 
 u16 TestDrawing::GetDibBits(const QVCDibHandle* dib, QVCDibBits* out) {
-    if (!IsDibLoaded(dib) || out == nullptr) return 0;
-    const TestPicture* p = TestPicture::Of(dib);
-    out->m_Bits = p->m_Bits.data();
-    out->m_Width = p->m_Width;
-    out->m_Height = p->m_Height;
+    const TestPicture* picture = PictureOf(dib);
+    if (picture == nullptr || out == nullptr) return 0;
+    out->m_Bits = picture->m_Bits.data();
+    out->m_Width = picture->m_Width;
+    out->m_Height = picture->m_Height;
     return 1;
 }
 
@@ -557,11 +560,7 @@ void TestDrawing::DecodePicture(QVCDibHandle* out, const QVCString& path, QVCRec
     ClearDib(out);
     m_Decoded.push_back(path.GetBuffer());
     for (const std::string& p : m_Pictures)
-        if (CompareText(p.c_str(), path.GetBuffer()) == 0 && out) {
-            m_Loaded.push_back(std::make_shared<TestPicture>());
-            m_Loaded.back()->m_Path = p;
-            *out = *m_Loaded.back()->Dib();
-        }
+        if (CompareText(p.c_str(), path.GetBuffer()) == 0 && out) *out = MakePicture(p, 0, 0, {});
 }
 
 void TestDrawing::MoveOrigin(QVCSlate* slate, i32 dx, i32 dy) {
@@ -588,6 +587,8 @@ namespace {
 
 // Fills (or copies from an off-screen slate) the logical rectangle, right and bottom excluded.
 void Put(TestSlate* s, const QVCRect& area, u8 index, TestSlate* from) {
+    plat::DrawTarget target;
+    if (!s->offscreen && !plat::GetDrawTarget(s->window, plat::DrawArea::Client, &target)) return;
     for (i32 y = area.top; y < area.bottom; ++y)
         for (i32 x = area.left; x < area.right; ++x) {
             u8 value = index;
@@ -602,13 +603,14 @@ void Put(TestSlate* s, const QVCRect& area, u8 index, TestSlate* from) {
                 s->pixels[static_cast<std::size_t>(py) * s->area.Width() + px] = value;
                 continue;
             }
-            plat::DrawTarget target;
-            if (!plat::GetDrawTarget(s->window, plat::DrawArea::Client, &target)) return;
             const i32 sx = target.origin.x + x - s->shift.x, sy = target.origin.y + y - s->shift.y;
             if (sx < 0 || sy < 0 || sx >= target.screen->Width() || sy >= target.screen->Height()) continue;
             target.screen->Row(sy)[sx] = value;
-            target.screen->MarkDirty({sx, sy, sx + 1, sy + 1});
         }
+    if (!s->offscreen) {
+        const i32 dx = target.origin.x - s->shift.x, dy = target.origin.y - s->shift.y;
+        target.screen->MarkDirty({area.left + dx, area.top + dy, area.right + dx, area.bottom + dy});
+    }
 }
 
 } // namespace

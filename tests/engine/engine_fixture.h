@@ -7,11 +7,12 @@
 
 #include "engine/action.h"
 #include "engine/action_scheduler.h"
-#include "engine/definitions.h"
 #include "engine/display_object.h"
 #include "engine/drawing_services.h"
 #include "engine/page.h"
+#include "engine/page_definition.h"
 #include "engine/panel_object.h"
+#include "engine/product_definition.h"
 #include "engine/product_services.h"
 #include "engine/resource.h"
 #include "engine/title_data.h"
@@ -22,6 +23,7 @@
 #include "temp_drive.h"
 #include "title_file_writer.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,23 +59,6 @@ const QVCActionName& BackgroundActionType();
 const QVCResourceTypeName& TestResourceType();
 const QVCClassName& BlockedClass();
 
-// The tests' bitmap: a name and 8-bit pixels, reached from its handle, whose bits point at it.
-struct TestPicture {
-    TestPicture() = default;
-    TestPicture(const TestPicture&) = delete;
-    TestPicture& operator=(const TestPicture&) = delete;
-    const QVCDibHandle* Dib();
-    static const TestPicture* Of(const QVCDibHandle* dib) {
-        return dib ? static_cast<const TestPicture*>(dib->m_Bits) : nullptr;
-    }
-
-    std::string m_Path;
-    std::vector<u8> m_Bits;
-    i32 m_Width = 0;
-    i32 m_Height = 0;
-    QVCDibHandle m_Handle;
-};
-
 // A display object that fills its rectangle with the palette index (object id) when drawn and logs its
 // mouse calls; the hotspot fires "on_click" when clicked.
 class TestBox : public QVCDisplayObject {
@@ -83,8 +68,8 @@ public:
     i16 OnMouseEnter() override;
     i16 OnMouseLeave() override;
     i16 OnClick(const QVCPoint* point, u16 flags) override;
-    const QVCDibHandle* GetPicture() override { return m_Picture ? m_Picture->Dib() : nullptr; }
-    std::unique_ptr<TestPicture> m_Picture;
+    const QVCDibHandle* GetPicture() override { return m_Picture.get(); }
+    std::unique_ptr<QVCDibHandle> m_Picture;
 };
 
 // A display object that loads the picture "T:\PICS\P<object id>" when prepared and draws it (see-through
@@ -114,12 +99,6 @@ struct HandlerSpec {
     std::uint16_t event;
     std::vector<ActionSpec> actions;
 };
-struct MaskSpec {
-    std::int32_t originX = 0, originY = 0;
-    std::uint16_t lineCount = 1, cellSize = 2, rows = 1;
-    std::vector<std::uint32_t> runs;
-    int dropRuns = 0; // runs the record says it has but does not hold
-};
 struct ObjectSpec {
     std::uint16_t classId = kBoxClass;
     std::int16_t window = 0, id = 0;
@@ -129,12 +108,15 @@ struct ObjectSpec {
     std::int16_t z = 0;
     std::uint16_t transparent = 0;
     QVCRect rect;
-    MaskSpec mask;
+    testsupport::RegionMaskRecord mask;
     std::vector<HandlerSpec> handlers;
 };
 
+std::vector<testsupport::HandlerRecord> HandlerRecords(const std::vector<HandlerSpec>& handlers);
 void WriteHandlers(testsupport::RecordWriter& w, const std::vector<HandlerSpec>& handlers);
 void WriteObject(testsupport::RecordWriter& w, const ObjectSpec& object);
+// The name tables of the fixture titles (class headers as currently switched).
+void FillNameTables(testsupport::TitleFileDescription& title);
 std::vector<std::uint8_t> PanelRecord(std::uint16_t captureFlag, std::int16_t panelId,
                                       const std::vector<ObjectSpec>& objects,
                                       const std::vector<HandlerSpec>& handlers = {});
@@ -183,7 +165,8 @@ public:
     void SetCapturePanel(QVCPanelObject* panel) override;
     void ReleaseCapturePanel() override;
     i16 CloseChildPages(u32 force) override;
-    i16 OnLButtonUp(const QVCPoint* point) override;
+    i16 OnButtonUp(const QVCPoint* point) override;
+    i16 Prepare() override { return 1; }
     i16 DrawPanels(QVCSlate* slate, const QVCRect& area, const QVCPanelObject* before) override;
 
     QVCPanelObject* PanelAt(const QVCPoint& p);
@@ -230,6 +213,14 @@ struct TestSlate {
     std::vector<u8> pixels; // off-screen pixels of area
 };
 
+// The tests' pictures: a name and 8-bit pixels (bottom-up when the height is positive).
+struct TestPicture {
+    std::string m_Path;
+    std::vector<u8> m_Bits;
+    i32 m_Width = 0;
+    i32 m_Height = 0;
+};
+
 class TestDrawing : public QVCDrawingServices {
 public:
     void ClearDib(QVCDibHandle* dib) override;
@@ -242,9 +233,13 @@ public:
     i16 CopyArea(QVCSlate* from, QVCSlate* to, const QVCRect& area) override;
     i16 FillSolid(QVCSlate* slate, const QVCRect& area, const QVCColour& colour) override;
 
+    // A picture the drawing keeps: a bitmap handle whose bits point at its record.
+    QVCDibHandle MakePicture(const std::string& path, i32 width, i32 height, std::vector<u8> bits);
+    static TestPicture* PictureOf(const QVCDibHandle* dib);
+
     std::vector<std::string> m_Pictures; // paths that decode
-    std::vector<std::shared_ptr<TestPicture>> m_Loaded;
-    std::vector<std::string> m_Decoded; // paths asked for
+    std::vector<std::string> m_Decoded;  // paths asked for
+    std::deque<TestPicture> m_Kept;
     int m_Offscreens = 0;
 };
 

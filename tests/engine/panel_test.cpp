@@ -217,13 +217,11 @@ TEST_F(PanelTest, ATransparentPanelPassesClicksOnSeeThroughPixelsToThePageBelow)
     QVCPanelObject* panel = m_World.AddPanel(above, 3, "transparent");
     ASSERT_NE(panel, nullptr);
     auto* picture = static_cast<TestBox*>(panel->GetObjects().GetFirst());
-    picture->m_Picture = std::make_unique<TestPicture>();
-    picture->m_Picture->m_Path = "BACK";
-    picture->m_Picture->m_Width = 40;
-    picture->m_Picture->m_Height = -40; // top-down
-    picture->m_Picture->m_Bits.assign(40 * 40, 3);
+    std::vector<u8> bits(40 * 40, 3);
     for (int x = 0; x < 20; ++x)
-        picture->m_Picture->m_Bits[x] = 255; // the top row's left half is see-through
+        bits[x] = 255; // the top row's left half is see-through
+    picture->m_Picture =
+        std::make_unique<QVCDibHandle>(Drawer().MakePicture("BACK", 40, -40, bits)); // top-down
     Log().clear();
     const QVCPoint seeThrough(6, 1), opaque(30, 20);
     panel->OnLButtonUp(&seeThrough);

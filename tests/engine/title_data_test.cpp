@@ -22,6 +22,7 @@ using testsupport::TitleFileLayout;
 
 bool Messages(u32 id, QVCString& out) {
     static const std::map<u32, const char*> texts = {
+        {1001, "Cannot find file '%s'."},
         {1134, "Unable to open %s.\\n'%s' will now terminate."},
         {2502, "Error reading file '%1'"},
         {1019, "This application cannot run because there is a shortage of Windows resources."},
@@ -196,14 +197,18 @@ TEST_F(TitleDataTest, EmptyTablesAndNoObjects) {
 TEST_F(TitleDataTest, MissingFileNamesItselfAndTheProduct) {
     QVCTitleData data;
     EXPECT_FALSE(data.Load("T:\\NOWHERE\\QUARN.PNG", m_Loaders));
-    ASSERT_EQ(m_Presenter.GetShown().size(), 1u);
-    EXPECT_STREQ(m_Presenter.GetShown()[0].m_Message.GetBuffer(),
+    // The CD dialogue asks first; given up, the file names itself and the product.
+    ASSERT_EQ(m_Presenter.GetShown().size(), 2u);
+    EXPECT_STREQ(m_Presenter.GetShown()[0].m_Message.GetBuffer(), "Cannot find file 'T:\\NOWHERE\\QUARN.PNG'.");
+    EXPECT_STREQ(m_Presenter.GetShown()[1].m_Message.GetBuffer(),
                  "Unable to open T:\\NOWHERE\\QUARN.PNG.\\n'Quarn' will now terminate.");
 }
 
 TEST_F(TitleDataTest, RefusedVersionAndProductStopLoading) {
     const std::string path = Write(testsupport::WriteTitleFile(SmallTitle()));
-    m_Loaders.m_CheckVersion = [](const QVCVersionRecord& v, void*) { return v.GetVersionCode() == "99"; };
+    m_Loaders.m_CheckVersion = [](const QVCVersionRecord& v, void*) {
+        return v.GetVersionCode() == "99" ? QVCVersionVerdict::kAccept : QVCVersionVerdict::kReject;
+    };
     QVCTitleData data;
     EXPECT_FALSE(data.Load(path.c_str(), m_Loaders));
     EXPECT_EQ(m_Seen.calls, 0);

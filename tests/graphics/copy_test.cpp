@@ -4,6 +4,7 @@
 #include "graphics/window_slate.h"
 #include "graphics_fixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -199,6 +200,32 @@ TEST_F(WindowCopyTest, OffscreenToWindowAndBack) {
     const QVCRect again(50, 30, 80, 50);
     EXPECT_EQ(window.CopyFrom(&window, &to, &again, 0), 1);
     EXPECT_EQ(Screen(50, 30), Number(0, 0));
+}
+
+TEST_F(WindowCopyTest, GrabbingTheWindowTouchesOnlyTheDestinationRectangle) {
+    // The program palette of this test holds the shown colours in reverse order, so the screen's indexes
+    // are not the palette's.
+    std::vector<plat::PaletteEntry> reversed = testsupport::ProgramPaletteEntries();
+    std::reverse(reversed.begin() + 10, reversed.begin() + 246);
+    const plat::PaletteHandle shown = m_Host.m_Palette;
+    m_Host.m_Palette = plat::CreatePalette(reversed.data(), 256);
+    for (bool wing : {true, false}) {
+        m_Host.m_UseWinG = wing;
+        QVCWindowSlate window(m_Window, 0, 0);
+        QVCOffscreenSlate slate(20, 20);
+        const Pixels px(slate);
+        px.Fill(100);
+        for (i32 y = 0; y < 60; ++y)
+            for (i32 x = 0; x < 100; ++x)
+                m_Desktop.Screen().Row(10 + y)[20 + x] = 77;
+        const QVCRect from(0, 0, 5, 5), to(10, 10, 15, 15);
+        EXPECT_EQ(slate.CopyFrom(&window, &from, &to, 0), 1);
+        // Screen index 77 shows entry 77 of the first palette, which is entry 255 - 77 of this one.
+        EXPECT_EQ(px.Bounds(255 - 77), QVCRect(10, 10, 15, 15));
+        EXPECT_EQ(px.Count(100), 400 - 25);
+    }
+    plat::DeleteObject(m_Host.m_Palette);
+    m_Host.m_Palette = shown;
 }
 
 TEST_F(WindowCopyTest, TransparentCopiesOntoAWindowKeepWhatItShows) {

@@ -183,6 +183,24 @@ TEST_F(SlateTest, TheFifthWinGSlateReportsThePoolLimit) {
     EXPECT_EQ(m_Presenter.GetShown().size(), 1u);
 }
 
+TEST_F(SlateTest, ContextsGoBackWhereTheyCameFromWhateverWinGSaysLater) {
+    SetWinGDCPoolSize(4);
+    auto pooled = std::make_unique<QVCOffscreenSlate>(8, 8);
+    m_Host.m_UseWinG = false;
+    auto own = std::make_unique<QVCOffscreenSlate>(8, 8);
+    const plat::DcHandle ownDc = own->GetDC();
+    pooled.reset(); // back to the pool, though WinG is off now
+    m_Host.m_UseWinG = true;
+    own.reset(); // deleted, though WinG is on now
+    EXPECT_EQ(plat::GetDeviceCaps(ownDc, plat::BITSPIXEL), 0);
+    std::vector<std::unique_ptr<QVCOffscreenSlate>> four;
+    for (int i = 0; i < 4; ++i)
+        four.push_back(std::make_unique<QVCOffscreenSlate>(8, 8));
+    for (auto& s : four)
+        EXPECT_NE(s->GetDC(), plat::kNoDc);
+    EXPECT_TRUE(m_Presenter.GetShown().empty());
+}
+
 TEST_F(SlateTest, BitmapsFollowWinG) {
     for (bool wing : {true, false}) {
         m_Host.m_UseWinG = wing;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include "virtual_display.h"
 #include <memory>
 #include <poll.h>
 #include <signal.h>
@@ -15,6 +16,9 @@
 #include <unistd.h>
 
 using namespace plat;
+using testsupport::ReadUntil;
+using testsupport::VirtualDisplay;
+using testsupport::WaitForExit;
 
 // The display libraries that SDL loads (the X11 GL driver among them) are unloaded before the leak check at
 // exit and leave their own allocations behind, which the check could not even name.
@@ -23,84 +27,6 @@ extern "C" int __lsan_is_turned_off() {
 }
 
 namespace {
-
-// Reads from fd until the text holds `until`, the stream ends or the time runs out.
-bool ReadUntil(int fd, std::string* text, const std::string& until, int timeoutMs) {
-    for (int waited = 0; text->find(until) == std::string::npos; waited += 50) {
-        if (waited >= timeoutMs) return false;
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0) continue;
-        char buf[256];
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n <= 0) return text->find(until) != std::string::npos;
-        text->append(buf, static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-bool WaitForExit(pid_t pid, int* status, int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs; waited += 20) {
-        if (waitpid(pid, status, WNOHANG) == pid) return true;
-        usleep(20000);
-    }
-    return false;
-}
-
-// A virtual X display of our own on a free display number, for as long as the test runs.
-class VirtualDisplay {
-public:
-    bool Start(std::string* why) {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            *why = "no pipe";
-            return false;
-        }
-        m_pid = fork();
-        if (m_pid < 0) {
-            *why = "cannot fork";
-            return false;
-        }
-        if (m_pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM); // the display ends with the test, even when the test crashes
-            close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            if (null >= 0) {
-                dup2(null, 1);
-                dup2(null, 2);
-            }
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        const bool ok = ReadUntil(fds[0], &number, "\n", 10000);
-        close(fds[0]);
-        if (!ok || number.empty() || number[0] < '0' || number[0] > '9') {
-            *why = "Xvfb did not report a display (is the xvfb package installed?)";
-            Stop();
-            return false;
-        }
-        m_display = ":" + number.substr(0, number.find('\n'));
-        return true;
-    }
-    void Stop() {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        if (!WaitForExit(m_pid, &status, 5000)) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, &status, 0);
-        }
-        m_pid = -1;
-    }
-    const std::string& Display() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
 
 struct Seen {
     int downs = 0;
@@ -267,40 +193,6 @@ TEST(Utf8ToCp1252Test, KeepsWhatTheCodePageHas) {
     EXPECT_EQ(Utf8ToCp1252("\xC3"), "") << "cut short";
     EXPECT_EQ(Utf8ToCp1252("\xC3x\x80y"), "xy") << "stray bytes";
     EXPECT_EQ(Utf8ToCp1252(nullptr), "");
-}
-
-TEST_F(SdlTest, QuarnOpensItsWindowAndEndsOnTheCloseCommand) {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(out[1], 1);
-        dup2(out[1], 2);
-        close(out[0]);
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        const std::string options = std::string(asan ? asan : "") + ":detect_leaks=0"; // as above
-        setenv("ASAN_OPTIONS", options.c_str(), 1);
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        execl(QUARN_EXECUTABLE, "quarn", "--backend=sdl", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    std::string text;
-    const bool opened = ReadUntil(out[0], &text, "window is open", 10000);
-    kill(pid, SIGTERM); // SDL turns the signal into a quit request: the close command
-    int status = 0;
-    const bool ended = WaitForExit(pid, &status, 10000);
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    ReadUntil(out[0], &text, "was closed", 2000);
-    close(out[0]);
-    EXPECT_TRUE(opened) << text;
-    ASSERT_TRUE(ended) << text;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
-    EXPECT_NE(text.find("The main window was closed."), std::string::npos) << text;
 }
 
 } // namespace

@@ -1,0 +1,100 @@
+#include "foundation/error_log.h"
+
+#include <cstring>
+#include <string>
+
+#include "foundation/settings.h"
+#include "platform/files/files.h"
+
+namespace {
+
+struct LogState {
+    bool m_HavePath = false;
+    QVCString m_Path;
+    plat::FileHandle m_File = nullptr;
+    bool m_Failed = false;
+    i32 m_OpenCount = 0;
+};
+
+LogState& State() {
+    static LogState* state = new LogState;
+    return *state;
+}
+
+// Text mode: every line feed goes out as CR LF.
+bool Write(LogState& st, const char* text, size_t length) {
+    std::string out;
+    out.reserve(length + 8);
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] == '\n') out += '\r';
+        out += text[i];
+    }
+    u32 done = 0;
+    const bool ok = plat::WriteFile(st.m_File, out.data(), static_cast<u32>(out.size()), &done) && done == out.size();
+    if (!ok) st.m_Failed = true;
+    return ok;
+}
+
+} // namespace
+
+QVCString GetErrorLogPath() {
+    LogState& st = State();
+    if (st.m_HavePath) return st.m_Path;
+    st.m_HavePath = true;
+    char exe[plat::MAX_PATH];
+    const u32 length = plat::GetModuleFileName(exe, sizeof exe);
+    if (length == 0 || length >= sizeof exe) {
+        st.m_Path = "QVERRORS.LOG";
+        return st.m_Path;
+    }
+    // Everything after the last "\" or ":" (not looking below the second character).
+    i32 cut = static_cast<i32>(length);
+    while (cut > 1 && exe[cut - 1] != '\\' && exe[cut - 1] != ':') --cut;
+    exe[cut] = 0;
+    st.m_Path = QVCString(exe) + "QVERRORS.LOG";
+    u16 keep = 0;
+    GetProgramSettings().ReadShort("KeepLog", &keep, "Errors", 0);
+    if (keep == 0) plat::DeleteFile(st.m_Path.GetBuffer());
+    return st.m_Path;
+}
+
+bool OpenErrorLog() {
+    LogState& st = State();
+    if (st.m_File == nullptr) {
+        const QVCString path = GetErrorLogPath();
+        st.m_File = plat::CreateFile(path.GetBuffer(), plat::GENERIC_WRITE, plat::FILE_SHARE_READ, plat::OPEN_ALWAYS, 0);
+        if (st.m_File == nullptr) return false;
+        plat::SetFilePointer(st.m_File, 0, nullptr, plat::FILE_END);
+        st.m_Failed = false;
+    }
+    ++st.m_OpenCount;
+    return !st.m_Failed;
+}
+
+bool CloseErrorLog() {
+    LogState& st = State();
+    if (st.m_File == nullptr) return true;
+    Write(st, "\n", 1);
+    const bool good = !st.m_Failed;
+    if (--st.m_OpenCount <= 0) {
+        plat::CloseHandle(st.m_File);
+        st.m_File = nullptr;
+        st.m_OpenCount = 0;
+    }
+    return good;
+}
+
+bool WriteErrorLogLine(const QVCString& text) {
+    if (!OpenErrorLog()) return false;
+    LogState& st = State();
+    Write(st, text.GetBuffer(), static_cast<size_t>(text.GetLength()));
+    return CloseErrorLog();
+}
+
+void DeleteErrorLog() { plat::DeleteFile(GetErrorLogPath().GetBuffer()); }
+
+void ResetErrorLog() {
+    LogState& st = State();
+    if (st.m_File) plat::CloseHandle(st.m_File);
+    st = LogState{};
+}

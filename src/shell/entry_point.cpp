@@ -1,0 +1,330 @@
+#include "shell/entry_point.h"
+
+#include "engine/action_scheduler.h"
+#include "engine/caret_services.h"
+#include "engine/change_page_action.h"
+#include "engine/data_discovery.h"
+#include "engine/hotspot.h"
+#include "engine/page.h"
+#include "engine/panel_object.h"
+#include "engine/product.h"
+#include "engine/resource.h"
+#include "engine/shell_services.h"
+#include "engine/title_services.h"
+#include "foundation/developer.h"
+#include "foundation/error_report.h"
+#include "foundation/memory_reserve.h"
+#include "foundation/settings.h"
+#include "foundation/text.h"
+#include "foundation/version_info.h"
+#include "graphics/slate_drawing.h"
+#include "platform/gdi/gdi.h"
+#include "platform/window/single_instance.h"
+#include "platform/window/window_manager.h"
+#include "shell/bitmap.h"
+#include "shell/main_window_dispatcher.h"
+#include "shell/window_class.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr const char* kSource = "Core\\Shell\\Main";
+constexpr u16 kIconId = 1900;
+
+plat::SingleInstance* g_Instance = nullptr;
+std::string g_InstanceFolder;
+u32 g_IdleCounter = 0;
+plat::WindowHandle g_MenuOwner = plat::kNoWindow;
+
+QVCWindowClass PageWindowClass() {
+    QVCWindowClass c;
+    c.m_Name = kPageWindowClass;
+    c.m_Creator = CreatePageWindowObject;
+    c.m_WindowProc = MainWindowProc;
+    c.m_Brush = 255; // white
+    c.m_IconId = kIconId;
+    c.m_DoubleClicks = 1;
+    return c;
+}
+
+QVCWindowClass VideoWindowClass() {
+    QVCWindowClass c;
+    c.m_Name = "Video";
+    c.m_Creator = CreatePlainWindowObject;
+    c.m_WindowProc = ChildWindowProc;
+    c.m_IconId = kIconId;
+    c.m_DoubleClicks = 1;
+    return c;
+}
+
+const QVCWindowClassRegistration g_PageWindows(PageWindowClass(), 0);
+const QVCWindowClassRegistration g_VideoWindows(VideoWindowClass(), 0);
+
+// What the application object and the pages ask of the shell.
+class ShellServices final : public QVCShellServices {
+public:
+    plat::WindowHandle CreateMainWindow(const QVCString& title, i32 width, i32 height) override {
+        return ::CreateMainWindow(title, width, height);
+    }
+    plat::WindowHandle CreateClassWindow(const QVCWindowParams& params, const QVCString& className) override {
+        return ::CreateClassWindow(params, className);
+    }
+    u16 IsApplicationActive() override { return GetMainWindowDispatcher().IsApplicationActive(); }
+    QVCString GetDataPath() override { return ::GetDataPath(); }
+};
+
+ShellServices& TheShellServices() {
+    static auto* services = new ShellServices;
+    return *services;
+}
+
+// The developer word of the command line ("Developer", in any case).
+bool HasDeveloperWord(const char* commandLine) {
+    if (commandLine == nullptr) return false;
+    const QVCString line(commandLine);
+    QVCString lower(line);
+    lower.MakeLower();
+    return std::strstr(lower.GetBuffer(), "developer") != nullptr;
+}
+
+} // namespace
+
+void SetSingleInstanceFolder(const std::string& folder) {
+    g_InstanceFolder = folder;
+}
+
+QVCString GetVersionProductName() {
+    return GetProductName();
+}
+
+u32 GetIdleCounter() {
+    return g_IdleCounter;
+}
+
+bool CheckSingleInstance() {
+    if (g_Instance == nullptr) g_Instance = new (std::nothrow) plat::SingleInstance(g_InstanceFolder);
+    if (g_Instance == nullptr) return false;
+    const QVCString name = GetVersionProductName();
+    const plat::SingleInstance::Result r =
+        g_Instance->Acquire(name.GetBuffer(), kPageWindowClass, name.GetBuffer());
+    if (r != plat::SingleInstance::Result::Other) return false;
+    CloseSingleInstance();
+    return true;
+}
+
+void CloseSingleInstance() {
+    delete g_Instance;
+    g_Instance = nullptr;
+}
+
+int WinMain(void* instance, void* previousInstance, char* commandLine, int /*show*/) {
+    LoadVersionInfo();
+    SetDrawingServices(&SlateDrawing());
+    if (CheckSingleInstance()) return 0;
+    QVCStartRecord start{instance, previousInstance, commandLine};
+    int code = 0;
+    if (InitApplication(&start)) code = RunMessageLoop();
+    CloseSingleInstance();
+    ShutdownApplication();
+    return code;
+}
+
+bool InitApplication(QVCStartRecord* start) {
+    return CreateApplication(start) && RegisterWindowClasses(start) && CheckDevices() && ShowMainWindow() &&
+           BuildSystemMenu();
+}
+
+bool CreateApplication(QVCStartRecord* start) {
+    RegisterPageNavigationActions();
+    RegisterHotspotClass();
+    RegisterBitmapClass();
+    SetShellServices(&TheShellServices());
+    if (HasDeveloperWord(start ? start->m_CommandLine : nullptr)) SetDeveloperMode(1);
+    QVCString country;
+    GetProgramSettings().ReadString(QVCString("Country"), country, QVCString(), "");
+    SetLanguageFromCountry(GetVersionLanguage(), country.GetBuffer());
+    u32 minimumKB = 0;
+    GetProgramSettings().ReadInt(QVCString("MinimumkRAM"), &minimumKB, QVCString(), 0);
+    CheckFreeMemory(minimumKB);
+    InstallMemoryReserve();
+    InstallDataDiscovery();
+    if (IsDeveloperMode() ? !ValidateDataPath() : !FindDataCdQuiet()) return false;
+
+    auto* application = new (std::nothrow) QVCApplication;
+    if (application == nullptr) return false;
+    SetApplication(application);
+    application->SetCompiledData(1);
+    application->SetStartEntry(ReadStartOption(start ? start->m_CommandLine : nullptr));
+    return true;
+}
+
+bool RegisterWindowClasses(QVCStartRecord* start) {
+    if (start != nullptr && start->m_PreviousInstance != nullptr) return true;
+    return RegisterListedClasses();
+}
+
+bool CheckDevices() {
+    // The sound device is probed by the sound output when it exists.
+    if (plat::GetSystemMetrics(plat::SM_MOUSEPRESENT) == 0) ReportErrorIdNoLocation(1165, 0x100, 0);
+    return true;
+}
+
+bool ShowMainWindow() {
+    QVCProduct* application = GetApplication();
+    if (application == nullptr) return false;
+    application->SetTitle(CreateTitle());
+    if (!application->Init()) {
+        application->DestroySplashWindow();
+        delete application;
+        SetApplication(nullptr);
+        return false;
+    }
+    const plat::WindowHandle main = application->GetMainWindow();
+    plat::SendMessage(main, plat::WM_QUERYNEWPALETTE, 0, 0);
+    plat::ShowWindow(main, plat::SW_SHOWNORMAL);
+    plat::UpdateWindow(main);
+    application->DestroySplashWindow();
+    return true;
+}
+
+plat::WindowHandle CreateMainWindow(const QVCString& title, i32 width, i32 height) {
+    QVCWindowParams params;
+    params.m_Title = title;
+    params.m_Width = width;
+    params.m_Height = height;
+    params.m_Style = kMainWindowStyle;
+    const plat::WindowHandle window = CreateClassWindow(params, QVCString(kPageWindowClass));
+    if (window == plat::kNoWindow) {
+        if (QVCProduct* application = GetApplication()) application->EndBusy();
+        ReportErrorId(1019, 0x170, kSource, __LINE__, __DATE__, __TIME__);
+        return plat::kNoWindow;
+    }
+    plat::SetFocus(window);
+    const plat::DcHandle dc = plat::GetDC(window);
+    if (dc == plat::DcHandle{}) return window;
+    const int bits = plat::GetDeviceCaps(dc, plat::PLANES) * plat::GetDeviceCaps(dc, plat::BITSPIXEL);
+    const double colours = bits >= 31 ? 2147483648.0 : static_cast<double>(1u << bits);
+    if (plat::GetDeviceCaps(dc, plat::NUMCOLORS) < 20 && colours > 2 && colours < 256)
+        ReportErrorId(1166, 0x170, kSource, __LINE__, __DATE__, __TIME__);
+
+    QVCProduct* application = GetApplication();
+    const auto palette = static_cast<plat::PaletteHandle>(application ? application->GetCurrentPalette() : 0);
+    if (palette != plat::PaletteHandle{}) {
+        plat::PaletteEntry entries[256];
+        plat::GetPaletteEntries(palette, 0, 256, entries);
+        plat::PaletteEntry system[256];
+        const bool eightBits = plat::GetDeviceCaps(dc, plat::BITSPIXEL) == 8;
+        if (eightBits) plat::GetSystemPaletteEntries(dc, 0, 256, system);
+        for (int i = 0; i < 256; ++i) {
+            if (i < 10 || i > 245) {
+                if (eightBits) entries[i] = system[i];
+            } else {
+                entries[i].flags = plat::PC_NOCOLLAPSE;
+            }
+        }
+        plat::SetPaletteEntries(palette, 0, 256, entries);
+        const plat::PaletteHandle old = plat::SelectPalette(dc, palette, false);
+        plat::RealizePalette(dc);
+        plat::SelectPalette(dc, old, true);
+    }
+    plat::ReleaseDC(window, dc);
+    return window;
+}
+
+bool BuildSystemMenu() {
+    // The system menu's About entry comes with the menus; the menu owner is the main window.
+    QVCProduct* application = GetApplication();
+    g_MenuOwner = application ? application->GetMainWindow() : plat::kNoWindow;
+    return true;
+}
+
+bool RunIdle(u32 count) {
+    QVCProduct* application = GetApplication();
+    return application != nullptr && application->RunIdleHandlers(count);
+}
+
+int RunMessageLoop() {
+    plat::Message m;
+    for (;;) {
+        while (!plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_NOREMOVE)) {
+            const u32 n = g_IdleCounter++;
+            if (!RunIdle(n)) break;
+        }
+        if (m.message != plat::MM_WOM_DONE) g_IdleCounter = 0;
+        if (!plat::GetMessage(&m, plat::kNoWindow, 0, 0)) break;
+        plat::TranslateMessage(&m);
+        plat::DispatchMessage(&m);
+    }
+    return static_cast<int>(m.wParam);
+}
+
+void ShutdownApplication() {
+    FreeMemoryReserve();
+    if (QVCProduct* application = GetApplication()) {
+        application->Flush(0);
+        delete application;
+        SetApplication(nullptr);
+        FreeMemoryReserve();
+    }
+    SetShellServices(nullptr);
+}
+
+plat::LResult MainWindowProc(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam) {
+    QVCMainWindowDispatcher& dispatcher = GetMainWindowDispatcher();
+    dispatcher.PushMessage(w, message, wParam, lParam);
+    const plat::LResult result = dispatcher.Dispatch(w, message, wParam, lParam);
+    dispatcher.PopMessage();
+    return result;
+}
+
+plat::LResult ChildWindowProc(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam) {
+    switch (message) {
+    case plat::WM_CREATE:
+        BindCreatedWindowObject(w, lParam);
+        return 0;
+    case plat::WM_DESTROY:
+        DeleteWindowObject(w);
+        return 0;
+    case plat::WM_ERASEBKGND:
+        return 1;
+    case plat::WM_LBUTTONUP:
+        ServiceResources(0);
+        return 1;
+    case plat::MM_MCINOTIFY:
+        if (wParam == 1 || wParam == 4) {
+            ServiceResources(1);
+            if (QVCProduct* application = GetApplication()) application->ClearVideoPlaying();
+        }
+        return 1;
+    default:
+        return plat::DefWindowProc(w, message, wParam, lParam);
+    }
+}
+
+void OnWindowDestroyed(plat::WindowHandle w) {
+    QVCProduct* application = GetApplication();
+    if (application != nullptr && application->GetCaretManager() != nullptr)
+        application->GetCaretManager()->OnWindowDestroyed(w);
+    if (application == nullptr || w == application->GetMainWindow()) {
+        plat::PostQuitMessage(0);
+        return;
+    }
+    if (w == application->GetSplashWindow()) return;
+    const auto owner = static_cast<plat::WindowHandle>(plat::GetParent(w));
+    if (QVCPage* page = application->FindPageByWindow(owner)) application->SetCurrentPage(page);
+    application->FireEvent(OnCloseEvent(), 0);
+}
+
+void CenterOverFirstPage(plat::WindowHandle w) {
+    QVCProduct* application = GetApplication();
+    QVCPage* first = application ? application->GetFirstPage() : nullptr;
+    if (first == nullptr) return;
+    plat::Rect page, r;
+    plat::GetWindowRect(first->GetWindow(), &page);
+    plat::GetWindowRect(w, &r);
+    const i32 x = (page.left + page.right) / 2 - (r.right - r.left) / 2;
+    const i32 y = (page.top + page.bottom) / 2 - (r.bottom - r.top) / 2;
+    plat::MoveWindow(w, x, y, r.right - r.left, r.bottom - r.top, false);
+}

@@ -1,0 +1,237 @@
+// The program run whole on the sample title: headless with scripted clicks, and in a window under a
+// virtual X display.
+#include "headless_desktop.h"
+#include "platform/window/single_instance.h"
+#include "platform/window/window_manager.h"
+#include "sample_title.h"
+#include "virtual_display.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+// The display libraries that SDL loads leave their own allocations behind at exit.
+extern "C" int __lsan_is_turned_off() {
+    return 1;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using sampletitle::NavigationButtons;
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+    sampletitle::Colour At(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+};
+
+bool ReadPng(const std::string& path, Image* out) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    out->width = static_cast<int>(image.width);
+    out->height = static_cast<int>(image.height);
+    out->rgb.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr) != 0;
+}
+
+bool Same(sampletitle::Colour a, sampletitle::Colour b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+class RunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quarn-run-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Dir = pattern;
+        fs::create_directories(m_Dir + "/prog");
+        fs::copy_file(QUARN_EXECUTABLE, m_Dir + "/prog/quarn");
+        fs::permissions(m_Dir + "/prog/quarn", fs::perms::owner_all);
+        std::string error;
+        ASSERT_TRUE(sampletitle::WriteSampleTitle(m_Dir + "/prog", m_Dir + "/cd", &error)) << error;
+        ASSERT_TRUE(sampletitle::WriteDriveTable(m_Dir + "/drives.txt", m_Dir + "/cd", &error)) << error;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(m_Dir, ignored);
+    }
+
+    // Starts quarn with the arguments; its output goes to m_Output.
+    pid_t Start(const std::vector<std::string>& args, const std::string& display = "") {
+        int out[2];
+        if (pipe(out) != 0) return -1;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(out[1], 1);
+            dup2(out[1], 2);
+            close(out[0]);
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            setenv("QUARN_DRIVES", (m_Dir + "/drives.txt").c_str(), 1);
+            setenv("QUARN_CONFIG_DIR", (m_Dir + "/config").c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", m_Dir.c_str(), 1);
+            if (display.empty())
+                unsetenv("DISPLAY");
+            else
+                setenv("DISPLAY", display.c_str(), 1);
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+            std::vector<char*> argv{const_cast<char*>("quarn")};
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv((m_Dir + "/prog/quarn").c_str(), argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        m_Out = out[0];
+        return pid;
+    }
+    // Waits for the program; answers its exit code, or -1 when it did not end by itself.
+    int Finish(pid_t pid, int timeoutMs = 20000) {
+        int status = 0;
+        const bool ended = testsupport::WaitForExit(pid, &status, timeoutMs);
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        testsupport::ReadUntil(m_Out, &m_Output, "\x01", 200);
+        close(m_Out);
+        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    int Run(const std::vector<std::string>& args) { return Finish(Start(args)); }
+    std::string Script(const std::string& text) {
+        const std::string path = m_Dir + "/tour.txt";
+        std::ofstream(path) << text;
+        return "--input=" + path;
+    }
+    // The click on a navigation button, as a script line; the main window's client area starts at
+    // (1, 21) on the screen.
+    static std::string Click(int at, int page) {
+        const auto& b = NavigationButtons()[static_cast<std::size_t>(page)];
+        return std::to_string(at) + " click left " + std::to_string(b.CentreX() + 1) + " " +
+               std::to_string(b.CentreY() + 21) + "\n";
+    }
+    // The content colour of the page a screenshot shows.
+    int PageShown(const std::string& shot) {
+        Image image;
+        if (!ReadPng(shot, &image)) return -1;
+        const auto c = image.At(sampletitle::kContentLeft + 200, sampletitle::kContentTop + 21 + 300);
+        for (int page = 0; page < sampletitle::kPageCount; ++page)
+            if (Same(c, sampletitle::ContentColour(page))) return page;
+        return -2;
+    }
+
+    std::string m_Dir;
+    int m_Out = -1;
+    std::string m_Output;
+};
+
+TEST_F(RunTest, HeadlessTourReachesEveryPageItClicks) {
+    const std::string shots = m_Dir + "/shot";
+    std::string tour = "200 screenshot " + shots + "0.png\n";
+    const int pages[] = {sampletitle::kWorldPage, sampletitle::kSportsPage, sampletitle::kSciencePage,
+                         sampletitle::kSciencePage, sampletitle::kFrontPage};
+    int t = 500;
+    for (int i = 0; i < 5; ++i, t += 500) {
+        tour += Click(t, pages[i]);
+        tour += std::to_string(t + 300) + " screenshot " + shots + std::to_string(i + 1) + ".png\n";
+    }
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    EXPECT_EQ(PageShown(shots + "0.png"), sampletitle::kFrontPage);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(PageShown(shots + std::to_string(i + 1) + ".png"), pages[i]) << i;
+
+    // The shared navigation panel stays where it was: its paper colour left of the content.
+    Image image;
+    ASSERT_TRUE(ReadPng(shots + "3.png", &image));
+    EXPECT_TRUE(Same(image.At(60, 400), sampletitle::Colour{192, 192, 192}));
+}
+
+TEST_F(RunTest, StartOptionOpensTheStartEntry) {
+    // The title has one start page: every entry opens it.
+    const std::string shot = m_Dir + "/start.png";
+    EXPECT_EQ(Run({"--backend=headless", Script("200 screenshot " + shot + "\n"), "/START=7"}), 0)
+        << m_Output;
+    EXPECT_EQ(PageShown(shot), sampletitle::kFrontPage);
+}
+
+TEST_F(RunTest, MissingOrDamagedDataFileGivesTheMessageAndAnEndWithoutCrash) {
+    const std::string data = m_Dir + "/prog/quarn.png";
+    std::ifstream in(data, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct Case {
+        const char* what;
+        std::string bytes; // empty: no file
+    } cases[] = {{"missing", ""},
+                 {"cut short", whole.substr(0, whole.size() / 2)},
+                 {"garbage", std::string(400, 'x')}};
+    for (const Case& c : cases) {
+        fs::remove(data);
+        if (!c.bytes.empty()) std::ofstream(data, std::ios::binary) << c.bytes;
+        m_Output.clear();
+        const int code = Run({"--backend=headless"});
+        EXPECT_TRUE(code == 0 || code == 1) << c.what << ": " << code << "\n" << m_Output;
+        EXPECT_NE(m_Output.find("quarn: "), std::string::npos) << c.what << ": no message\n" << m_Output;
+    }
+}
+
+TEST_F(RunTest, SecondCopyEndsAndBringsTheFirstForward) {
+    // This test is the first copy: it holds the name and has the main window, minimised.
+    testsupport::HeadlessDesktop desktop;
+    plat::WindowClass cls;
+    cls.name = "QVZantu";
+    cls.proc = plat::DefWindowProc;
+    ASSERT_TRUE(plat::RegisterClass(cls));
+    const plat::WindowHandle main =
+        plat::CreateWindowEx(0, "QVZantu", "Quarn", plat::WS_OVERLAPPED | plat::WS_CAPTION | plat::WS_VISIBLE,
+                             0, 0, 300, 200, plat::kNoWindow, nullptr);
+    plat::ShowWindow(main, plat::SW_MINIMIZE);
+    plat::SingleInstance first(m_Dir);
+    ASSERT_EQ(first.Acquire("Quarn", "QVZantu", "Quarn"), plat::SingleInstance::Result::First);
+
+    const pid_t second = Start({"--backend=headless"});
+    EXPECT_EQ(Finish(second), 0) << m_Output;
+    EXPECT_EQ(first.ServeRequests(), 1);
+    EXPECT_FALSE(plat::IsIconic(main));
+}
+
+TEST_F(RunTest, WindowUnderXvfbShowsTheFirstPageAndEndsOnClose) {
+    testsupport::VirtualDisplay display;
+    std::string why;
+    if (!display.Start(&why)) GTEST_SKIP() << "Xvfb cannot start here: " << why;
+    const pid_t pid = Start({"--backend=sdl"}, display.Display());
+    ASSERT_GT(pid, 0);
+    // The screen of the display, taken once the first page is painted.
+    const std::string shot = m_Dir + "/x.png";
+    int paper = 0;
+    for (int tries = 0; tries < 40 && paper < 20000; ++tries) {
+        usleep(250000);
+        const std::string command =
+            "import -display " + display.Display() + " -window root " + shot + " 2>/dev/null";
+        if (std::system(command.c_str()) != 0) continue;
+        Image image;
+        if (!ReadPng(shot, &image)) continue;
+        paper = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                paper += Same(image.At(x, y), sampletitle::Colour{192, 192, 192});
+    }
+    kill(pid, SIGTERM); // SDL turns the signal into the close command
+    EXPECT_EQ(Finish(pid, 10000), 0) << m_Output;
+    EXPECT_GE(paper, 20000) << "the masthead and the navigation panel were not seen";
+}
+
+} // namespace

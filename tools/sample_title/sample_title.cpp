@@ -1,0 +1,293 @@
+#include "sample_title.h"
+
+#include "platform/headless/headless_backend.h"
+#include "record_writer.h"
+#include "title_file_writer.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace sampletitle {
+
+using testsupport::DisplayObjectRecord;
+using testsupport::HandlerRecord;
+using testsupport::PageRecord;
+using testsupport::PanelDefinitionRecord;
+using testsupport::PanelRecord;
+using testsupport::RecordWriter;
+using testsupport::TemplateRecord;
+
+namespace {
+
+// Ids of the title's name tables.
+enum : std::uint16_t { kHotspotClass = 1, kBitmapClass = 2 };
+enum : std::uint16_t { kChangePage = 1 };
+enum : std::uint16_t { kBasePage = 1 };
+enum : std::uint16_t { kDisplayPanel = 1 };
+enum : std::uint16_t { kOnClick = 1, kOnOpen = 2, kOnClose = 3 };
+enum : std::int16_t { kMastheadPanel = 1, kNavigationPanel = 2, kContentPanel = 3 };
+
+constexpr int kWidth = 640, kHeight = 460; // the page, below the caption
+constexpr int kMastheadHeight = kContentTop;
+constexpr int kNavigationWidth = kContentLeft;
+constexpr const char* kPageNames[kPageCount] = {"Front", "World", "Science", "Sports"};
+constexpr const char* kPictureNames[kPageCount] = {"FRONT.PNG", "WORLD.PNG", "SCIENCE.PNG", "SPORTS.PNG"};
+constexpr Colour kContentColours[kPageCount] = {{255, 255, 255}, {0, 0, 255}, {0, 255, 0}, {255, 0, 0}};
+constexpr Colour kPaper{192, 192, 192};
+constexpr Colour kInk{0, 0, 0};
+
+bool MakeFolders(const std::string& path) {
+    for (std::size_t i = 1; i <= path.size(); ++i)
+        if (i == path.size() || path[i] == '/') {
+            const std::string part = path.substr(0, i);
+            if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        }
+    return true;
+}
+
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (out) return true;
+    if (error) *error = "cannot write " + path;
+    return false;
+}
+
+// A picture drawn here: 0xAARRGGBB pixels.
+struct Picture {
+    int m_Width, m_Height;
+    std::vector<std::uint32_t> m_Pixels;
+    Picture(int w, int h, Colour c)
+        : m_Width(w), m_Height(h), m_Pixels(static_cast<std::size_t>(w * h), Argb(c)) {}
+    static std::uint32_t Argb(Colour c) { return 0xFF000000u | (c.r << 16) | (c.g << 8) | c.b; }
+    void Fill(int l, int t, int r, int b, Colour c) {
+        for (int y = t; y < b && y < m_Height; ++y)
+            for (int x = l; x < r && x < m_Width; ++x)
+                if (x >= 0 && y >= 0) m_Pixels[static_cast<std::size_t>(y * m_Width + x)] = Argb(c);
+    }
+    void Frame(int l, int t, int r, int b, Colour c) {
+        Fill(l, t, r, t + 2, c);
+        Fill(l, b - 2, r, b, c);
+        Fill(l, t, l + 2, b, c);
+        Fill(r - 2, t, r, b, c);
+    }
+};
+
+// An 8-bit BMP whose colour table holds the picture's colours (at most 256).
+std::vector<std::uint8_t> BmpOf(const Picture& p) {
+    std::vector<std::uint32_t> table;
+    std::vector<std::uint8_t> indexes(p.m_Pixels.size());
+    for (std::size_t i = 0; i < p.m_Pixels.size(); ++i) {
+        const std::uint32_t c = p.m_Pixels[i] & 0xFFFFFF;
+        std::size_t k = 0;
+        while (k < table.size() && table[k] != c)
+            ++k;
+        if (k == table.size() && table.size() < 256) table.push_back(c);
+        indexes[i] = static_cast<std::uint8_t>(k < table.size() ? k : 0);
+    }
+    table.resize(256, 0);
+    const int stride = (p.m_Width + 3) & ~3;
+    const std::uint32_t bitsOffset = 14 + 40 + 256 * 4;
+    const std::uint32_t size = bitsOffset + static_cast<std::uint32_t>(stride * p.m_Height);
+    std::vector<std::uint8_t> out;
+    auto u16 = [&](std::uint32_t v) { out.push_back(v & 0xFF), out.push_back((v >> 8) & 0xFF); };
+    auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    out.push_back('B'), out.push_back('M');
+    u32(size), u32(0), u32(bitsOffset);
+    u32(40), u32(static_cast<std::uint32_t>(p.m_Width)), u32(static_cast<std::uint32_t>(p.m_Height));
+    u16(1), u16(8), u32(0), u32(static_cast<std::uint32_t>(stride * p.m_Height)), u32(2835), u32(2835),
+        u32(256), u32(0);
+    for (std::uint32_t c : table)
+        out.push_back(c & 0xFF), out.push_back((c >> 8) & 0xFF), out.push_back(c >> 16), out.push_back(0);
+    for (int y = p.m_Height - 1; y >= 0; --y) {
+        for (int x = 0; x < p.m_Width; ++x)
+            out.push_back(indexes[static_cast<std::size_t>(y * p.m_Width + x)]);
+        for (int x = p.m_Width; x < stride; ++x)
+            out.push_back(0);
+    }
+    return out;
+}
+
+Picture Masthead() {
+    Picture p(kWidth, kMastheadHeight, kPaper);
+    p.Fill(0, kMastheadHeight - 6, kWidth, kMastheadHeight - 2, kInk);
+    // A nameplate of blocks, as a newspaper's title would stand.
+    for (int i = 0; i < 12; ++i)
+        p.Fill(150 + i * 28, 14, 170 + i * 28, 48, kInk);
+    return p;
+}
+
+Picture ButtonPicture(int page) {
+    Picture p(110, 60, kPaper);
+    p.Frame(0, 0, 110, 60, kInk);
+    p.Fill(10, 10, 40, 50, kContentColours[page]);
+    for (int i = 0; i <= page; ++i)
+        p.Fill(50 + i * 12, 24, 58 + i * 12, 36, kInk);
+    return p;
+}
+
+Picture SectionPicture(int page) {
+    Picture p(300, 200, kContentColours[page]);
+    p.Frame(0, 0, 300, 200, kInk);
+    for (int i = 0; i < 6; ++i)
+        p.Fill(20, 30 + i * 25, 280 - (i % 3) * 40, 40 + i * 25, kInk);
+    return p;
+}
+
+std::vector<std::uint8_t> ObjectRecord(const DisplayObjectRecord& base, std::uint16_t classId,
+                                       const std::string& picture, bool classHeaders) {
+    RecordWriter w(classHeaders);
+    testsupport::WriteDisplayObject(w, base);
+    if (classId == kBitmapClass)
+        w.ClassHeader("QVCBitmap").String(picture);
+    else
+        w.ClassHeader("QVCHotspot").I16(0).I16(0);
+    return w.Data();
+}
+
+DisplayObjectRecord At(std::int16_t id, int l, int t, int r, int b, std::int16_t z) {
+    DisplayObjectRecord o;
+    o.m_Id = id;
+    o.m_Z = z;
+    o.m_Left = l, o.m_Top = t, o.m_Right = r, o.m_Bottom = b;
+    return o;
+}
+
+PanelRecord MastheadPanel(bool headers) {
+    PanelRecord panel{0, kMastheadPanel, {}, {}};
+    panel.m_Objects.emplace_back(kBitmapClass, ObjectRecord(At(1, 0, 0, kWidth, kMastheadHeight, 0),
+                                                            kBitmapClass, "MAST.BMP", headers));
+    return panel;
+}
+
+PanelRecord NavigationPanel(bool headers) {
+    PanelRecord panel{0, kNavigationPanel, {}, {}};
+    for (const Button& b : NavigationButtons()) {
+        const int l = b.m_Left, t = b.m_Top - kMastheadHeight, r = b.m_Right,
+                  bottom = b.m_Bottom - kMastheadHeight;
+        const std::string name = "BUTTON" + std::to_string(b.m_Page) + ".BMP";
+        panel.m_Objects.emplace_back(
+            kBitmapClass, ObjectRecord(At(static_cast<std::int16_t>(10 + b.m_Page), l, t, r, bottom, 0),
+                                       kBitmapClass, name, headers));
+        DisplayObjectRecord hotspot = At(static_cast<std::int16_t>(20 + b.m_Page), l, t, r, bottom, 1);
+        hotspot.m_Handlers = {HandlerRecord{kOnClick,
+                                            {{kChangePage, RecordWriter(headers)
+                                                               .ClassHeader("QVCChangePageAction")
+                                                               .U32(static_cast<std::uint32_t>(b.m_Page))
+                                                               .I16(-1)
+                                                               .Data()}}}};
+        panel.m_Objects.emplace_back(kHotspotClass, ObjectRecord(hotspot, kHotspotClass, "", headers));
+    }
+    return panel;
+}
+
+PanelRecord ContentPanel(int page, bool headers) {
+    PanelRecord panel{0, kContentPanel, {}, {}};
+    panel.m_Objects.emplace_back(
+        kBitmapClass, ObjectRecord(At(30, 105, 95, 405, 295, 0), kBitmapClass, kPictureNames[page], headers));
+    return panel;
+}
+
+PanelDefinitionRecord PanelDefinition(std::int16_t id, int x, int y, int w, int h, Colour c) {
+    PanelDefinitionRecord d;
+    d.m_PanelType = kDisplayPanel;
+    d.m_PanelId = id;
+    d.m_X = x, d.m_Y = y, d.m_Width = w, d.m_Height = h;
+    d.m_Red = c.r, d.m_Green = c.g, d.m_Blue = c.b;
+    return d;
+}
+
+} // namespace
+
+const std::vector<Button>& NavigationButtons() {
+    static const std::vector<Button> buttons = [] {
+        std::vector<Button> b;
+        for (int page = 0; page < kPageCount; ++page) {
+            const int top = kMastheadHeight + 20 + page * 80;
+            b.push_back(Button{page, 10, top, 120, top + 60});
+        }
+        return b;
+    }();
+    return buttons;
+}
+
+const char* PageName(int page) {
+    return page >= 0 && page < kPageCount ? kPageNames[page] : "";
+}
+Colour ContentColour(int page) {
+    return kContentColours[page >= 0 && page < kPageCount ? page : 0];
+}
+
+bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFolder, std::string* error) {
+    if (!MakeFolders(programFolder) || !MakeFolders(cdFolder + "/PICS")) {
+        if (error) *error = "cannot make the folders " + programFolder + " and " + cdFolder;
+        return false;
+    }
+    const bool headers = false;
+    testsupport::TitleFileDescription title;
+    title.m_ClassHeaders = headers;
+    title.m_NameTables[0] = {{"hotspot", kHotspotClass}, {"bitmap", kBitmapClass}};
+    title.m_NameTables[1] = {{"changepage", kChangePage}};
+    title.m_NameTables[2] = {{"base_page", kBasePage}};
+    title.m_NameTables[3] = {{"display", kDisplayPanel}};
+    title.m_NameTables[4] = {{"on_click", kOnClick}, {"on_open", kOnOpen}, {"on_close", kOnClose}};
+    title.m_Strings = {"Quarn", "PICS\\"};
+
+    testsupport::ProductRecord product;
+    product.m_ProductRef = 1;
+    product.m_Width = kWidth;
+    product.m_Height = 480; // the main window is 20 pixels shorter, less its caption
+    product.m_Red = kPaper.r, product.m_Green = kPaper.g, product.m_Blue = kPaper.b;
+    product.m_StartPages = {kFrontPage};
+    for (int page = 0; page < kPageCount; ++page) {
+        TemplateRecord t;
+        t.m_PageType = kBasePage;
+        t.m_TemplateId = static_cast<std::int16_t>(1 + page);
+        t.m_Width = kWidth;
+        t.m_Height = kHeight;
+        t.m_Panels = {PanelDefinition(kMastheadPanel, 0, 0, kWidth, kMastheadHeight, kPaper),
+                      PanelDefinition(kNavigationPanel, 0, kMastheadHeight, kNavigationWidth,
+                                      kHeight - kMastheadHeight, kPaper),
+                      PanelDefinition(kContentPanel, kContentLeft, kContentTop, kWidth - kContentLeft,
+                                      kHeight - kContentTop, kContentColours[page])};
+        product.m_Templates.push_back(t);
+    }
+    title.m_ProductSection = testsupport::WriteProductRecord(product, headers);
+    for (int page = 0; page < kPageCount; ++page) {
+        PageRecord p;
+        p.m_Name = kPageNames[page];
+        p.m_PageType = kBasePage;
+        p.m_TemplateId = static_cast<std::int16_t>(1 + page);
+        p.m_FolderRef = 2;
+        p.m_Panels = {{kDisplayPanel, MastheadPanel(headers)},
+                      {kDisplayPanel, NavigationPanel(headers)},
+                      {kDisplayPanel, ContentPanel(page, headers)}};
+        title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
+    }
+    if (!WriteFile(programFolder + "/quarn.png", testsupport::WriteTitleFile(title), error)) return false;
+
+    // The pictures on the CD.
+    std::string pngError;
+    if (!WriteFile(cdFolder + "/PICS/MAST.BMP", BmpOf(Masthead()), error)) return false;
+    for (int page = 0; page < kPageCount; ++page) {
+        if (!WriteFile(cdFolder + "/PICS/BUTTON" + std::to_string(page) + ".BMP", BmpOf(ButtonPicture(page)),
+                       error))
+            return false;
+        const Picture section = SectionPicture(page);
+        if (!plat::WritePng(cdFolder + "/PICS/" + kPictureNames[page], section.m_Pixels.data(),
+                            section.m_Width, section.m_Height, &pngError)) {
+            if (error) *error = pngError;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WriteDriveTable(const std::string& path, const std::string& cdFolder, std::string* error) {
+    const std::string line = std::string("D\tcdrom\t") + kVolumeLabel + "\tready\t" + cdFolder + "\n";
+    return WriteFile(path, std::vector<std::uint8_t>(line.begin(), line.end()), error);
+}
+
+} // namespace sampletitle

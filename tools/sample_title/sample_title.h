@@ -1,0 +1,41 @@
+#pragma once
+
+// The sample title: a small title laid out like the real one's screens. A masthead across the top, a
+// navigation panel on the left that every page shares, with one button per page whose click changes to
+// that page, and a section picture on each page. Its pictures are drawn here, as BMP and PNG files, on a
+// folder that the drive table serves as the title's CD.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sampletitle {
+
+// The volume label of the title's CD.
+inline constexpr const char* kVolumeLabel = "VEZO_RUMX";
+
+enum PageId : int { kFrontPage = 0, kWorldPage = 1, kSciencePage = 2, kSportsPage = 3, kPageCount = 4 };
+
+// A navigation button: the page it changes to, its rectangle in the main window's client area.
+struct Button {
+    int m_Page;
+    int m_Left, m_Top, m_Right, m_Bottom;
+    int CentreX() const { return (m_Left + m_Right) / 2; }
+    int CentreY() const { return (m_Top + m_Bottom) / 2; }
+};
+const std::vector<Button>& NavigationButtons();
+const char* PageName(int page);
+// The content panel's colour of each page (red, green, blue) and where the content panel lies.
+struct Colour {
+    std::uint8_t r, g, b;
+};
+Colour ContentColour(int page);
+inline constexpr int kContentLeft = 130, kContentTop = 70;
+
+// Writes the title data file "quarn.png" into the program folder and the CD's files into the CD folder
+// (both made when missing). False, with the reason, when a file cannot be written.
+bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFolder, std::string* error);
+// A drive table that serves the CD folder as drive D: with the title's volume label.
+bool WriteDriveTable(const std::string& path, const std::string& cdFolder, std::string* error);
+
+} // namespace sampletitle
