@@ -154,10 +154,12 @@ TEST_F(RunTest, HeadlessTourReachesEveryPageItClicks) {
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(PageShown(shots + std::to_string(i + 1) + ".png"), pages[i]) << i;
 
-    // The shared navigation panel stays where it was: its paper colour left of the content.
+    // The shared navigation panel stays where it was: its paper colour left of the content, below its buttons;
+    // and the pictures are drawn: the masthead's black.
     Image image;
     ASSERT_TRUE(ReadPng(shots + "3.png", &image));
-    EXPECT_TRUE(Same(image.At(60, 400), sampletitle::Colour{192, 192, 192}));
+    EXPECT_TRUE(Same(image.At(60, 450), sampletitle::Colour{192, 192, 192}));
+    EXPECT_TRUE(Same(image.At(5, 40), sampletitle::Colour{0, 0, 0}));
 }
 
 TEST_F(RunTest, StartOptionOpensTheStartEntry) {

@@ -33,7 +33,8 @@ constexpr int kWidth = 640, kHeight = 460; // the page, below the caption
 constexpr int kMastheadHeight = kContentTop;
 constexpr int kNavigationWidth = kContentLeft;
 constexpr const char* kPageNames[kPageCount] = {"Front", "World", "Science", "Sports"};
-constexpr const char* kPictureNames[kPageCount] = {"FRONT.PNG", "WORLD.PNG", "SCIENCE.PNG", "SPORTS.PNG"};
+// Pictures are named without their extension: the engine tries ".png", then ".dib".
+constexpr const char* kPictureNames[kPageCount] = {"FRONT", "WORLD", "SCIENCE", "SPORTS"};
 constexpr Colour kContentColours[kPageCount] = {{255, 255, 255}, {0, 0, 255}, {0, 255, 0}, {255, 0, 0}};
 constexpr Colour kPaper{192, 192, 192};
 constexpr Colour kInk{0, 0, 0};
@@ -158,7 +159,7 @@ DisplayObjectRecord At(std::int16_t id, int l, int t, int r, int b, std::int16_t
 PanelRecord MastheadPanel(bool headers) {
     PanelRecord panel{0, kMastheadPanel, {}, {}};
     panel.m_Objects.emplace_back(kBitmapClass, ObjectRecord(At(1, 0, 0, kWidth, kMastheadHeight, 0),
-                                                            kBitmapClass, "MAST.BMP", headers));
+                                                            kBitmapClass, "MAST", headers));
     return panel;
 }
 
@@ -167,7 +168,7 @@ PanelRecord NavigationPanel(bool headers) {
     for (const Button& b : NavigationButtons()) {
         const int l = b.m_Left, t = b.m_Top - kMastheadHeight, r = b.m_Right,
                   bottom = b.m_Bottom - kMastheadHeight;
-        const std::string name = "BUTTON" + std::to_string(b.m_Page) + ".BMP";
+        const std::string name = "BUTTON" + std::to_string(b.m_Page);
         panel.m_Objects.emplace_back(
             kBitmapClass, ObjectRecord(At(static_cast<std::int16_t>(10 + b.m_Page), l, t, r, bottom, 0),
                                        kBitmapClass, name, headers));
@@ -233,6 +234,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     title.m_NameTables[2] = {{"base_page", kBasePage}};
     title.m_NameTables[3] = {{"display", kDisplayPanel}};
     title.m_NameTables[4] = {{"on_click", kOnClick}, {"on_open", kOnOpen}, {"on_close", kOnClose}};
+    // The pages' picture folder, inside the data folder (the title's CD).
     title.m_Strings = {"Quarn", "PICS\\"};
 
     testsupport::ProductRecord product;
@@ -270,13 +272,13 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
 
     // The pictures on the CD.
     std::string pngError;
-    if (!WriteFile(cdFolder + "/PICS/MAST.BMP", BmpOf(Masthead()), error)) return false;
+    if (!WriteFile(cdFolder + "/PICS/MAST.DIB", BmpOf(Masthead()), error)) return false;
     for (int page = 0; page < kPageCount; ++page) {
-        if (!WriteFile(cdFolder + "/PICS/BUTTON" + std::to_string(page) + ".BMP", BmpOf(ButtonPicture(page)),
+        if (!WriteFile(cdFolder + "/PICS/BUTTON" + std::to_string(page) + ".DIB", BmpOf(ButtonPicture(page)),
                        error))
             return false;
         const Picture section = SectionPicture(page);
-        if (!plat::WritePng(cdFolder + "/PICS/" + kPictureNames[page], section.m_Pixels.data(),
+        if (!plat::WritePng(cdFolder + "/PICS/" + kPictureNames[page] + std::string(".PNG"), section.m_Pixels.data(),
                             section.m_Width, section.m_Height, &pngError)) {
             if (error) *error = pngError;
             return false;
