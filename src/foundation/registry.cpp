@@ -395,34 +395,26 @@ QVCString QVCRegistry::GetName(i32 id) const {
 // ---------------------------------------------------------------------------------------------------------
 // The seven registries and their kinds
 
-QVCRegistry& DisplayClassRegistry() {
-    static QVCRegistry* registry = new QVCRegistry(GetClassInfoTraits());
+namespace {
+
+// One registry for each kind of name, made on first use and never destroyed.
+enum class RegistryKind { kClass, kAction, kEvent, kPageType, kPanelType, kResourceType, kTransition };
+
+template <RegistryKind Kind>
+QVCRegistry& Instance(const QVCRegistryTraits& (*traits)()) {
+    static QVCRegistry* registry = new QVCRegistry(traits());
     return *registry;
 }
-QVCRegistry& ActionRegistry() {
-    static QVCRegistry* registry = new QVCRegistry(GetActionInfoTraits());
-    return *registry;
-}
-QVCRegistry& EventRegistry() {
-    static QVCRegistry* registry = new QVCRegistry(GetEventInfoTraits());
-    return *registry;
-}
-QVCRegistry& PageTypeRegistry() {
-    static QVCRegistry* registry = new QVCRegistry(GetCreatorTraits());
-    return *registry;
-}
-QVCRegistry& PanelTypeRegistry() {
-    static QVCRegistry* registry = new QVCRegistry(GetCreatorTraits());
-    return *registry;
-}
-QVCRegistry& ResourceTypeRegistry() {
-    static QVCRegistry* registry = new QVCRegistry(GetCreatorTraits());
-    return *registry;
-}
-QVCRegistry& TransitionNameRegistry() {
-    static QVCRegistry* registry = new QVCRegistry(GetTransitionInfoTraits());
-    return *registry;
-}
+
+} // namespace
+
+QVCRegistry& DisplayClassRegistry() { return Instance<RegistryKind::kClass>(GetClassInfoTraits); }
+QVCRegistry& ActionRegistry() { return Instance<RegistryKind::kAction>(GetActionInfoTraits); }
+QVCRegistry& EventRegistry() { return Instance<RegistryKind::kEvent>(GetEventInfoTraits); }
+QVCRegistry& PageTypeRegistry() { return Instance<RegistryKind::kPageType>(GetCreatorTraits); }
+QVCRegistry& PanelTypeRegistry() { return Instance<RegistryKind::kPanelType>(GetCreatorTraits); }
+QVCRegistry& ResourceTypeRegistry() { return Instance<RegistryKind::kResourceType>(GetCreatorTraits); }
+QVCRegistry& TransitionNameRegistry() { return Instance<RegistryKind::kTransition>(GetTransitionInfoTraits); }
 
 namespace {
 
