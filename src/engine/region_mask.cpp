@@ -92,3 +92,23 @@ void QVCRegionMask::SegmentTest(QVCPoint* out, const QVCPoint* from, const QVCPo
     }
     *out = p;
 }
+
+QVCStream& ReadRegionMask(QVCStream& s, QVCRegionMask& mask) {
+    mask.Load(s);
+    return s;
+}
+
+void WriteRegionMask(QVCOutputStream& s, const QVCRegionMask& mask) {
+    WritePoint(s, mask.m_Origin);
+    WritePoint(s, mask.m_Extent);
+    WriteU16BE(s, mask.m_LineCount);
+    WriteU16BE(s, mask.m_CellSize);
+    WriteU16BE(s, mask.m_RunCount);
+    WriteU16BE(s, mask.m_Rows);
+    for (u16 i = 0; i < mask.m_RunCount && mask.m_Runs; ++i) {
+        const u32 run = mask.m_Runs[i];
+        const u8 bytes[4] = {static_cast<u8>(run), static_cast<u8>(run >> 8), static_cast<u8>(run >> 16),
+                             static_cast<u8>(run >> 24)};
+        s.Write(bytes, 4);
+    }
+}

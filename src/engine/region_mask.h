@@ -5,6 +5,7 @@
 #include "foundation/root_object.h"
 #include "foundation/types.h"
 
+class QVCOutputStream;
 class QVCStream;
 
 // A run-encoded shape for hit tests of objects that are not rectangles. Each line (a row, or a column
@@ -42,6 +43,11 @@ public:
     u16 m_Word = 1;
     QVCList m_Items;
 };
+
+// The mask record's reader and writer: origin and extent, the four 16-bit fields, then the runs as they
+// stand (least significant byte first).
+QVCStream& ReadRegionMask(QVCStream& s, QVCRegionMask& mask);
+void WriteRegionMask(QVCOutputStream& s, const QVCRegionMask& mask);
 
 // A run from its three fields.
 inline constexpr u32 PackRegionRun(u32 start, u32 length, u32 step) {

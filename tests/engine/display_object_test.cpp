@@ -245,3 +245,35 @@ TEST_F(DisplayObjectTest, TheBitmapPixelTestReadsThePixelUpAndToTheLeft) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RegionMaskRecordTest, WrittenMasksReadBackAndHitTheSame) {
+    QVCRegionMask mask;
+    auto* runs = new u32[3]{PackRegionRun(0, 2, 2), PackRegionRun(1, 1, 0), PackRegionRun(4, 3, 0)};
+    mask.SetRuns(runs, 3, 2);
+    mask.m_Origin = QVCPoint(10, 20);
+    mask.m_Extent = QVCPoint(30, 40);
+    mask.m_CellSize = 3;
+    QVCOutputStream out;
+    WriteRegionMask(out, mask);
+    ASSERT_EQ(out.GetSize(), 24u + 4u * 3);
+    EXPECT_EQ(out.GetData()[24], static_cast<u8>(runs[0])); // runs go out least significant byte first
+
+    QVCStream in(out.GetData(), out.GetSize());
+    QVCRegionMask copy;
+    ReadRegionMask(in, copy);
+    EXPECT_EQ(copy.m_Origin, mask.m_Origin);
+    EXPECT_EQ(copy.m_Extent, mask.m_Extent);
+    EXPECT_EQ(copy.m_LineCount, 2);
+    EXPECT_EQ(copy.m_CellSize, 3);
+    ASSERT_EQ(copy.m_RunCount, 3);
+    for (int y = -2; y < 12; ++y)
+        for (int x = -2; x < 30; ++x) {
+            const QVCPoint p(x, y);
+            EXPECT_EQ(copy.HitTest(&p), mask.HitTest(&p)) << x << "," << y;
+        }
+    EXPECT_TRUE(in.AtEnd());
+}
+
+} // namespace
