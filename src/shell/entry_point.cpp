@@ -1,5 +1,7 @@
 #include "shell/entry_point.h"
 
+#include "shell/developer_options.h"
+
 #include "engine/action_scheduler.h"
 #include "engine/caret_services.h"
 #include "engine/change_page_action.h"
@@ -73,20 +75,15 @@ public:
     }
     u16 IsApplicationActive() override { return GetMainWindowDispatcher().IsApplicationActive(); }
     QVCString GetDataPath() override { return ::GetDataPath(); }
+    QVCString GetPagesPath() override { return DeveloperOptions().m_PagesPath; }
+    u16 GetDisplayPageName() override { return DeveloperOptions().m_DisplayPageName; }
+    u16 GetTestSwitch() override { return DeveloperOptions().m_TestSwitch; }
+    QVCString GetMntFilePath() override { return MntFilePath(); }
 };
 
 ShellServices& TheShellServices() {
     static auto* services = new ShellServices;
     return *services;
-}
-
-// The developer word of the command line ("Developer", in any case).
-bool HasDeveloperWord(const char* commandLine) {
-    if (commandLine == nullptr) return false;
-    const QVCString line(commandLine);
-    QVCString lower(line);
-    lower.MakeLower();
-    return std::strstr(lower.GetBuffer(), "developer") != nullptr;
 }
 
 } // namespace
@@ -141,13 +138,11 @@ bool CreateApplication(QVCStartRecord* start) {
     RegisterHotspotClass();
     RegisterBitmapClass();
     SetShellServices(&TheShellServices());
-    if (HasDeveloperWord(start ? start->m_CommandLine : nullptr)) SetDeveloperMode(1);
-    QVCString country;
-    GetProgramSettings().ReadString(QVCString("Country"), country, QVCString(), "");
-    SetLanguageFromCountry(GetVersionLanguage(), country.GetBuffer());
-    u32 minimumKB = 0;
-    GetProgramSettings().ReadInt(QVCString("MinimumkRAM"), &minimumKB, QVCString(), 0);
-    CheckFreeMemory(minimumKB);
+    LoadDeveloperOptions(start ? start->m_CommandLine : nullptr);
+    InstallDeveloperOptions();
+    const QVCDeveloperOptions& options = DeveloperOptions();
+    SetLanguageFromCountry(GetVersionLanguage(), options.m_Country.GetBuffer());
+    CheckFreeMemory(options.m_MinimumkRAM);
     InstallMemoryReserve();
     InstallDataDiscovery();
     if (IsDeveloperMode() ? !ValidateDataPath() : !FindDataCdQuiet()) return false;
