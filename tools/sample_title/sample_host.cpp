@@ -5,6 +5,7 @@
 #include "foundation/module.h"
 #include "graphics/slate_drawing.h"
 #include "platform/files/drives.h"
+#include "platform/registry/config.h"
 #include "platform/window/window_manager.h"
 #include "sample_title.h"
 #include "shell/entry_point.h"
@@ -29,6 +30,8 @@ SampleHost::SampleHost() {
     plat::MapDrive(kProgramDrive, plat::DriveInfo{m_Folder + "/prog", plat::DRIVE_FIXED, "", true});
     plat::MapDrive(kCdDrive, plat::DriveInfo{m_Folder + "/cd", plat::DRIVE_CDROM, kVolumeLabel, true});
     SetModuleDirectory(QVCString("P:\\"));
+    // Settings the run writes stay in the host's folder.
+    plat::SetConfigFolders(m_Folder + "/config", m_Folder + "/config/windows");
     plat::StartDesktop(&m_Backend, plat::DesktopConfig{});
     SetDrawingServices(&SlateDrawing());
 }
@@ -38,6 +41,7 @@ SampleHost::~SampleHost() {
     SetDrawingServices(nullptr);
     plat::StopDesktop();
     SetModuleDirectory(QVCString());
+    plat::SetConfigFolders("", "");
     plat::UnmapDrive(kProgramDrive);
     plat::UnmapDrive(kCdDrive);
     std::error_code ignored;
