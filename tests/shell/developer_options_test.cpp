@@ -1,4 +1,5 @@
 #include "engine/data_discovery.h"
+#include "foundation/cached_file_stream.h"
 #include "foundation/developer.h"
 #include "foundation/error_report.h"
 #include "foundation/module.h"
@@ -90,6 +91,7 @@ TEST_F(DeveloperOptionsTest, FirstRunCopiesTheIniValuesThatArePresent) {
     const QVCDeveloperOptions& o = DeveloperOptions();
     EXPECT_STREQ(o.m_DataPath.GetBuffer(), "D:\\TITLE");
     EXPECT_EQ(o.m_MungeMaxCacheSize, 600u);
+    EXPECT_EQ(g_MungeMaxCacheSize, 600u);
     EXPECT_STREQ(o.m_Editor.GetBuffer(), "NOTEPAD");
     EXPECT_NE(GetErrorSwitches() & 0x0010, 0); // "Log" of "Errors" turns logging on
 
@@ -157,6 +159,16 @@ TEST_F(DeveloperOptionsTest, SettersWriteThroughAndSeamsSeeThem) {
     LoadDeveloperOptions("");
     EXPECT_EQ(DeveloperOptions().m_DisplayPageName, 1);
     EXPECT_STREQ(DeveloperOptions().m_PagesPath.GetBuffer(), "C:\\PAGES");
+}
+
+TEST_F(DeveloperOptionsTest, TheCdFoundByItsLabelBecomesTheStoredDataPath) {
+    testsupport::TempDrive cd('R', plat::DRIVE_CDROM, "VEZO_RUMX");
+    Write("Data", "C:\\NOWHERE");
+    LoadDeveloperOptions("");
+    InstallDeveloperOptions();
+    ASSERT_TRUE(FindDataCdQuiet());
+    EXPECT_STREQ(DeveloperOptions().m_DataPath.GetBuffer(), "R:");
+    EXPECT_STREQ(Read("Data").GetBuffer(), "R:");
 }
 
 TEST_F(DeveloperOptionsTest, PackedFilesBesideTheExecutableThenDataThenMungeFolder) {
