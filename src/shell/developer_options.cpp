@@ -9,6 +9,7 @@
 #include "foundation/settings.h"
 #include "foundation/text.h"
 #include "foundation/version_info.h"
+#include "platform/files/files.h"
 
 #include <cstdio>
 #include <cstring>
@@ -184,7 +185,24 @@ void ConfigureErrorReporting(u16 developer) {
     }
     QVCBannerInfo banner;
     banner.m_ProductName = GetProductName();
-    banner.m_ExePath = GetModuleDirectory();
+    char exe[plat::MAX_PATH] = {};
+    plat::GetModuleFileName(exe, sizeof exe);
+    banner.m_ExePath = exe;
+    banner.m_FileVersion = GetFileVersionText();
+    plat::FindData entry{};
+    const plat::FindHandle find = plat::FindFirstFile(exe, &entry);
+    plat::SystemTime built{};
+    if (find != nullptr && entry.m_FileName[0] != 0 &&
+        plat::FileTimeToSystemTime(&entry.m_CreationTime, &built)) {
+        banner.m_HaveExeEntry = 1;
+        banner.m_BuildHour = built.m_Hour;
+        banner.m_BuildMinute = built.m_Minute;
+        banner.m_BuildDay = built.m_Day;
+        banner.m_BuildMonth = built.m_Month;
+        banner.m_BuildYear = built.m_Year;
+        banner.m_ExeSize = entry.m_FileSizeLow;
+    }
+    if (find != nullptr) plat::FindClose(find);
     InitErrorReporting(developer, developer, developer, 0, logging, banner);
 }
 

@@ -171,6 +171,24 @@ TEST_F(DeveloperOptionsTest, TheCdFoundByItsLabelBecomesTheStoredDataPath) {
     EXPECT_STREQ(Read("Data").GetBuffer(), "R:");
 }
 
+TEST_F(DeveloperOptionsTest, ErrorReportingFollowsDeveloperModeOrTheLogSwitch) {
+    GetProgramSettings().SetName("Directory");
+    const struct {
+        u16 m_Developer;
+        int m_Log; // -1: absent
+        u16 m_Switches;
+    } cases[] = {
+        {1, 0, 0x8000 | 0x0001 | 0x0004 | 0x0008 | 0x0010}, // never Break
+        {0, -1, 0x8000 | 0x0001 | 0x0002},
+        {0, 1, 0x8000 | 0x0001 | 0x0002 | 0x0010},
+    };
+    for (const auto& c : cases) {
+        if (c.m_Log >= 0) WriteInt("Log", c.m_Log, "Errors");
+        ConfigureErrorReporting(c.m_Developer);
+        EXPECT_EQ(GetErrorSwitches(), c.m_Switches) << c.m_Developer << " " << c.m_Log;
+    }
+}
+
 TEST_F(DeveloperOptionsTest, PackedFilesBesideTheExecutableThenDataThenMungeFolder) {
     testsupport::TempDrive data('F');
     Write("Data", "F:\\");
