@@ -324,6 +324,21 @@ QVCString MngFilePath() {
     return path;
 }
 
+bool IsMntDocFile() {
+    const plat::FileHandle file = plat::CreateFile(MntFilePath().GetBuffer(), plat::GENERIC_READ,
+                                                   plat::FILE_SHARE_READ, plat::OPEN_EXISTING, 0);
+    if (file == nullptr) return false;
+    unsigned char head[2] = {};
+    u32 done = 0;
+    const bool read = plat::ReadFile(file, head, sizeof head, &done) && done == sizeof head;
+    plat::CloseHandle(file);
+    return read && head[0] == 0xD0 && head[1] == 0xCF;
+}
+
+u16 IsMungedData() {
+    return DeveloperOptions().m_UseMunge && IsMntDocFile() ? 1 : 0;
+}
+
 void ResetPackedFilePaths() {
     CachedPackedPaths() = PackedPaths{};
 }

@@ -73,6 +73,10 @@ bool SetDisableDialog(u16 value);
 // The packed index (".mnt") and data (".mng") files' full paths, worked out on the first call.
 QVCString MntFilePath();
 QVCString MngFilePath();
+// The packed index file opens and starts with a compound file's signature.
+bool IsMntDocFile();
+// "UseMunge" is on and the packed index file is a compound file.
+u16 IsMungedData();
 // Forgets the cached packed-file paths (tests).
 void ResetPackedFilePaths();
 

@@ -1,7 +1,5 @@
 #include "shell/entry_point.h"
 
-#include "shell/developer_options.h"
-
 #include "engine/action_scheduler.h"
 #include "engine/caret_services.h"
 #include "engine/change_page_action.h"
@@ -24,6 +22,7 @@
 #include "platform/window/single_instance.h"
 #include "platform/window/window_manager.h"
 #include "shell/bitmap.h"
+#include "shell/developer_options.h"
 #include "shell/main_window_dispatcher.h"
 #include "shell/window_class.h"
 
@@ -78,6 +77,7 @@ public:
     QVCString GetPagesPath() override { return DeveloperOptions().m_PagesPath; }
     u16 GetDisplayPageName() override { return DeveloperOptions().m_DisplayPageName; }
     u16 GetTestSwitch() override { return DeveloperOptions().m_TestSwitch; }
+    u16 IsMungedData() override { return ::IsMungedData(); }
     QVCString GetMntFilePath() override { return MntFilePath(); }
 };
 

@@ -204,6 +204,12 @@ TEST_F(DeveloperOptionsTest, PackedFilesBesideTheExecutableThenDataThenMungeFold
     ResetPackedFilePaths();
     EXPECT_STREQ(MntFilePath().GetBuffer(), "E:\\quarn.mnt");
 
+    EXPECT_EQ(IsMungedData(), 0); // not a compound file
+    m_Exe.Write("quarn.mnt", std::string("\xD0\xCF\x11\xE0", 4));
+    EXPECT_EQ(IsMungedData(), 1);
+    SetUseMunge(0);
+    EXPECT_EQ(IsMungedData(), 0);
+
     ResetPackedFilePaths();
     SetMungeFile("OTHER.MNT");
     EXPECT_STREQ(MntFilePath().GetBuffer(), "G:\\MUNGE\\OTHER.MNT");
