@@ -33,23 +33,15 @@ protected:
             w.U16(b.startDisabled).U16(b.transparent).U16(b.wholeRect);
             objects.push_back(w.Data());
         }
-        ASSERT_TRUE(m_World.LoadTitle(objects));
-        m_Page = m_World.OpenPage(QVCRect(0, 0, 200, 150));
-        m_Panel.SetPage(m_Page);
-        m_Panel.SetRect(QVCRect(0, 0, 200, 150));
+        ASSERT_TRUE(m_Objects.Open(objects));
     }
     QVCButton* Load(i32 index) {
-        auto* button = new QVCButton;
-        QVCClassName cls;
-        cls.m_Id = kBoxClass;
-        EXPECT_EQ(button->Load(m_World.m_Data.SeekObject(index), &m_Panel, cls), 1);
-        m_Panel.GetObjects().Insert(button);
-        return button;
+        auto* object = m_Objects.Load<QVCButton>(index);
+        EXPECT_NE(object, nullptr);
+        return object;
     }
 
-    EngineFixture m_World;
-    TestPage* m_Page = nullptr;
-    QVCDisplayPanel m_Panel;
+    RecordPanel m_Objects;
 };
 
 TEST_F(ButtonTest, PreparingNeedsTheNormalAndPressedPicturesAndANamedDisabledOne) {
@@ -77,7 +69,7 @@ TEST_F(ButtonTest, HeldButtonsShowThePressedPictureOnlyOverThemselves) {
     const QVCPoint outside(100, 100);
     ASSERT_EQ(button->OnMouseMove(&inside), 1); // prepares; not held, so stays normal
     EXPECT_EQ(button->GetCurrentPicture(), &button->GetNormalPicture());
-    m_Panel.SetCaptureObject(button);
+    m_Objects.m_Panel.SetCaptureObject(button);
     button->OnMouseMove(&inside);
     EXPECT_EQ(button->GetCurrentPicture(), &button->GetPressedPicture());
     button->OnMouseMove(&outside);
@@ -92,7 +84,7 @@ TEST_F(ButtonTest, HeldButtonsShowThePressedPictureOnlyOverThemselves) {
     button->Disable(0);
     button->OnMouseMove(&inside);
     EXPECT_EQ(button->GetCurrentPicture(), &button->GetNormalPicture());
-    m_Panel.ClearCaptureObject();
+    m_Objects.m_Panel.ClearCaptureObject();
 }
 
 TEST_F(ButtonTest, TransparentPixelsMissUnlessTheWholeRectangleCounts) {

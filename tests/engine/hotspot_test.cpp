@@ -23,23 +23,15 @@ protected:
             w.ClassHeader("QVCHotspot").I16(mode).I16(7);
             objects.push_back(w.Data());
         }
-        ASSERT_TRUE(m_World.LoadTitle(objects));
-        m_Page = m_World.OpenPage(QVCRect(0, 0, 200, 150));
-        m_Panel.SetPage(m_Page);
-        m_Panel.SetRect(QVCRect(0, 0, 200, 150));
+        ASSERT_TRUE(m_Objects.Open(objects));
     }
     QVCHotspot* Load(i32 index) {
-        auto* hotspot = new QVCHotspot;
-        QVCClassName cls;
-        cls.m_Id = kHotspotClass;
-        EXPECT_EQ(hotspot->Load(m_World.m_Data.SeekObject(index), &m_Panel, cls), 1);
-        m_Panel.GetObjects().Insert(hotspot);
-        return hotspot;
+        auto* object = m_Objects.Load<QVCHotspot>(index, kHotspotClass);
+        EXPECT_NE(object, nullptr);
+        return object;
     }
 
-    EngineFixture m_World;
-    TestPage* m_Page = nullptr;
-    QVCDisplayPanel m_Panel;
+    RecordPanel m_Objects;
 };
 
 TEST_F(HotspotTest, ClicksLightItOnlyInsideAndWhenNotConsumed) {

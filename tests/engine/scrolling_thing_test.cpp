@@ -28,23 +28,15 @@ protected:
         add(7, 0, 0, 10, 20, 25);
         add(8, 1, 7, 0, 0, 0);
         add(9, 0, 0, 9, 3, 5);
-        ASSERT_TRUE(m_World.LoadTitle(objects));
-        m_Page = m_World.OpenPage(QVCRect(0, 0, 200, 150));
-        m_Panel.SetPage(m_Page);
-        m_Panel.SetRect(QVCRect(0, 0, 200, 150));
+        ASSERT_TRUE(m_Objects.Open(objects));
     }
     QVCScrollingThing* Load(i32 index) {
-        auto* thing = new QVCScrollingThing;
-        QVCClassName cls;
-        cls.m_Id = kBoxClass;
-        EXPECT_EQ(thing->Load(m_World.m_Data.SeekObject(index), &m_Panel, cls), 1);
-        m_Panel.GetObjects().Insert(thing);
-        return thing;
+        auto* object = m_Objects.Load<QVCScrollingThing>(index);
+        EXPECT_NE(object, nullptr);
+        return object;
     }
 
-    EngineFixture m_World;
-    TestPage* m_Page = nullptr;
-    QVCDisplayPanel m_Panel;
+    RecordPanel m_Objects;
 };
 
 TEST_F(ScrollingThingTest, TheRecordClampsTheStartAndAFollowerTakesItsPartnersState) {
