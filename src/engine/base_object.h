@@ -26,7 +26,13 @@ enum QVCPropertyStatus : i16 {
 };
 
 // Property kinds given by GetPropertyInfo.
-enum QVCPropertyKind : u32 { kPropertyNone = 0, kPropertyInt = 1, kPropertyBool = 2, kPropertyString = 3 };
+enum QVCPropertyKind : u32 {
+    kPropertyNone = 0,
+    kPropertyInt = 1,
+    kPropertyBool = 2,
+    kPropertyString = 3,
+    kPropertyMethod = 4, // called, not read or written
+};
 
 // Object kinds given by GetObjectKind.
 enum QVCObjectKind : u32 { kKindBase = 0, kKindDisplay = 1, kKindPage = 2, kKindPanel = 3 };

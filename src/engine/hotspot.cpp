@@ -1,5 +1,6 @@
 #include "engine/hotspot.h"
 
+#include "engine/product.h"
 #include "engine/resource.h"
 #include "foundation/stream.h"
 
@@ -31,6 +32,11 @@ QVCHotspot::QVCHotspot() {
     QVCHotspot::Reset();
 }
 
+QVCHotspot::~QVCHotspot() {
+    if (m_Timing)
+        if (QVCProduct* app = GetApplication()) app->StopTimer(this, -1);
+}
+
 i16 QVCHotspot::Reset() {
     m_CursorName = "hand";
     SetStyle(kStyleResetResources);
@@ -52,6 +58,59 @@ i16 QVCHotspot::OnClick(const QVCPoint* point, u16 flags) {
     if (TestStyle(kStyleResetResources)) playing = ServiceResources(0);
     if ((flags != 0 || playing) && !TestStyle(kStyleAlwaysActive)) return 1;
     if (point == nullptr || !m_Rect.Contains(*point)) return 1;
-    FireEvent(OnClickHandle(), 0);
+    Fire();
     return 1;
+}
+
+i16 QVCHotspot::ReceiveMessage(i32 /*message*/) {
+    Fire();
+    return 1;
+}
+
+void QVCHotspot::Fire() {
+    Highlight(1);
+    FireEvent(OnClickHandle(), 0);
+    if (m_HighlightMode == 0 || m_Timing) return;
+    QVCProduct* app = GetApplication();
+    m_Timing = app != nullptr && app->StartTimer(this, nullptr, 0);
+}
+
+i16 QVCHotspot::OnTimer(const QVCTimerMessage* /*message*/) {
+    if (!AreHandlerActionsIdle(OnClickHandle())) return 1;
+    if (m_Timing)
+        if (QVCProduct* app = GetApplication()) app->StopTimer(this, -1);
+    m_Timing = 0;
+    Highlight(0);
+    return 1;
+}
+
+void QVCHotspot::Highlight(u16 on) {
+    if (m_HighlightMode == 0) return;
+    m_Lit = on;
+    // The tint itself waits for the application's tables.
+    (void)GetHighlightTable(on ? static_cast<u32>(m_HighlightMode) : 0);
+}
+
+const u16* QVCHotspot::GetHighlightTable(u32 /*mode*/) {
+    return nullptr;
+}
+
+i16 QVCHotspot::GetIntProperty(u32 id, i32* out) {
+    if (id != kPropHighlight) return QVCDisplayObject::GetIntProperty(id, out);
+    if (out == nullptr) return kPropertyBadArgument;
+    *out = m_HighlightMode;
+    return kPropertyDone;
+}
+
+i16 QVCHotspot::SetIntProperty(u32 id, i32 value) {
+    if (id != kPropHighlight) return QVCDisplayObject::SetIntProperty(id, value);
+    if (value < 0 || value > 4) return kPropertyBadArgument;
+    m_HighlightMode = value;
+    return kPropertyDone;
+}
+
+u32 QVCHotspot::GetPropertyInfo(u32 id, u32* labelId) {
+    if (id != kPropHighlight && id != kPropOnClick) return QVCDisplayObject::GetPropertyInfo(id, labelId);
+    if (labelId != nullptr) *labelId = 1299 + id;
+    return id == kPropHighlight ? kPropertyInt : kPropertyMethod;
 }

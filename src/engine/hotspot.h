@@ -2,11 +2,16 @@
 
 #include "engine/display_object.h"
 
-// "Hotspot": an invisible clickable area whose click fires "on_click". Its highlight modes tint the picture
-// beneath it through the application's highlight tables; until those exist every mode draws nothing.
+// Hotspot properties beyond those of every display object.
+enum : u32 { kPropHighlight = 5, kPropOnClick = 25 };
+
+// "Hotspot": an invisible clickable area whose click fires "on_click". A non-zero highlight mode keeps it lit
+// while the click's actions run; the light tints the picture beneath it through the application's highlight
+// tables, and until those exist every mode draws nothing.
 class QVCHotspot : public QVCDisplayObject {
 public:
     QVCHotspot();
+    ~QVCHotspot() override;
 
     i16 Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName& className) override;
     i16 Reset() override;
@@ -15,12 +20,27 @@ public:
     // Services resources when asked to; a click during media (or flagged) is consumed unless the hotspot
     // is always active; inside the rectangle it fires "on_click".
     i16 OnClick(const QVCPoint* point, u16 flags) override;
+    // Fires "on_click" without the checks of a click.
+    i16 ReceiveMessage(i32 message) override;
+    // Puts the light out once none of the click's actions runs any more.
+    i16 OnTimer(const QVCTimerMessage* message) override;
+    i16 GetIntProperty(u32 id, i32* out) override;
+    i16 SetIntProperty(u32 id, i32 value) override;
+    u32 GetPropertyInfo(u32 id, u32* labelId) override;
+    // The application's tint table of a mode 0-4; null for other modes and until the tables exist.
+    virtual const u16* GetHighlightTable(u32 mode);
 
     i32 GetHighlightMode() const { return m_HighlightMode; }
+    u16 IsHighlighted() const { return m_Lit; }
 
 private:
+    void Fire();
+    void Highlight(u16 on);
+
     i32 m_HighlightMode = 0;
     i32 m_Second = 0;
+    u16 m_Lit = 0;
+    u16 m_Timing = 0;
 };
 
 // The event buttons and hotspots fire when clicked.

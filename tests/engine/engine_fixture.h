@@ -204,6 +204,35 @@ public:
     std::vector<std::string> m_Strings = {"Hand", "Arrow", "Pointer"};
 };
 
+// A 200x150 panel on an opened page of a title made of the object records, whose objects load into it.
+class RecordPanel {
+public:
+    bool Open(const std::vector<std::vector<std::uint8_t>>& objects) {
+        if (!m_World.LoadTitle(objects)) return false;
+        m_Page = m_World.OpenPage(QVCRect(0, 0, 200, 150));
+        m_Panel.SetPage(m_Page);
+        m_Panel.SetRect(QVCRect(0, 0, 200, 150));
+        return true;
+    }
+    // The record at the index loaded as an object of T in the panel; null when it does not load.
+    template <class T>
+    T* Load(i32 index, std::uint16_t classId = kBoxClass) {
+        auto* object = new T;
+        QVCClassName cls;
+        cls.m_Id = classId;
+        if (object->Load(m_World.m_Data.SeekObject(index), &m_Panel, cls) != 1) {
+            delete object;
+            return nullptr;
+        }
+        m_Panel.GetObjects().Insert(object);
+        return object;
+    }
+
+    EngineFixture m_World;
+    TestPage* m_Page = nullptr;
+    QVCDisplayPanel m_Panel;
+};
+
 // A slate of the tests' drawing service: the screen area of a window, with a shift of logical coordinates.
 struct TestSlate {
     plat::WindowHandle window = plat::kNoWindow;

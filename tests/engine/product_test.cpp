@@ -1,4 +1,5 @@
 #include "app_fixture.h"
+#include "engine/hotspot.h"
 #include "engine/page_definition.h"
 #include "engine/product_definition.h"
 #include "foundation/system_services.h"
@@ -236,6 +237,40 @@ TEST_F(ProductTest, OpenPageByIdEndsTheCallersBusyLevelOnceOnEveryWay) {
 
     QVCPage::ClosePage(m_World.Page(kSinglePage));
     EXPECT_EQ(CountedAction::s_Alive, 0);
+}
+
+TEST_F(ProductTest, AHotspotStaysLitUntilItsActionsAreDone) {
+    ASSERT_TRUE(m_World.Start(1));
+    QVCProduct* app = m_World.App();
+    auto timing = [app](const QVCObject* owner) {
+        for (i32 i = 0; i < 15; ++i)
+            if (app->GetTimerSlot(i).m_Owner == owner && app->GetTimerSlot(i).m_Active) return true;
+        return false;
+    };
+    QVCHotspot unlit;
+    unlit.ReceiveMessage(0); // mode 0: no light and no timer
+    EXPECT_FALSE(unlit.IsHighlighted());
+    EXPECT_FALSE(timing(&unlit));
+
+    QVCHotspot hotspot;
+    ASSERT_EQ(hotspot.SetIntProperty(kPropHighlight, 2), kPropertyDone);
+    hotspot.ReceiveMessage(0);
+    EXPECT_TRUE(hotspot.IsHighlighted());
+    EXPECT_TRUE(timing(&hotspot));
+    m_World.Pump(150); // no action runs: the first tick puts it out
+    EXPECT_FALSE(hotspot.IsHighlighted());
+    EXPECT_FALSE(timing(&hotspot));
+
+    // One gone while lit leaves no timer behind.
+    {
+        QVCHotspot gone;
+        gone.SetIntProperty(kPropHighlight, 1);
+        gone.ReceiveMessage(0);
+        EXPECT_TRUE(timing(&gone));
+    }
+    for (i32 i = 0; i < 15; ++i)
+        EXPECT_FALSE(app->GetTimerSlot(i).m_Active) << i;
+    m_World.Pump(150);
 }
 
 TEST_F(ProductTest, FifteenTimerSlots) {

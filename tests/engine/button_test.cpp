@@ -1,0 +1,117 @@
+#include "engine/button.h"
+#include "engine/panel_object.h"
+#include "engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+
+namespace {
+
+struct ButtonSpec {
+    const char* normal;
+    const char* pressed;
+    const char* disabled;
+    std::uint16_t startDisabled, transparent, wholeRect;
+};
+
+class ButtonTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Drawer().m_Pictures = {"\\UP.dib", "\\DOWN.dib", "\\OFF.dib"};
+        const ButtonSpec specs[] = {
+            {"up", "down", "", 0, 0, 0},     {"up", "down", "off", 1, 0, 0}, {"up", "", "", 0, 0, 0},
+            {"up", "down", "gone", 0, 0, 0}, {"up", "down", "", 0, 1, 0},    {"up", "down", "", 0, 1, 1},
+        };
+        std::vector<std::vector<std::uint8_t>> objects;
+        for (const ButtonSpec& b : specs) {
+            ObjectSpec spec;
+            spec.rect = QVCRect(10, 20, 50, 60);
+            testsupport::RecordWriter w;
+            WriteObject(w, spec);
+            w.ClassHeader("QVCButton").String(b.normal).String(b.pressed).String(b.disabled);
+            w.U16(b.startDisabled).U16(b.transparent).U16(b.wholeRect);
+            objects.push_back(w.Data());
+        }
+        ASSERT_TRUE(m_Objects.Open(objects));
+    }
+    QVCButton* Load(i32 index) {
+        auto* object = m_Objects.Load<QVCButton>(index);
+        EXPECT_NE(object, nullptr);
+        return object;
+    }
+
+    RecordPanel m_Objects;
+};
+
+TEST_F(ButtonTest, PreparingNeedsTheNormalAndPressedPicturesAndANamedDisabledOne) {
+    QVCButton* plain = Load(0);
+    EXPECT_EQ(plain->Prepare(), 1);
+    EXPECT_EQ(plain->GetCurrentPicture(), &plain->GetNormalPicture());
+    EXPECT_FALSE(plain->TestState(kStateDisabled));
+
+    QVCButton* startsOff = Load(1);
+    EXPECT_EQ(startsOff->Prepare(), 1);
+    EXPECT_TRUE(startsOff->TestState(kStateDisabled));
+
+    for (i32 broken : {2, 3}) {
+        QVCButton* button = Load(broken);
+        EXPECT_EQ(button->Prepare(), 0) << broken;
+        EXPECT_EQ(button->GetCurrentPicture(), nullptr);
+    }
+    plain->ReleaseBitmaps();
+    EXPECT_EQ(plain->GetCurrentPicture(), nullptr);
+}
+
+TEST_F(ButtonTest, HeldButtonsShowThePressedPictureOnlyOverThemselves) {
+    QVCButton* button = Load(0);
+    const QVCPoint inside(20, 30);
+    const QVCPoint outside(100, 100);
+    ASSERT_EQ(button->OnMouseMove(&inside), 1); // prepares; not held, so stays normal
+    EXPECT_EQ(button->GetCurrentPicture(), &button->GetNormalPicture());
+    m_Objects.m_Panel.SetCaptureObject(button);
+    button->OnMouseMove(&inside);
+    EXPECT_EQ(button->GetCurrentPicture(), &button->GetPressedPicture());
+    button->OnMouseMove(&outside);
+    EXPECT_EQ(button->GetCurrentPicture(), &button->GetNormalPicture());
+    button->OnMouseMove(&inside);
+    button->SetState(kStateSelected);
+    EXPECT_EQ(button->OnClick(&inside, 0), 1);
+    EXPECT_EQ(button->GetCurrentPicture(), &button->GetNormalPicture());
+    EXPECT_FALSE(button->TestState(kStateSelected));
+
+    // Disabled, it neither presses nor releases.
+    button->Disable(0);
+    button->OnMouseMove(&inside);
+    EXPECT_EQ(button->GetCurrentPicture(), &button->GetNormalPicture());
+    m_Objects.m_Panel.ClearCaptureObject();
+}
+
+TEST_F(ButtonTest, TransparentPixelsMissUnlessTheWholeRectangleCounts) {
+    // A 4x1 picture whose first pixel is see-through: point (11, 21) reads it, (12, 21) the next.
+    auto paint = [](QVCButton* button) {
+        ASSERT_EQ(button->Prepare(), 1);
+        TestPicture* picture = Drawer().PictureOf(&button->GetNormalPicture());
+        ASSERT_NE(picture, nullptr);
+        picture->m_Width = 4;
+        picture->m_Height = 1;
+        picture->m_Bits = {255, 7, 7, 7};
+    };
+    const QVCPoint clear(11, 21);
+    const QVCPoint solid(12, 21);
+    QVCButton* transparent = Load(4);
+    paint(transparent);
+    transparent->SetState(kStateSelected);
+    EXPECT_EQ(transparent->OnClick(&clear, 0), 1);
+    EXPECT_TRUE(transparent->TestState(kStateSelected)); // missed
+    EXPECT_EQ(transparent->OnClick(&solid, 0), 1);
+    EXPECT_FALSE(transparent->TestState(kStateSelected));
+
+    QVCButton* whole = Load(5);
+    paint(whole);
+    whole->SetState(kStateSelected);
+    EXPECT_EQ(whole->OnClick(&clear, 0), 1);
+    EXPECT_FALSE(whole->TestState(kStateSelected));
+}
+
+} // namespace
