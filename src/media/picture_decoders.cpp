@@ -6,6 +6,7 @@
 #include "graphics/pixel_loops.h"
 #include "graphics/png_reader.h"
 #include "graphics/wing_dc_pool.h"
+#include "media/wave_decoder.h"
 
 #include <cstring>
 #include <new>
@@ -428,6 +429,8 @@ void RegisterEngineCodecs() {
         new QVCDecoderRegistration(PngTag(), MakeDecoder<QVCPngDecoder>);
         new QVCConverterRegistration(MakeConverter<QVCBmpConverter>);
         new QVCConverterRegistration(MakeConverter<QVCPngConverter>);
+        new QVCDecoderRegistration(RiffTag(), MakeDecoder<QVCWaveDecoder>);
+        new QVCConverterRegistration(MakeConverter<QVCAcmConverter>);
         return true;
     }();
     (void)once;
