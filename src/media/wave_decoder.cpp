@@ -49,7 +49,7 @@ Rates RatesOf(const u8* f) {
 }
 
 u32 Truncate(double v) {
-    return v <= 0.0 ? 0u : v >= 4294967295.0 ? 0xffffffffu : static_cast<u32>(v);
+    return !(v > 0.0) ? 0u : v >= 4294967295.0 ? 0xffffffffu : static_cast<u32>(v);
 }
 
 u32 SamplesForMs(const Rates& f, double ms) {
@@ -173,6 +173,7 @@ u16 QVCWaveDecoder::ReadChunks() {
     }
     if (!m_FileFormat) return kWaveNoFormat;
     if (!haveData) return kWaveBadChunk;
+    if (!Playable(RatesOf(m_FileFormat.get()))) return kWaveNotWave;
     if (!haveFact && m_DataSize > 0) m_SampleCount = SamplesForBytes(RatesOf(m_FileFormat.get()), m_DataSize);
     return 0;
 }
@@ -194,7 +195,7 @@ u16 QVCWaveDecoder::SetUpPlayingFormat() {
         Set16(play + 2, channels);
         Set32(play + 4, rate);
         Set32(play + 8, channels * rate * 2);
-        Set16(play + 12, 2u << (channels / 2));
+        Set16(play + 12, 2 * channels);
         Set16(play + 14, 16);
         Set16(play + 16, 0);
     }

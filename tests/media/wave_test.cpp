@@ -1,5 +1,7 @@
+#include "media/media_source.h"
 #include "media/ms_adpcm.h"
 #include "media/wave_decoder.h"
+#include "media_fixture.h"
 #include "memory_stream.h"
 #include "riff_writer.h"
 
@@ -257,6 +259,37 @@ TEST(WaveConverter, ConvertsRiffToPcmOnly) {
     EXPECT_EQ(converter.CanConvert(RiffTag(), QVCMediaTag("PCM"), nullptr), 1);
     EXPECT_EQ(converter.CanConvert(QVCMediaTag("BM"), QVCMediaTag("PCM"), nullptr), 0);
     EXPECT_EQ(converter.CanConvert(RiffTag(), QVCMediaTag("BMP"), nullptr), 0);
+}
+
+} // namespace
+
+namespace {
+
+using media_test::PictureTest;
+
+// Sound files through the store: the source finds the RIFF decoder and the converter to PCM itself.
+TEST_F(PictureTest, WaveSourceReadsPcmBlocks) {
+    const Bytes data = AdpcmBlocks(8, 512);
+    Write("NARRATE.WAV",
+          WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(AdpcmFormat(1, 11155))}, {"data", data}}));
+    for (bool directSound : {false, true}) {
+        SetWaveUsesDirectSound(directSound);
+        QVCMediaSource source(QVCMediaTag("PCM"));
+        ASSERT_EQ(source.Open(Path("NARRATE.WAV").c_str(), 0, 0, 0x1000), 0) << directSound;
+        const u32 blockSize = source.GetBlockSize(0);
+        EXPECT_EQ(blockSize, directSound ? 8096u : 2048u);
+        u32 total = 0;
+        for (int n = 0; n < 4; ++n) {
+            QVCGlobalBlock item(kItemSoundBlock, blockSize);
+            QVCStoreItem* p = &item;
+            ASSERT_EQ(source.ReadBlock(p, 0), 0) << n;
+            total += item.GetSize();
+            if (item.GetSize() == 0) break;
+        }
+        EXPECT_EQ(total, directSound ? 2 * 8096u : 2 * 2048u) << directSound;
+        source.Close(0);
+    }
+    SetWaveUsesDirectSound(false);
 }
 
 } // namespace
