@@ -1,5 +1,7 @@
 #include "media/ms_adpcm.h"
 
+#include "foundation/little_endian.h"
+
 #include <algorithm>
 
 namespace {
@@ -9,10 +11,6 @@ constexpr i32 kAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614,
 constexpr i32 kMinDelta = 16;
 constexpr i32 kMaxDelta = 0x7fffffff / 768; // keeps the next adaptation in range
 constexpr u16 kErrConvert = 10010;
-
-u16 Get16(const u8* p) {
-    return static_cast<u16>(p[0] | (p[1] << 8));
-}
 
 struct Channel {
     i32 m_C1 = 0;
@@ -49,12 +47,12 @@ bool Put(i32 sample, u8* target, u32 capacity, u16 outBits, u32& at) {
 
 bool ReadAdpcmFormat(const u8* record, u32 length, QVCAdpcmFormat& format) {
     constexpr u32 kHeader = 18 + 4; // WAVEFORMATEX, samples per block, coefficient count
-    if (!record || length < kHeader || Get16(record) != 2) return false;
-    format.m_Channels = Get16(record + 2);
-    format.m_BlockAlign = Get16(record + 12);
-    const u16 extension = Get16(record + 16);
-    format.m_SamplesPerBlock = Get16(record + 18);
-    format.m_CoefCount = static_cast<u16>(Get16(record + 20) & 0xff);
+    if (!record || length < kHeader || LittleEndian16(record) != 2) return false;
+    format.m_Channels = LittleEndian16(record + 2);
+    format.m_BlockAlign = LittleEndian16(record + 12);
+    const u16 extension = LittleEndian16(record + 16);
+    format.m_SamplesPerBlock = LittleEndian16(record + 18);
+    format.m_CoefCount = static_cast<u16>(LittleEndian16(record + 20) & 0xff);
     if (format.m_Channels < 1 || format.m_Channels > 2 || format.m_SamplesPerBlock < 2 ||
         format.m_CoefCount < 1)
         return false;
@@ -62,8 +60,8 @@ bool ReadAdpcmFormat(const u8* record, u32 length, QVCAdpcmFormat& format) {
     const u32 needed = 4u + 4u * format.m_CoefCount;
     if (extension < needed || length < 18u + needed) return false;
     for (u32 i = 0; i < format.m_CoefCount; ++i) {
-        format.m_Coef[i][0] = static_cast<i16>(Get16(record + kHeader + 4 * i));
-        format.m_Coef[i][1] = static_cast<i16>(Get16(record + kHeader + 4 * i + 2));
+        format.m_Coef[i][0] = static_cast<i16>(LittleEndian16(record + kHeader + 4 * i));
+        format.m_Coef[i][1] = static_cast<i16>(LittleEndian16(record + kHeader + 4 * i + 2));
     }
     return true;
 }
@@ -88,10 +86,10 @@ u16 DecodeMsAdpcm(const QVCAdpcmFormat& format, const u8* source, u32 size, u8* 
             }
             state[c].m_C1 = format.m_Coef[predictor][0];
             state[c].m_C2 = format.m_Coef[predictor][1];
-            state[c].m_Delta = static_cast<i16>(Get16(p + channels + 2 * c));
+            state[c].m_Delta = static_cast<i16>(LittleEndian16(p + channels + 2 * c));
             state[c].m_Delta = std::max(state[c].m_Delta, kMinDelta);
-            state[c].m_S1 = static_cast<i16>(Get16(p + 3 * channels + 2 * c));
-            state[c].m_S2 = static_cast<i16>(Get16(p + 5 * channels + 2 * c));
+            state[c].m_S1 = static_cast<i16>(LittleEndian16(p + 3 * channels + 2 * c));
+            state[c].m_S2 = static_cast<i16>(LittleEndian16(p + 5 * channels + 2 * c));
         }
         for (u32 c = 0; c < channels && !full; ++c)
             full = !Put(state[c].m_S2, target, capacity, outBits, at);

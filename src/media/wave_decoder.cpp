@@ -1,5 +1,6 @@
 #include "media/wave_decoder.h"
 
+#include "foundation/little_endian.h"
 #include "media/ms_adpcm.h"
 
 #include <algorithm>
@@ -14,14 +15,6 @@ constexpr u16 kFormatPcm = 1;
 constexpr u16 kFormatMsAdpcm = 2;
 
 bool g_DirectSound = false;
-
-u16 Get16(const u8* p) {
-    return static_cast<u16>(p[0] | (p[1] << 8));
-}
-
-u32 Get32(const u8* p) {
-    return p[0] | (u32{p[1]} << 8) | (u32{p[2]} << 16) | (u32{p[3]} << 24);
-}
 
 void Set16(u8* p, u32 v) {
     p[0] = static_cast<u8>(v & 0xff);
@@ -45,7 +38,8 @@ struct Rates {
 };
 
 Rates RatesOf(const u8* f) {
-    return {static_cast<double>(Get32(f + 4)), static_cast<double>(Get32(f + 8)), Get16(f + 12)};
+    return {static_cast<double>(LittleEndian32(f + 4)), static_cast<double>(LittleEndian32(f + 8)),
+            LittleEndian16(f + 12)};
 }
 
 u32 Truncate(double v) {
@@ -91,11 +85,11 @@ QVCWaveDecoder::~QVCWaveDecoder() {
 }
 
 u16 QVCWaveDecoder::FileFormat16(u32 offset) const {
-    return m_FileFormat ? Get16(m_FileFormat.get() + offset) : 0;
+    return m_FileFormat ? LittleEndian16(m_FileFormat.get() + offset) : 0;
 }
 
 u32 QVCWaveDecoder::FileFormat32(u32 offset) const {
-    return m_FileFormat ? Get32(m_FileFormat.get() + offset) : 0;
+    return m_FileFormat ? LittleEndian32(m_FileFormat.get() + offset) : 0;
 }
 
 u16 QVCWaveDecoder::Open() {
@@ -128,14 +122,14 @@ u16 QVCWaveDecoder::ReadChunks() {
     u32 done = 0;
     if (ReadAt(*m_Stream, 0, head, 1, sizeof head, &done) != 0 || done < 8) return kWaveBadChunk;
     if (done < sizeof head || !IsId(head, "RIFF") || !IsId(head + 8, "WAVE")) return kWaveNotWave;
-    const u64 end = std::min<u64>(u64{8} + Get32(head + 4), fileSize);
+    const u64 end = std::min<u64>(u64{8} + LittleEndian32(head + 4), fileSize);
     bool haveData = false;
     bool haveFact = false;
     for (u64 at = sizeof head; at + 8 <= end;) {
         u8 chunk[8];
         if (ReadAt(*m_Stream, static_cast<u32>(at), chunk, 1, 8, &done) != 0 || done != 8) break;
         const u64 body = at + 8;
-        const u32 size = Get32(chunk + 4);
+        const u32 size = LittleEndian32(chunk + 4);
         const u32 room = static_cast<u32>(end - body);
         if (IsId(chunk, "fmt ")) {
             if (size > room) return kWaveBadChunk;
@@ -145,7 +139,7 @@ u16 QVCWaveDecoder::ReadChunks() {
             if (size >= kMinFormat &&
                 (ReadAt(*m_Stream, static_cast<u32>(body + 16), extension, 1, 2, &done) != 0 || done != 2))
                 return kWaveBadChunk;
-            length = std::max(length, kMinFormat + Get16(extension));
+            length = std::max(length, kMinFormat + LittleEndian16(extension));
             std::unique_ptr<u8[]> format(new (std::nothrow) u8[length]());
             if (!format) return kWaveNoFormatMemory;
             if (ReadAt(*m_Stream, static_cast<u32>(body), format.get(), 1, size, &done) != 0 || done != size)
@@ -167,7 +161,7 @@ u16 QVCWaveDecoder::ReadChunks() {
             if (ReadAt(*m_Stream, static_cast<u32>(body), count, 1, 4, &done) != 0 || done != 4)
                 return kWaveBadChunk;
             haveFact = true;
-            m_SampleCount = Get32(count);
+            m_SampleCount = LittleEndian32(count);
         }
         at = body + u64{size} + (size & 1);
     }
@@ -186,11 +180,11 @@ u16 QVCWaveDecoder::SetUpPlayingFormat() {
     if (!m_PlayingFormat) return kWaveNoPlayingMemory;
     u8* play = m_PlayingFormat.get();
     const bool directSound = WaveUsesDirectSound();
-    if (!directSound || Get16(file) == kFormatPcm) {
+    if (!directSound || LittleEndian16(file) == kFormatPcm) {
         std::memcpy(play, file, m_FormatLength);
     } else {
-        const u32 channels = Get16(file + 2);
-        const u32 rate = Get32(file + 4) & 0xffff;
+        const u32 channels = LittleEndian16(file + 2);
+        const u32 rate = LittleEndian32(file + 4) & 0xffff;
         Set16(play, kFormatPcm);
         Set16(play + 2, channels);
         Set32(play + 4, rate);
@@ -337,7 +331,8 @@ u16 QVCAcmConverter::Begin(QVCDecoder* decoder) {
     m_Source = reinterpret_cast<const u8*>(decoder->GetInfo(kInfoWaveFileFormat, nullptr));
     m_Target = reinterpret_cast<const u8*>(decoder->GetInfo(kInfoWavePlayingFormat, nullptr));
     m_NeedsConversion = 0;
-    if (m_Source && m_Target && Get16(m_Source) != Get16(m_Target) && Get16(m_Source) != kFormatPcm)
+    if (m_Source && m_Target && LittleEndian16(m_Source) != LittleEndian16(m_Target) &&
+        LittleEndian16(m_Source) != kFormatPcm)
         m_NeedsConversion = 1;
     return 0;
 }
@@ -380,10 +375,10 @@ u16 QVCAcmConverter::ConvertBlock(const QVCBlockLock& source, const QVCBlockLock
     // The record holds at least its announced extension (the decoder sees to that).
     QVCAdpcmFormat format;
     if (m_Source == nullptr || m_Target == nullptr ||
-        !ReadAdpcmFormat(m_Source, kMinFormat + Get16(m_Source + 16), format))
+        !ReadAdpcmFormat(m_Source, kMinFormat + LittleEndian16(m_Source + 16), format))
         return kWaveConvertFailed;
     if (const u16 e = DecodeMsAdpcm(format, source.GetBytes(), source.GetSize(), target.GetBytes(), capacity,
-                                    Get16(m_Target + 14), m_Produced))
+                                    LittleEndian16(m_Target + 14), m_Produced))
         return kWaveConvertFailed;
     m_Consumed = source.GetSize();
     if (m_Produced < capacity) std::memset(target.GetBytes() + m_Produced, 0, capacity - m_Produced);
