@@ -197,12 +197,14 @@ u16 QVCWaveDecoder::SetUpPlayingFormat() {
     const Rates playRates = RatesOf(play);
     if (!Playable(playRates)) return kWaveNotWave;
     const u32 samples = SamplesForMs(playRates, kBlockMs);
+    // A block need not be larger than the data, whatever rates the file gives.
+    const u64 align = fileRates.m_Align;
+    const u64 wholeData = std::max<u64>((m_DataSize + align - 1) / align * align, align);
+    m_FileBytesPerBlock = static_cast<u32>(std::min<u64>(BytesForSamples(fileRates, samples), wholeData));
     if (!directSound) {
         m_SamplesPerBlock = samples;
-        m_FileBytesPerBlock = BytesForSamples(fileRates, samples);
         m_BlockSize = m_FileBytesPerBlock;
     } else {
-        m_FileBytesPerBlock = BytesForSamples(fileRates, samples);
         m_SamplesPerBlock = SamplesForBytes(fileRates, m_FileBytesPerBlock);
         m_BlockSize = BytesForSamples(playRates, m_SamplesPerBlock);
     }

@@ -191,6 +191,26 @@ TEST(WaveDecoder, RefusesFilesItCannotPlay) {
     }
 }
 
+TEST(WaveDecoder, BlocksAreNoLargerThanTheData) {
+    WaveFormat f;
+    f.byteRate = 2000000000;
+    f.align = 4;
+    WaveFile w(WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(f)}, {"data", Ramp(10)}}));
+    ASSERT_EQ(w.m_Decoder.Open(), 0);
+    EXPECT_EQ(w.Info(kInfoWaveFileBytesPerBlock), 12u);
+    EXPECT_EQ(w.m_Decoder.GetBlockSize(0), 12u);
+    EXPECT_EQ(w.Info(kInfoItemCount), 1u);
+    EXPECT_EQ(ReadNext(w.m_Decoder), Ramp(10));
+
+    // An MS ADPCM file shorter than one 200 ms block: one whole ADPCM block, decoded to its samples.
+    WaveFile a(
+        WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(AdpcmFormat(1, 11155))}, {"data", AdpcmBlocks(1, 512)}}),
+        true);
+    ASSERT_EQ(a.m_Decoder.Open(), 0);
+    EXPECT_EQ(a.Info(kInfoWaveFileBytesPerBlock), 512u);
+    EXPECT_EQ(a.m_Decoder.GetBlockSize(0), 2024u);
+}
+
 TEST(WaveDecoder, DataCutByTheEndOfTheFilePlaysWhatIsThere) {
     WaveFormat f;
     WaveFile w(WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(f)}, {"data", Ramp(100), 100000}}));
