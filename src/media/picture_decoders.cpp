@@ -1,11 +1,13 @@
 #include "media/picture_decoders.h"
 
+#include "foundation/little_endian.h"
 #include "foundation/rect.h"
 #include "graphics/dib.h"
 #include "graphics/display_host.h"
 #include "graphics/pixel_loops.h"
 #include "graphics/png_reader.h"
 #include "graphics/wing_dc_pool.h"
+#include "media/wave_decoder.h"
 
 #include <cstring>
 #include <new>
@@ -15,10 +17,6 @@ namespace {
 constexpr u8 kPngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr u32 kColourTable = 54;
 constexpr u32 kLowMemoryMessage = 1002;
-
-u32 LittleEndian32(const u8* p) {
-    return p[0] | (u32{p[1]} << 8) | (u32{p[2]} << 16) | (u32{p[3]} << 24);
-}
 
 u32 BigEndian32(const u8* p) {
     return (u32{p[0]} << 24) | (u32{p[1]} << 16) | (u32{p[2]} << 8) | p[3];
@@ -428,6 +426,8 @@ void RegisterEngineCodecs() {
         new QVCDecoderRegistration(PngTag(), MakeDecoder<QVCPngDecoder>);
         new QVCConverterRegistration(MakeConverter<QVCBmpConverter>);
         new QVCConverterRegistration(MakeConverter<QVCPngConverter>);
+        new QVCDecoderRegistration(RiffTag(), MakeDecoder<QVCWaveDecoder>);
+        new QVCConverterRegistration(MakeConverter<QVCAcmConverter>);
         return true;
     }();
     (void)once;

@@ -1,0 +1,41 @@
+#include "media/ms_adpcm.h"
+#include "media/wave_decoder.h"
+#include "memory_stream.h"
+
+// Arbitrary bytes as a WAVE file, read block by block and converted as waveOut and DirectSound play them;
+// and as an MS ADPCM format record followed by blocks.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    for (bool directSound : {false, true}) {
+        SetWaveUsesDirectSound(directSound);
+        testsupport::MemoryStream stream(data, size);
+        QVCWaveDecoder decoder(&stream);
+        if (decoder.Open() != 0) continue;
+        for (u16 id = 515; id <= 527; ++id)
+            decoder.GetInfo(id, nullptr);
+        QVCAcmConverter converter;
+        if (converter.Begin(&decoder) != 0) continue;
+        const u32 blocks = static_cast<u32>(decoder.GetInfo(271, nullptr));
+        for (u32 n = 1; n <= blocks + 1 && n <= 64; ++n) {
+            QVCGlobalBlock source(kItemSoundBlock, static_cast<u32>(decoder.GetItemInfo(0, 261, nullptr)));
+            QVCGlobalBlock target(kItemSoundBlock, decoder.GetBlockSize(0));
+            if (source.GetError() != 0 || target.GetError() != 0) break;
+            if (decoder.ReadItemAt(n, &source) != 0) break;
+            converter.Convert(QVCMediaTag("PCM"), &decoder, &source, &target);
+        }
+        converter.End(&decoder);
+    }
+    SetWaveUsesDirectSound(false);
+
+    QVCAdpcmFormat format;
+    const u32 length = size < 1024 ? static_cast<u32>(size) : 1024;
+    if (size >= 2 && ReadAdpcmFormat(data + 2, length - 2, format)) {
+        const u32 skip = data[0] | (data[1] << 8);
+        if (skip < size) {
+            std::vector<u8> out(4096);
+            u32 produced = 0;
+            DecodeMsAdpcm(format, data + skip, static_cast<u32>(size - skip), out.data(), 4096,
+                          data[0] & 1 ? 8 : 16, produced);
+        }
+    }
+    return 0;
+}

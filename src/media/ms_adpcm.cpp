@@ -1,0 +1,111 @@
+#include "media/ms_adpcm.h"
+
+#include "foundation/little_endian.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr i32 kAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614,
+                                 768, 614, 512, 409, 307, 230, 230, 230};
+constexpr i32 kMinDelta = 16;
+constexpr i32 kMaxDelta = 0x7fffffff / 768; // keeps the next adaptation in range
+constexpr u16 kErrConvert = 10010;
+
+struct Channel {
+    i32 m_C1 = 0;
+    i32 m_C2 = 0;
+    i32 m_Delta = 0;
+    i32 m_S1 = 0;
+    i32 m_S2 = 0;
+
+    i32 Next(u32 nibble) {
+        const i32 signedNibble = nibble >= 8 ? static_cast<i32>(nibble) - 16 : static_cast<i32>(nibble);
+        i32 sample = ((m_S1 * m_C1 + m_S2 * m_C2) >> 8) + signedNibble * m_Delta;
+        sample = std::clamp(sample, -32768, 32767);
+        m_S2 = m_S1;
+        m_S1 = sample;
+        m_Delta = std::clamp((kAdaptation[nibble] * m_Delta) >> 8, kMinDelta, kMaxDelta);
+        return sample;
+    }
+};
+
+// Writes one sample; false when the target is full.
+bool Put(i32 sample, u8* target, u32 capacity, u16 outBits, u32& at) {
+    if (outBits == 8) {
+        if (capacity - at < 1) return false;
+        target[at++] = static_cast<u8>((sample >> 8) + 128);
+        return true;
+    }
+    if (capacity - at < 2) return false;
+    target[at++] = static_cast<u8>(sample & 0xff);
+    target[at++] = static_cast<u8>((sample >> 8) & 0xff);
+    return true;
+}
+
+} // namespace
+
+bool ReadAdpcmFormat(const u8* record, u32 length, QVCAdpcmFormat& format) {
+    constexpr u32 kHeader = 18 + 4; // WAVEFORMATEX, samples per block, coefficient count
+    if (!record || length < kHeader || LittleEndian16(record) != 2) return false;
+    format.m_Channels = LittleEndian16(record + 2);
+    format.m_BlockAlign = LittleEndian16(record + 12);
+    const u16 extension = LittleEndian16(record + 16);
+    format.m_SamplesPerBlock = LittleEndian16(record + 18);
+    format.m_CoefCount = static_cast<u16>(LittleEndian16(record + 20) & 0xff);
+    if (format.m_Channels < 1 || format.m_Channels > 2 || format.m_SamplesPerBlock < 2 ||
+        format.m_CoefCount < 1)
+        return false;
+    if (format.m_BlockAlign < 7u * format.m_Channels) return false;
+    const u32 needed = 4u + 4u * format.m_CoefCount;
+    if (extension < needed || length < 18u + needed) return false;
+    for (u32 i = 0; i < format.m_CoefCount; ++i) {
+        format.m_Coef[i][0] = static_cast<i16>(LittleEndian16(record + kHeader + 4 * i));
+        format.m_Coef[i][1] = static_cast<i16>(LittleEndian16(record + kHeader + 4 * i + 2));
+    }
+    return true;
+}
+
+u16 DecodeMsAdpcm(const QVCAdpcmFormat& format, const u8* source, u32 size, u8* target, u32 capacity,
+                  u16 outBits, u32& produced) {
+    produced = 0;
+    const u32 channels = format.m_Channels;
+    if (channels < 1 || channels > 2 || format.m_SamplesPerBlock < 2 || format.m_BlockAlign < 7 * channels)
+        return kErrConvert;
+    u32 at = 0;
+    bool full = false;
+    for (u32 block = 0; !full && size - block >= 7 * channels; block += format.m_BlockAlign) {
+        const u8* p = source + block;
+        const u32 blockEnd = std::min<u32>(format.m_BlockAlign, size - block);
+        Channel state[2];
+        for (u32 c = 0; c < channels; ++c) {
+            const u8 predictor = p[c];
+            if (predictor >= format.m_CoefCount) {
+                produced = 0;
+                return kErrConvert;
+            }
+            state[c].m_C1 = format.m_Coef[predictor][0];
+            state[c].m_C2 = format.m_Coef[predictor][1];
+            state[c].m_Delta = static_cast<i16>(LittleEndian16(p + channels + 2 * c));
+            state[c].m_Delta = std::max(state[c].m_Delta, kMinDelta);
+            state[c].m_S1 = static_cast<i16>(LittleEndian16(p + 3 * channels + 2 * c));
+            state[c].m_S2 = static_cast<i16>(LittleEndian16(p + 5 * channels + 2 * c));
+        }
+        for (u32 c = 0; c < channels && !full; ++c)
+            full = !Put(state[c].m_S2, target, capacity, outBits, at);
+        for (u32 c = 0; c < channels && !full; ++c)
+            full = !Put(state[c].m_S1, target, capacity, outBits, at);
+        u32 offset = 7 * channels;
+        const u32 nibbles = (format.m_SamplesPerBlock - 2u) * channels;
+        for (u32 n = 0; n < nibbles && !full; ++n) {
+            if (n % 2 == 0 && offset >= blockEnd) break;
+            const u32 nibble = n % 2 == 0 ? p[offset] >> 4 : p[offset++] & 0x0f;
+            full = !Put(state[n % channels].Next(nibble), target, capacity, outBits, at);
+        }
+        if (blockEnd < format.m_BlockAlign) break;
+    }
+    // Whole frames only.
+    const u32 frame = channels * (outBits == 8 ? 1u : 2u);
+    produced = at - at % frame;
+    return 0;
+}

@@ -1,0 +1,388 @@
+#include "media/wave_decoder.h"
+
+#include "foundation/little_endian.h"
+#include "media/ms_adpcm.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr double kBlockMs = 200.0;
+constexpr u32 kMinFormat = 18; // a WAVEFORMATEX
+constexpr u16 kFormatPcm = 1;
+constexpr u16 kFormatMsAdpcm = 2;
+
+bool g_DirectSound = false;
+
+void Set16(u8* p, u32 v) {
+    p[0] = static_cast<u8>(v & 0xff);
+    p[1] = static_cast<u8>((v >> 8) & 0xff);
+}
+
+void Set32(u8* p, u32 v) {
+    Set16(p, v & 0xffff);
+    Set16(p + 2, v >> 16);
+}
+
+bool IsId(const u8* p, const char* id) {
+    return std::memcmp(p, id, 4) == 0;
+}
+
+// The values of a format record that the block arithmetic uses.
+struct Rates {
+    double m_Rate;
+    double m_ByteRate;
+    u32 m_Align;
+};
+
+Rates RatesOf(const u8* f) {
+    return {static_cast<double>(LittleEndian32(f + 4)), static_cast<double>(LittleEndian32(f + 8)),
+            LittleEndian16(f + 12)};
+}
+
+u32 Truncate(double v) {
+    return !(v > 0.0) ? 0u : v >= 4294967295.0 ? 0xffffffffu : static_cast<u32>(v);
+}
+
+u32 SamplesForMs(const Rates& f, double ms) {
+    return Truncate(f.m_Rate * ms * 0.001);
+}
+
+u32 BytesForSamples(const Rates& f, u32 n) {
+    const u32 bytes = Truncate(f.m_ByteRate * n / f.m_Rate);
+    return bytes - bytes % f.m_Align;
+}
+
+u32 SamplesForBytes(const Rates& f, u32 bytes) {
+    return Truncate(f.m_Rate * bytes / f.m_ByteRate);
+}
+
+bool Playable(const Rates& f) {
+    return f.m_Rate > 0 && f.m_ByteRate > 0 && f.m_Align > 0;
+}
+
+} // namespace
+
+bool WaveUsesDirectSound() {
+    return g_DirectSound;
+}
+
+void SetWaveUsesDirectSound(bool on) {
+    g_DirectSound = on;
+}
+
+QVCMediaTag RiffTag() {
+    return QVCMediaTag("RIFF");
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Decoder
+
+QVCWaveDecoder::~QVCWaveDecoder() {
+    Close();
+}
+
+u16 QVCWaveDecoder::FileFormat16(u32 offset) const {
+    return m_FileFormat ? LittleEndian16(m_FileFormat.get() + offset) : 0;
+}
+
+u32 QVCWaveDecoder::FileFormat32(u32 offset) const {
+    return m_FileFormat ? LittleEndian32(m_FileFormat.get() + offset) : 0;
+}
+
+u16 QVCWaveDecoder::Open() {
+    Close();
+    m_Error = 0;
+    m_FileBytesPerBlock = m_SamplesPerBlock = m_BlockSize = 0;
+    m_DataSize = m_SampleCount = m_DataOffset = m_Position = 0;
+    m_AtEnd = 0;
+    m_Item = 1;
+    m_ItemCount = 0;
+    if (m_Stream == nullptr) return Record(kWaveNotOpen);
+    if (const u16 e = ReadChunks()) {
+        Close();
+        return Record(e);
+    }
+    if (const u16 e = SetUpPlayingFormat()) {
+        Close();
+        return Record(e);
+    }
+    m_ItemCount = static_cast<u32>((u64{m_DataSize} + m_FileBytesPerBlock - 1) / m_FileBytesPerBlock);
+    m_Open = 1;
+    return 0;
+}
+
+// The RIFF chunk's form type, then the chunks inside it, each within the RIFF chunk and the file.
+u16 QVCWaveDecoder::ReadChunks() {
+    u32 fileSize = 0;
+    if (m_Stream->GetSize(&fileSize) != 0) return kWaveBadChunk;
+    u8 head[12];
+    u32 done = 0;
+    if (ReadAt(*m_Stream, 0, head, 1, sizeof head, &done) != 0 || done < 8) return kWaveBadChunk;
+    if (done < sizeof head || !IsId(head, "RIFF") || !IsId(head + 8, "WAVE")) return kWaveNotWave;
+    const u64 end = std::min<u64>(u64{8} + LittleEndian32(head + 4), fileSize);
+    bool haveData = false;
+    bool haveFact = false;
+    for (u64 at = sizeof head; at + 8 <= end;) {
+        u8 chunk[8];
+        if (ReadAt(*m_Stream, static_cast<u32>(at), chunk, 1, 8, &done) != 0 || done != 8) break;
+        const u64 body = at + 8;
+        const u32 size = LittleEndian32(chunk + 4);
+        const u32 room = static_cast<u32>(end - body);
+        if (IsId(chunk, "fmt ")) {
+            if (size > room) return kWaveBadChunk;
+            // Room for the whole extension that the record announces, zero past the chunk.
+            u32 length = std::max(size, kMinFormat);
+            u8 extension[2] = {0, 0};
+            if (size >= kMinFormat &&
+                (ReadAt(*m_Stream, static_cast<u32>(body + 16), extension, 1, 2, &done) != 0 || done != 2))
+                return kWaveBadChunk;
+            length = std::max(length, kMinFormat + LittleEndian16(extension));
+            std::unique_ptr<u8[]> format(new (std::nothrow) u8[length]());
+            if (!format) return kWaveNoFormatMemory;
+            if (ReadAt(*m_Stream, static_cast<u32>(body), format.get(), 1, size, &done) != 0 || done != size)
+                return kWaveBadChunk;
+            if (size < kMinFormat) Set16(format.get() + 16, 0);
+            m_FileFormat = std::move(format);
+            m_FormatLength = length;
+            // The rates of MS ADPCM at 22050 Hz as some encoders round them.
+            const u32 byteRate = FileFormat32(8);
+            if (byteRate == 11179) Set32(m_FileFormat.get() + 8, 11155);
+            if (byteRate == 22358) Set32(m_FileFormat.get() + 8, 22311);
+        } else if (IsId(chunk, "data") && !haveData) {
+            // A data chunk cut short by the end of the file plays what is there.
+            haveData = true;
+            m_DataSize = std::min(size, room);
+            m_DataOffset = static_cast<u32>(body);
+        } else if (IsId(chunk, "fact") && !haveFact && size >= 4 && room >= 4) {
+            u8 count[4];
+            if (ReadAt(*m_Stream, static_cast<u32>(body), count, 1, 4, &done) != 0 || done != 4)
+                return kWaveBadChunk;
+            haveFact = true;
+            m_SampleCount = LittleEndian32(count);
+        }
+        at = body + u64{size} + (size & 1);
+    }
+    if (!m_FileFormat) return kWaveNoFormat;
+    if (!haveData) return kWaveBadChunk;
+    if (!Playable(RatesOf(m_FileFormat.get()))) return kWaveNotWave;
+    if (!haveFact && m_DataSize > 0) m_SampleCount = SamplesForBytes(RatesOf(m_FileFormat.get()), m_DataSize);
+    return 0;
+}
+
+u16 QVCWaveDecoder::SetUpPlayingFormat() {
+    if (!m_FileFormat) return kWaveNoFormat;
+    const u8* file = m_FileFormat.get();
+    if (!Playable(RatesOf(file))) return kWaveNotWave;
+    m_PlayingFormat.reset(new (std::nothrow) u8[m_FormatLength]());
+    if (!m_PlayingFormat) return kWaveNoPlayingMemory;
+    u8* play = m_PlayingFormat.get();
+    const bool directSound = WaveUsesDirectSound();
+    if (!directSound || LittleEndian16(file) == kFormatPcm) {
+        std::memcpy(play, file, m_FormatLength);
+    } else {
+        const u32 channels = LittleEndian16(file + 2);
+        const u32 rate = LittleEndian32(file + 4) & 0xffff;
+        Set16(play, kFormatPcm);
+        Set16(play + 2, channels);
+        Set32(play + 4, rate);
+        Set32(play + 8, channels * rate * 2);
+        Set16(play + 12, 2 * channels);
+        Set16(play + 14, 16);
+        Set16(play + 16, 0);
+    }
+    const Rates fileRates = RatesOf(file);
+    const Rates playRates = RatesOf(play);
+    if (!Playable(playRates)) return kWaveNotWave;
+    const u32 samples = SamplesForMs(playRates, kBlockMs);
+    // A block need not be larger than the data, whatever rates the file gives.
+    const u64 align = fileRates.m_Align;
+    const u64 wholeData = std::max<u64>((m_DataSize + align - 1) / align * align, align);
+    m_FileBytesPerBlock = static_cast<u32>(std::min<u64>(BytesForSamples(fileRates, samples), wholeData));
+    if (!directSound) {
+        m_SamplesPerBlock = samples;
+        m_BlockSize = m_FileBytesPerBlock;
+    } else {
+        m_SamplesPerBlock = SamplesForBytes(fileRates, m_FileBytesPerBlock);
+        m_BlockSize = BytesForSamples(playRates, m_SamplesPerBlock);
+    }
+    // A block must hold some sound, or the file cannot be read block by block.
+    return m_FileBytesPerBlock == 0 || m_BlockSize == 0 ? kWaveNotWave : 0;
+}
+
+u16 QVCWaveDecoder::Close() {
+    const u16 wasOpen = m_Open;
+    m_Open = 0;
+    m_FileFormat.reset();
+    m_PlayingFormat.reset();
+    m_FormatLength = 0;
+    if (m_Stream == nullptr && wasOpen) return Record(kWaveNotOpen);
+    return 0;
+}
+
+u16 QVCWaveDecoder::Seek(i32 offset, u32 origin) {
+    if (!m_Open) return Record(kWaveNotOpen);
+    i64 base = 0;
+    if (origin == 1)
+        base = m_Position;
+    else if (origin == 2)
+        base = m_DataSize;
+    else if (origin != 0)
+        return Record(kWaveBadSeek);
+    const i64 position = base + offset;
+    if (position < 0 || position > m_DataSize) return Record(kWaveBadSeek);
+    m_Position = static_cast<u32>(position);
+    m_AtEnd = origin == 2 && offset == 0 ? 1 : 0;
+    return 0;
+}
+
+std::uintptr_t QVCWaveDecoder::GetInfo(u16 id, void* out) {
+    switch (id) {
+    case kInfoTag:
+        if (out) *static_cast<QVCMediaTag*>(out) = RiffTag();
+        return 0;
+    case kInfoWaveFormatTag:
+        return Answer(FileFormat16(0), out);
+    case kInfoWaveBits:
+        return Answer(FileFormat16(14), out);
+    case kInfoWaveRate:
+        return Answer(FileFormat32(4), out);
+    case kInfoWaveByteRate:
+        return Answer(FileFormat32(8), out);
+    case kInfoWaveChannels:
+        return Answer(FileFormat16(2), out);
+    case kInfoWaveBlockAlign:
+        return Answer(FileFormat16(12), out);
+    case kInfoWaveFileBytesPerBlock:
+        return Answer(m_FileBytesPerBlock, out);
+    case kInfoWaveSamplesPerBlock:
+        return Answer(m_SamplesPerBlock, out);
+    case kInfoWaveDataSize:
+        return Answer(m_DataSize, out);
+    case kInfoWaveSampleCount:
+        return Answer(m_SampleCount, out);
+    case kInfoWaveNextBlock:
+        return Answer(m_Item - 1, out);
+    case kInfoWaveFileFormat:
+        return Answer(reinterpret_cast<std::uintptr_t>(m_FileFormat.get()), out);
+    case kInfoWavePlayingFormat:
+        return Answer(reinterpret_cast<std::uintptr_t>(m_PlayingFormat.get()), out);
+    default:
+        return QVCDecoder::GetInfo(id, out);
+    }
+}
+
+std::uintptr_t QVCWaveDecoder::GetItemInfo(u32, u16 id, void* out) {
+    if (id == kInfoDataSize) return Answer(m_FileBytesPerBlock, out);
+    return GetInfo(id, out);
+}
+
+u16 QVCWaveDecoder::SeekBlock(u32 n) {
+    if (m_Error != 0 || m_Stream == nullptr || !m_Stream->IsReady()) return m_Error;
+    if (n == 0) n = 1;
+    const u64 offset = u64{n - 1} * m_FileBytesPerBlock;
+    if (offset > m_DataSize) return Record(kWaveBadSeek);
+    if (const u16 e = Seek(static_cast<i32>(offset), 0)) return e;
+    m_Item = n;
+    return 0;
+}
+
+u16 QVCWaveDecoder::ReadItem(QVCStoreItem* item) {
+    if (m_Error != 0 || m_Stream == nullptr || !m_Stream->IsReady()) return m_Error;
+    if (item == nullptr) return Record(kMediaNoMemory);
+    if (!m_Open) return Record(kWaveNotOpen);
+    const u32 size = item->GetSize();
+    u32 count = 0;
+    {
+        QVCBlockLock lock(item);
+        if (lock.GetData() == nullptr) return Record(kMediaNoMemory);
+        // Only the data chunk's bytes: chunks after it are not sound.
+        const u32 want = std::min(size, m_DataSize - m_Position);
+        if (want > 0 && ReadAt(*m_Stream, m_DataOffset + m_Position, lock.GetData(), 1, want, &count) != 0)
+            return Record(kWaveBadChunk);
+        m_Position += count;
+        // A piece of MS ADPCM too short for a whole block is not played.
+        if (FileFormat16(0) == kFormatMsAdpcm && count < FileFormat16(12)) count = 0;
+        if (count < size)
+            std::memset(lock.GetBytes() + count, FileFormat16(14) == 8 ? 0x80 : 0, size - count);
+    }
+    if (count == 0)
+        m_AtEnd = 1;
+    else
+        ++m_Item;
+    if (count != size) item->Resize(count);
+    return 0;
+}
+
+u16 QVCWaveDecoder::ReadItemAt(u32 n, QVCStoreItem* item) {
+    if (std::max(n, 1u) != m_Item)
+        if (const u16 e = SeekBlock(n)) return e;
+    return ReadItem(item);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Converter
+
+u16 QVCAcmConverter::Begin(QVCDecoder* decoder) {
+    if (decoder == nullptr) return kWaveNoDecoder;
+    m_Produced = m_Consumed = 0;
+    m_Bits = static_cast<u16>(decoder->GetInfo(kInfoWaveBits, nullptr));
+    m_Channels = static_cast<u16>(decoder->GetInfo(kInfoWaveChannels, nullptr));
+    m_Source = reinterpret_cast<const u8*>(decoder->GetInfo(kInfoWaveFileFormat, nullptr));
+    m_Target = reinterpret_cast<const u8*>(decoder->GetInfo(kInfoWavePlayingFormat, nullptr));
+    m_NeedsConversion = 0;
+    if (m_Source && m_Target && LittleEndian16(m_Source) != LittleEndian16(m_Target) &&
+        LittleEndian16(m_Source) != kFormatPcm)
+        m_NeedsConversion = 1;
+    return 0;
+}
+
+u16 QVCAcmConverter::End(QVCDecoder* decoder) {
+    return decoder ? 0 : kWaveNoDecoder;
+}
+
+u16 QVCAcmConverter::CanConvert(const QVCMediaTag& from, const QVCMediaTag& wanted, QVCDecoder*) {
+    return wanted.Matches(QVCMediaTag("PCM")) && from.Matches(RiffTag()) ? 1 : 0;
+}
+
+u16 QVCAcmConverter::Convert(const QVCMediaTag&, QVCDecoder*, QVCStoreItem* source, QVCStoreItem* target) {
+    if (source == nullptr) return kMediaWrongKind;
+    QVCBlockLock from(source);
+    if (from.GetData() == nullptr) return kMediaNoMemory;
+    if (target == nullptr || target->GetKind() != kItemSoundBlock) return kMediaWrongKind;
+    u16 e = 0;
+    {
+        QVCBlockLock to(target);
+        if (to.GetData() == nullptr) return kMediaNoMemory;
+        if (to.GetData() == from.GetData()) return 0;
+        e = ConvertBlock(from, to);
+    }
+    if (e == 0) target->Resize(m_Produced);
+    return e;
+}
+
+u16 QVCAcmConverter::ConvertBlock(const QVCBlockLock& source, const QVCBlockLock& target) {
+    m_Produced = m_Consumed = 0;
+    const u32 capacity = target.GetSize();
+    const u32 n = std::min(source.GetSize(), capacity);
+    if (source.GetSize() == 0) return 0;
+    if (!m_NeedsConversion) {
+        std::memcpy(target.GetData(), source.GetData(), n);
+        m_Produced = m_Consumed = n;
+        if (n < capacity) std::memset(target.GetBytes() + n, m_Bits == 8 ? 0x80 : 0, capacity - n);
+        return 0;
+    }
+    // The record holds at least its announced extension (the decoder sees to that).
+    QVCAdpcmFormat format;
+    if (m_Source == nullptr || m_Target == nullptr ||
+        !ReadAdpcmFormat(m_Source, kMinFormat + LittleEndian16(m_Source + 16), format))
+        return kWaveConvertFailed;
+    if (const u16 e = DecodeMsAdpcm(format, source.GetBytes(), source.GetSize(), target.GetBytes(), capacity,
+                                    LittleEndian16(m_Target + 14), m_Produced))
+        return kWaveConvertFailed;
+    m_Consumed = source.GetSize();
+    if (m_Produced < capacity) std::memset(target.GetBytes() + m_Produced, 0, capacity - m_Produced);
+    return 0;
+}

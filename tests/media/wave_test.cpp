@@ -1,0 +1,315 @@
+#include "media/media_source.h"
+#include "media/ms_adpcm.h"
+#include "media/wave_decoder.h"
+#include "media_fixture.h"
+#include "memory_stream.h"
+#include "riff_writer.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+using testsupport::MemoryStream;
+using testsupport::MsAdpcmExtension;
+using testsupport::RiffChunk;
+using testsupport::WaveFormat;
+using testsupport::WriteRiff;
+using testsupport::WriteWaveFormat;
+using Bytes = std::vector<u8>;
+
+namespace {
+
+Bytes Ramp(std::size_t n, u32 seed = 0) {
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i)
+        b[i] = static_cast<u8>((i * 7 + seed) & 0xff);
+    return b;
+}
+
+// Mono MS ADPCM blocks of align bytes: predictor 0, delta 16, then varying nibbles.
+Bytes AdpcmBlocks(u32 blocks, u32 align, u16 channels = 1) {
+    Bytes data;
+    for (u32 b = 0; b < blocks; ++b) {
+        Bytes block(align);
+        for (u32 c = 0; c < channels; ++c) {
+            block[c] = static_cast<u8>(b % 7);
+            block[channels + 2 * c] = 16;
+        }
+        for (u32 i = 7 * channels; i < align; ++i)
+            block[i] = static_cast<u8>((i * 37 + b) & 0xff);
+        data.insert(data.end(), block.begin(), block.end());
+    }
+    return data;
+}
+
+WaveFormat AdpcmFormat(u16 channels, u32 byteRate) {
+    WaveFormat f;
+    f.tag = 2;
+    f.channels = channels;
+    f.rate = 22050;
+    f.byteRate = byteRate;
+    f.align = static_cast<u16>(512 * channels);
+    f.bits = 4;
+    f.extension = MsAdpcmExtension(static_cast<u16>(channels == 1 ? 1012 : 1012));
+    return f;
+}
+
+// A decoder over a file held in memory, reset to waveOut playing afterwards.
+struct WaveFile {
+    explicit WaveFile(Bytes bytes, bool directSound = false)
+        : m_Stream(std::move(bytes)), m_Decoder(&m_Stream) {
+        SetWaveUsesDirectSound(directSound);
+    }
+    ~WaveFile() { SetWaveUsesDirectSound(false); }
+    u32 Info(u16 id) { return static_cast<u32>(m_Decoder.GetInfo(id, nullptr)); }
+    MemoryStream m_Stream;
+    QVCWaveDecoder m_Decoder;
+};
+
+// Reads the next block into a fresh sound block of the decoder's item size.
+Bytes ReadNext(QVCWaveDecoder& decoder, u16* error = nullptr) {
+    QVCGlobalBlock item(kItemSoundBlock, static_cast<u32>(decoder.GetItemInfo(0, kInfoDataSize, nullptr)));
+    const u16 e = decoder.ReadItem(&item);
+    if (error) *error = e;
+    QVCBlockLock lock(&item);
+    return Bytes(lock.GetBytes(), lock.GetBytes() + item.GetSize());
+}
+
+TEST(WaveDecoder, EightBitPcmInBlocksEndsAtTheDataChunk) {
+    WaveFormat f;
+    f.withSize = false;
+    const Bytes samples = Ramp(5000);
+    WaveFile w(
+        WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(f)}, {"data", samples}, {"LIST", Bytes(600, 0x55)}}));
+    ASSERT_EQ(w.m_Decoder.Open(), 0);
+    const u8* format = reinterpret_cast<const u8*>(w.m_Decoder.GetInfo(kInfoWaveFileFormat, nullptr));
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(format[16] | format[17], 0) << "a 16-byte format gets cbSize 0";
+    EXPECT_EQ(w.Info(kInfoWaveSamplesPerBlock), 4410u);
+    EXPECT_EQ(w.Info(kInfoWaveFileBytesPerBlock), 4410u);
+    EXPECT_EQ(w.m_Decoder.GetBlockSize(0), 4410u);
+    EXPECT_EQ(w.Info(kInfoItemCount), 2u);
+    EXPECT_EQ(w.Info(kInfoWaveSampleCount), 5000u) << "computed without a fact chunk";
+    EXPECT_EQ(w.Info(kInfoWaveDataSize), 5000u);
+
+    EXPECT_EQ(ReadNext(w.m_Decoder), Bytes(samples.begin(), samples.begin() + 4410));
+    EXPECT_EQ(w.Info(kInfoWaveNextBlock), 1u);
+    {
+        QVCGlobalBlock item(kItemSoundBlock, 4410);
+        ASSERT_EQ(w.m_Decoder.ReadItem(&item), 0);
+        ASSERT_EQ(item.GetSize(), 590u) << "the last block is cut to what was read";
+        QVCBlockLock lock(&item);
+        EXPECT_EQ(Bytes(lock.GetBytes(), lock.GetBytes() + 590),
+                  Bytes(samples.begin() + 4410, samples.end()));
+        EXPECT_EQ(lock.GetBytes()[590], 0x80) << "8-bit silence after the sound";
+        EXPECT_EQ(lock.GetBytes()[4409], 0x80);
+    }
+    EXPECT_FALSE(w.m_Decoder.AtEnd());
+    EXPECT_TRUE(ReadNext(w.m_Decoder).empty()) << "the LIST chunk is not sound";
+    EXPECT_TRUE(w.m_Decoder.AtEnd());
+
+    // Block 0 is block 1; ReadItemAt seeks only to another block.
+    ASSERT_EQ(w.m_Decoder.SeekBlock(0), 0);
+    EXPECT_EQ(w.Info(kInfoItemNumber), 1u);
+    QVCGlobalBlock item(kItemSoundBlock, 4410);
+    ASSERT_EQ(w.m_Decoder.ReadItemAt(2, &item), 0);
+    EXPECT_EQ(item.GetSize(), 590u);
+    EXPECT_EQ(w.m_Decoder.SeekBlock(4), kWaveBadSeek);
+}
+
+TEST(WaveDecoder, SixteenBitStereoWithFactAndOddChunks) {
+    WaveFormat f;
+    f.channels = 2;
+    f.rate = 11025;
+    f.byteRate = 44100;
+    f.align = 4;
+    f.bits = 16;
+    Bytes fact{0x39, 0x30, 0, 0};
+    WaveFile w(WriteRiff(
+        "WAVE", {{"junk", Bytes(3, 1)}, {"fmt ", WriteWaveFormat(f)}, {"fact", fact}, {"data", Ramp(8822)}}));
+    ASSERT_EQ(w.m_Decoder.Open(), 0);
+    EXPECT_EQ(w.Info(kInfoWaveSampleCount), 12345u);
+    EXPECT_EQ(w.Info(kInfoWaveChannels), 2u);
+    EXPECT_EQ(w.Info(kInfoWaveBits), 16u);
+    EXPECT_EQ(w.Info(kInfoWaveFileBytesPerBlock), 8820u);
+    EXPECT_EQ(w.Info(kInfoItemCount), 2u);
+    EXPECT_EQ(ReadNext(w.m_Decoder), Ramp(8820));
+    EXPECT_EQ(ReadNext(w.m_Decoder).size(), 2u);
+}
+
+TEST(WaveDecoder, CorrectsTheRoundedAdpcmRates) {
+    struct Case {
+        u16 channels;
+        u32 written;
+        u32 played;
+    };
+    for (const Case& c : {Case{1, 11179, 11155}, Case{2, 22358, 22311}, Case{1, 11025, 11025}}) {
+        WaveFile w(WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(AdpcmFormat(c.channels, c.written))},
+                                      {"data", AdpcmBlocks(2, 512u * c.channels, c.channels)}}));
+        ASSERT_EQ(w.m_Decoder.Open(), 0) << c.written;
+        EXPECT_EQ(w.Info(kInfoWaveByteRate), c.played) << c.written;
+    }
+}
+
+TEST(WaveDecoder, RefusesFilesItCannotPlay) {
+    WaveFormat pcm;
+    WaveFormat noRate = pcm;
+    noRate.rate = 0;
+    WaveFormat noByteRate = pcm;
+    noByteRate.byteRate = 0;
+    WaveFormat noAlign = pcm;
+    noAlign.align = 0;
+    WaveFormat hugeAlign = pcm;
+    hugeAlign.align = 60000;
+    Bytes cutFormat = WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(pcm), 400}, {"data", Ramp(10)}});
+    Bytes notRiff = WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(pcm)}, {"data", Ramp(10)}});
+    notRiff[0] = 'X';
+    struct Case {
+        const char* what;
+        Bytes file;
+        u16 error;
+    };
+    const Case cases[] = {
+        {"an AVI", WriteRiff("AVI ", {{"fmt ", WriteWaveFormat(pcm)}, {"data", Ramp(10)}}), kWaveNotWave},
+        {"not RIFF", notRiff, kWaveNotWave},
+        {"empty", {}, kWaveBadChunk},
+        {"only RIFF", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0}, kWaveNotWave},
+        {"no format", WriteRiff("WAVE", {{"data", Ramp(10)}}), kWaveNoFormat},
+        {"no data", WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(pcm)}}), kWaveBadChunk},
+        {"format past the file", cutFormat, kWaveBadChunk},
+        {"rate 0", WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(noRate)}, {"data", Ramp(10)}}), kWaveNotWave},
+        {"byte rate 0", WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(noByteRate)}, {"data", Ramp(10)}}),
+         kWaveNotWave},
+        {"align 0", WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(noAlign)}, {"data", Ramp(10)}}),
+         kWaveNotWave},
+        {"align past 200 ms", WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(hugeAlign)}, {"data", Ramp(10)}}),
+         kWaveNotWave},
+    };
+    for (const Case& c : cases) {
+        WaveFile w(c.file);
+        EXPECT_EQ(w.m_Decoder.Open(), c.error) << c.what;
+        EXPECT_EQ(w.m_Decoder.GetInfo(kInfoWaveFileFormat, nullptr), 0u) << c.what;
+    }
+}
+
+TEST(WaveDecoder, BlocksAreNoLargerThanTheData) {
+    WaveFormat f;
+    f.byteRate = 2000000000;
+    f.align = 4;
+    WaveFile w(WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(f)}, {"data", Ramp(10)}}));
+    ASSERT_EQ(w.m_Decoder.Open(), 0);
+    EXPECT_EQ(w.Info(kInfoWaveFileBytesPerBlock), 12u);
+    EXPECT_EQ(w.m_Decoder.GetBlockSize(0), 12u);
+    EXPECT_EQ(w.Info(kInfoItemCount), 1u);
+    EXPECT_EQ(ReadNext(w.m_Decoder), Ramp(10));
+
+    // An MS ADPCM file shorter than one 200 ms block: one whole ADPCM block, decoded to its samples.
+    WaveFile a(
+        WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(AdpcmFormat(1, 11155))}, {"data", AdpcmBlocks(1, 512)}}),
+        true);
+    ASSERT_EQ(a.m_Decoder.Open(), 0);
+    EXPECT_EQ(a.Info(kInfoWaveFileBytesPerBlock), 512u);
+    EXPECT_EQ(a.m_Decoder.GetBlockSize(0), 2024u);
+}
+
+TEST(WaveDecoder, DataCutByTheEndOfTheFilePlaysWhatIsThere) {
+    WaveFormat f;
+    WaveFile w(WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(f)}, {"data", Ramp(100), 100000}}));
+    ASSERT_EQ(w.m_Decoder.Open(), 0);
+    EXPECT_EQ(w.Info(kInfoWaveDataSize), 100u);
+    EXPECT_EQ(ReadNext(w.m_Decoder), Ramp(100));
+}
+
+TEST(WaveConverter, WaveOutTakesAdpcmAsItIs) {
+    Bytes data = AdpcmBlocks(5, 512);
+    data.resize(2048 + 100);
+    WaveFile w(WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(AdpcmFormat(1, 11155))}, {"data", data}}));
+    ASSERT_EQ(w.m_Decoder.Open(), 0);
+    EXPECT_EQ(w.Info(kInfoWaveFileBytesPerBlock), 2048u);
+    QVCAcmConverter converter;
+    ASSERT_EQ(converter.Begin(&w.m_Decoder), 0);
+    EXPECT_EQ(converter.WantsSourceItem(), 0);
+    const u8* play = reinterpret_cast<const u8*>(w.m_Decoder.GetInfo(kInfoWavePlayingFormat, nullptr));
+    EXPECT_EQ(play[0], 2) << "the playing format is the file's";
+    EXPECT_EQ(ReadNext(w.m_Decoder), Bytes(data.begin(), data.begin() + 2048));
+    // A final piece shorter than one ADPCM block is not played.
+    EXPECT_TRUE(ReadNext(w.m_Decoder).empty());
+    EXPECT_TRUE(w.m_Decoder.AtEnd());
+}
+
+TEST(WaveConverter, DirectSoundDecodesAdpcmToSixteenBitBlocks) {
+    const Bytes data = AdpcmBlocks(4, 512);
+    WaveFile w(WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(AdpcmFormat(1, 11179))}, {"data", data}}), true);
+    ASSERT_EQ(w.m_Decoder.Open(), 0);
+    const u8* play = reinterpret_cast<const u8*>(w.m_Decoder.GetInfo(kInfoWavePlayingFormat, nullptr));
+    EXPECT_EQ(play[0] | play[1] << 8, 1);
+    EXPECT_EQ(play[14], 16);
+    EXPECT_EQ(w.Info(kInfoWaveFileBytesPerBlock), 2048u);
+    EXPECT_EQ(w.Info(kInfoWaveSamplesPerBlock), 4048u);
+    EXPECT_EQ(w.m_Decoder.GetBlockSize(0), 8096u);
+
+    QVCAcmConverter converter;
+    ASSERT_EQ(converter.Begin(&w.m_Decoder), 0);
+    EXPECT_EQ(converter.WantsSourceItem(), 1);
+    QVCGlobalBlock source(kItemSoundBlock, 2048);
+    ASSERT_EQ(w.m_Decoder.ReadItem(&source), 0);
+    QVCGlobalBlock target(kItemSoundBlock, w.m_Decoder.GetBlockSize(0));
+    ASSERT_EQ(converter.Convert(QVCMediaTag("PCM"), &w.m_Decoder, &source, &target), 0);
+    EXPECT_EQ(target.GetSize(), 8096u);
+    EXPECT_EQ(converter.GetConsumed(), 2048u);
+
+    QVCAdpcmFormat format;
+    const u8* record = reinterpret_cast<const u8*>(w.m_Decoder.GetInfo(kInfoWaveFileFormat, nullptr));
+    ASSERT_TRUE(ReadAdpcmFormat(record, 18 + 32, format));
+    Bytes expected(8096);
+    u32 produced = 0;
+    ASSERT_EQ(DecodeMsAdpcm(format, data.data(), 2048, expected.data(), 8096, 16, produced), 0);
+    QVCBlockLock lock(&target);
+    EXPECT_EQ(Bytes(lock.GetBytes(), lock.GetBytes() + 8096), expected);
+
+    // Items of the wrong kind, and none.
+    QVCGlobalBlock picture(kItemPicture, 8096);
+    EXPECT_EQ(converter.Convert(QVCMediaTag("PCM"), &w.m_Decoder, &source, &picture), kMediaWrongKind);
+    EXPECT_EQ(converter.Convert(QVCMediaTag("PCM"), &w.m_Decoder, nullptr, &target), kMediaWrongKind);
+    EXPECT_EQ(converter.Begin(nullptr), kWaveNoDecoder);
+    EXPECT_EQ(converter.End(nullptr), kWaveNoDecoder);
+}
+
+TEST(WaveConverter, ConvertsRiffToPcmOnly) {
+    QVCAcmConverter converter;
+    EXPECT_EQ(converter.CanConvert(RiffTag(), QVCMediaTag("PCM"), nullptr), 1);
+    EXPECT_EQ(converter.CanConvert(QVCMediaTag("BM"), QVCMediaTag("PCM"), nullptr), 0);
+    EXPECT_EQ(converter.CanConvert(RiffTag(), QVCMediaTag("BMP"), nullptr), 0);
+}
+
+} // namespace
+
+namespace {
+
+using media_test::PictureTest;
+
+// Sound files through the store: the source finds the RIFF decoder and the converter to PCM itself.
+TEST_F(PictureTest, WaveSourceReadsPcmBlocks) {
+    const Bytes data = AdpcmBlocks(8, 512);
+    Write("NARRATE.WAV",
+          WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(AdpcmFormat(1, 11155))}, {"data", data}}));
+    for (bool directSound : {false, true}) {
+        SetWaveUsesDirectSound(directSound);
+        QVCMediaSource source(QVCMediaTag("PCM"));
+        ASSERT_EQ(source.Open(Path("NARRATE.WAV").c_str(), 0, 0, 0x1000), 0) << directSound;
+        const u32 blockSize = source.GetBlockSize(0);
+        EXPECT_EQ(blockSize, directSound ? 8096u : 2048u);
+        u32 total = 0;
+        for (int n = 0; n < 4; ++n) {
+            QVCGlobalBlock item(kItemSoundBlock, blockSize);
+            QVCStoreItem* p = &item;
+            ASSERT_EQ(source.ReadBlock(p, 0), 0) << n;
+            total += item.GetSize();
+            if (item.GetSize() == 0) break;
+        }
+        EXPECT_EQ(total, directSound ? 2 * 8096u : 2 * 2048u) << directSound;
+        source.Close(0);
+    }
+    SetWaveUsesDirectSound(false);
+}
+
+} // namespace
