@@ -94,29 +94,26 @@ const QVCRegistryTraits& GetCreatorTraits() {
     return traits;
 }
 
-QVCActionInfo* NewActionInfo() {
-    auto* info = new (std::nothrow) QVCActionInfo;
+namespace {
+
+// A new info record with its two empty subscriber lists; null when any of them cannot be made.
+template <class Info>
+Info* NewSubscribedInfo(const QVCRegistryTraits& traits) {
+    auto* info = new (std::nothrow) Info;
     if (info == nullptr) return nullptr;
     info->m_BeforeSubscribers = new (std::nothrow) QVCSubscriptionList;
     info->m_AfterSubscribers = new (std::nothrow) QVCSubscriptionList;
     if (info->m_BeforeSubscribers == nullptr || info->m_AfterSubscribers == nullptr) {
-        GetActionInfoTraits().DeleteValue(info);
+        traits.DeleteValue(info);
         return nullptr;
     }
     return info;
 }
 
-QVCEventInfo* NewEventInfo() {
-    auto* info = new (std::nothrow) QVCEventInfo;
-    if (info == nullptr) return nullptr;
-    info->m_BeforeSubscribers = new (std::nothrow) QVCSubscriptionList;
-    info->m_AfterSubscribers = new (std::nothrow) QVCSubscriptionList;
-    if (info->m_BeforeSubscribers == nullptr || info->m_AfterSubscribers == nullptr) {
-        GetEventInfoTraits().DeleteValue(info);
-        return nullptr;
-    }
-    return info;
-}
+} // namespace
+
+QVCActionInfo* NewActionInfo() { return NewSubscribedInfo<QVCActionInfo>(GetActionInfoTraits()); }
+QVCEventInfo* NewEventInfo() { return NewSubscribedInfo<QVCEventInfo>(GetEventInfoTraits()); }
 
 // ---------------------------------------------------------------------------------------------------------
 // The registry
