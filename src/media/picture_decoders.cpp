@@ -7,6 +7,7 @@
 #include "graphics/pixel_loops.h"
 #include "graphics/png_reader.h"
 #include "graphics/wing_dc_pool.h"
+#include "media/ani_decoder.h"
 #include "media/wave_decoder.h"
 
 #include <cstring>
@@ -428,6 +429,7 @@ void RegisterEngineCodecs() {
         new QVCConverterRegistration(MakeConverter<QVCPngConverter>);
         new QVCDecoderRegistration(RiffTag(), MakeDecoder<QVCWaveDecoder>);
         new QVCConverterRegistration(MakeConverter<QVCAcmConverter>);
+        RegisterAnimationCodecs();
         return true;
     }();
     (void)once;
