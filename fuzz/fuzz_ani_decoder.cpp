@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         decoder.SetInfo(kInfoAniEndValue, reinterpret_cast<std::uintptr_t>(&overlay));
         decoder.SetInfo(kInfoAniSlate, reinterpret_cast<std::uintptr_t>(static_cast<QVCSlate*>(target)));
         const u32 items = static_cast<u32>(decoder.GetInfo(kInfoItemCount, nullptr));
-        QVCGlobalBlock sound(kItemSoundBlock, decoder.GetBlockSize(0) < (1u << 20) ? decoder.GetBlockSize(0) : 0);
+        QVCGlobalBlock sound(kItemSoundBlock,
+                             decoder.GetBlockSize(0) < (1u << 20) ? decoder.GetBlockSize(0) : 0);
         QVCAnimFrame frame;
         frame.m_SoundBlock = &sound;
         QVCMovableBlock source(0, 0);

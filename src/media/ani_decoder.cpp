@@ -461,7 +461,8 @@ u16 QVCAniFrameConverter::Convert(const QVCMediaTag&, QVCDecoder* decoder, QVCSt
     const u32 soundSize = ani->GetSoundSize();
     const u32 pictureSize = ani->GetPictureSize();
     QVCBlockLock lock(source);
-    if (u64{soundSize} + pictureSize > 0 && (lock.GetData() == nullptr || source->GetSize() < u64{soundSize} + pictureSize))
+    if (u64{soundSize} + pictureSize > 0 &&
+        (lock.GetData() == nullptr || source->GetSize() < u64{soundSize} + pictureSize))
         return kMediaNoMemory;
     if (frame->m_SoundBlock != nullptr)
         if (const u16 e = ConvertSound(decoder, lock.GetBytes(), soundSize, frame->m_SoundBlock)) return e;
@@ -485,25 +486,12 @@ u16 QVCAnimSource::ReadBlock(QVCStoreItem*& item, u32 flags) {
     return QVCMediaSource::ReadBlock(item, flags);
 }
 
-namespace {
-
-QVCDecoder* MakeAniDecoder(QVCByteStream* stream) {
-    return new (std::nothrow) QVCAniDecoder(stream);
-}
-
-template <class T>
-QVCConverter* MakeAniConverter() {
-    return new (std::nothrow) T;
-}
-
-} // namespace
-
 void RegisterAnimationCodecs() {
     static const bool once = [] {
-        new QVCDecoderRegistration(AniTag(), MakeAniDecoder);
-        new QVCConverterRegistration(MakeAniConverter<QVCAniPictureConverter>);
-        new QVCConverterRegistration(MakeAniConverter<QVCAniSoundConverter>);
-        new QVCConverterRegistration(MakeAniConverter<QVCAniFrameConverter>);
+        new QVCDecoderRegistration(AniTag(), MakeDecoder<QVCAniDecoder>);
+        new QVCConverterRegistration(MakeConverter<QVCAniPictureConverter>);
+        new QVCConverterRegistration(MakeConverter<QVCAniSoundConverter>);
+        new QVCConverterRegistration(MakeConverter<QVCAniFrameConverter>);
         return true;
     }();
     (void)once;

@@ -64,7 +64,10 @@ public:
     void SetInfo(u16 id, std::uintptr_t value) override;
     // Item 0 is the current frame; another is sought first and the current frame restored afterwards.
     std::uintptr_t GetItemInfo(u32 item, u16 id, void* out) override;
-    void SetItemInfo(u32 item, u16 id, std::uintptr_t value) override { SetInfo(id, value); (void)item; }
+    void SetItemInfo(u32 item, u16 id, std::uintptr_t value) override {
+        SetInfo(id, value);
+        (void)item;
+    }
     // Frames count from 0.
     u16 SeekBlock(u32 n) override;
     u16 ReadItem(QVCStoreItem* item) override;

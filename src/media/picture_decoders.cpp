@@ -407,20 +407,6 @@ u16 QVCPngConverter::Convert(const QVCMediaTag&, QVCDecoder* decoder, QVCStoreIt
 // ---------------------------------------------------------------------------------------------------------
 // Registration
 
-namespace {
-
-template <class T>
-QVCDecoder* MakeDecoder(QVCByteStream* stream) {
-    return new (std::nothrow) T(stream);
-}
-
-template <class T>
-QVCConverter* MakeConverter() {
-    return new (std::nothrow) T;
-}
-
-} // namespace
-
 void RegisterEngineCodecs() {
     static const bool once = [] {
         new QVCDecoderRegistration(BmpTag(), MakeDecoder<QVCBmpDecoder>);

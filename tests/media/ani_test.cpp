@@ -43,7 +43,9 @@ AniSpec SoundOnly(u32 frames, u16 fps = 10, u16 leadIn = 0, u32 soundBytes = 4) 
 }
 
 struct AniFile {
-    explicit AniFile(const Bytes& bytes) : m_Stream(bytes), m_Decoder(&m_Stream) { m_Open = m_Decoder.Open(); }
+    explicit AniFile(const Bytes& bytes) : m_Stream(bytes), m_Decoder(&m_Stream) {
+        m_Open = m_Decoder.Open();
+    }
     u32 Info(u16 id) { return static_cast<u32>(m_Decoder.GetInfo(id, nullptr)); }
     // The next frame's data: its sound and picture bytes.
     Bytes Next(u16* error = nullptr) {
@@ -147,7 +149,8 @@ TEST(AniDecoder, BadFilesAreRefused) {
         {"frame header cut short", [](Bytes& b) { b.resize(40); }, 0, kAniNoMoreFrames},
         {"frame data past the end", [](Bytes& b) { b[32] = 0xff, b[33] = 0xff; }, 0, kAniNoMoreFrames},
         {"frame data cut short", [](Bytes& b) { b.resize(30 + 28 + 2); }, 0, kAniNoMoreFrames},
-        {"huge item count", [](Bytes& b) { b[2] = b[3] = b[4] = b[5] = 0xff, b[8] = 0xff; }, kMediaBadHeader, 0},
+        {"huge item count", [](Bytes& b) { b[2] = b[3] = b[4] = b[5] = 0xff, b[8] = 0xff; }, kMediaBadHeader,
+         0},
     };
     for (const Case& c : cases) {
         Bytes bytes = good;
@@ -190,7 +193,9 @@ TEST_F(AniSourceTest, FramesDecodeIntoBitmapsOfEveryRowWidth) {
     for (int width : {101, 104, 3}) {
         AniSpec spec;
         spec.format = PcmFormat(true);
-        const auto pixel = [width](int x, int y) { return static_cast<u8>((x * 3 + y * 5 + width) % 200 + 1); };
+        const auto pixel = [width](int x, int y) {
+            return static_cast<u8>((x * 3 + y * 5 + width) % 200 + 1);
+        };
         spec.frames.push_back(PictureFrame(5, 6, width, 7, pixel));
         ASSERT_EQ(Open(WriteAni(spec)), 0) << width;
         ASSERT_EQ(ReadFrame(), 0) << width;
@@ -200,7 +205,8 @@ TEST_F(AniSourceTest, FramesDecodeIntoBitmapsOfEveryRowWidth) {
         EXPECT_EQ(GetBitmapHeight(dib.m_Bitmap), 7);
         int wrong = 0;
         for (int y = 0; y < 7; ++y)
-            for (int x = 0; x < width; ++x) wrong += Pixel(x, y) != pixel(x, y);
+            for (int x = 0; x < width; ++x)
+                wrong += Pixel(x, y) != pixel(x, y);
         EXPECT_EQ(wrong, 0) << width;
         QVCRect rect;
         m_Source.GetItemInfo(0, kInfoBounds, &rect);
@@ -306,7 +312,8 @@ TEST_F(AniSourceTest, MsAdpcmSoundIsDecodedForDirectSound) {
     AniFrameSpec frame;
     frame.sound.assign(512, 0);
     frame.sound[2] = 16; // delta
-    for (std::size_t i = 7; i < 512; ++i) frame.sound[i] = static_cast<u8>(i * 29);
+    for (std::size_t i = 7; i < 512; ++i)
+        frame.sound[i] = static_cast<u8>(i * 29);
     spec.frames.push_back(frame);
     const u16 opened = Open(WriteAni(spec));
     SetWaveUsesDirectSound(false);

@@ -1,18 +1,10 @@
 #include "ani_writer.h"
 
+#include "riff_writer.h"
+
 namespace testsupport {
 
 namespace {
-
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v & 0xff));
-    out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xff));
-}
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    Put16(out, v & 0xffff);
-    Put16(out, v >> 16);
-}
 
 void Append(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& bytes) {
     out.insert(out.end(), bytes.begin(), bytes.end());
@@ -30,8 +22,10 @@ std::vector<std::uint8_t> WriteAni(const AniSpec& spec) {
     Put16(out, spec.framesPerSecond);
     Put16(out, spec.leadInSeconds);
     if (spec.version == 2) {
-        for (std::uint16_t v : spec.rectA) Put16(out, v);
-        for (std::uint16_t v : spec.rectB) Put16(out, v);
+        for (std::uint16_t v : spec.rectA)
+            Put16(out, v);
+        for (std::uint16_t v : spec.rectB)
+            Put16(out, v);
     }
     Put32(out, static_cast<std::uint32_t>(spec.format.size()));
     Append(out, spec.format);
@@ -44,7 +38,8 @@ std::vector<std::uint8_t> WriteAni(const AniSpec& spec) {
         Put16(out, f.bottom);
         Put32(out, f.draw);
         Put32(out, static_cast<std::uint32_t>(f.pictureSize >= 0 ? f.pictureSize : f.picture.size()));
-        for (int i = 0; i < 6; ++i) out.push_back(0);
+        for (int i = 0; i < 6; ++i)
+            out.push_back(0);
         Append(out, f.sound);
         Append(out, f.picture);
     }
@@ -56,7 +51,8 @@ std::vector<std::uint8_t> RleEncode(const std::vector<std::uint8_t>& pixels) {
     std::size_t i = 0;
     while (i < pixels.size()) {
         std::size_t run = 1;
-        while (i + run < pixels.size() && run < 127 && pixels[i + run] == pixels[i]) ++run;
+        while (i + run < pixels.size() && run < 127 && pixels[i + run] == pixels[i])
+            ++run;
         if (run >= 3) {
             out.push_back(static_cast<std::uint8_t>(run));
             out.push_back(pixels[i]);
@@ -78,13 +74,14 @@ std::vector<std::uint8_t> RleEncode(const std::vector<std::uint8_t>& pixels) {
     return out;
 }
 
-std::vector<std::uint8_t> RlePicture(int width, int height, const std::function<std::uint8_t(int x, int y)>& pixel,
-                                     std::uint8_t pad) {
+std::vector<std::uint8_t>
+RlePicture(int width, int height, const std::function<std::uint8_t(int x, int y)>& pixel, std::uint8_t pad) {
     const int even = (width + 1) & ~1;
     std::vector<std::uint8_t> out;
     for (int y = 0; y < height; ++y) {
         std::vector<std::uint8_t> row(static_cast<std::size_t>(even), pad);
-        for (int x = 0; x < width; ++x) row[static_cast<std::size_t>(x)] = pixel(x, y);
+        for (int x = 0; x < width; ++x)
+            row[static_cast<std::size_t>(x)] = pixel(x, y);
         Append(out, RleEncode(row));
     }
     return out;

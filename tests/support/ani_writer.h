@@ -32,7 +32,8 @@ std::vector<std::uint8_t> WriteAni(const AniSpec& spec);
 std::vector<std::uint8_t> RleEncode(const std::vector<std::uint8_t>& pixels);
 // A picture of width x height pixels, rows from the top, each row widened to an even width with pad and
 // coded on its own.
-std::vector<std::uint8_t> RlePicture(int width, int height, const std::function<std::uint8_t(int x, int y)>& pixel,
+std::vector<std::uint8_t> RlePicture(int width, int height,
+                                     const std::function<std::uint8_t(int x, int y)>& pixel,
                                      std::uint8_t pad = 0);
 
 } // namespace testsupport
