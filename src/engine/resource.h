@@ -27,6 +27,8 @@ public:
         return 1;
     }
     virtual i16 Stop(u32 /*mode*/) { return 1; }
+    // Fills the next block of a sound channel that plays the resource (its feeder); 1 when it did.
+    virtual i16 Service(u32 /*filledBlocks*/, u32 /*flags*/) { return 0; }
     virtual u16 IsPlaying() { return 0; }
     virtual u16 IsAtStart() { return 1; }
     virtual u16 IsAtEnd() { return 0; }
