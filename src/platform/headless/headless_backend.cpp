@@ -32,6 +32,7 @@ void HeadlessBackend::Tell() {
 }
 
 void HeadlessBackend::MoveTo(u32 target) {
+    if (m_listener) Tell(); // what it started since the clock last moved
     while (m_listener && m_hasWish && static_cast<i32>(target - m_wishAt) > 0) {
         m_now = m_wishAt;
         Tell();
@@ -87,6 +88,7 @@ void HeadlessBackend::Wait(u32 timeoutMs) {
         return;
     }
     // Sound that plays moves the clock to its next event.
+    if (m_listener) Tell();
     if (m_listener && m_hasWish) {
         MoveTo(m_wishAt);
         return;
