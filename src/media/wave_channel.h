@@ -164,8 +164,11 @@ public:
     // Has the owner fill the blocks that played since the last refill, then starts them.
     u16 Refill();
     u16 SetVolume(u32 left, u32 right);
+    // The timer's look at the play cursor: a block that has played is done (DirectSound).
+    void TimerTick();
 
     bool IsOpen() const { return m_Open != 0; }
+    u32 GetRingSize() const;
     QVCWaveChannel* GetOwner() const { return m_Owner; }
     void ForgetOwner() { m_Owner = nullptr; }
     const QVCChannelParams& GetParams() const { return m_Params; }
@@ -180,8 +183,6 @@ public:
 private:
     friend u16 GetWaveDevice(const QVCChannelParams& params, QVCWaveDevice** out);
     friend u16 ReleaseWaveDevice(QVCWaveDevice*& device, u16 flag);
-    friend plat::LResult OnWaveOutMessage(u32 message, plat::WaveOutHandle stream, plat::WaveHdr* header);
-    friend void OnSoundTimerTick();
     u16 BuildHeaders();
     void FreeRing();
     void ResetCounts();

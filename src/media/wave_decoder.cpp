@@ -312,12 +312,13 @@ u16 QVCWaveDecoder::ReadItem(QVCStoreItem* item) {
         if (FileFormat16(0) == kFormatMsAdpcm && count < FileFormat16(12)) count = 0;
         if (count < size)
             std::memset(lock.GetBytes() + count, FileFormat16(14) == 8 ? 0x80 : 0, size - count);
+        // Sized while locked: a block of the sound output is queued with its size when it is let go.
+        if (count != size) item->Resize(count);
     }
     if (count == 0)
         m_AtEnd = 1;
     else
         ++m_Item;
-    if (count != size) item->Resize(count);
     return 0;
 }
 
@@ -363,8 +364,8 @@ u16 QVCAcmConverter::Convert(const QVCMediaTag&, QVCDecoder*, QVCStoreItem* sour
         if (to.GetData() == nullptr) return kMediaNoMemory;
         if (to.GetData() == from.GetData()) return 0;
         e = ConvertBlock(from, to);
+        if (e == 0) target->Resize(m_Produced);
     }
-    if (e == 0) target->Resize(m_Produced);
     return e;
 }
 

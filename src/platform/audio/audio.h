@@ -189,7 +189,7 @@ inline constexpr i32 DSBPAN_RIGHT = 10000;
 inline constexpr u32 kDirectSoundBuffers = 8;
 
 struct DsBufferDesc {
-    u32 dwSize = 20;
+    u32 dwSize = 20; // the size of the original 32-bit record
     u32 dwFlags = 0;
     u32 dwBufferBytes = 0;
     u32 dwReserved = 0;
