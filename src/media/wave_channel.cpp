@@ -273,6 +273,7 @@ u16 GetWaveDevice(const QVCChannelParams& params, QVCWaveDevice** out) {
         if (d == nullptr) return Record(kSoundNoMemory);
         d->m_References = 1;
         d->m_Params = params;
+        d->ResetCounts(); // its blocks are free before the first channel claims it
         if (const u16 e = AddWaveDevice(d)) {
             delete d;
             return e;

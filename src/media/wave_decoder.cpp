@@ -298,11 +298,12 @@ u16 QVCWaveDecoder::ReadItem(QVCStoreItem* item) {
     if (m_Error != 0 || m_Stream == nullptr || !m_Stream->IsReady()) return m_Error;
     if (item == nullptr) return Record(kMediaNoMemory);
     if (!m_Open) return Record(kWaveNotOpen);
-    const u32 size = item->GetSize();
     u32 count = 0;
     {
+        // A block of the sound output has its size once it is locked.
         QVCBlockLock lock(item);
         if (lock.GetData() == nullptr) return Record(kMediaNoMemory);
+        const u32 size = item->GetSize();
         // Only the data chunk's bytes: chunks after it are not sound.
         const u32 want = std::min(size, m_DataSize - m_Position);
         if (want > 0 && ReadAt(*m_Stream, m_DataOffset + m_Position, lock.GetData(), 1, want, &count) != 0)

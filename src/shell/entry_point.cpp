@@ -17,7 +17,9 @@
 #include "foundation/settings.h"
 #include "foundation/text.h"
 #include "foundation/version_info.h"
+#include "foundation/system_services.h"
 #include "graphics/slate_drawing.h"
+#include "media/wave_channel.h"
 #include "platform/gdi/gdi.h"
 #include "platform/window/single_instance.h"
 #include "platform/window/window_manager.h"
@@ -161,7 +163,9 @@ bool RegisterWindowClasses(QVCStartRecord* start) {
 }
 
 bool CheckDevices() {
-    // The sound device is probed by the sound output when it exists.
+    // The idle pass services the sound channels.
+    SetSoundService(ServiceChannels);
+    if (!ProbeWaveDevice()) return false;
     if (plat::GetSystemMetrics(plat::SM_MOUSEPRESENT) == 0) ReportErrorIdNoLocation(1165, 0x100, 0);
     return true;
 }
