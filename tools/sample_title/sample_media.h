@@ -32,6 +32,9 @@ enum : std::uint16_t { kPlayWavech = 2, kPlayPics = 3 };
 void AddMediaNames(testsupport::TitleFileDescription& title);
 // The front page's content panel handlers: on opening, the animation, then the narration.
 std::vector<testsupport::HandlerRecord> FrontPageMedia(std::uint16_t onOpen, bool headers);
+// The style of buttons whose click stops the media that play (dropping the actions that wait behind them)
+// and still works: reset resources and always active.
+inline constexpr std::uint32_t kStopsMedia = 0x4 | 0x1;
 // The click of a navigation button, before its page change.
 testsupport::ActionRecord ButtonSound(bool headers);
 // Writes the sounds and the animation into the folder (it exists).

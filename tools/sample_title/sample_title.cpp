@@ -174,6 +174,7 @@ PanelRecord NavigationPanel(bool headers) {
             kBitmapClass, ObjectRecord(At(static_cast<std::int16_t>(10 + b.m_Page), l, t, r, bottom, 0),
                                        kBitmapClass, name, headers));
         DisplayObjectRecord hotspot = At(static_cast<std::int16_t>(20 + b.m_Page), l, t, r, bottom, 1);
+        hotspot.m_Style = kStopsMedia;
         hotspot.m_Handlers = {HandlerRecord{kOnClick,
                                             {ButtonSound(headers),
                                              {kChangePage, RecordWriter(headers)
