@@ -7,7 +7,11 @@
 #include "foundation/error_report.h"
 #include "foundation/scripted_presenter.h"
 #include "riff_writer.h"
+#include "memory_stream.h"
 #include "temp_drive.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 #include <string>
@@ -459,3 +463,120 @@ TEST(SoundSystem, TheLastDeviceGoesWhileTheTimerWaitsForTheLock) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// MS ADPCM against a decoder written elsewhere: sox encodes the fixtures and decodes them for reference.
+
+namespace {
+
+#ifdef QUARN_SOX
+const char* kSox = QUARN_SOX;
+#else
+const char* kSox = nullptr;
+#endif
+
+struct SoxFixture {
+    Bytes file;
+    std::vector<i16> decoded; // interleaved
+};
+
+// A sweep with a second tone, channels as asked, encoded by sox and decoded by it again.
+bool SoxEncode(const std::string& folder, u16 channels, SoxFixture& out) {
+    const std::string wav = folder + "/sox.wav";
+    const std::string raw = folder + "/sox.raw";
+    const std::string encode = std::string(kSox) + " -q -n -r 22050 -c " + std::to_string(channels) +
+                               " -e ms-adpcm '" + wav + "' synth 1.3 sine 300-3000 sine 440 vol 0.7";
+    const std::string decode = std::string(kSox) + " -q '" + wav + "' -t raw -e signed -b 16 -L '" + raw + "'";
+    if (std::system(encode.c_str()) != 0 || std::system(decode.c_str()) != 0) return false;
+    auto read = [](const std::string& path) {
+        Bytes b;
+        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+            int c;
+            while ((c = std::fgetc(f)) != EOF) b.push_back(static_cast<u8>(c));
+            std::fclose(f);
+        }
+        return b;
+    };
+    out.file = read(wav);
+    out.decoded = Pcm16(read(raw));
+    return !out.file.empty() && !out.decoded.empty();
+}
+
+// Our decoder's samples of a whole file, through the wave decoder and its converter to 16-bit PCM.
+std::vector<i16> DecodeOurs(const Bytes& file, u32* spb) {
+    testsupport::MemoryStream stream(file);
+    struct DirectSoundFormats {
+        DirectSoundFormats() { SetWaveUsesDirectSound(true); }
+        ~DirectSoundFormats() { SetWaveUsesDirectSound(false); }
+    } formats;
+    QVCWaveDecoder decoder(&stream);
+    std::vector<i16> out;
+    if (decoder.Open() != 0) return out;
+    const u8* record = reinterpret_cast<const u8*>(decoder.GetInfo(kInfoWaveFileFormat, nullptr));
+    QVCAdpcmFormat format;
+    if (!ReadAdpcmFormat(record, 18 + (record[16] | (record[17] << 8)), format)) return out;
+    *spb = format.m_SamplesPerBlock;
+    const u32 fileBlock = static_cast<u32>(decoder.GetInfo(kInfoWaveFileBytesPerBlock, nullptr));
+    Bytes all;
+    for (;;) {
+        QVCGlobalBlock item(kItemSoundBlock, fileBlock);
+        if (decoder.ReadItem(&item) != 0 || item.GetSize() == 0) break;
+        QVCBlockLock lock(&item);
+        all.insert(all.end(), lock.GetBytes(), lock.GetBytes() + item.GetSize());
+    }
+    Bytes pcm(all.size() / format.m_BlockAlign * format.m_SamplesPerBlock * 2 * format.m_Channels + 4096);
+    u32 produced = 0;
+    if (DecodeMsAdpcm(format, all.data(), static_cast<u32>(all.size()), pcm.data(), static_cast<u32>(pcm.size()),
+                      16, produced) != 0)
+        return out;
+    pcm.resize(produced);
+    return Pcm16(pcm);
+}
+
+class SoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (kSox == nullptr) GTEST_SKIP() << "sox is not installed: the MS ADPCM cross-check needs it";
+    }
+    testsupport::TempDrive m_Drive{'S'};
+};
+
+TEST_F(SoxTest, OurMsAdpcmDecodesAsSoxDoes) {
+    for (u16 channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        SoxFixture fixture;
+        ASSERT_TRUE(SoxEncode(m_Drive.Folder(), channels, fixture));
+        u32 spb = 0;
+        const std::vector<i16> ours = DecodeOurs(fixture.file, &spb);
+        ASSERT_FALSE(ours.empty());
+        // sox may stop at the fact chunk's count or play the last block whole.
+        const std::size_t n = std::min(ours.size(), fixture.decoded.size());
+        EXPECT_LE(std::max(ours.size(), fixture.decoded.size()) - n, std::size_t{spb} * channels);
+        EXPECT_GT(n, 22050u * channels);
+        std::size_t first = 0;
+        while (first < n && ours[first] == fixture.decoded[first]) ++first;
+        EXPECT_EQ(first, n) << "the first sample that differs";
+    }
+}
+
+} // namespace
+
+TEST_P(ChannelTest, SoxEncodedAdpcmPlaysAsSoxDecodesIt) {
+    if (kSox == nullptr) GTEST_SKIP() << "sox is not installed: the MS ADPCM cross-check needs it";
+    SoxFixture fixture;
+    ASSERT_TRUE(SoxEncode(m_Drive.Folder(), 2, fixture));
+    UseDirectSound(GetParam(), 2);
+    ChannelPlayer player;
+    ASSERT_EQ(player.Open(Write("SOX.WAV", fixture.file), m_Window, 1), 0);
+    plat::PumpAudio();
+    m_Capture.Clear();
+    ASSERT_EQ(player.Play(), 0);
+    for (int i = 0; i < 400 && !player.m_Finished; ++i) Step();
+    EXPECT_TRUE(player.m_Finished);
+    const std::vector<i16> played = m_Capture.Samples();
+    const std::size_t n = std::min(played.size(), fixture.decoded.size());
+    ASSERT_GT(n, 22050u * 2);
+    std::size_t first = 0;
+    while (first < n && played[first] == fixture.decoded[first]) ++first;
+    EXPECT_EQ(first, n) << "the first sample that differs";
+}
