@@ -280,6 +280,11 @@ TEST_P(ChannelTest, ChannelErrorsFollowItsState) {
     EXPECT_FALSE(none.IsOpen());
     EXPECT_EQ(none.Play(), kChannelNotOpen);
 
+    QVCChannelParams noBlocks = Params(m_Window, 3, &m_Pcm8);
+    noBlocks.m_BlockSize = 0; // no division by it
+    EXPECT_EQ(none.Open(noBlocks), kSoundMissing);
+    EXPECT_FALSE(none.IsOpen());
+
     QVCWaveChannel c;
     ASSERT_EQ(c.Open(Params(m_Window, 3, &m_Pcm8)), 0);
     struct Step {
@@ -340,6 +345,43 @@ TEST_P(ChannelTest, DevicesAreSharedByNumberAndClaimedByTheLowerNumber) {
     mid.Close(0);
     high.Close(1);
     EXPECT_EQ(GetWaveDeviceCount(), 0);
+}
+
+// The louder side plays at full level and the other is attenuated by the ratio of the two, whichever side
+// it is; any pair of volumes gives a pan DirectSound takes.
+TEST_P(ChannelTest, VolumesPanSymmetrically) {
+    UseDirectSound(GetParam(), 2);
+    struct Case {
+        u32 left;
+        u32 right;
+        bool leftLouder;
+    };
+    for (const Case& v : {Case{10000, 2500, true}, Case{2500, 10000, false}, Case{10000, 0, true}}) {
+        const std::string path =
+            Write("PAN.WAV", WriteRiff("WAVE", {{"fmt ", WriteWaveFormat({1, 1, 22050, 44100, 2, 16, {}, true})},
+                                                {"data", Bytes(44100, 0x20)}}));
+        ChannelPlayer player;
+        ASSERT_EQ(player.Open(path, m_Window, 1), 0);
+        EXPECT_EQ(player.m_Channel.SetVolume(v.left, v.right), 0);
+        plat::PumpAudio();
+        m_Capture.Clear();
+        ASSERT_EQ(player.Play(), 0);
+        EXPECT_EQ(player.m_Channel.GetError(), 0);
+        Step(50);
+        const std::vector<i16> s = m_Capture.Samples();
+        ASSERT_GE(s.size(), 4u);
+        const i16 full = 0x2020;
+        const i16 loud = v.leftLouder ? s[0] : s[1];
+        const i16 quiet = v.leftLouder ? s[1] : s[0];
+        if (GetParam()) {
+            EXPECT_EQ(loud, full);
+            EXPECT_LT(quiet, full / 100); // a quarter by volume is -75 dB as a pan
+        } else {
+            EXPECT_NEAR(loud, full, 2);
+            EXPECT_NEAR(quiet, full * static_cast<i32>(std::min(v.left, v.right)) / 10000, 2);
+        }
+        player.m_Channel.Close(1);
+    }
 }
 
 TEST_P(ChannelTest, ServiceDoesNotRunInsideItself) {
