@@ -347,6 +347,29 @@ TEST_P(ChannelTest, DevicesAreSharedByNumberAndClaimedByTheLowerNumber) {
     EXPECT_EQ(GetWaveDeviceCount(), 0);
 }
 
+TEST_P(ChannelTest, ASharedStreamOpensAgainForAnotherCompressedFormat) {
+    const Bytes a = WriteWaveFormat({2, 1, 22050, 11155, 512, 4, MsAdpcmExtension(1012), true});
+    const Bytes b = WriteWaveFormat({2, 1, 22050, 11025, 256, 4, MsAdpcmExtension(500), true});
+    QVCWaveChannel first;
+    QVCWaveChannel second;
+    QVCChannelParams pa = Params(m_Window, 0, reinterpret_cast<const plat::WaveFormatEx*>(a.data()));
+    QVCChannelParams pb = Params(m_Window, 1, reinterpret_cast<const plat::WaveFormatEx*>(b.data()));
+    pa.m_Bits = pb.m_Bits = 16;
+    ASSERT_EQ(first.Open(pa), 0);
+    ASSERT_EQ(second.Open(pb), 0);
+    ASSERT_NE(first.GetSoundBlock(), nullptr);
+    const plat::WaveOutHandle before = first.GetDevice()->GetWaveOut();
+    ASSERT_NE(second.GetSoundBlock(), nullptr);
+    if (!GetParam()) {
+        EXPECT_EQ(first.GetDevice(), second.GetDevice());
+        EXPECT_NE(second.GetDevice()->GetWaveOut(), before);
+        EXPECT_TRUE(second.GetDevice()->PlaysFormat(pb.m_Format));
+        EXPECT_FALSE(second.GetDevice()->PlaysFormat(pa.m_Format));
+    }
+    first.Close(0);
+    second.Close(1);
+}
+
 // The louder side plays at full level and the other is attenuated by the ratio of the two, whichever side
 // it is; any pair of volumes gives a pan DirectSound takes.
 TEST_P(ChannelTest, VolumesPanSymmetrically) {
