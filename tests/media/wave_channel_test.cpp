@@ -451,6 +451,20 @@ bool NumberedTexts(u32 id, QVCString& out) {
     return true;
 }
 
+TEST(SoundSystem, WaveOutMessagesOfNoDeviceAndOtherMessages) {
+    EXPECT_EQ(OnWaveOutMessage(plat::MM_WOM_DONE, static_cast<plat::WaveOutHandle>(12345), nullptr), 0);
+    EXPECT_EQ(OnWaveOutMessage(plat::MM_WOM_CLOSE, static_cast<plat::WaveOutHandle>(12345), nullptr), 0);
+    EXPECT_EQ(OnWaveOutMessage(958, plat::kNoWaveOut, nullptr), 1);
+    EXPECT_EQ(OnWaveOutMessage(0x100, plat::kNoWaveOut, nullptr), 0x100 - 957);
+    plat::SetDirectSoundAvailable(false);
+    DetectDirectSound();
+    EXPECT_EQ(GetMasterVolume(), 10000); // the mapper plays at full volume
+    plat::SetDirectSoundAvailable(true);
+    DetectDirectSound();
+    EXPECT_EQ(GetMasterVolume(), 10000);
+    plat::StopAudio();
+}
+
 TEST(SoundSystem, TheStartUpCheckRetriesABusyDeviceAndReportsWhatFails) {
     testsupport::HeadlessDesktop desktop;
     QVCScriptedPresenter presenter;
