@@ -1,4 +1,7 @@
+#include "media/wave_channel.h"
+#include "platform/audio/audio.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/window/window_manager.h"
 #include "shell/entry_point.h"
@@ -34,7 +37,10 @@ std::string WithClosingLine(const std::string& script) {
 
 int RunTitle(std::string commandLine) {
     std::string line = commandLine;
-    return WinMain(nullptr, nullptr, line.data(), 1);
+    const int code = WinMain(nullptr, nullptr, line.data(), 1);
+    StopAllSounds();
+    plat::StopAudio();
+    return code;
 }
 
 int RunHeadless(const std::string& commandLine, const std::string& inputPath) {
@@ -72,6 +78,12 @@ int RunSdl(const std::string& commandLine) {
     if (!plat::StartDesktop(&backend)) {
         std::fprintf(stderr, "quarn: %s\n", backend.Error().c_str());
         return -1;
+    }
+    // Sound plays on the real clock into the sound card, or nowhere when there is none.
+    plat::SdlAudioSink sound;
+    if (!plat::StartAudio({&sound, {}, nullptr})) {
+        std::fprintf(stderr, "quarn: no sound output: %s\n", sound.Error().c_str());
+        plat::StartAudio({});
     }
     const int code = RunTitle(commandLine);
     plat::StopDesktop();
