@@ -31,12 +31,12 @@ bool SilentBetween(const Samples& heard, std::size_t from, std::size_t to) {
     return true;
 }
 
-// The program's sound on waveOut (the output without DirectSound), captured as 16-bit mono at 22050 Hz.
-class SampleSoundTest : public ::testing::Test {
+// The program's sound on both outputs, captured as 16-bit mono at 22050 Hz.
+class SampleSoundTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         plat::StopAudio();
-        plat::SetDirectSoundAvailable(false);
+        plat::SetDirectSoundAvailable(GetParam());
         DetectDirectSound();
         plat::AudioFormat format;
         format.channels = 1;
@@ -66,7 +66,12 @@ protected:
     sampletitle::SampleHost m_Host;
 };
 
-TEST_F(SampleSoundTest, TheFrontPagePlaysItsAnimationThenItsNarrationAndAButtonClicks) {
+INSTANTIATE_TEST_SUITE_P(BothOutputs, SampleSoundTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "DirectSound" : "WaveOut";
+                         });
+
+TEST_P(SampleSoundTest, TheFrontPagePlaysItsAnimationThenItsNarrationAndAButtonClicks) {
     // The front page opened: its animation with its sound, then the narration, each as its file holds it.
     EXPECT_EQ(AnyResourcePlaying(), 0) << "they played out while the program started";
     const Samples heard = m_Capture.Samples();
