@@ -70,7 +70,8 @@ protected:
     }
 
     // Starts quarn with the arguments; its output goes to m_Output.
-    pid_t Start(const std::vector<std::string>& args, const std::string& display = "") {
+    pid_t Start(const std::vector<std::string>& args, const std::string& display = "",
+                const std::vector<std::pair<std::string, std::string>>& environment = {}) {
         int out[2];
         if (pipe(out) != 0) return -1;
         const pid_t pid = fork();
@@ -82,6 +83,8 @@ protected:
             setenv("QUARN_DRIVES", (m_Dir + "/drives.txt").c_str(), 1);
             setenv("QUARN_CONFIG_DIR", (m_Dir + "/config").c_str(), 1);
             setenv("XDG_RUNTIME_DIR", m_Dir.c_str(), 1);
+            for (const auto& [name, value] : environment)
+                setenv(name.c_str(), value.c_str(), 1);
             if (display.empty())
                 unsetenv("DISPLAY");
             else
@@ -234,6 +237,35 @@ TEST_F(RunTest, WindowUnderXvfbShowsTheFirstPageAndEndsOnClose) {
     kill(pid, SIGTERM); // SDL turns the signal into the close command
     EXPECT_EQ(Finish(pid, 10000), 0) << m_Output;
     EXPECT_GE(paper, 20000) << "the masthead and the navigation panel were not seen";
+}
+
+TEST_F(RunTest, WindowUnderXvfbPlaysTheFrontPagesSoundsThroughSdl) {
+    testsupport::VirtualDisplay display;
+    std::string why;
+    if (!display.Start(&why)) GTEST_SKIP() << "Xvfb cannot start here: " << why;
+    // SDL's disk driver writes what the device plays to a file: 16-bit samples.
+    const std::string raw = m_Dir + "/sound.raw";
+    const pid_t pid =
+        Start({"--backend=sdl"}, display.Display(), {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw}});
+    ASSERT_GT(pid, 0);
+    // The narration (the loudest of the front page's sounds, at most 9000) follows the animation's sound.
+    int loud = 0, peak = 0;
+    for (int tries = 0; tries < 40 && loud < 5000; ++tries) {
+        usleep(250000);
+        std::ifstream in(raw, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        loud = peak = 0;
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            const int v = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) |
+                                                    (static_cast<std::uint8_t>(bytes[i + 1]) << 8));
+            loud += std::abs(v) > 6500;
+            peak = std::max(peak, std::abs(v));
+        }
+    }
+    kill(pid, SIGTERM);
+    EXPECT_EQ(Finish(pid, 10000), 0) << m_Output;
+    EXPECT_GE(loud, 5000) << "the narration was not heard";
+    EXPECT_LE(peak, 9000);
 }
 
 } // namespace
