@@ -514,10 +514,11 @@ QUARN_MEDIA_ACTION(12, "SEEKWAVE", &Create<SeekWavech>, &CloneSeekWavech, &Compa
 } // namespace
 
 void PlayNavigationSoundFile(const QVCString& path) {
-    static PLAYWAVE* sound = new (std::nothrow) PLAYWAVE(Handle(7));
-    if (sound == nullptr) return;
-    sound->SetSound(path, 0, 0xffff, nullptr);
-    sound->Start();
+    // The working copy that the scheduler plays keeps the resource while it plays; when it is done the
+    // resource goes, with its channel.
+    PLAYWAVE sound(Handle(7));
+    sound.SetSound(path, 0, 0xffff, nullptr);
+    sound.Start();
 }
 
 void RegisterMediaActions() {

@@ -1,5 +1,6 @@
 #include "../graphics/graphics_fixture.h"
 #include "ani_writer.h"
+#include "engine/action_scheduler.h"
 #include "engine/base_object.h"
 #include "engine/product_services.h"
 #include "engine/shell_services.h"
@@ -24,16 +25,20 @@ using Samples = std::vector<i16>;
 namespace {
 
 plat::LResult HostProc(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam) {
+    if (message == kRunActionsMessage) return HandleRunActionsMessage(message, lParam);
     if (message >= plat::MM_WOM_OPEN && message <= plat::MM_WOM_DONE)
         return OnWaveOutMessage(message, static_cast<plat::WaveOutHandle>(wParam),
                                 reinterpret_cast<plat::WaveHdr*>(lParam));
     return plat::DefWindowProc(w, message, wParam, lParam);
 }
 
+// The main window and a scheduler, run by the window's messages.
 class TestProduct : public QVCProductServices {
 public:
     plat::WindowHandle GetMainWindow() override { return m_Window; }
+    QVCActionScheduler* GetScheduler() override { return m_Scheduler.get(); }
     plat::WindowHandle m_Window = plat::kNoWindow;
+    std::unique_ptr<QVCActionScheduler> m_Scheduler = std::make_unique<QVCActionScheduler>();
 };
 
 class TestShell : public QVCShellServices {
@@ -324,6 +329,18 @@ TEST_P(MediaActionTest, WaveRecordsDescribeAndCopyThemselves) {
     EXPECT_EQ(nav->GetRepeat(), 1);
     EXPECT_EQ(nav->GetChannelNumber(), 0);
     EXPECT_NE(nav->GetCurrentResource(), nullptr);
+}
+
+TEST_P(MediaActionTest, ThePageChangesNavigationSoundPlaysOnceThroughTheScheduler) {
+    m_Drive.MakeFolder("NAV");
+    const Samples chime = Tone(6000, 7);
+    Write("NAV/CHIME.WAV", Wave(chime));
+    PlayNavigationSoundFile(QVCString("NAV\\CHIME"));
+    for (int i = 0; i < 200; ++i)
+        Step();
+    const Samples heard = Heard();
+    EXPECT_TRUE(heard == chime) << Parting(heard, chime);
+    EXPECT_EQ(AnyResourcePlaying(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------------------
