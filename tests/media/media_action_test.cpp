@@ -57,6 +57,14 @@ public:
     i16 m_Rewinds = 0;
 };
 
+// Hears the start and the finish of actions.
+class Watcher : public QVCObject {
+public:
+    void OnPreNotify(QVCSubscription*, void*) override { m_Heard += "start "; }
+    void OnPostNotify(QVCSubscription*, void*) override { m_Heard += "finish "; }
+    std::string m_Heard;
+};
+
 // A tone of n samples, distinct for each seed.
 Samples Tone(std::size_t n, int seed) {
     Samples s(n);
@@ -231,7 +239,14 @@ TEST_P(MediaActionTest, ALoopingWavePlaysUntilStopWavechEndsItAtOnce) {
     EXPECT_EQ(play->IsRunning(), 1);
     auto* stop = Load("STOPWAVE", RecordWriter(false).String("LOOP"));
     ASSERT_NE(stop, nullptr);
-    EXPECT_EQ(stop->Start(), 1) << "it runs at once, without a scheduler";
+    Watcher watcher;
+    QVCSubscription* starts = SubscribeToActionStart(&watcher, stop->GetType(), 0, nullptr);
+    QVCSubscription* finishes = SubscribeToActionFinish(&watcher, stop->GetType(), 0, nullptr);
+    EXPECT_EQ(stop->Start(), 1) << "it runs at once, outside the scheduler";
+    // It tells the subscribers of its type; being a user of the sound, it is also finished with it.
+    EXPECT_EQ(watcher.m_Heard, "start finish finish ");
+    Unsubscribe(starts);
+    Unsubscribe(finishes);
     EXPECT_EQ(play->IsRunning(), 0);
     EXPECT_EQ(play->IsDone(), 1);
     for (int i = 0; i < 30; ++i)
