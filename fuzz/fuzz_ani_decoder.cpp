@@ -14,9 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         testsupport::MemoryStream stream(data, size);
         QVCAniDecoder decoder(&stream);
         if (decoder.Open() != 0) continue;
+        QVCPoint origin;
+        QVCRect rect;
         for (u16 id = 516; id <= 541; ++id) {
-            u8 out[64] = {};
-            decoder.GetInfo(id, id == 536 || id == 540 || id == 541 ? out : nullptr);
+            void* out = id == kInfoAniOrigin                         ? static_cast<void*>(&origin)
+                        : id == kInfoAniRectA || id == kInfoAniRectB ? static_cast<void*>(&rect)
+                                                                     : nullptr;
+            decoder.GetInfo(id, out);
         }
         QVCAniFrameConverter converter;
         if (converter.Begin(&decoder) != 0) continue;
@@ -30,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         frame.m_SoundBlock = &sound;
         QVCMovableBlock source(0, 0);
         for (u32 n = 0; n < items && n < 64; ++n) {
+            decoder.GetItemInfo(0, kInfoBounds, &rect);
             sound.Resize(decoder.GetBlockSize(0) < (1u << 20) ? decoder.GetBlockSize(0) : 0);
             decoder.GetItemInfo(n + 1, kInfoAniDraw, nullptr);
             if (decoder.ReadItem(&source) != 0) break;
