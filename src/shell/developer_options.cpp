@@ -3,6 +3,7 @@
 #include "engine/data_discovery.h"
 #include "foundation/cached_file_stream.h"
 #include "foundation/developer.h"
+#include "foundation/doc_file.h"
 #include "foundation/error_report.h"
 #include "foundation/file_finder.h"
 #include "foundation/module.h"
@@ -252,6 +253,7 @@ void LoadDeveloperOptions(const char* commandLine) {
     if (!ClampedIntSetting("MungeMaxCacheSize", &o.m_MungeMaxCacheSize, 300, 0, 600))
         o.m_MungeMaxCacheSize = 300;
     g_MungeMaxCacheSize = o.m_MungeMaxCacheSize;
+    SetMngFilePathSource(&MngFilePath);
     u32 minimum = 2500;
     if (!store.ReadInt("MinimumkRAM", &minimum, NoSection(), 2500)) minimum = 2500;
     o.m_MinimumkRAM = minimum;
