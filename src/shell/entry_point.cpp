@@ -74,6 +74,7 @@ public:
     }
     u16 IsApplicationActive() override { return GetMainWindowDispatcher().IsApplicationActive(); }
     QVCString GetDataPath() override { return ::GetDataPath(); }
+    QVCString GetMungePath() override { return DeveloperOptions().m_MungePath; }
     QVCString GetPagesPath() override { return DeveloperOptions().m_PagesPath; }
     u16 GetDisplayPageName() override { return DeveloperOptions().m_DisplayPageName; }
     u16 GetTestSwitch() override { return DeveloperOptions().m_TestSwitch; }
