@@ -89,25 +89,42 @@ u32 QVCCompoundFile::Open(QVCByteStream* file, QVCCompoundFile** out) {
     return 0;
 }
 
-u32 QVCCompoundFile::ReadTables(const u8* header) {
-    u8 sector[kSectorSize];
-    // The FAT, from the sectors the header lists; one that cannot be read drops it.
-    const u32 fatSectors = std::min(m_FatSectorCount, kHeaderFatEntries);
-    for (u32 i = 0; i < fatSectors; ++i) {
-        if (!ReadSector(Get32(header + 76 + 4 * i), sector)) {
-            m_Fat.clear();
-            break;
-        }
-        for (u32 k = 0; k < kSectorSize; k += 4)
-            m_Fat.push_back(Get32(sector + k));
+bool QVCCompoundFile::ReadTable(const std::vector<u32>& sectors, std::vector<u32>& table) {
+    // Runs of consecutive sectors are read at once.
+    std::vector<u8> bytes;
+    for (size_t i = 0; i < sectors.size();) {
+        size_t run = 1;
+        while (i + run < sectors.size() && sectors[i + run] == sectors[i] + run && run < 256)
+            ++run;
+        if (sectors[i] >= m_SectorCount || sectors[i] + run > m_SectorCount) return false;
+        bytes.resize(run * kSectorSize);
+        u32 done = 0;
+        if (ReadAt(*m_File, kSectorSize + sectors[i] * kSectorSize, bytes.data(), 1,
+                   static_cast<u32>(bytes.size()), &done) != kStreamOk ||
+            done == 0)
+            return false;
+        std::memset(bytes.data() + done, 0, bytes.size() - done);
+        for (size_t k = 0; k < bytes.size(); k += 4)
+            table.push_back(Get32(bytes.data() + k));
+        i += run;
     }
+    return true;
+}
+
+u32 QVCCompoundFile::ReadTables(const u8* header) {
+    // The FAT, from the sectors the header lists; one that cannot be read drops it.
+    std::vector<u32> sectors;
+    const u32 fatSectors = std::min(m_FatSectorCount, kHeaderFatEntries);
+    for (u32 i = 0; i < fatSectors; ++i)
+        sectors.push_back(Get32(header + 76 + 4 * i));
+    if (!ReadTable(sectors, m_Fat)) m_Fat.clear();
     FollowChain(m_Fat, m_FirstDirectorySector, m_DirectorySectors);
-    std::vector<u32> miniFatSectors;
-    FollowChain(m_Fat, m_FirstMiniFatSector, miniFatSectors);
-    for (u32 s : miniFatSectors) {
-        if (!ReadSector(s, sector)) break;
-        for (u32 k = 0; k < kSectorSize; k += 4)
-            m_MiniFat.push_back(Get32(sector + k));
+    // The mini FAT, as far as its sectors can be read.
+    FollowChain(m_Fat, m_FirstMiniFatSector, sectors);
+    if (!ReadTable(sectors, m_MiniFat)) {
+        m_MiniFat.clear();
+        for (u32 s : sectors)
+            if (!ReadTable({s}, m_MiniFat)) break;
     }
     if (ReadEntry(0, m_Root) != 0 || m_Root.m_Type != kEntryRoot) return kStgFileNotFound;
     FollowChain(m_Fat, m_Root.m_Start, m_MiniStream);

@@ -1,7 +1,7 @@
 #include "engine/munge_file.h"
 #include "engine/shell_services.h"
 #include "foundation/text.h"
-#include "record_writer.h"
+#include "packed_file_writer.h"
 #include "temp_drive.h"
 
 #include <algorithm>
@@ -11,33 +11,15 @@
 
 namespace {
 
-using testsupport::RecordWriter;
 using testsupport::TempDrive;
 
 constexpr u32 kNoPosition = 0xFFFFFFFF;
 
-struct Member {
-    std::string name;
-    std::string bytes;
-};
+using Member = testsupport::PackedMember;
 
-constexpr int kAllMembers = -100000;
-
-// Member data, then the directory in the order given, then the directory offset; trailer false leaves
-// the offset out.
-std::string PackedFile(const std::vector<Member>& members, int count = kAllMembers, bool trailer = true) {
-    RecordWriter w;
-    std::vector<u32> offsets;
-    for (const Member& m : members) {
-        offsets.push_back(static_cast<u32>(w.Size()));
-        w.Bytes(m.bytes);
-    }
-    const auto directory = static_cast<u32>(w.Size());
-    w.I16(static_cast<std::int16_t>(count == kAllMembers ? static_cast<int>(members.size()) : count));
-    for (size_t i = 0; i < members.size(); ++i)
-        w.String(members[i].name).U32(7).U32(9).U32(static_cast<u32>(members[i].bytes.size())).U32(offsets[i]);
-    if (trailer) w.U32(directory);
-    return std::string(w.Data().begin(), w.Data().end());
+std::string PackedFile(const std::vector<Member>& members, int count = testsupport::kAllPackedMembers,
+                       bool trailer = true) {
+    return testsupport::WritePackedFile(members, count, trailer);
 }
 
 std::vector<Member> Sorted(std::vector<Member> members) {
@@ -105,7 +87,7 @@ TEST_F(MungeFileTest, MembersAreFoundByNameIgnoringCase) {
 
 TEST_F(MungeFileTest, DamagedDirectoriesLeaveOnlyWholeEntries) {
     const std::vector<Member> two = {{"A", "aaaa"}, {"B", "bbbbbbbb"}};
-    const std::string bare = PackedFile(two, kAllMembers, false);
+    const std::string bare = PackedFile(two, testsupport::kAllPackedMembers, false);
     std::string atEnd = "xyz";
     atEnd += std::string("\0\0\0\x03", 4); // the directory would begin at the trailer
     const struct {
