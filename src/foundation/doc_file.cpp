@@ -27,17 +27,21 @@ u16 QVCDocObject::Open(const QVCWideName&, u32, u32, u32) {
     return kStreamUnsupported;
 }
 
-u16 QVCDocObject::SetMode(u32 mode) {
+u16 ReadOnlyModeCode(u32 mode) {
     switch (mode) {
     case kModeRead:
-        return Result(kStreamOk);
+        return kStreamOk;
     case kModeReadWrite:
     case kModeCreate:
     case kModeCreateNew:
-        return Result(kStreamUnsupported);
+        return kStreamUnsupported;
     default:
-        return Result(kStreamRefused);
+        return kStreamRefused;
     }
+}
+
+u16 QVCDocObject::SetMode(u32 mode) {
+    return Result(ReadOnlyModeCode(mode));
 }
 
 u16 QVCDocObject::GetMode(u32* mode) {

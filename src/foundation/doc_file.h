@@ -12,6 +12,10 @@
 class QVCStorage;
 class QVCDocFile;
 
+// What an open mode gives on an index file, which is read only: 0 for reading; 9454 for the modes that
+// would write (2, 65535, 4096); 9072 for any other.
+u16 ReadOnlyModeCode(u32 mode);
+
 // A storage or member stream: one directory entry of an open index file. Opened only through its
 // storage; reading is all it offers.
 class QVCDocObject : public QVCFileObject {

@@ -78,9 +78,7 @@ u16 QVCDocFilePathStream::CloseBacking(i32 openCount, u16) {
 u16 QVCDocFilePathStream::OpenPath(const QVCWideName& path, u32 mode, u32 size) {
     u16 code;
     if (CloseForReopen(code)) return code;
-    if (mode != kModeRead)
-        return mode == kModeReadWrite || mode == kModeCreate || mode == kModeCreateNew ? kStreamUnsupported
-                                                                                         : kStreamRefused;
+    if (const u16 refused = ReadOnlyModeCode(mode)) return refused;
     const char* text = path.GetNarrow();
     if (std::strlen(text) >= kPathLimit) return kStreamRefused;
     const std::vector<std::string> parts = SplitAtMarks(text);
@@ -123,16 +121,7 @@ u16 QVCDocFilePathStream::OpenPath(const QVCWideName& path, u32 mode, u32 size) 
 
 u16 QVCDocFilePathStream::SetMode(u32 mode) {
     if (!HasOpenState()) return kStreamNotOpen;
-    switch (mode) {
-    case kModeRead:
-        return Result(kStreamOk);
-    case kModeReadWrite:
-    case kModeCreate:
-    case kModeCreateNew:
-        return Result(kStreamUnsupported);
-    default:
-        return Result(kStreamRefused);
-    }
+    return Result(ReadOnlyModeCode(mode));
 }
 
 u16 QVCDocFilePathStream::GetMode(u32* mode) {
