@@ -331,6 +331,46 @@ TEST_F(CompoundFileTest, OpenObjectsAreSharedAndGoWithTheirLastUser) {
     second.reset();
 }
 
+TEST_F(CompoundFileTest, DamagedIndexFilesFailCleanly) {
+    // One sector of FAT, the directory in sector 1 (entries: the root, M), the mini FAT in sector 2.
+    CompoundFileWriter w;
+    w.AddStream("M", LinkStub(0, 5, "fives"));
+    const std::string good = w.Build();
+    const size_t directory = 512 + 512, entry1 = directory + 128, miniFat = 512 + 2 * 512;
+    auto patched = [&](size_t at, std::string bytes) {
+        std::string file = good;
+        file.replace(at, bytes.size(), bytes);
+        return file;
+    };
+    const std::string self("\x01\0\0\0", 4), none("\xFF\xFF\xFF\xFF", 4);
+    const struct {
+        const char* what;
+        std::string index;
+        const char* member;
+        u16 code;
+    } cases[] = {
+        {"whole", good, "M", kStreamOk},
+        {"a wrong signature", patched(7, "\xE0"), "M", 9202},
+        {"a short header", good.substr(0, 300), "M", 9202},
+        {"4096-byte sectors", patched(30, "\x0C"), "M", 9202},
+        {"64-byte mini sectors missing", patched(32, "\x07"), "M", 9202},
+        {"the root of another type", patched(directory + 66, "\x01"), "M", 9202},
+        {"a FAT sector beyond the file", patched(76, "\x40\0\0\0"), "M", 9202},
+        {"a directory beyond the file", patched(48, "\x40\0\0\0"), "M", 9202},
+        {"a tree that loops", patched(entry1 + 72, self), "N", 9202},
+        {"a child beyond the directory", patched(directory + 76, "\x09\0\0\0"), "M", 9202},
+        {"no mini FAT", patched(miniFat, none), "M", kStreamNotOpen},        // the stub cannot be read
+        {"a mini chain that loops", patched(miniFat, std::string(4, '\0')), "M", kStreamOk}, // read again
+        {"a member of another type", patched(entry1 + 66, "\x01"), "M", 9202},
+    };
+    for (const auto& c : cases) {
+        Write("BAD.MNT", c.index);
+        Write("BAD.MNG", "fives");
+        QVCDocFilePathStream s;
+        EXPECT_EQ(s.OpenPath(Name(Path(std::string("BAD.MNT!") + c.member)), kModeRead, 0), c.code) << c.what;
+    }
+}
+
 TEST(SortedTable, KeepsPathOrderAndReusesNodes) {
     struct Named : QVCFileObject {
         explicit Named(const char* path) {
