@@ -104,8 +104,8 @@ struct PackedMedia {
             for (int m = 0; m < kMembers; ++m) {
                 const std::string name = "S" + std::to_string(s) + "/M" + std::to_string(m) + ".PNG";
                 members.emplace_back(name, std::string(kMemberSize, static_cast<char>(s * 7 + m)));
-                m_Paths.push_back(m_Drive.Path("MEDIA.MNT!S" + std::to_string(s) + "!M" + std::to_string(m) +
-                                               ".PNG"));
+                m_Paths.push_back(
+                    m_Drive.Path("MEDIA.MNT!S" + std::to_string(s) + "!M" + std::to_string(m) + ".PNG"));
             }
         const testsupport::MungePair pair = testsupport::BuildMungePair(members);
         m_Drive.Write("MEDIA.MNT", pair.m_Index);
@@ -146,7 +146,11 @@ void BM_CompoundFileReadEveryMember(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * media.m_Bytes));
 }
-BENCHMARK(BM_CompoundFileReadEveryMember)->ArgName("index_held")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompoundFileReadEveryMember)
+    ->ArgName("index_held")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Every member used in place: its storage's window loaded into the cache, the bytes summed there.
 void BM_CompoundFileViewEveryMember(benchmark::State& state) {

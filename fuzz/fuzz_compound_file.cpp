@@ -49,8 +49,8 @@ void SetUp() {
 }
 
 const char* const kPaths[] = {
-    "Z:\\F.MNT!PICS!ONE.PNG", "Z:\\F.MNT!PICS!TWO.PNG", "Z:\\F.MNT!SND!A.WAV", "Z:\\F.MNT!TOP",
-    "Z:\\F.MNT!PICS!SUB!X",   "Z:\\F.MNT!REF",
+    "Z:\\F.MNT!PICS!ONE.PNG", "Z:\\F.MNT!PICS!TWO.PNG", "Z:\\F.MNT!SND!A.WAV",
+    "Z:\\F.MNT!TOP",          "Z:\\F.MNT!PICS!SUB!X",   "Z:\\F.MNT!REF",
 };
 
 void Exercise(QVCDocFilePathStream& s, const std::uint8_t*& in, const std::uint8_t* end) {

@@ -4,8 +4,8 @@
 #include "engine/action_scheduler.h"
 #include "engine/caret_services.h"
 #include "engine/data_discovery.h"
-#include "engine/munge_file.h"
 #include "engine/drawing_services.h"
+#include "engine/munge_file.h"
 #include "engine/page_definition.h"
 #include "engine/panel_object.h"
 #include "engine/product_definition.h"
@@ -100,7 +100,9 @@ public:
     }
     bool UseWinG() override { return m_Product.UseWinG(); }
     plat::WindowHandle GetMainWindow() override { return m_Product.GetMainWindow(); }
-    QVCByteStream* OpenPackedResource(const char* name) override { return m_Product.OpenPackedResource(name); }
+    QVCByteStream* OpenPackedResource(const char* name) override {
+        return m_Product.OpenPackedResource(name);
+    }
     u8 GetTransparentColourIndex() override {
         QVCProductDefinition* definition = m_Product.GetProductDefinition();
         return static_cast<u8>(definition ? definition->m_TransparentIndex : 255);

@@ -63,8 +63,8 @@ u32 QVCCompoundFile::Open(QVCByteStream* file, QVCCompoundFile** out) {
     const u32 result = [reader] {
         u8 header[kSectorSize];
         u32 done = 0;
-        if (ReadAt(*reader->m_File, 0, header, 1, sizeof header, &done) != kStreamOk || done != sizeof header ||
-            std::memcmp(header, kSignature, sizeof kSignature) != 0)
+        if (ReadAt(*reader->m_File, 0, header, 1, sizeof header, &done) != kStreamOk ||
+            done != sizeof header || std::memcmp(header, kSignature, sizeof kSignature) != 0)
             return kStgFileNotFound;
         reader->m_Swap = LittleEndian16(header + 28) != 0xFFFE;
         // Other sector sizes are not read.

@@ -255,7 +255,8 @@ u16 QVCDocFilePathStream::HasMemoryView() {
     const u64 end = start + storage->GetWindowLength();
     const u64 memberEnd = u64{m_DataOffset} + m_DataLength;
     // Only a member the cache can hold in one window of the storage's.
-    return m_DataOffset >= start && memberEnd <= end && memberEnd - start <= QVCCachedFileStream::GetCacheLimit();
+    return m_DataOffset >= start && memberEnd <= end &&
+           memberEnd - start <= QVCCachedFileStream::GetCacheLimit();
 }
 
 plat::MemoryHandle QVCDocFilePathStream::GetMemoryView(u32* offset) {

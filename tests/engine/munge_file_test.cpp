@@ -23,8 +23,9 @@ std::string PackedFile(const std::vector<Member>& members, int count = testsuppo
 }
 
 std::vector<Member> Sorted(std::vector<Member> members) {
-    std::sort(members.begin(), members.end(),
-              [](const Member& a, const Member& b) { return CompareText(a.name.c_str(), b.name.c_str()) < 0; });
+    std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) {
+        return CompareText(a.name.c_str(), b.name.c_str()) < 0;
+    });
     return members;
 }
 
@@ -131,8 +132,14 @@ TEST_F(MungeFileTest, ReadsAndSeeksStayInsideTheMember) {
         i32 position;
         u32 origin;
         u32 answer;
-    } seeks[] = {{10, 0, 10}, {11, 0, kNoPosition}, {0, 0, 0}, {-1, 0, kNoPosition}, {-2147483647 - 1, 0, kNoPosition},
-                 {3, 1, kNoPosition}, {3, 2, kNoPosition}, {7, 0, 7}};
+    } seeks[] = {{10, 0, 10},
+                 {11, 0, kNoPosition},
+                 {0, 0, 0},
+                 {-1, 0, kNoPosition},
+                 {-2147483647 - 1, 0, kNoPosition},
+                 {3, 1, kNoPosition},
+                 {3, 2, kNoPosition},
+                 {7, 0, 7}};
     for (const auto& c : seeks)
         EXPECT_EQ(s.Seek(c.position, c.origin), c.answer) << c.position << "/" << c.origin;
     EXPECT_EQ(s.Read(buffer, 3), 3u);
@@ -200,12 +207,12 @@ TEST_F(MungeFileTest, NamesAreRelativeToThePackedFilesFolder) {
         const char* path;
         const char* name;
     } cases[] = {
-        {"", "D:\\DATA\\PICS\\A.BMP", "PICS\\A.BMP"},   // the data folder, without its backslash
-        {"", "d:\\data\\pics\\a.bmp", "pics\\a.bmp"},   // compared ignoring case
-        {"", "D:\\DATAX\\A.BMP", "X\\A.BMP"},           // a prefix, not a folder
-        {"", "E:\\OTHER\\A.BMP", "E:\\OTHER\\A.BMP"},   // outside: the whole path
-        {"", "D:\\DAT", "D:\\DAT"},                     // shorter than the folder
-        {"C:\\MUNGE", "C:\\MUNGE\\A.BMP", "A.BMP"},    // the munge folder first
+        {"", "D:\\DATA\\PICS\\A.BMP", "PICS\\A.BMP"}, // the data folder, without its backslash
+        {"", "d:\\data\\pics\\a.bmp", "pics\\a.bmp"}, // compared ignoring case
+        {"", "D:\\DATAX\\A.BMP", "X\\A.BMP"},         // a prefix, not a folder
+        {"", "E:\\OTHER\\A.BMP", "E:\\OTHER\\A.BMP"}, // outside: the whole path
+        {"", "D:\\DAT", "D:\\DAT"},                   // shorter than the folder
+        {"C:\\MUNGE", "C:\\MUNGE\\A.BMP", "A.BMP"},   // the munge folder first
         {"C:\\MUNGE", "D:\\DATA\\A.BMP", "D:\\DATA\\A.BMP"},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,6 @@
 #include "app_fixture.h"
-#include "engine/munge_file.h"
 #include "engine/hotspot.h"
+#include "engine/munge_file.h"
 #include "engine/page_definition.h"
 #include "engine/product_definition.h"
 #include "foundation/system_services.h"
@@ -91,10 +91,12 @@ TEST_F(ProductTest, PicturesComeFromThePackedFileOnlyWhileItsSwitchIsOn) {
     spec.width = 2;
     spec.height = 2;
     spec.colours.resize(256);
-    spec.pixels = testsupport::PackRows8(2, 2, false, [](int x, int y) { return static_cast<u8>(x + 2 * y); });
+    spec.pixels =
+        testsupport::PackRows8(2, 2, false, [](int x, int y) { return static_cast<u8>(x + 2 * y); });
     const testsupport::Bytes bmp = testsupport::WriteBmp(spec);
-    m_World.m_Drive.Write("QUARN.MNG", testsupport::WritePackedFile({{"PICS\\A.BMP", std::string(bmp.begin(), bmp.end())},
-                                                                     {"PICS\\B.TXT", "not a picture"}}));
+    m_World.m_Drive.Write("QUARN.MNG",
+                          testsupport::WritePackedFile({{"PICS\\A.BMP", std::string(bmp.begin(), bmp.end())},
+                                                        {"PICS\\B.TXT", "not a picture"}}));
     m_World.m_Shell.m_DataPath = "Q:\\DATA";
     ASSERT_TRUE(m_World.Start(1));
     EXPECT_EQ(m_World.App()->GetPackedFile(), nullptr);

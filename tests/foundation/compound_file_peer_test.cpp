@@ -48,14 +48,14 @@ TEST(CompoundFilePeers, MembersOfAFileWrittenByGsf) {
     TempDrive drive('G');
     // Stubs in storages, plain streams at the root: a small one and one above the mini-stream cutoff.
     const std::map<std::string, std::string> members = {
-        {"PICS/ONE.PNG", Pattern(5000, 1)}, {"PICS/TWO.BMP", Pattern(90, 2)},
-        {"PICS/A.PNG", Pattern(113, 3)},    {"SND/CLICK.WAV", Pattern(20000, 4)},
+        {"PICS/ONE.PNG", Pattern(5000, 1)},  {"PICS/TWO.BMP", Pattern(90, 2)},
+        {"PICS/A.PNG", Pattern(113, 3)},     {"SND/CLICK.WAV", Pattern(20000, 4)},
         {"SND/NAV/GO.WAV", Pattern(640, 5)},
     };
     std::string data;
     for (const auto& [path, bytes] : members) {
         drive.Write("src/" + path, testsupport::LinkStub(static_cast<u32>(data.size()),
-                                                          static_cast<u32>(bytes.size()), bytes));
+                                                         static_cast<u32>(bytes.size()), bytes));
         data += bytes;
     }
     const std::string small = Pattern(300, 6), big = Pattern(6000, 7);
@@ -84,7 +84,8 @@ TEST(CompoundFilePeers, MembersOfAFileWrittenByGsf) {
     // Streams that are no stubs read at the reader's level: their first 512 bytes.
     QVCDocFile* root = nullptr;
     ASSERT_EQ(OpenDocFile(Name(drive.Path("PEER.MNT")), &root), kStreamOk);
-    for (const auto& [name, bytes] : std::map<std::string, std::string>{{"README.TXT", small}, {"BIG.BIN", big}}) {
+    for (const auto& [name, bytes] :
+         std::map<std::string, std::string>{{"README.TXT", small}, {"BIG.BIN", big}}) {
         QVCDocFileStream* stream = nullptr;
         ASSERT_EQ(root->OpenStream(Name(name), &stream), kStreamOk) << name;
         EXPECT_EQ(stream->Entry().m_Size, bytes.size());
@@ -113,13 +114,14 @@ TEST(CompoundFilePeers, OlefileReadsTheFilesOurFixturesWrite) {
     w.SetMiniPadding(3);
     w.SetReversedMiniChains(true);
     drive.Write("OURS.MNT", w.Build());
-    const std::string listing = Output(
-        python + " -c \"import olefile,sys,hashlib\n"
-                 "o=olefile.OleFileIO(sys.argv[1])\n"
-                 "for p in sorted(o.listdir(streams=True,storages=False)):\n"
-                 "  d=o.openstream(p).read(); print('/'.join(p), len(d), hashlib.sha1(d).hexdigest())\n"
-                 "print('PICS', o.getclsid('PICS'))\" " +
-        drive.HostPath("OURS.MNT"));
+    const std::string listing =
+        Output(python +
+               " -c \"import olefile,sys,hashlib\n"
+               "o=olefile.OleFileIO(sys.argv[1])\n"
+               "for p in sorted(o.listdir(streams=True,storages=False)):\n"
+               "  d=o.openstream(p).read(); print('/'.join(p), len(d), hashlib.sha1(d).hexdigest())\n"
+               "print('PICS', o.getclsid('PICS'))\" " +
+               drive.HostPath("OURS.MNT"));
     // olefile names every stream with its size; the bytes are compared through their digests.
     for (const auto& [path, bytes] :
          std::map<std::string, std::string>{{"PICS/ONE.PNG", Pattern(128, 1)},
@@ -127,8 +129,10 @@ TEST(CompoundFilePeers, OlefileReadsTheFilesOurFixturesWrite) {
                                             {"TOP", Pattern(5000, 3)},
                                             {"EMPTY", ""}}) {
         drive.Write("expect.bin", bytes);
-        const std::string sha = Output(python + " -c \"import hashlib,sys; print(hashlib.sha1(open(sys.argv[1],'rb')"
-                                             ".read()).hexdigest())\" " + drive.HostPath("expect.bin"));
+        const std::string sha = Output(python +
+                                       " -c \"import hashlib,sys; print(hashlib.sha1(open(sys.argv[1],'rb')"
+                                       ".read()).hexdigest())\" " +
+                                       drive.HostPath("expect.bin"));
         const std::string expected = path + " " + std::to_string(bytes.size()) + " " + sha;
         EXPECT_NE(listing.find(expected), std::string::npos) << expected << "\nin\n" << listing;
     }

@@ -72,9 +72,9 @@ TEST_F(CompoundFileTest, PathsOpenTheirMembers) {
         std::string path;
         const std::string* bytes;
     } cases[] = {
-        {"DATA\\X.MNT!PICS!ONE.PNG", &one},   {"DATA\\X.MNT!!PICS!!ONE.PNG", &one},
-        {"DATA\\X.MNT!pics!one.png", &one},   {"DATA\\X.MNT!PICS!TWO.BMP", &two},
-        {"DATA\\X.MNT!TOP.WAV", &top},        {"DATA\\X.MNT!PICS!ONE.PNG!", &one},
+        {"DATA\\X.MNT!PICS!ONE.PNG", &one}, {"DATA\\X.MNT!!PICS!!ONE.PNG", &one},
+        {"DATA\\X.MNT!pics!one.png", &one}, {"DATA\\X.MNT!PICS!TWO.BMP", &two},
+        {"DATA\\X.MNT!TOP.WAV", &top},      {"DATA\\X.MNT!PICS!ONE.PNG!", &one},
     };
     for (const auto& c : cases) {
         std::unique_ptr<QVCByteStream> s(CreateStreamForPath(Path(c.path).c_str(), nullptr));
@@ -99,16 +99,16 @@ TEST_F(CompoundFileTest, PathsThatNameNoMemberFail) {
         u32 mode;
         u16 code;
     } cases[] = {
-        {"X.MNT", kModeRead, kStreamRefused},              // one part
-        {"X.MNT!", kModeRead, kStreamRefused},             // empty parts are skipped
-        {"X.MNT!PICS!TWO.PNG", kModeRead, 9202},           // no such member
-        {"X.MNT!PICS", kModeRead, 9202},                   // a storage is no member
-        {"X.MNT!ONE.PNG", kModeRead, 9202},                // the member is in PICS
-        {"X.MNT!PICS!ONE.PNG!MORE", kModeRead, 9202},      // a member is no storage
-        {"LOWER.MNT!PICS!ONE.PNG", kModeRead, 9202},       // stored in lower case
+        {"X.MNT", kModeRead, kStreamRefused},         // one part
+        {"X.MNT!", kModeRead, kStreamRefused},        // empty parts are skipped
+        {"X.MNT!PICS!TWO.PNG", kModeRead, 9202},      // no such member
+        {"X.MNT!PICS", kModeRead, 9202},              // a storage is no member
+        {"X.MNT!ONE.PNG", kModeRead, 9202},           // the member is in PICS
+        {"X.MNT!PICS!ONE.PNG!MORE", kModeRead, 9202}, // a member is no storage
+        {"LOWER.MNT!PICS!ONE.PNG", kModeRead, 9202},  // stored in lower case
         {"LOWER.MNT!pics!one.png", kModeRead, 9202},
-        {"NOTOLE.MNT!PICS!ONE.PNG", kModeRead, 9202},      // no signature
-        {"NONE.MNT!PICS!ONE.PNG", kModeRead, 9032},        // no index file
+        {"NOTOLE.MNT!PICS!ONE.PNG", kModeRead, 9202}, // no signature
+        {"NONE.MNT!PICS!ONE.PNG", kModeRead, 9032},   // no index file
         {"X.MNT!PICS!ONE.PNG", kModeReadWrite, kStreamUnsupported},
         {"X.MNT!PICS!ONE.PNG", kModeCreate, kStreamUnsupported},
         {"X.MNT!PICS!ONE.PNG", kModeCreateNew, kStreamUnsupported},
@@ -150,8 +150,8 @@ TEST_F(CompoundFileTest, ReadsTakeTheHeadFromTheStubAndTheRestFromTheDataFile) {
         u32 position;
         u32 readable;
     } cases[] = {
-        {10, 2, kStreamOk, 990, 10}, {0, 2, kStreamOk, 1000, 0},   {-50, 2, kStreamOk, 1050, 0},
-        {5, 0, kStreamOk, 5, 200},   {-10, 1, kStreamRefused, 5, 200}, {900, 1, kStreamOk, 905, 95},
+        {10, 2, kStreamOk, 990, 10},      {0, 2, kStreamOk, 1000, 0},       {-50, 2, kStreamOk, 1050, 0},
+        {5, 0, kStreamOk, 5, 200},        {-10, 1, kStreamRefused, 5, 200}, {900, 1, kStreamOk, 905, 95},
         {-1, 0, kStreamRefused, 905, 95}, {3, 9, kStreamRefused, 905, 95},
     };
     for (const auto& c : cases) {
@@ -257,10 +257,14 @@ TEST_F(CompoundFileTest, OutsideFilesAndOtherStubs) {
     const struct {
         const char* member;
         u16 code;
-    } failures[] = {{"GONE", 9032}, {"LONG", 9032}, {"ODD", kStreamNotOpen}, {"SHORT", kStreamNotOpen},
+    } failures[] = {{"GONE", 9032},
+                    {"LONG", 9032},
+                    {"ODD", kStreamNotOpen},
+                    {"SHORT", kStreamNotOpen},
                     {"EMPTY", kStreamNotOpen}};
     for (const auto& f : failures) {
-        EXPECT_EQ(s.OpenPath(Name(Path(std::string("X.MNT!V!") + f.member)), kModeRead, 0), f.code) << f.member;
+        EXPECT_EQ(s.OpenPath(Name(Path(std::string("X.MNT!V!") + f.member)), kModeRead, 0), f.code)
+            << f.member;
         EXPECT_FALSE(s.IsReady());
     }
 }
@@ -359,7 +363,7 @@ TEST_F(CompoundFileTest, DamagedIndexFilesFailCleanly) {
         {"a directory beyond the file", patched(48, "\x40\0\0\0"), "M", 9202},
         {"a tree that loops", patched(entry1 + 72, self), "N", 9202},
         {"a child beyond the directory", patched(directory + 76, "\x09\0\0\0"), "M", 9202},
-        {"no mini FAT", patched(miniFat, none), "M", kStreamNotOpen},        // the stub cannot be read
+        {"no mini FAT", patched(miniFat, none), "M", kStreamNotOpen}, // the stub cannot be read
         {"a mini chain that loops", patched(miniFat, std::string(4, '\0')), "M", kStreamOk}, // read again
         {"a member of another type", patched(entry1 + 66, "\x01"), "M", 9202},
     };

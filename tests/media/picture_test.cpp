@@ -1,7 +1,7 @@
+#include "compound_file_writer.h"
 #include "graphics/dib.h"
 #include "graphics/png_reader.h"
 #include "media/picture_decoders.h"
-#include "compound_file_writer.h"
 #include "media_fixture.h"
 #include "memory_stream.h"
 
@@ -395,10 +395,12 @@ TEST_F(PictureTest, MembersOfAnIndexDecodeAsTheirFilesDo) {
     const auto total = static_cast<u32>(b.size() + p.size());
     index.AddStorage("IN", 1, 0, total);
     index.AddStream("IN/A.BMP", testsupport::LinkStub(0, static_cast<u32>(b.size()), b));
-    index.AddStream("IN/B.PNG", testsupport::LinkStub(static_cast<u32>(b.size()), static_cast<u32>(p.size()), p));
+    index.AddStream("IN/B.PNG",
+                    testsupport::LinkStub(static_cast<u32>(b.size()), static_cast<u32>(p.size()), p));
     index.AddStorage("OUT", 1, 0, 0);
     index.AddStream("OUT/A.BMP", testsupport::LinkStub(0, static_cast<u32>(b.size()), b));
-    index.AddStream("OUT/B.PNG", testsupport::LinkStub(static_cast<u32>(b.size()), static_cast<u32>(p.size()), p));
+    index.AddStream("OUT/B.PNG",
+                    testsupport::LinkStub(static_cast<u32>(b.size()), static_cast<u32>(p.size()), p));
     const std::string built = index.Build();
     Write("PICS.MNT", Bytes(built.begin(), built.end()));
     Bytes data(bmp);

@@ -242,7 +242,8 @@ MungePair BuildMungePair(const std::vector<std::pair<std::string, std::string>>&
     for (const auto& m : members) {
         const std::size_t slash = m.first.find('/');
         const std::string storage = slash == std::string::npos ? "" : m.first.substr(0, slash);
-        if (std::find(storages.begin(), storages.end(), storage) == storages.end()) storages.push_back(storage);
+        if (std::find(storages.begin(), storages.end(), storage) == storages.end())
+            storages.push_back(storage);
     }
     CompoundFileWriter index;
     MungePair pair;
