@@ -145,9 +145,24 @@ bool InputCanCome() {
     return b != nullptr && (b->IsRealTime() || b->InputCanArrive());
 }
 
+namespace {
+
+// Paints the window and everything in it that waits for painting.
+void UpdateTree(WindowHandle w) {
+    UpdateWindow(w);
+    for (WindowHandle c = GetWindow(w, GW_CHILD); c != kNoWindow; c = GetWindow(c, GW_HWNDNEXT))
+        if (IsWindowVisible(c)) UpdateTree(c);
+}
+
+} // namespace
+
 void ModalLoop(WindowHandle w, ModalKind kind, WindowHandle dialog, const std::function<bool()>& ended,
                const std::function<void()>& cancel) {
-    if (g_script) g_script->OnModal(w, kind);
+    if (g_script) {
+        // The script sees the window drawn.
+        UpdateTree(w);
+        g_script->OnModal(w, kind);
+    }
     Message m;
     while (!ended() && IsWindow(w)) {
         if (!PeekMessage(&m, kNoWindow, 0, 0, PM_REMOVE)) {
