@@ -14,6 +14,7 @@
 #include "engine/title_services.h"
 #include "foundation/alert_dialog.h"
 #include "foundation/developer.h"
+#include "foundation/error_log.h"
 #include "foundation/error_report.h"
 #include "foundation/memory_reserve.h"
 #include "foundation/settings.h"
@@ -118,14 +119,22 @@ void CloseSingleInstance() {
 }
 
 int WinMain(void* instance, void* previousInstance, char* commandLine, int /*show*/) {
+    // The error log is held open from here to the end of the run; reports go to it.
+    static QVCFileErrorLog* log = new QVCFileErrorLog;
+    SetErrorLog(log);
+    OpenErrorLog();
     LoadVersionInfo();
     SetDrawingServices(&SlateDrawing());
-    if (CheckSingleInstance()) return 0;
+    if (CheckSingleInstance()) {
+        CloseErrorLog();
+        return 0;
+    }
     QVCStartRecord start{instance, previousInstance, commandLine};
     int code = 0;
     if (InitApplication(&start)) code = RunMessageLoop();
     CloseSingleInstance();
     ShutdownApplication();
+    CloseErrorLog();
     return code;
 }
 
