@@ -241,6 +241,15 @@ MenuHandle CreatePopupMenu() {
 MenuHandle GetSystemMenu(WindowHandle w, bool revert) {
     if (!IsWindow(w)) return kNoMenu;
     auto& sys = M().systemMenus;
+    // The menus of windows that are gone go with them.
+    for (auto it = sys.begin(); it != sys.end();) {
+        if (IsWindow(static_cast<WindowHandle>(it->first))) {
+            ++it;
+        } else {
+            DestroyMenu(it->second);
+            it = sys.erase(it);
+        }
+    }
     const auto key = static_cast<std::uintptr_t>(w);
     auto it = sys.find(key);
     if (it != sys.end() && (revert || !Find(it->second))) {
