@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -183,6 +184,34 @@ TEST_F(DialogsTest, MessageBoxesOfferTheStandardButtons) {
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(present, expected);
     }
+    // The text and the icon above the buttons, which stand centred in a row.
+    script.Then([&](WindowHandle w, ModalKind) {
+        Rect client, text, yes, no;
+        GetClientRect(w, &client);
+        const auto at = [&](int id, Rect* r) {
+            GetWindowRect(GetDlgItem(w, id), r);
+            Point p{r->left, r->top};
+            ScreenToClient(w, &p);
+            *r = {p.x, p.y, p.x + r->Width(), p.y + r->Height()};
+        };
+        at(0xFFFF, &text);
+        at(IDYES, &yes);
+        at(IDNO, &no);
+        EXPECT_GE(text.left, 12 + 32);
+        EXPECT_LE(text.bottom, yes.top);
+        EXPECT_EQ(yes.top, no.top);
+        EXPECT_NEAR(yes.left - client.left, client.right - no.right, 2);
+        EXPECT_EQ(GetFocus(), GetDlgItem(w, IDNO)); // the second button is the default
+        if (const char* dir = std::getenv("QUARN_SCREENSHOTS")) {
+            PresentScreen();
+            m_Desktop.Backend().WriteScreenshot(std::string(dir) + "/message_box.png", nullptr);
+        }
+        PressDlgButton(w, IDYES);
+    });
+    EXPECT_EQ(MessageBox(kNoWindow, "Do you wish to choose another data path?\nThe one set cannot be found.", "Quarn",
+                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2),
+              IDYES);
+
     // Unanswered: a box without Cancel answers its last button, one with Cancel answers Cancel.
     EXPECT_EQ(MessageBox(kNoWindow, "Text", nullptr, MB_YESNO), IDNO);
     EXPECT_EQ(MessageBox(kNoWindow, "Text", nullptr, MB_OKCANCEL), IDCANCEL);
@@ -338,6 +367,10 @@ TEST_F(DialogsTest, TheFileChooserWalksFoldersAndChoosesAFile) {
             listed.push_back(text);
         }
         SetDlgItemText(w, kChooserFileName, "edit.exe");
+        if (const char* dir = std::getenv("QUARN_SCREENSHOTS")) {
+            PresentScreen();
+            m_Desktop.Backend().WriteScreenshot(std::string(dir) + "/file_chooser.png", nullptr);
+        }
         PressDlgButton(w, IDOK);
     });
     EXPECT_TRUE(GetOpenFileName(&ofn));
