@@ -138,6 +138,27 @@ TEST_F(DialogsTest, ModalDialogsEndByButtonEnterEscapeOrLackOfInput) {
     EXPECT_EQ(script.Seen().size(), 3u);
 }
 
+TEST_F(DialogsTest, TabMovesThroughTheTabStopsThatCanTakeTheFocus) {
+    DialogTemplate t = Compile(kSample);
+    t.style |= WS_VISIBLE;
+    const WindowHandle w = CreateDialogIndirectParam(t, kNoWindow, SampleProc, 0);
+    ASSERT_NE(w, kNoWindow);
+    EnableWindow(GetDlgItem(w, IDOK), false);
+    SetFocus(GetDlgItem(w, 10));
+    std::vector<int> order;
+    for (int i = 0; i < 4; ++i) {
+        Message tab{GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+        EXPECT_TRUE(IsDialogMessage(w, &tab));
+        order.push_back(GetDlgCtrlID(GetFocus()));
+    }
+    EXPECT_EQ(order, (std::vector<int>{11, IDCANCEL, 10, 11})); // the disabled OK is passed over
+    // A message for another window is none of the dialog's business.
+    const WindowHandle other = m_Desktop.MakeWindow({0, 0, 10, 10});
+    Message elsewhere{other, WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    EXPECT_FALSE(IsDialogMessage(w, &elsewhere));
+    DestroyWindow(w);
+}
+
 TEST_F(DialogsTest, DialogUnitsFollowTheFont) {
     DialogTemplate t = Compile(kSample);
     t.style |= WS_VISIBLE;

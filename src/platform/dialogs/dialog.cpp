@@ -33,10 +33,12 @@ bool Usable(WindowHandle c) {
     return IsWindowVisible(c) && IsWindowEnabled(c);
 }
 
+// The controls in the order they were made (the tab order): the window manager keeps the last made on top.
 std::vector<WindowHandle> Children(WindowHandle dialog) {
     std::vector<WindowHandle> out;
     for (WindowHandle c = GetWindow(dialog, GW_CHILD); c != kNoWindow; c = GetWindow(c, GW_HWNDNEXT))
         out.push_back(c);
+    std::reverse(out.begin(), out.end());
     return out;
 }
 

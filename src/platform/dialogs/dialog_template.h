@@ -17,7 +17,8 @@
 //   <kind> <id> <x> <y> <cx> <cy> ["<text>"] [<flag>...]
 // with the kinds PUSHBUTTON DEFPUSHBUTTON CHECKBOX GROUPBOX LTEXT CTEXT RTEXT EDITTEXT LISTBOX and the
 // flags MULTILINE READONLY VSCROLL BORDER HIDDEN DISABLED TABSTOP NOTABSTOP GROUP AUTOHSCROLL NOTIFY.
-// Texts take the escapes \" \\ \n.
+// Texts take the escapes \" \\ \n. The controls' order is the tab order; a later control lies above an
+// earlier one.
 //
 // Binary form, little-endian: "QDLG", u16 version 1, u32 style, u32 extended style, i16 x, y, cx, cy,
 // u16 points, string face, string caption, u16 item count, then per item u32 style, u32 extended style,
