@@ -1,6 +1,7 @@
 #include "shell/developer_options.h"
 
 #include "engine/data_discovery.h"
+#include "shell/developer_sheet.h"
 #include "foundation/cached_file_stream.h"
 #include "foundation/developer.h"
 #include "foundation/doc_file.h"
@@ -261,6 +262,7 @@ void LoadDeveloperOptions(const char* commandLine) {
     o.m_DisableDialog = ReadShortOption("DisableDialog", 0);
 
     LoadProjectLabels();
+    if (o.m_Developer && !o.m_DisableDialog) ShowDeveloperOptions();
 }
 
 bool WriteDataPathOption(const QVCString& path) {
@@ -424,5 +426,9 @@ void InstallDeveloperOptions() {
     data.m_GetDataPath = OptionDataPath;
     data.m_SetDataPath = OptionSetDataPath;
     data.m_GetVolumeLabelSetting = OptionVolumeLabel;
+    data.m_ChooseFolder = [](QVCString* chosen) {
+        *chosen = ChooseFolder();
+        return !chosen->IsEmpty();
+    };
     SetDeveloperMode(DeveloperOptions().m_Developer);
 }
