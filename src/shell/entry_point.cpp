@@ -1,5 +1,7 @@
 #include "shell/entry_point.h"
 
+#include "shell/coverage_log.h"
+
 #include "engine/action_scheduler.h"
 #include "engine/caret_services.h"
 #include "engine/change_page_action.h"
@@ -140,6 +142,7 @@ bool CreateApplication(QVCStartRecord* start) {
     SetShellServices(&TheShellServices());
     LoadDeveloperOptions(start ? start->m_CommandLine : nullptr);
     InstallDeveloperOptions();
+    InstallCoverageLog();
     const QVCDeveloperOptions& options = DeveloperOptions();
     SetLanguageFromCountry(GetVersionLanguage(), options.m_Country.GetBuffer());
     CheckFreeMemory(options.m_MinimumkRAM);
