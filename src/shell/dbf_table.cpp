@@ -638,6 +638,14 @@ u16 QVCDbfRecord::PutText(u32 index, const char* text) {
     return 0;
 }
 
+u16 QVCDbfRecord::PutLogical(u32 index, const QVCDbfDescriptor* d, u8* data) {
+    if (d->m_Width == 0) return Fail(kDbfOutOfRange);
+    std::memset(data, ' ', d->m_Width);
+    data[0] = 'T';
+    AddKey(index);
+    return 0;
+}
+
 u16 QVCDbfRecord::SetFieldEmpty(u32 index) {
     const QVCDbfDescriptor* d = nullptr;
     u8* data = nullptr;
@@ -687,13 +695,7 @@ u16 QVCDbfRecord::SetFieldInt(u32 index, i32 value) {
     if (FieldFor(index, &d, &data) != 0) return m_Error;
     char text[300];
     const int width = d->m_Width;
-    if (d->m_Type == 'L') {
-        std::strcpy(text, "T");
-        std::memset(data, ' ', d->m_Width);
-        data[0] = 'T';
-        AddKey(index);
-        return 0;
-    }
+    if (d->m_Type == 'L') return PutLogical(index, d, data);
     if (d->m_Type == 'D') {
         const u32 v = static_cast<u32>(value);
         std::snprintf(text, sizeof text, "%04u%02u%02u", v >> 16, (v >> 8) & 0xFF, v & 0xFF);
@@ -710,12 +712,7 @@ u16 QVCDbfRecord::SetFieldDouble(u32 index, double value) {
     const QVCDbfDescriptor* d = nullptr;
     u8* data = nullptr;
     if (FieldFor(index, &d, &data) != 0) return m_Error;
-    if (d->m_Type == 'L') {
-        std::memset(data, ' ', d->m_Width);
-        data[0] = 'T';
-        AddKey(index);
-        return 0;
-    }
+    if (d->m_Type == 'L') return PutLogical(index, d, data);
     if (std::isinf(value) || std::fabs(value) >= 1e18) return Fail(kDbfOutOfRange);
     char text[320];
     const int width = d->m_Width;

@@ -139,6 +139,7 @@ private:
     u16 Fail(u16 error) { return m_Error = error; }
     u16 FieldFor(u32 index, const QVCDbfDescriptor** descriptor, u8** data);
     u16 PutText(u32 index, const char* text);
+    u16 PutLogical(u32 index, const QVCDbfDescriptor* d, u8* data);
     void AddKey(u32 index);
     bool Hold(u32 records);
 

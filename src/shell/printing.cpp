@@ -7,6 +7,7 @@
 #include "foundation/module.h"
 #include "foundation/version_info.h"
 #include "graphics/dib.h"
+#include "graphics/display_host.h"
 #include "graphics/draw_state.h"
 #include "graphics/font.h"
 #include "graphics/offscreen_slate.h"
@@ -40,8 +41,13 @@ plat::WindowHandle FirstPageWindow() {
 }
 
 plat::WindowHandle MainWindow() {
-    QVCProduct* application = GetApplication();
-    return application != nullptr ? application->GetMainWindow() : plat::kNoWindow;
+    return GetDisplayHost().GetMainWindow();
+}
+
+// The program palette; the system's static colours while there is none.
+plat::PaletteHandle ProgramPalette() {
+    const plat::PaletteHandle palette = GetCurrentPalette();
+    return palette != plat::kNoPalette ? palette : plat::GetStockPalette();
 }
 
 QVCString TableText(u32 id) {
@@ -291,8 +297,7 @@ plat::MemoryHandle BitmapToPackedDIB(QVCDibHandle bitmap, plat::BitmapInfoHeader
         return nullptr;
     plat::RgbQuad colours[256] = {};
     u16 entries = 256;
-    if (QVCProduct* application = GetApplication(); application != nullptr && application->GetCurrentPalette() != 0)
-        plat::GetObject(static_cast<plat::PaletteHandle>(application->GetCurrentPalette()), &entries);
+    plat::GetObject(ProgramPalette(), &entries);
     ::GetDIBColorTable(slate.GetDC(), 0u, entries > 256 ? 256u : u32{entries}, colours);
 
     const i32 rows = DIBHeight(&info);
@@ -416,6 +421,11 @@ void ComputePrintRect(plat::DcHandle printer, plat::Rect* area, u16 scaling, u16
             cy = (pageHeight - area->top) * h / (screen.cy + kCaptionBand);
             cx = cy * w / h;
         }
+        // A picture taller than a captioned screen still ends on the page.
+        if (cy > pageHeight - area->top) {
+            cy = pageHeight - area->top;
+            cx = cy * w / h;
+        }
         const i64 left = (pageWidth - cx) / 2;
         area->left = static_cast<i32>(left < 0 ? 0 : left);
         area->right = static_cast<i32>(area->left + cx);
@@ -506,14 +516,12 @@ u16 CopyScreenAreaToClipboard(QVCDibHandle bitmap, u16 deleteSource) {
 
     // A copy of the program palette with all its entries.
     plat::PaletteHandle palette = plat::kNoPalette;
-    if (QVCProduct* application = GetApplication(); application != nullptr && application->GetCurrentPalette() != 0) {
-        const auto current = static_cast<plat::PaletteHandle>(application->GetCurrentPalette());
-        u16 count = 0;
-        plat::PaletteEntry entries[256];
-        if (plat::GetObject(current, &count) && count > 0 && count <= 256 &&
-            plat::GetPaletteEntries(current, 0, count, entries) == count)
-            palette = plat::CreatePalette(entries, count);
-    }
+    const plat::PaletteHandle current = ProgramPalette();
+    u16 count = 0;
+    plat::PaletteEntry entries[256];
+    if (plat::GetObject(current, &count) && count > 0 && count <= 256 &&
+        plat::GetPaletteEntries(current, 0, count, entries) == count)
+        palette = plat::CreatePalette(entries, count);
     if (palette == plat::kNoPalette) {
         plat::GlobalFree(dib);
         return 0;
