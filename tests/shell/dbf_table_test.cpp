@@ -318,6 +318,26 @@ TEST_F(DbfTest, DamagedHeadersAreRefused) {
         EXPECT_FALSE(table.IsOpen() && c.error != 0);
     }
 
+    // A logical field of no width at the end of the record takes no value.
+    std::string zero = original;
+    zero[75] = 'L';
+    zero[80] = 0;
+    m_Drive.Write("zero.DBF", zero);
+    {
+        QVCDbfTable table;
+        ASSERT_EQ(table.Open(Path("zero").c_str(), 0), 0);
+        EXPECT_EQ(table.GetRecordLength(), 9);
+        QVCDbfRecord r(&table);
+        EXPECT_EQ(r.SetFieldInt(1, 5), kDbfOutOfRange);
+        QVCDbfRecord d(&table);
+        EXPECT_EQ(d.SetFieldDouble(1, 0.5), kDbfOutOfRange);
+        i32 value = 7;
+        QVCDbfRecord g(&table);
+        EXPECT_EQ(g.GetFieldInt(1, &value), 0);
+        EXPECT_EQ(value, 1);
+        EXPECT_EQ(table.AddToCounter("HOME", 1), kDbfOutOfRange);
+    }
+
     // The most descriptors a header below 8192 bytes holds, each of the widest field.
     std::string big(32, '\0');
     big[0] = 3;

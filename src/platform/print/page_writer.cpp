@@ -27,6 +27,15 @@ std::string PdfString(const std::string& text) {
     return out + ")";
 }
 
+// One row of B, G, R pixels as R, G, B.
+void ToRgb(const u8* bgr, i32 width, u8* rgb) {
+    for (i32 x = 0; x < width; ++x) {
+        rgb[3 * x] = bgr[3 * x + 2];
+        rgb[3 * x + 1] = bgr[3 * x + 1];
+        rgb[3 * x + 2] = bgr[3 * x];
+    }
+}
+
 } // namespace
 
 bool DeflatePage(const u8* bits, i32 width, i32 height, i32 stride, int dpiX, int dpiY, PageImage* out) {
@@ -47,12 +56,7 @@ bool DeflatePage(const u8* bits, i32 width, i32 height, i32 stride, int dpiX, in
     z.avail_out = static_cast<uInt>(deflated.size());
     bool ok = true;
     for (i32 y = 0; y < height && ok; ++y) {
-        const u8* src = bits + static_cast<std::ptrdiff_t>(y) * stride;
-        for (i32 x = 0; x < width; ++x) {
-            row[3 * x] = src[3 * x + 2];
-            row[3 * x + 1] = src[3 * x + 1];
-            row[3 * x + 2] = src[3 * x];
-        }
+        ToRgb(bits + static_cast<std::ptrdiff_t>(y) * stride, width, row.data());
         z.next_in = row.data();
         z.avail_in = static_cast<uInt>(rowBytes);
         ok = deflate(&z, y + 1 == height ? Z_FINISH : Z_NO_FLUSH) != Z_STREAM_ERROR && z.avail_in == 0;
@@ -140,12 +144,7 @@ bool WritePng(const std::string& path, const u8* bits, i32 width, i32 height, i3
                  PNG_RESOLUTION_METER);
     png_write_info(png, info);
     for (i32 y = 0; y < height; ++y) {
-        const u8* src = bits + static_cast<std::ptrdiff_t>(y) * stride;
-        for (i32 x = 0; x < width; ++x) {
-            row[3 * x] = src[3 * x + 2];
-            row[3 * x + 1] = src[3 * x + 1];
-            row[3 * x + 2] = src[3 * x];
-        }
+        ToRgb(bits + static_cast<std::ptrdiff_t>(y) * stride, width, row.data());
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);
