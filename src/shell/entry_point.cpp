@@ -1,6 +1,7 @@
 #include "shell/entry_point.h"
 
 #include "shell/coverage_log.h"
+#include "shell/printing.h"
 
 #include "engine/action_scheduler.h"
 #include "engine/caret_services.h"
@@ -266,6 +267,7 @@ void ShutdownApplication() {
         SetApplication(nullptr);
         FreeMemoryReserve();
     }
+    FreePrinterDialogRecord();
     SetShellServices(nullptr);
 }
 
