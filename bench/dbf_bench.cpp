@@ -3,6 +3,7 @@
 #include "platform/print/print.h"
 #include "shell/coverage_log.h"
 #include "shell/printing.h"
+#include "program_palette_host.h"
 #include "temp_drive.h"
 
 #include <benchmark/benchmark.h>
@@ -43,6 +44,9 @@ void BM_CoverageVisit(benchmark::State& state) {
 BENCHMARK(BM_CoverageVisit)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_PrintScreenToPdf(benchmark::State& state) {
+    testsupport::HeadlessDesktop desktop;
+    testsupport::ProgramPaletteHost host;
+    SetDisplayHost(&host);
     const std::string folder = (std::filesystem::temp_directory_path() / "quarn-print-bench").string();
     std::filesystem::create_directories(folder);
     plat::PrinterSettings settings;
@@ -58,9 +62,15 @@ void BM_PrintScreenToPdf(benchmark::State& state) {
         const QVCString caption = "Benchmark";
         PrintScreenArea(bitmap, 1, &caption);
         state.PauseTiming();
-        for (const std::string& file : plat::GetLastPrintedFiles()) std::filesystem::remove(file);
+        const auto files = plat::GetLastPrintedFiles();
+        if (files.empty()) {
+            state.SkipWithError("nothing was printed");
+            break;
+        }
+        for (const std::string& file : files) std::filesystem::remove(file);
         state.ResumeTiming();
     }
+    SetDisplayHost(nullptr);
     plat::SetDefaultPrinterSettings(saved);
     std::filesystem::remove_all(folder);
 }

@@ -306,6 +306,7 @@ int StartDoc(DcHandle dc, const DocInfo* info) {
     job->m_Title = info != nullptr && info->m_DocName != nullptr ? info->m_DocName : "";
     job->m_Pages.clear();
     job->m_Files.clear();
+    LastFiles().clear();
     static int s_JobNumber = 0;
     return ++s_JobNumber;
 }

@@ -120,8 +120,8 @@ int EndDoc(DcHandle dc);
 // Drops the document: nothing of it is kept.
 int AbortDoc(DcHandle dc);
 
-// The files the last finished document of this process went to (host paths), for callers that show
-// them and for tests.
+// The files the last document of this process went to (host paths), for callers that show them and for
+// tests; empty from StartDoc until that document is finished.
 std::vector<std::string> GetLastPrintedFiles();
 
 } // namespace plat
