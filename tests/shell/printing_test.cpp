@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -330,6 +331,29 @@ TEST_F(PrintingTest, CancelEndsTheJobAtTheNextAbortCall) {
     EXPECT_EQ(PrintDIB(dib, &area, 5, 0, 1, 1, "printed"), 0u);
     EXPECT_EQ(FilesPrinted(), 1u);
     EXPECT_EQ(PrintDIB(nullptr, &area, 5, 0, 1, 1, "none"), kPrintNoDib);
+    plat::GlobalUnlock(dib);
+    plat::GlobalFree(dib);
+    plat::DeleteObject(picture.m_Bitmap);
+}
+
+TEST_F(PrintingTest, WithoutAPrinterTheJobEndsAndTheCloseBoxComesBack) {
+    m_Host.m_Main = m_Desktop.MakeWindow({0, 0, 640, 480});
+    // A chosen printer whose driver is not there.
+    plat::PrintDialogRecord& record = GetPrinterDialogRecord();
+    record.m_DevMode = plat::MakeDevMode(plat::GetDefaultPrinterSettings());
+    const char names[] = "\x08\0\x11\0\x18\0\0\0gone.drv\0Office\0LPT1\0";
+    record.m_DevNames = plat::GlobalAlloc(plat::GHND, sizeof names);
+    std::memcpy(plat::GlobalLock(record.m_DevNames), names, sizeof names);
+    plat::GlobalUnlock(record.m_DevNames);
+    EXPECT_EQ(GetPrinterDC(), plat::kNoDc);
+
+    const QVCDibHandle picture = Picture(64, 40, QVCColour(255, 0, 0), QVCRect(0, 0, 1, 1), QVCColour(0, 0, 0));
+    const plat::MemoryHandle dib = BitmapToPackedDIB(picture, nullptr, nullptr);
+    ASSERT_NE(dib, nullptr);
+    plat::Rect area{0, 0, 64, 40};
+    EXPECT_EQ(PrintDIB(dib, &area, 5, 0, 1, 1, "nowhere"), kPrintNoPrinter);
+    EXPECT_EQ(plat::GetClassLong(m_Host.m_Main, plat::GCL_STYLE) & plat::CS_NOCLOSE, 0);
+    EXPECT_EQ(FilesPrinted(), 0u);
     plat::GlobalUnlock(dib);
     plat::GlobalFree(dib);
     plat::DeleteObject(picture.m_Bitmap);
