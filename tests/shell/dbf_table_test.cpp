@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -549,6 +550,55 @@ TEST_F(DbfTest, AnEmptyPathMakesAMemoryFile) {
     EXPECT_EQ(file.Read(back, 1, 7), kDbfHardwareError);
     file.Close(0);
     EXPECT_EQ(file.Open("x", nullptr, 7, 0), kDbfInvalidArgument);
+}
+
+TEST_F(DbfTest, BufferedReadsAndWritesAgreeWithTheFile) {
+    // Writes and reads at scattered places, some larger than the buffer, checked against a model.
+    QVCDbfFile file;
+    ASSERT_EQ(file.Open(Path("buffered").c_str(), "BIN", QVCDbfFile::kModeWrite, 4096), 0);
+    EXPECT_EQ(file.GetPath(), Path("buffered.BIN").c_str());
+    std::string model;
+    u32 seed = 12345;
+    auto next = [&seed](u32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int step = 0; step < 400; ++step) {
+        const u32 at = next(static_cast<u32>(model.size()) + 1);
+        const u32 n = next(5) == 0 ? 4000 + next(9000) : 1 + next(300);
+        if (next(3) != 0) {
+            std::string bytes(n, '\0');
+            for (char& c : bytes) c = static_cast<char>('a' + next(26));
+            ASSERT_EQ(file.Seek(at), 0);
+            ASSERT_EQ(file.Write(bytes.data(), 1, n), 0);
+            if (model.size() < at + n) model.resize(at + n);
+            model.replace(at, n, bytes);
+        } else if (at < model.size()) {
+            const u32 m = std::min<u32>(n, static_cast<u32>(model.size()) - at);
+            std::string back(m, '\0');
+            ASSERT_EQ(file.Seek(at), 0);
+            ASSERT_EQ(file.Read(back.data(), 1, m), 0);
+            ASSERT_EQ(back, model.substr(at, m)) << "step " << step;
+        }
+    }
+    u32 size = 0;
+    ASSERT_EQ(file.GetSize(&size), 0);
+    EXPECT_EQ(size, model.size());
+    ASSERT_EQ(file.Seek(static_cast<u32>(model.size()) - 1), 0);
+    char last = 0;
+    ASSERT_EQ(file.Read(&last, 1, 1), 0);
+    EXPECT_EQ(file.Read(&last, 1, 1), kDbfEndOfTable); // past the end of the file
+    ASSERT_EQ(file.SetSize(1000), 0);
+    ASSERT_EQ(file.GetSize(&size), 0);
+    EXPECT_EQ(size, 1000u);
+    ASSERT_EQ(file.Close(0), 0);
+    EXPECT_EQ(Bytes("buffered.BIN"), model.substr(0, 1000));
+    EXPECT_EQ(QVCDbfFile::FileExists(Path("buffered").c_str(), "BIN"), 0);
+    ASSERT_EQ(file.Open(Path("buffered").c_str(), "BIN", QVCDbfFile::kModeRead, 0), 0);
+    EXPECT_TRUE(file.IsReadOnly());
+    EXPECT_EQ(file.Write("x", 1, 1), kDbfWriteProtected);
+    EXPECT_EQ(file.Close(1), 0);
+    EXPECT_NE(QVCDbfFile::FileExists(Path("buffered").c_str(), "BIN"), 0);
 }
 
 TEST_F(DbfTest, PlatformErrorsBecomeTableCodes) {
