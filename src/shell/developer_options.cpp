@@ -1,6 +1,7 @@
 #include "shell/developer_options.h"
 
 #include "engine/data_discovery.h"
+#include "shell/developer_sheet.h"
 #include "foundation/cached_file_stream.h"
 #include "foundation/developer.h"
 #include "foundation/error_report.h"
@@ -259,6 +260,7 @@ void LoadDeveloperOptions(const char* commandLine) {
     o.m_DisableDialog = ReadShortOption("DisableDialog", 0);
 
     LoadProjectLabels();
+    if (o.m_Developer && !o.m_DisableDialog) ShowDeveloperOptions();
 }
 
 bool WriteDataPathOption(const QVCString& path) {
@@ -422,5 +424,9 @@ void InstallDeveloperOptions() {
     data.m_GetDataPath = OptionDataPath;
     data.m_SetDataPath = OptionSetDataPath;
     data.m_GetVolumeLabelSetting = OptionVolumeLabel;
+    data.m_ChooseFolder = [](QVCString* chosen) {
+        *chosen = ChooseFolder();
+        return !chosen->IsEmpty();
+    };
     SetDeveloperMode(DeveloperOptions().m_Developer);
 }

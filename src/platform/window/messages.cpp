@@ -354,7 +354,14 @@ LResult DefWindowProc(WindowHandle w, u32 message, WParam wParam, LParam lParam)
             RunMoveLoop(w);
         } else if (wParam == static_cast<WParam>(HTCLOSE)) {
             S().closePressed = w;
+        } else if (wParam == static_cast<WParam>(HTSYSMENU) && GetNonClientHooks().systemMenu) {
+            GetNonClientHooks().systemMenu(w, {XFromLParam(lParam), YFromLParam(lParam)});
         }
+        return 0;
+    case WM_NCRBUTTONUP:
+        if ((wParam == static_cast<WParam>(HTCAPTION) || wParam == static_cast<WParam>(HTSYSMENU)) &&
+            (r->style & WS_SYSMENU) && GetNonClientHooks().systemMenu)
+            GetNonClientHooks().systemMenu(w, {XFromLParam(lParam), YFromLParam(lParam)});
         return 0;
     case WM_NCLBUTTONUP: {
         State& s = S();
