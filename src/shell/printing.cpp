@@ -12,12 +12,12 @@
 #include "graphics/font.h"
 #include "graphics/offscreen_slate.h"
 #include "platform/clipboard/clipboard.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/window/window_manager.h"
 #include "shell/entry_point.h"
 
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <new>
 
 namespace {
@@ -56,73 +56,20 @@ QVCString TableText(u32 id) {
     return text;
 }
 
-// The stand-in for the dialog widget set: a plain window whose messages go to the dialog procedure.
-struct StandInDialog {
-    QVCDialogProc m_Proc = nullptr;
-    std::map<int, QVCString> m_Items;
-};
-
-std::map<plat::WindowHandle, StandInDialog>& StandIns() {
-    static auto* dialogs = new std::map<plat::WindowHandle, StandInDialog>;
-    return *dialogs;
+// The progress dialog through the dialog widget set; shown at once, as its description asks.
+plat::WindowHandle CreateProgressDialog(const char* name, plat::WindowHandle owner, QVCDialogProc proc) {
+    const plat::WindowHandle dialog = plat::CreateDialogParam(plat::GetModuleHandle(), name, owner, proc, 0);
+    if (dialog != plat::kNoWindow) plat::ShowWindow(dialog, plat::SW_SHOW);
+    return dialog;
 }
 
-constexpr const char* kStandInClass = "QVZStandInDialog";
-
-plat::LResult StandInWindowProc(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam) {
-    auto& dialogs = StandIns();
-    auto it = dialogs.find(w);
-    plat::LResult handled = 0;
-    if (it != dialogs.end() && it->second.m_Proc != nullptr) handled = it->second.m_Proc(w, message, wParam, lParam);
-    if (message == plat::WM_NCDESTROY) dialogs.erase(w);
-    return handled != 0 ? handled : plat::DefWindowProc(w, message, wParam, lParam);
-}
-
-plat::WindowHandle StandInCreate(const char* name, plat::WindowHandle owner, QVCDialogProc proc) {
-    (void)name;
-    static bool registered = false;
-    if (!registered) {
-        plat::WindowClass cls;
-        cls.name = kStandInClass;
-        cls.proc = &StandInWindowProc;
-        cls.background = 7;
-        registered = plat::RegisterClass(cls);
-        if (!registered) return plat::kNoWindow;
-    }
-    // 158 x 64 dialog units at (20, 32) in the usual 8-point dialog font.
-    const plat::WindowHandle w =
-        plat::CreateWindowEx(0, kStandInClass, "Printing", plat::WS_POPUP | plat::WS_CAPTION | plat::WS_SYSMENU |
-                                                               plat::WS_VISIBLE,
-                             30, 52, 237, 104, owner, nullptr);
-    if (w == plat::kNoWindow) return w;
-    StandInDialog& dialog = StandIns()[w];
-    dialog.m_Proc = proc;
-    dialog.m_Items[kPrintProgressText] = "  0% Done";
-    proc(w, plat::WM_INITDIALOG, 0, 0);
-    return w;
-}
-
-bool StandInIsDialogMessage(plat::WindowHandle, const plat::Message*) {
-    return false;
-}
-
-bool StandInSetItemText(plat::WindowHandle dialog, int id, const char* text) {
-    auto it = StandIns().find(dialog);
-    if (it == StandIns().end()) return false;
-    it->second.m_Items[id] = text;
-    return true;
-}
-
-QVCString StandInGetItemText(plat::WindowHandle dialog, int id) {
-    auto it = StandIns().find(dialog);
-    if (it == StandIns().end()) return QVCString();
-    auto item = it->second.m_Items.find(id);
-    return item != it->second.m_Items.end() ? item->second : QVCString();
+QVCString GetDialogItemText(plat::WindowHandle dialog, int id) {
+    return plat::GetDlgItemString(dialog, id).c_str();
 }
 
 QVCModelessDialogHost& DialogHost() {
-    static QVCModelessDialogHost host{&StandInCreate, &StandInIsDialogMessage, &StandInSetItemText,
-                                      &StandInGetItemText};
+    static QVCModelessDialogHost host{&CreateProgressDialog, &plat::IsDialogMessage, &plat::SetDlgItemText,
+                                      &GetDialogItemText};
     return host;
 }
 

@@ -56,8 +56,8 @@ plat::LResult PrintProgressDialogProc(plat::WindowHandle dialog, u32 message, pl
                                       plat::LParam lParam);
 plat::WindowHandle GetPrintProgressDialog();
 
-// Modeless dialogs for the progress dialog "PrintDLG": the dialog widget set when installed, else a plain
-// window of our own that passes its messages to the dialog procedure and keeps its item texts.
+// How the progress dialog "PrintDLG" is made and spoken to: through the dialog widget set unless a test
+// puts itself in between.
 using QVCDialogProc = plat::LResult (*)(plat::WindowHandle, u32, plat::WParam, plat::LParam);
 struct QVCModelessDialogHost {
     plat::WindowHandle (*m_Create)(const char* name, plat::WindowHandle owner, QVCDialogProc proc) = nullptr;

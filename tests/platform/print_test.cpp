@@ -1,6 +1,9 @@
 #include "platform/clipboard/clipboard.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/gdi/gdi.h"
 #include "platform/print/print.h"
+
+#include "headless_desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +189,71 @@ TEST_F(PrintTest, PrintDialogBlocksCarryTheSettings) {
     record.m_DevMode = plat::GlobalAlloc(plat::GHND, 4);
     EXPECT_FALSE(plat::PrintDlg(&record));
     EXPECT_EQ(plat::CommDlgExtendedError(), plat::PDERR_SETUPFAILURE);
+    plat::GlobalFree(record.m_DevMode);
+    plat::GlobalFree(record.m_DevNames);
+}
+
+// Answers the print set-up dialog: a bad resolution first, then good settings, or Cancel.
+class SetupAnswers : public plat::DialogScript {
+public:
+    void OnModal(plat::WindowHandle w, plat::ModalKind kind) override {
+        if (kind == plat::ModalKind::MessageBox) {
+            ++m_Complaints;
+            plat::PressDlgButton(w, plat::IDOK);
+            return;
+        }
+        if (kind != plat::ModalKind::Dialog) return;
+        m_Shown = plat::GetDlgItemString(w, 1001) + " " + plat::GetDlgItemString(w, 1002) + "x" +
+                  plat::GetDlgItemString(w, 1003);
+        if (m_Cancel) {
+            plat::PressDlgButton(w, plat::IDCANCEL);
+            return;
+        }
+        plat::SetDlgItemText(w, 1001, "many");
+        plat::PressDlgButton(w, plat::IDOK); // refused: the dialog stays
+        plat::SetDlgItemText(w, 1001, "150x75");
+        plat::SetDlgItemText(w, 1002, "1275");
+        plat::CheckDlgButton(w, 1004, plat::BST_CHECKED);
+        plat::SetDlgItemText(w, 1006, "lp -d office");
+        plat::PressDlgButton(w, plat::IDOK);
+    }
+    bool m_Cancel = false;
+    int m_Complaints = 0;
+    std::string m_Shown;
+};
+
+TEST_F(PrintTest, TheSetupDialogShowsAndChangesTheSettings) {
+    plat::PrintDialogRecord record;
+    record.m_Flags = plat::PD_PRINTSETUP;
+    EXPECT_FALSE(plat::PrintDlg(&record)) << "no desktop to show it on";
+    EXPECT_EQ(plat::CommDlgExtendedError(), plat::CDERR_DIALOGFAILURE);
+
+    testsupport::HeadlessDesktop desktop;
+    SetupAnswers answers;
+    plat::SetDialogScript(&answers);
+    ASSERT_TRUE(plat::PrintDlg(&record));
+    EXPECT_EQ(answers.m_Shown, "50x25 60x40");
+    EXPECT_EQ(answers.m_Complaints, 1);
+    const auto* mode = static_cast<const plat::DevMode*>(plat::GlobalLock(record.m_DevMode));
+    ASSERT_NE(mode, nullptr);
+    const plat::PrinterSettings chosen = plat::SettingsFromDevMode(mode);
+    plat::GlobalUnlock(record.m_DevMode);
+    EXPECT_EQ(chosen.m_DpiX, 150);
+    EXPECT_EQ(chosen.m_DpiY, 75);
+    EXPECT_EQ(chosen.m_PageWidth, 1275);
+    EXPECT_EQ(chosen.m_PageHeight, 40);
+    EXPECT_EQ(chosen.m_Format, plat::PrinterSettings::Format::Png);
+    EXPECT_EQ(chosen.m_Folder, m_Folder);
+    EXPECT_EQ(chosen.m_Command, (std::vector<std::string>{"lp", "-d", "office"}));
+
+    // Cancel keeps the choice; the dialog shows it.
+    answers.m_Cancel = true;
+    const plat::MemoryHandle before = record.m_DevMode;
+    EXPECT_FALSE(plat::PrintDlg(&record));
+    EXPECT_EQ(plat::CommDlgExtendedError(), 0u);
+    EXPECT_EQ(record.m_DevMode, before);
+    EXPECT_EQ(answers.m_Shown, "150x75 1275x40");
+    plat::SetDialogScript(nullptr);
     plat::GlobalFree(record.m_DevMode);
     plat::GlobalFree(record.m_DevNames);
 }

@@ -252,9 +252,14 @@ TEST_F(PrintingTest, APrintedScreenRendersOnThePage) {
     QVCModelessDialogHost host = GetModelessDialogHost();
     static QVCModelessDialogHost s_Inner;
     s_Inner = host;
+    static std::string s_Caption;
     host.m_Create = [](const char* name, plat::WindowHandle owner, QVCDialogProc proc) {
         s_CloseBoxOff = (plat::GetClassLong(s_Main, plat::GCL_STYLE) & plat::CS_NOCLOSE) != 0;
-        return s_Inner.m_Create(name, owner, proc);
+        const plat::WindowHandle dialog = s_Inner.m_Create(name, owner, proc);
+        char caption[64] = {};
+        plat::GetWindowText(dialog, caption, sizeof caption);
+        s_Caption = caption;
+        return dialog;
     };
     host.m_SetItemText = [](plat::WindowHandle dialog, int id, const char* text) {
         s_Texts.emplace_back(text);
@@ -268,6 +273,7 @@ TEST_F(PrintingTest, APrintedScreenRendersOnThePage) {
     const QVCString caption = "Printed caption";
     PrintScreenArea(screen, 1, &caption);
     EXPECT_TRUE(s_CloseBoxOff);
+    EXPECT_EQ(s_Caption, "Printing"); // the dialog "PrintDLG"
     EXPECT_EQ(plat::GetClassLong(s_Main, plat::GCL_STYLE) & plat::CS_NOCLOSE, 0);
     ASSERT_FALSE(s_Texts.empty());
     EXPECT_EQ(s_Texts.back(), "100% done");

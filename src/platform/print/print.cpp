@@ -2,6 +2,7 @@
 
 #include "platform/kernel/code_page.h"
 #include "platform/print/page_writer.h"
+#include "platform/print/setup_dialog.h"
 
 #include <cctype>
 #include <cerrno>
@@ -29,40 +30,15 @@ struct Job {
     std::vector<std::string> m_Files;      // PNG pages written so far
 };
 
-std::vector<std::string> SplitWords(const char* text) {
-    std::vector<std::string> words;
-    std::string word;
-    for (const char* p = text;; ++p) {
-        if (*p == ' ' || *p == 0) {
-            if (!word.empty()) words.push_back(word);
-            word.clear();
-            if (*p == 0) break;
-        } else {
-            word += *p;
-        }
-    }
-    return words;
-}
-
 PrinterSettings& DefaultSettings() {
     static auto* settings = [] {
         auto* s = new PrinterSettings;
-        auto pair = [](const char* text, int* a, int* b) {
-            char* end = nullptr;
-            const long x = std::strtol(text, &end, 10);
-            long y = x;
-            if (end != nullptr && (*end == 'x' || *end == 'X')) y = std::strtol(end + 1, nullptr, 10);
-            if (x > 0 && y > 0 && x <= 100000 && y <= 100000) {
-                *a = static_cast<int>(x);
-                *b = static_cast<int>(y);
-            }
-        };
-        if (const char* v = std::getenv("QUARN_PRINTER_DPI")) pair(v, &s->m_DpiX, &s->m_DpiY);
-        if (const char* v = std::getenv("QUARN_PRINTER_PAGE")) pair(v, &s->m_PageWidth, &s->m_PageHeight);
+        if (const char* v = std::getenv("QUARN_PRINTER_DPI")) print::ParseNumberPair(v, &s->m_DpiX, &s->m_DpiY);
+        if (const char* v = std::getenv("QUARN_PRINTER_PAGE")) print::ParseNumberPair(v, &s->m_PageWidth, &s->m_PageHeight);
         if (const char* v = std::getenv("QUARN_PRINTER_FORMAT"))
             s->m_Format = std::strcmp(v, "png") == 0 ? PrinterSettings::Format::Png : PrinterSettings::Format::Pdf;
         if (const char* v = std::getenv("QUARN_PRINTER_FOLDER")) s->m_Folder = v;
-        if (const char* v = std::getenv("QUARN_PRINTER_COMMAND")) s->m_Command = SplitWords(v);
+        if (const char* v = std::getenv("QUARN_PRINTER_COMMAND")) s->m_Command = print::SplitWords(v);
         return s;
     }();
     return *settings;
@@ -167,7 +143,7 @@ PrinterSettings SettingsFromDevMode(const DevMode* mode) {
     s.m_Folder.assign(mode->m_Folder, strnlen(mode->m_Folder, sizeof mode->m_Folder));
     char command[sizeof mode->m_Command + 1] = {};
     std::memcpy(command, mode->m_Command, sizeof mode->m_Command);
-    s.m_Command = SplitWords(command);
+    s.m_Command = print::SplitWords(command);
     return s;
 }
 
@@ -245,8 +221,11 @@ bool PrintDlg(PrintDialogRecord* record) {
             return false;
         }
         settings = DefaultSettings();
-    } else if (g_SetupDialog != nullptr && !g_SetupDialog(record->m_Owner, &settings)) {
-        return false; // cancelled: no error
+    } else if (g_SetupDialog != nullptr) {
+        if (!g_SetupDialog(record->m_Owner, &settings)) return false; // cancelled: no error
+    } else if (const int answer = print::RunSetupDialog(record->m_Owner, &settings); answer <= 0) {
+        if (answer < 0) g_DialogError = CDERR_DIALOGFAILURE;
+        return false;
     }
     MemoryHandle mode = MakeDevMode(settings);
     MemoryHandle names = MakeDevNames(settings);

@@ -70,13 +70,15 @@ struct DevNames {
 };
 
 // The print set-up dialog: shows the settings and answers true when the user confirmed them (changed as
-// the user chose). Until a dialog is installed, a scripted answer stands in: confirm unchanged.
+// the user chose). Without one installed, the dialog of our widget set runs (answered by the dialog
+// script in headless runs).
 using PrintSetupDialog = bool (*)(WindowHandle owner, PrinterSettings* settings);
 void SetPrintSetupDialog(PrintSetupDialog dialog);
 
 // Common-dialog error numbers.
 constexpr u32 CDERR_GENERALCODES = 0x0000;
 constexpr u32 CDERR_MEMALLOCFAILURE = 0x0009;
+constexpr u32 CDERR_DIALOGFAILURE = 0xFFFF;
 constexpr u32 PDERR_PRINTERCODES = 0x1000;
 constexpr u32 PDERR_SETUPFAILURE = 0x1001;
 constexpr u32 PDERR_LOADDRVFAILURE = 0x1004;
