@@ -77,6 +77,7 @@ TEST_F(PrintTest, APrinterContextAnswersAsItsPage) {
     EXPECT_TRUE(plat::DeleteDC(dc));
     EXPECT_EQ(plat::CreateDC("winspool", "Office", nullptr, nullptr), plat::kNoDc);
     EXPECT_EQ(plat::CreatePageDC(0, 10, 10, 10), plat::kNoDc);
+    EXPECT_EQ(plat::CreatePageDC(100000, 100000, 600, 600), plat::kNoDc); // too large a page
 }
 
 TEST_F(PrintTest, PagesBecomeOnePdfNamedAfterTheDocument) {

@@ -190,6 +190,7 @@ bool DeleteDC(DcHandle dc) {
 
 DcHandle CreatePageDC(i32 width, i32 height, int dpiX, int dpiY) {
     if (width <= 0 || height <= 0 || dpiX <= 0 || dpiY <= 0) return kNoDc;
+    if (static_cast<u64>(width) * static_cast<u64>(height) > kMaxPagePixels) return kNoDc;
     const DcHandle dc = CreateCompatibleDC(kNoDc);
     if (dc == kNoDc) return kNoDc;
     BitmapInfo info{};

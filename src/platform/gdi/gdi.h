@@ -147,7 +147,8 @@ bool DeleteDC(DcHandle dc);
 int GetDeviceCaps(DcHandle dc, int index);
 // A memory context over a white 24-bit top-down page of width x height pixels that answers GetDeviceCaps
 // as a printer of that page at the resolution (dots per inch); the page goes with the context. kNoDc when
-// memory is short or an argument is not positive.
+// memory is short, an argument is not positive or the page has more than kMaxPagePixels pixels.
+inline constexpr u64 kMaxPagePixels = u64{1} << 28;
 DcHandle CreatePageDC(i32 width, i32 height, int dpiX, int dpiY);
 // The pixels of a page context (rows of B, G, R from the top); false for any other context.
 bool GetPagePixels(DcHandle dc, const u8** bits, i32* width, i32* height, i32* stride);
