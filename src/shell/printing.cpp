@@ -4,7 +4,6 @@
 #include "engine/product.h"
 #include "engine/product_definition.h"
 #include "foundation/error_report.h"
-#include "foundation/module.h"
 #include "foundation/version_info.h"
 #include "graphics/dib.h"
 #include "graphics/display_host.h"
@@ -16,9 +15,7 @@
 #include "platform/window/window_manager.h"
 #include "shell/entry_point.h"
 
-#include <cmath>
 #include <cstring>
-#include <new>
 
 namespace {
 
