@@ -84,6 +84,7 @@ public:
     int RunDialog(const QVCErrorDialogSetup& setup, const QVCString& message, const QVCString& secondText,
                   u16* checked) override;
     int MessageBox(const QVCString& text, u32 style, const QVCString& caption = QVCString()) override;
+    void ReloadDialog() override { GetAlertDialog().ReloadTemplate(); }
 };
 
 // Message boxes with no owner; a null caption is the default caption.

@@ -15,6 +15,8 @@ namespace {
 
 struct Shot {
     Size client;
+    Size outer;
+    Size templateClient; // the client size the description gives
     std::vector<Rect> buttons; // client coordinates of the shown buttons, in order
     int hidden = 0;
     Rect check;
@@ -41,6 +43,12 @@ Shot Take(WindowHandle w) {
     Rect c;
     GetClientRect(w, &c);
     s.client = {c.Width(), c.Height()};
+    Rect outer;
+    GetWindowRect(w, &outer);
+    s.outer = {outer.Width(), outer.Height()};
+    Rect t{0, 0, 226, 140};
+    MapDialogRect(w, &t);
+    s.templateClient = {t.Width(), t.Height()};
     for (int id = 101; id <= 108; ++id) {
         const WindowHandle b = GetDlgItem(w, id);
         if (IsWindowVisible(b)) s.buttons.push_back(ClientRectOf(w, b));
@@ -130,6 +138,11 @@ TEST_F(AlertDialogTest, SecondTextAndCheckBoxChangeTheHeight) {
     Run(3, false, "M", "Location", &withSecond);
     Run(3, false, "M", "", &without);
     Run(3, true, "M", "", &withCheck);
+    // The outer size becomes the description's client size: the frame and caption come off the client.
+    EXPECT_EQ(withSecond.outer.cx, withSecond.templateClient.cx);
+    EXPECT_EQ(withSecond.outer.cy, withSecond.templateClient.cy);
+    EXPECT_EQ(without.outer.cy, without.templateClient.cy - 36);
+    EXPECT_EQ(withCheck.outer.cy, withCheck.templateClient.cy - 36 + 30);
     EXPECT_EQ(withSecond.client.cy - without.client.cy, 36);
     EXPECT_FALSE(without.secondShown);
     EXPECT_EQ(withCheck.client.cy - without.client.cy, 30);

@@ -296,15 +296,6 @@ TEST_F(InputTest, ADragWhoseButtonNeverComesUpEndsWithTheScript) {
 }
 
 TEST_F(InputTest, AButtonUpFollowsADownOnTheSystemMenuArea) {
-    // With no system menu to open (the widget set installs one when it is linked in).
-    const NonClientHooks saved = GetNonClientHooks();
-    NonClientHooks noMenu = saved;
-    noMenu.systemMenu = nullptr;
-    SetNonClientHooks(noMenu);
-    struct Restore {
-        NonClientHooks hooks;
-        ~Restore() { SetNonClientHooks(hooks); }
-    } restore{saved};
     s_hook = CaptionHook;
     const WindowHandle w = Make(WS_POPUP | WS_VISIBLE, {100, 100, 300, 250});
     Pump();

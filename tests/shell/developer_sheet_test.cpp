@@ -13,6 +13,7 @@
 
 #include "dialog_script.h"
 #include "headless_desktop.h"
+#include "options_fixture.h"
 #include "temp_drive.h"
 
 #include <cstdlib>
@@ -25,42 +26,12 @@ namespace {
 
 using plat::WindowHandle;
 
-class DeveloperSheetTest : public ::testing::Test {
+class DeveloperSheetTest : public OptionsFixture {
 protected:
     void SetUp() override {
-        SetLanguageFromCountry(1033, "");
-        std::string pattern = (std::filesystem::temp_directory_path() / "quarn-sheet-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_Folder = pattern;
-        plat::SetConfigFolders(m_Folder, m_Folder + "/windows");
-        ResetErrorReporting();
-        m_Presenter.SetQuiet(true);
-        SetErrorPresenter(&m_Presenter);
-        SetModuleDirectory(m_Exe.Path("").c_str());
-        DeveloperOptions() = QVCDeveloperOptions{};
+        OptionsFixture::SetUp();
         GetProgramSettings().SetName("Directory");
         InstallDeveloperOptions();
-    }
-    void TearDown() override {
-        SetErrorPresenter(nullptr);
-        ResetErrorReporting();
-        SetDeveloperMode(0);
-        SetModuleDirectory("");
-        GetProgramSettings().SetName("");
-        DataOptions() = QVCDataOptions{};
-        plat::SetConfigFolders("", "");
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Folder, ignored);
-    }
-    static QVCString Read(const char* key, const char* section = "Directory") {
-        QVCString out;
-        QVCSettings().ReadString(key, out, section, "<absent>");
-        return out;
-    }
-    static u32 ReadInt(const char* key, const char* section = "Directory") {
-        u32 out = 0;
-        QVCSettings().ReadInt(key, &out, section, 0xDEAD);
-        return out;
     }
     // The page of the running sheet, made by showing it.
     static WindowHandle Page(WindowHandle sheet, u32 index) {
@@ -69,9 +40,6 @@ protected:
     }
     static void Type(WindowHandle page, int id, const char* text) { plat::SetDlgItemText(page, id, text); }
 
-    std::string m_Folder;
-    testsupport::TempDrive m_Exe{'E'};
-    QVCScriptedPresenter m_Presenter;
     testsupport::HeadlessDesktop m_Desktop;
     testsupport::DialogScript m_Script;
 };

@@ -147,6 +147,18 @@ TEST_F(ShellMenuTest, TheSystemMenuShowsAboutAndReenablesTheOptionsDialog) {
     EXPECT_EQ(aboutText.rfind(std::string(GetProductName().GetBuffer()) + "  " + GetFileVersionText().GetBuffer(), 0), 0u);
     EXPECT_NE(aboutText.find("Compiled on: "), std::string::npos); // developer mode
 
+    // Alt+Space opens the system menu; choosing About there shows the About box.
+    std::vector<std::string> tracked;
+    m_Script.Then([&](plat::WindowHandle popup, plat::ModalKind kind) {
+        EXPECT_EQ(kind, plat::ModalKind::PopupMenu);
+        tracked = Labels(plat::GetTrackedMenu(popup));
+        plat::ChooseTrackedItem(popup, count - 3);
+    });
+    m_Script.Press(1);
+    m_Host.Input("0 keydown ALT\n10 key SPACE\n20 keyup ALT\n");
+    EXPECT_EQ(tracked, labels);
+    EXPECT_EQ(m_Script.Seen().size(), 3u);
+
     plat::SendMessage(m_Main, plat::WM_SYSCOMMAND, plat::GetMenuItemID(sys, count - 1), 0);
     EXPECT_EQ(DeveloperOptions().m_DisableDialog, 0);
     u32 stored = 1;

@@ -241,6 +241,15 @@ MenuHandle CreatePopupMenu() {
 MenuHandle GetSystemMenu(WindowHandle w, bool revert) {
     if (!IsWindow(w)) return kNoMenu;
     auto& sys = M().systemMenus;
+    // The menus of windows that are gone go with them.
+    for (auto it = sys.begin(); it != sys.end();) {
+        if (IsWindow(static_cast<WindowHandle>(it->first))) {
+            ++it;
+        } else {
+            DestroyMenu(it->second);
+            it = sys.erase(it);
+        }
+    }
     const auto key = static_cast<std::uintptr_t>(w);
     auto it = sys.find(key);
     if (it != sys.end() && (revert || !Find(it->second))) {
@@ -279,24 +288,27 @@ bool AppendMenu(MenuHandle menu, u32 flags, std::uintptr_t idOrPopup, const char
     return true;
 }
 
-u32 EnableMenuItem(MenuHandle menu, u32 item, u32 flags) {
+namespace {
+
+// Sets the item's flags of the mask from flags; answers the old ones, 0xFFFFFFFF when there is no item.
+u32 ChangeItemFlags(MenuHandle menu, u32 item, u32 flags, u32 mask) {
     MenuRec* m = Find(menu);
     const int i = m ? IndexOf(*m, item, flags) : -1;
     if (i < 0) return 0xFFFFFFFF;
     Item& it = m->items[static_cast<size_t>(i)];
-    const u32 old = it.flags & (MF_GRAYED | MF_DISABLED);
-    it.flags = (it.flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
+    const u32 old = it.flags & mask;
+    it.flags = (it.flags & ~mask) | (flags & mask);
     return old;
 }
 
+} // namespace
+
+u32 EnableMenuItem(MenuHandle menu, u32 item, u32 flags) {
+    return ChangeItemFlags(menu, item, flags, MF_GRAYED | MF_DISABLED);
+}
+
 u32 CheckMenuItem(MenuHandle menu, u32 item, u32 flags) {
-    MenuRec* m = Find(menu);
-    const int i = m ? IndexOf(*m, item, flags) : -1;
-    if (i < 0) return 0xFFFFFFFF;
-    Item& it = m->items[static_cast<size_t>(i)];
-    const u32 old = it.flags & MF_CHECKED;
-    it.flags = (it.flags & ~MF_CHECKED) | (flags & MF_CHECKED);
-    return old;
+    return ChangeItemFlags(menu, item, flags, MF_CHECKED);
 }
 
 bool DeleteMenu(MenuHandle menu, u32 item, u32 flags) {

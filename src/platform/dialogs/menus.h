@@ -6,8 +6,8 @@
 
 // Menus: menu bars, popup menus and each window's system menu, as lists of items addressed by position or
 // by command id. A popup menu is tracked as a modal list under the cursor; the choice comes back to the
-// owner as WM_COMMAND (WM_SYSCOMMAND for the system menu). A system menu opens from the caption's left end
-// or a right click on the caption. User-interface thread only.
+// owner as WM_COMMAND (WM_SYSCOMMAND for the system menu). A system menu opens by Alt+Space or a right
+// click on the caption. User-interface thread only.
 namespace plat {
 
 enum class MenuHandle : std::uintptr_t {};

@@ -354,8 +354,6 @@ LResult DefWindowProc(WindowHandle w, u32 message, WParam wParam, LParam lParam)
             RunMoveLoop(w);
         } else if (wParam == static_cast<WParam>(HTCLOSE)) {
             S().closePressed = w;
-        } else if (wParam == static_cast<WParam>(HTSYSMENU) && GetNonClientHooks().systemMenu) {
-            GetNonClientHooks().systemMenu(w, {XFromLParam(lParam), YFromLParam(lParam)});
         }
         return 0;
     case WM_NCRBUTTONUP:
@@ -379,6 +377,17 @@ LResult DefWindowProc(WindowHandle w, u32 message, WParam wParam, LParam lParam)
         if (wParam == VK_F4 && (static_cast<std::uintptr_t>(lParam) & (1u << 29))) {
             const WindowHandle root = RootOf(w);
             SendMessage(root != kNoWindow ? root : w, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+        if (wParam == VK_SPACE && (static_cast<std::uintptr_t>(lParam) & (1u << 29)) &&
+            GetNonClientHooks().systemMenu) {
+            // Alt+Space: the system menu of the top-level window, under its caption's left end.
+            const WindowHandle root = RootOf(w) != kNoWindow ? RootOf(w) : w;
+            WindowRec* rr = Find(root);
+            if (rr && (rr->style & WS_SYSMENU)) {
+                const Rect win = WindowScreenRect(*rr);
+                const Rect in = Insets(*rr);
+                GetNonClientHooks().systemMenu(root, {win.left + in.left, win.top + in.top});
+            }
         }
         return 0;
     case WM_SYSCOMMAND:
