@@ -1,6 +1,9 @@
 #include "shell/entry_point.h"
 #include "shell/menu.h"
 
+#include "shell/coverage_log.h"
+#include "shell/printing.h"
+
 #include "engine/action_scheduler.h"
 #include "engine/caret_services.h"
 #include "engine/change_page_action.h"
@@ -155,6 +158,7 @@ bool CreateApplication(QVCStartRecord* start) {
     });
     LoadDeveloperOptions(start ? start->m_CommandLine : nullptr);
     InstallDeveloperOptions();
+    InstallCoverageLog();
     const QVCDeveloperOptions& options = DeveloperOptions();
     SetLanguageFromCountry(GetVersionLanguage(), options.m_Country.GetBuffer());
     CheckFreeMemory(options.m_MinimumkRAM);
@@ -292,6 +296,7 @@ void ShutdownApplication() {
         SetApplication(nullptr);
         FreeMemoryReserve();
     }
+    FreePrinterDialogRecord();
     SetShellServices(nullptr);
 }
 

@@ -1,5 +1,7 @@
 #include "shell/main_window_dispatcher.h"
 
+#include "shell/printing.h"
+
 #include "engine/action_scheduler.h"
 #include "engine/caret_services.h"
 #include "engine/page.h"
@@ -382,6 +384,8 @@ plat::LResult QVCMainWindowDispatcher::OnNcActivate(plat::WindowHandle w, plat::
 }
 
 void QVCMainWindowDispatcher::OnClose(plat::WindowHandle w) {
+    // A close that does not come through the close box stops a print job.
+    SetPrintAbortFlag(1);
     QVCProduct* app = App();
     QVCPage* page = PageOf(w);
     if (app == nullptr || page == nullptr) return;
