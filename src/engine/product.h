@@ -13,6 +13,7 @@
 #include "foundation/object.h"
 #include "foundation/point.h"
 #include "foundation/string.h"
+#include "platform/memory/global_memory.h"
 #include "platform/window/types.h"
 
 class QVCAction;
@@ -187,6 +188,10 @@ public:
     QVCCaretManager* GetCaretManager() const { return m_Caret; }
     QVCCursorManager& GetCursorManager() { return m_Cursor; }
     QVCActionScheduler* GetScheduler() const { return m_Scheduler; }
+    // The tint of a hotspot highlight mode 0-4, made for the current palette on first use; null for other
+    // modes and when it cannot be made.
+    plat::MemoryHandle GetHighlightTable(u32 mode);
+    static constexpr u32 kHighlightModes = 5;
     // The executable's folder, computed once.
     const QVCString& GetExecutableFolder();
 
@@ -232,6 +237,7 @@ private:
     u16 m_CoverageSwitch = 0;
     QVCCoverageLog* m_Coverage = nullptr; // owned; null while closed
     QVCObject* m_TimerOwner = nullptr;
+    plat::MemoryHandle m_HighlightTables[kHighlightModes] = {}; // owned
 
     plat::WindowHandle m_MainWindow = plat::kNoWindow;
     plat::WindowHandle m_SplashWindow = plat::kNoWindow;

@@ -282,6 +282,23 @@ std::vector<std::uint8_t> PanelRecord(std::uint16_t captureFlag, std::int16_t pa
 // ---------------------------------------------------------------------------------------------------------
 // Product and pages
 
+TestProduct::~TestProduct() {
+    for (plat::MemoryHandle table : m_Tables)
+        if (table != nullptr) plat::GlobalFree(table);
+}
+
+plat::MemoryHandle TestProduct::GetHighlightTable(u32 mode) {
+    if (mode >= 5) return nullptr;
+    if (m_Tables[mode] == nullptr) {
+        m_Tables[mode] = plat::GlobalAlloc(0, kPaletteMapHeader + 512);
+        auto* entries = reinterpret_cast<u16*>(static_cast<u8*>(plat::GlobalLock(m_Tables[mode])) + kPaletteMapHeader);
+        for (u32 i = 0; i < 256; ++i)
+            entries[i] = static_cast<u16>((i + 10 * mode) & 0xFF);
+        plat::GlobalUnlock(m_Tables[mode]);
+    }
+    return m_Tables[mode];
+}
+
 QVCPage* TestProduct::GetOpenPage(i32 index) {
     return index >= 0 && index < static_cast<i32>(m_Open.size()) ? m_Open[index] : nullptr;
 }
@@ -617,6 +634,19 @@ void Put(TestSlate* s, const QVCRect& area, u8 index, TestSlate* from) {
 
 i16 TestDrawing::CopyArea(QVCSlate* from, QVCSlate* to, const QVCRect& area) {
     Put(reinterpret_cast<TestSlate*>(to), area, 0, reinterpret_cast<TestSlate*>(from));
+    return 1;
+}
+
+i16 TestDrawing::TintArea(QVCSlate* slate, const QVCRect& area, const u16* table) {
+    auto* s = reinterpret_cast<TestSlate*>(slate);
+    if (s == nullptr || !s->offscreen || table == nullptr) return 0;
+    for (i32 y = area.top; y < area.bottom; ++y)
+        for (i32 x = area.left; x < area.right; ++x) {
+            const i32 px = x - s->shift.x, py = y - s->shift.y;
+            if (px < 0 || py < 0 || px >= s->area.Width() || py >= s->area.Height()) continue;
+            u8& pixel = s->pixels[static_cast<std::size_t>(py) * s->area.Width() + px];
+            pixel = static_cast<u8>(table[pixel]);
+        }
     return 1;
 }
 

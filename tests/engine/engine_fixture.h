@@ -126,6 +126,9 @@ class TestPage;
 // The application object's part that the engine asks for.
 class TestProduct : public QVCProductServices {
 public:
+    ~TestProduct() override;
+    // Mode m shows index i as i + 10 m.
+    plat::MemoryHandle GetHighlightTable(u32 mode) override;
     QVCPage* GetCurrentPage() override { return m_Current; }
     i32 GetOpenPageCount() override { return static_cast<i32>(m_Open.size()); }
     QVCPage* GetOpenPage(i32 index) override;
@@ -151,6 +154,7 @@ public:
     std::string m_Cursor;
     QVCActionScheduler* m_Scheduler = nullptr;
     plat::WindowHandle m_Main = plat::kNoWindow;
+    plat::MemoryHandle m_Tables[5] = {};
 };
 
 // A page with a child window of the main window; mouse messages go to the panel under the point.
@@ -261,6 +265,8 @@ public:
     void DeleteOffscreen(QVCSlate* slate) override;
     i16 CopyArea(QVCSlate* from, QVCSlate* to, const QVCRect& area) override;
     i16 FillSolid(QVCSlate* slate, const QVCRect& area, const QVCColour& colour) override;
+    // Off-screen slates only, as the tints of hotspots need.
+    i16 TintArea(QVCSlate* slate, const QVCRect& area, const u16* table) override;
 
     // A picture the drawing keeps: a bitmap handle whose bits point at its record.
     QVCDibHandle MakePicture(const std::string& path, i32 width, i32 height, std::vector<u8> bits);
