@@ -177,6 +177,7 @@ QVCProduct::~QVCProduct() {
     m_CurrentPalette = m_DefaultPalette = 0;
     for (plat::MemoryHandle& table : m_HighlightTables)
         if (table != nullptr) table = plat::GlobalFree(table);
+    if (m_GreyTable != nullptr) m_GreyTable = plat::GlobalFree(m_GreyTable);
     delete m_Caret;
     m_Caret = nullptr;
     delete m_Scheduler;
@@ -205,6 +206,11 @@ QVCProduct::~QVCProduct() {
 }
 
 QVCApplication::~QVCApplication() = default;
+
+plat::MemoryHandle QVCProduct::GetGreyTable() {
+    if (m_GreyTable == nullptr) m_GreyTable = Drawing().MakePaletteMap(10, 0);
+    return m_GreyTable;
+}
 
 plat::MemoryHandle QVCProduct::GetHighlightTable(u32 mode) {
     // The tints of the highlight modes: unchanged, a yellow wash, darker, lighter, grey.

@@ -192,6 +192,8 @@ public:
     // modes and when it cannot be made.
     plat::MemoryHandle GetHighlightTable(u32 mode);
     static constexpr u32 kHighlightModes = 5;
+    // The grey of inactive areas and popup shadows, made for the current palette on first use.
+    plat::MemoryHandle GetGreyTable();
     // The executable's folder, computed once.
     const QVCString& GetExecutableFolder();
 
@@ -238,6 +240,7 @@ private:
     QVCCoverageLog* m_Coverage = nullptr; // owned; null while closed
     QVCObject* m_TimerOwner = nullptr;
     plat::MemoryHandle m_HighlightTables[kHighlightModes] = {}; // owned
+    plat::MemoryHandle m_GreyTable = nullptr;                   // owned
 
     plat::WindowHandle m_MainWindow = plat::kNoWindow;
     plat::WindowHandle m_SplashWindow = plat::kNoWindow;
