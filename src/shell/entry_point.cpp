@@ -5,6 +5,7 @@
 #include "engine/change_page_action.h"
 #include "engine/data_discovery.h"
 #include "engine/hotspot.h"
+#include "engine/popup_page.h"
 #include "engine/page.h"
 #include "engine/panel_object.h"
 #include "engine/product.h"
@@ -136,6 +137,7 @@ bool InitApplication(QVCStartRecord* start) {
 bool CreateApplication(QVCStartRecord* start) {
     RegisterPageNavigationActions();
     RegisterHotspotClass();
+    RegisterPopupPageType();
     RegisterBitmapClass();
     SetShellServices(&TheShellServices());
     LoadDeveloperOptions(start ? start->m_CommandLine : nullptr);

@@ -23,11 +23,13 @@ namespace {
 
 // Ids of the title's name tables.
 enum : std::uint16_t { kHotspotClass = 1, kBitmapClass = 2 };
-enum : std::uint16_t { kChangePage = 1 };
-enum : std::uint16_t { kBasePage = 1 };
+enum : std::uint16_t { kChangePage = 1, kOpenPage = 2 };
+enum : std::uint16_t { kBasePage = 1, kPopupPageType = 2 };
 enum : std::uint16_t { kDisplayPanel = 1 };
 enum : std::uint16_t { kOnClick = 1, kOnOpen = 2, kOnClose = 3 };
-enum : std::int16_t { kMastheadPanel = 1, kNavigationPanel = 2, kContentPanel = 3 };
+enum : std::int16_t { kMastheadPanel = 1, kNavigationPanel = 2, kContentPanel = 3, kPopupPanel = 4 };
+constexpr std::int16_t kPopupTemplate = 1 + kPageCount;
+constexpr std::int16_t kHighlightYellow = 1;
 
 constexpr int kWidth = 640, kHeight = 460; // the page, below the caption
 constexpr int kMastheadHeight = kContentTop;
@@ -138,13 +140,14 @@ Picture SectionPicture(int page) {
 }
 
 std::vector<std::uint8_t> ObjectRecord(const DisplayObjectRecord& base, std::uint16_t classId,
-                                       const std::string& picture, bool classHeaders) {
+                                       const std::string& picture, bool classHeaders,
+                                       std::int16_t highlight = 0) {
     RecordWriter w(classHeaders);
     testsupport::WriteDisplayObject(w, base);
     if (classId == kBitmapClass)
         w.ClassHeader("QVCBitmap").String(picture);
     else
-        w.ClassHeader("QVCHotspot").I16(0).I16(0);
+        w.ClassHeader("QVCHotspot").I16(highlight).I16(0);
     return w.Data();
 }
 
@@ -188,6 +191,18 @@ PanelRecord ContentPanel(int page, bool headers) {
     PanelRecord panel{0, kContentPanel, {}, {}};
     panel.m_Objects.emplace_back(
         kBitmapClass, ObjectRecord(At(30, 105, 95, 405, 295, 0), kBitmapClass, kPictureNames[page], headers));
+    if (page == kFrontPage) {
+        DisplayObjectRecord hotspot = At(31, 105, 95, 405, 295, 1);
+        hotspot.m_Handlers = {HandlerRecord{kOnClick,
+                                            {{kOpenPage, RecordWriter(headers)
+                                                             .ClassHeader("QVCOpenPageAction")
+                                                             .U32(static_cast<std::uint32_t>(kPopupPage))
+                                                             .I16(0)
+                                                             .I16(0)
+                                                             .Data()}}}};
+        panel.m_Objects.emplace_back(kHotspotClass,
+                                     ObjectRecord(hotspot, kHotspotClass, "", headers, kHighlightYellow));
+    }
     return panel;
 }
 
@@ -214,6 +229,17 @@ const std::vector<Button>& NavigationButtons() {
     return buttons;
 }
 
+Area PopupWindow() {
+    // Centred in the main window's 640x460 client area, below the caption.
+    const int left = (kWidth - kPopupWidth) >> 1, top = (kHeight - kPopupHeight - kPopupCaption) >> 1;
+    return Area{left, top, left + kPopupWidth + kPopupShadow, top + kPopupHeight + kPopupCaption + kPopupShadow};
+}
+
+Area PopupCloseBox() {
+    const Area w = PopupWindow();
+    return Area{w.m_Left + 1, w.m_Top + 1, w.m_Left + kPopupCaption, w.m_Top + kPopupCaption};
+}
+
 const char* PageName(int page) {
     return page >= 0 && page < kPageCount ? kPageNames[page] : "";
 }
@@ -230,8 +256,8 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     testsupport::TitleFileDescription title;
     title.m_ClassHeaders = headers;
     title.m_NameTables[0] = {{"hotspot", kHotspotClass}, {"bitmap", kBitmapClass}};
-    title.m_NameTables[1] = {{"changepage", kChangePage}};
-    title.m_NameTables[2] = {{"base_page", kBasePage}};
+    title.m_NameTables[1] = {{"changepage", kChangePage}, {"openpage", kOpenPage}};
+    title.m_NameTables[2] = {{"base_page", kBasePage}, {"popup_page", kPopupPageType}};
     title.m_NameTables[3] = {{"display", kDisplayPanel}};
     title.m_NameTables[4] = {{"on_click", kOnClick}, {"on_open", kOnOpen}, {"on_close", kOnClose}};
     // The pages' picture folder, inside the data folder (the title's CD).
@@ -256,6 +282,19 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
                                       kHeight - kContentTop, kContentColours[page])};
         product.m_Templates.push_back(t);
     }
+    {
+        TemplateRecord t;
+        t.m_PageType = kPopupPageType;
+        t.m_TemplateId = kPopupTemplate;
+        t.m_Width = kPopupWidth;
+        t.m_Height = kPopupHeight;
+        t.m_CaptionHeight = kPopupCaption;
+        t.m_BorderWidth = kPopupShadow;
+        t.m_Centre = 1;
+        t.m_AnchorMode = 0x2; // over the page that opens it
+        t.m_Panels = {PanelDefinition(kPopupPanel, 0, 0, kPopupWidth, kPopupHeight, kPopupColour)};
+        product.m_Templates.push_back(t);
+    }
     title.m_ProductSection = testsupport::WriteProductRecord(product, headers);
     for (int page = 0; page < kPageCount; ++page) {
         PageRecord p;
@@ -266,6 +305,14 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         p.m_Panels = {{kDisplayPanel, MastheadPanel(headers)},
                       {kDisplayPanel, NavigationPanel(headers)},
                       {kDisplayPanel, ContentPanel(page, headers)}};
+        title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
+    }
+    {
+        PageRecord p;
+        p.m_Name = "About";
+        p.m_PageType = kPopupPageType;
+        p.m_TemplateId = kPopupTemplate;
+        p.m_Panels = {{kDisplayPanel, PanelRecord{0, kPopupPanel, {}, {}}}};
         title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
     }
     if (!WriteFile(programFolder + "/quarn.png", testsupport::WriteTitleFile(title), error)) return false;
