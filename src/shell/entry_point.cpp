@@ -4,6 +4,7 @@
 #include "engine/caret_services.h"
 #include "engine/change_page_action.h"
 #include "engine/data_discovery.h"
+#include "engine/anim_hotspot.h"
 #include "engine/hotspot.h"
 #include "engine/popup_page.h"
 #include "engine/page.h"
@@ -138,6 +139,7 @@ bool CreateApplication(QVCStartRecord* start) {
     RegisterPageNavigationActions();
     RegisterHotspotClass();
     RegisterPopupPageType();
+    RegisterAnimHotspotClass();
     RegisterBitmapClass();
     SetShellServices(&TheShellServices());
     LoadDeveloperOptions(start ? start->m_CommandLine : nullptr);
