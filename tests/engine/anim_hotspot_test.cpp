@@ -1,5 +1,4 @@
 #include "engine/anim_hotspot.h"
-#include "engine/picture_animation.h"
 #include "engine_fixture.h"
 
 #include <gtest/gtest.h>
@@ -7,64 +6,6 @@
 using namespace enginetest;
 
 namespace {
-
-// The "PlayPics" action of the tests: it logs what it is asked and answers what the test says.
-class FakeAnimation : public QVCPictureAnimationAction {
-public:
-    using QVCPictureAnimationAction::QVCPictureAnimationAction;
-    ~FakeAnimation() override {
-        if (s_Last == this) s_Last = nullptr;
-    }
-    i16 Execute() override {
-        Log().push_back("execute");
-        return 1;
-    }
-    i16 Trigger(u16) override {
-        Log().push_back("trigger");
-        m_Done = 0;
-        return s_TriggerResult;
-    }
-    i16 SetUpAnimation(const QVCString& path, i32 channel, i32 repeat, u16 first, QVCObject*, QVCPoint at) override {
-        s_Last = this;
-        Log().push_back("setup " + std::string(path.GetBuffer()) + " " + std::to_string(channel) + " " +
-                        std::to_string(repeat) + " " + std::to_string(first) + " at " + std::to_string(at.x) + "," +
-                        std::to_string(at.y));
-        return s_SetUpResult;
-    }
-    void SetWaitFlag(u16 wait) override { Log().push_back("wait " + std::to_string(wait)); }
-    void SetPlayMode(i32 mode) override { Log().push_back("mode " + std::to_string(mode)); }
-    void SetRewindFlag(u16 rewind) override { Log().push_back("rewind flag " + std::to_string(rewind)); }
-    void SetOwnerWindow(plat::WindowHandle) override {}
-    void ApplyTransparency() override { Log().push_back("transparent"); }
-    void MoveTo(QVCPoint at) override {
-        Log().push_back("move " + std::to_string(at.x) + "," + std::to_string(at.y));
-    }
-    u16 HasFinished() override { return m_Finished; }
-    u16 IsAtStart() override { return m_AtStart; }
-    void RewindAnimation() override { Log().push_back("rewind"); }
-    void StopAtStart() override { Log().push_back("stop at start"); }
-    void PauseAnimation() override { Log().push_back("pause"); }
-    void ReleaseAnimation() override { Log().push_back("release"); }
-    void Finish(u16 done) { m_Done = done; }
-
-    u16 m_Finished = 0;
-    u16 m_AtStart = 1;
-    static FakeAnimation* s_Last;
-    static i16 s_SetUpResult;
-    static i16 s_TriggerResult;
-};
-FakeAnimation* FakeAnimation::s_Last = nullptr;
-i16 FakeAnimation::s_SetUpResult = 1;
-i16 FakeAnimation::s_TriggerResult = 1;
-
-QVCAction* CreateFake(const QVCActionName& type) {
-    return new (std::nothrow) FakeAnimation(type);
-}
-QVCActionName& FakeType() {
-    static auto* handle = new QVCActionName;
-    return *handle;
-}
-const QVCActionRegistration g_PlayPics("PlayPics", ToAnyFunction(&CreateFake), nullptr, nullptr, &FakeType());
 
 struct AnimSpec {
     std::uint32_t style = 0;

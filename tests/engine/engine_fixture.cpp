@@ -656,4 +656,25 @@ i16 TestDrawing::FillSolid(QVCSlate* slate, const QVCRect& area, const QVCColour
     return 1;
 }
 
+// ---------------------------------------------------------------------------------------------------------
+// The tests' picture animations
+
+FakeAnimation* FakeAnimation::s_Last = nullptr;
+i16 FakeAnimation::s_SetUpResult = 1;
+i16 FakeAnimation::s_TriggerResult = 1;
+int FakeAnimation::s_Frames = 0;
+
+namespace {
+
+QVCAction* CreateFake(const QVCActionName& type) {
+    return new (std::nothrow) FakeAnimation(type);
+}
+QVCActionName& FakeType() {
+    static auto* handle = new QVCActionName;
+    return *handle;
+}
+const QVCActionRegistration g_PlayPics("PlayPics", ToAnyFunction(&CreateFake), nullptr, nullptr, &FakeType());
+
+} // namespace
+
 } // namespace enginetest

@@ -12,6 +12,7 @@
 #include "engine/page.h"
 #include "engine/page_definition.h"
 #include "engine/panel_object.h"
+#include "engine/picture_animation.h"
 #include "engine/product_definition.h"
 #include "engine/product_services.h"
 #include "engine/resource.h"
@@ -88,6 +89,56 @@ public:
     u16 IsPlaying() override { return m_Playing; }
     i16 Stop(u32 mode) override;
     u16 m_Playing = 0;
+};
+
+// The "PlayPics" action of the tests (registered under that name): it logs what it is asked and answers
+// what the test says; IsRunning answers true for as many more calls as m_RunningCalls says.
+class FakeAnimation : public QVCPictureAnimationAction {
+public:
+    using QVCPictureAnimationAction::QVCPictureAnimationAction;
+    ~FakeAnimation() override {
+        if (s_Last == this) s_Last = nullptr;
+    }
+    i16 IsRunning() override { return m_RunningCalls > 0 ? (--m_RunningCalls, 1) : 0; }
+    i16 Execute() override {
+        Log().push_back("execute");
+        return 1;
+    }
+    i16 Trigger(u16) override {
+        Log().push_back("trigger");
+        m_Done = 0;
+        return s_TriggerResult;
+    }
+    i16 SetUpAnimation(const QVCString& path, i32 channel, i32 repeat, u16 first, QVCObject*, QVCPoint at) override {
+        s_Last = this;
+        Log().push_back("setup " + std::string(path.GetBuffer()) + " " + std::to_string(channel) + " " +
+                        std::to_string(repeat) + " " + std::to_string(first) + " at " + std::to_string(at.x) + "," +
+                        std::to_string(at.y));
+        return s_SetUpResult;
+    }
+    void SetWaitFlag(u16 wait) override { Log().push_back("wait " + std::to_string(wait)); }
+    void SetPlayMode(i32 mode) override { Log().push_back("mode " + std::to_string(mode)); }
+    void SetRewindFlag(u16 rewind) override { Log().push_back("rewind flag " + std::to_string(rewind)); }
+    void SetOwnerWindow(plat::WindowHandle) override {}
+    void ApplyTransparency() override { Log().push_back("transparent"); }
+    void MoveTo(QVCPoint at) override {
+        Log().push_back("move " + std::to_string(at.x) + "," + std::to_string(at.y));
+    }
+    u16 HasFinished() override { return m_Finished; }
+    u16 IsAtStart() override { return m_AtStart; }
+    void RewindAnimation() override { Log().push_back("rewind"); }
+    void StopAtStart() override { Log().push_back("stop at start"); }
+    void PauseAnimation() override { Log().push_back("pause"); }
+    void ReleaseAnimation() override { Log().push_back("release"); }
+    void Finish(u16 done) { m_Done = done; }
+
+    int m_RunningCalls = s_Frames;
+    u16 m_Finished = 0;
+    u16 m_AtStart = 1;
+    static FakeAnimation* s_Last;
+    static i16 s_SetUpResult;
+    static i16 s_TriggerResult;
+    static int s_Frames; // what m_RunningCalls starts with
 };
 
 // Records built by the fixture writer.

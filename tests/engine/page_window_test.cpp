@@ -131,7 +131,26 @@ TEST_F(PageWindowTest, AQuitDuringTheZoomBoxReachesTheMainLoop) {
     EXPECT_EQ(m.wParam, 3u);
 }
 
-TEST_F(PageWindowTest, WithoutAnAnimationPlayerTheNavigationAnimationOpensThePlainWindow) {
+TEST_F(PageWindowTest, TheNavigationAnimationPlaysToItsEndBeforeTheWindowOpens) {
+    m_World.m_Drive.Write("DATA/NAV/flight.ani", "ANI");
+    const i32 nav = FindTransitionNameId(QVCString("navflight"));
+    enginetest::Log().clear();
+    enginetest::FakeAnimation::s_Frames = 5;
+    const plat::WindowHandle capture = plat::GetCapture();
+    const u32 start = plat::GetTickCount();
+    const plat::WindowHandle w =
+        OpenPageWindow(QVCString(), 0, 0, 50, 50, m_App->GetMainWindow(), nav, nullptr, plat::WS_POPUP);
+    enginetest::FakeAnimation::s_Frames = 0;
+    EXPECT_TRUE(plat::IsWindow(w));
+    EXPECT_EQ(enginetest::Log(),
+              (std::vector<std::string>{"wait 0", "setup nav\\flight 0 -1 1 at 0,0", "transparent", "execute"}));
+    EXPECT_GE(plat::GetTickCount() - start, 5u * 16u); // a display frame between the looks at the animation
+    EXPECT_EQ(plat::GetCapture(), capture);            // the capture is given back
+    EXPECT_EQ(m_App->GetBusyCount(), 0);
+    ClosePageWindow(w, nav, nullptr);
+}
+
+TEST_F(PageWindowTest, WithoutTheAnimationFileTheNavigationAnimationOpensThePlainWindow) {
     const i32 nav = FindTransitionNameId(QVCString("navflight"));
     const plat::WindowHandle w =
         OpenPageWindow(QVCString(), 0, 0, 50, 50, m_App->GetMainWindow(), nav, nullptr, plat::WS_POPUP);
