@@ -61,6 +61,8 @@ public:
 
     // The popup passes to another owner: a new frame window replaces the old one without an "on_close".
     void Reparent(QVCPage* newOwner);
+    // Its closing owner handed it on: its window follows before the old owner's window goes.
+    void OnOwnerChanged() override { Reparent(m_OwnerPage); }
 
     i32 GetCaptionBarHeight() const { return m_CaptionHeight; }
     i32 GetCloseBoxWidth() const { return m_CloseBoxWidth; }

@@ -1,5 +1,8 @@
 #include "app_fixture.h"
+#include "engine/panel_object.h"
 #include "engine/popup_page.h"
+#include "engine/title_services.h"
+#include "foundation/registry.h"
 #include "platform/window/window_manager.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +12,36 @@ using namespace apptest;
 namespace {
 
 constexpr std::uint16_t kPopupPageType = 4;
-constexpr std::int16_t kPopupTemplate = 20, kSmallCaptionTemplate = 21, kFixedTemplate = 22;
-constexpr std::int32_t kPopupPage = 12, kSmallCaptionPage = 13, kFixedPage = 14;
+constexpr std::int16_t kPopupTemplate = 20, kSmallCaptionTemplate = 21, kFixedTemplate = 22, kFloatTemplate = 23,
+                       kPanelTemplate = 24;
+constexpr std::int32_t kPopupPage = 12, kSmallCaptionPage = 13, kFixedPage = 14, kFloatPage = 15,
+                       kPanelAnchoredPage = 16;
+constexpr std::uint16_t kOnPreopen = 40, kOnPopupClose = 41;
+
+testsupport::HandlerRecord LogOn(std::uint16_t event, std::int16_t tag) {
+    return testsupport::HandlerRecord{event, {{enginetest::kLogAction, testsupport::RecordWriter().I16(tag).Data()}}};
+}
+
+// A transition of the title's list that records its runs.
+class RecordingTransition : public Transition {
+public:
+    bool Run(QVCSlate* target, QVCSlate* first, QVCSlate* second, const QVCRect* area, u32) override {
+        ++m_Runs;
+        m_Area = area ? *area : QVCRect();
+        return target != nullptr && first != nullptr && second != nullptr;
+    }
+    int m_Runs = 0;
+    QVCRect m_Area;
+};
+
+RecordingTransition& Recording() {
+    static auto* transition = [] {
+        auto* t = new RecordingTransition;
+        TransitionList::Instance().Add("popupwipe", t);
+        return t;
+    }();
+    return *transition;
+}
 
 class PopupPageTest : public ::testing::Test {
 protected:
@@ -36,6 +67,20 @@ protected:
             t.m_Panels = {panel};
             return t;
         };
+        testsupport::TemplateRecord floating = popupTemplate(kFloatTemplate, 0);
+        floating.m_PageWords[testsupport::kFloating] = 1;
+        floating.m_Centre = 0;
+        floating.m_AnchorMode = 0;
+        // Centred on the main template's second panel, whose stored size is 0 (the live panel's is used).
+        testsupport::TemplateRecord anchored = popupTemplate(kPanelTemplate, 0);
+        anchored.m_PanelAnchor = true;
+        anchored.m_AnchorTemplateId = kMainTemplate;
+        anchored.m_AnchorPanelId = 9;
+        anchored.m_AnchorMode = 0x100;
+        m_World.m_Product.m_Templates[0].m_Panels.push_back(testsupport::PanelDefinitionRecord{});
+        m_World.m_Product.m_Templates[0].m_Panels.back().m_PanelId = 9;
+        m_World.m_Product.m_Templates[0].m_Panels.back().m_X = 300;
+        m_World.m_Product.m_Templates[0].m_Panels.back().m_Y = 200;
         testsupport::TemplateRecord fixed = popupTemplate(kFixedTemplate, 0);
         fixed.m_Centre = 0;
         fixed.m_AnchorMode = 0;
@@ -45,13 +90,20 @@ protected:
         m_World.m_Product.m_Templates.push_back(popupTemplate(kPopupTemplate, 20));
         m_World.m_Product.m_Templates.push_back(popupTemplate(kSmallCaptionTemplate, 5));
         m_World.m_Product.m_Templates.push_back(fixed);
+        m_World.m_Product.m_Templates.push_back(floating);
+        m_World.m_Product.m_Templates.push_back(anchored);
+        m_World.m_Title.m_NameTables[4].push_back({"on_preopen", kOnPreopen});
+        m_World.m_Title.m_NameTables[4].push_back({"on_popupclose", kOnPopupClose});
         const bool headers = ClassHeadersEnabled() != 0;
         for (const auto& [name, id] : {std::pair<const char*, std::int16_t>{"Popup", kPopupTemplate},
                                        {"Small", kSmallCaptionTemplate},
-                                       {"Fixed", kFixedTemplate}}) {
+                                       {"Fixed", kFixedTemplate},
+                                       {"Float", kFloatTemplate},
+                                       {"Anchored", kPanelTemplate}}) {
             testsupport::PageRecord page;
             page.m_Name = name;
             page.m_TemplateId = id;
+            if (id == kPopupTemplate) page.m_Handlers = {LogOn(kOnPreopen, 1), LogOn(enginetest::kOnOpen, 2)};
             while (m_World.m_Objects.size() < static_cast<std::size_t>(kPopupPage)) m_World.m_Objects.push_back(std::nullopt);
             m_World.m_Objects.push_back(testsupport::WritePageRecord(page, headers));
         }
@@ -61,9 +113,9 @@ protected:
         m_First = m_World.Page(kFirstPage);
         ASSERT_NE(m_First, nullptr);
     }
-    QVCPopupPage* Open(i32 id) {
+    QVCPopupPage* Open(i32 id, i32 in = 0, i32 out = 0) {
         m_App->BeginBusy();
-        if (!m_App->OpenPageById(id, 0, 0, 0, nullptr)) return nullptr;
+        if (!m_App->OpenPageById(id, in, out, 0, nullptr)) return nullptr;
         m_World.Pump();
         return dynamic_cast<QVCPopupPage*>(m_World.Page(id));
     }
@@ -148,6 +200,106 @@ TEST_F(PopupPageTest, CaptionHeightsGiveTheCloseBoxAtLeastTwelvePixels) {
     EXPECT_EQ(r.top, 44);
     const QVCPoint inside(r.left + 10, r.top + 2);
     EXPECT_EQ(fixed->FrameHitTest(&inside), kHitClient); // no caption
+}
+
+TEST_F(PopupPageTest, OpeningFiresPreopenThenOpen) {
+    enginetest::Log().clear();
+    ASSERT_NE(Open(kPopupPage), nullptr);
+    std::vector<std::string> order;
+    for (const std::string& line : enginetest::Log())
+        if (line == "action 1" || line == "action 2") order.push_back(line);
+    // The panels' own "on_open" reaches the page's handlers too; the page's comes last.
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order.front(), "action 1");
+    EXPECT_EQ(order.back(), "action 2");
+}
+
+TEST_F(PopupPageTest, AnchoredToAPanelWithoutAStoredSizeItCentresOnTheLivePanel) {
+    QVCPanelObject* live = m_First->FindPanel(9);
+    ASSERT_NE(live, nullptr);
+    live->SetRect(QVCRect(300, 200, 500, 300));
+    QVCPopupPage* popup = Open(kPanelAnchoredPage);
+    ASSERT_NE(popup, nullptr);
+    plat::Rect r;
+    plat::GetWindowRect(popup->GetWindow(), &r);
+    const plat::Point main = MainOrigin();
+    EXPECT_EQ(r.left - main.x, 300 + ((200 - 100) >> 1));
+    EXPECT_EQ(r.top - main.y, 200 + ((100 - 60) >> 1));
+}
+
+TEST_F(PopupPageTest, AFloatingPopupIsAdoptedByTheNextPopupWithoutAnOnClose) {
+    QVCPopupPage* floating = Open(kFloatPage);
+    ASSERT_NE(floating, nullptr);
+    EXPECT_TRUE(floating->IsFloating());
+    const plat::WindowHandle before = floating->GetWindow();
+    plat::Rect was;
+    plat::GetWindowRect(before, &was);
+    // Whether "on_close" could fire while the replaced window is destroyed.
+    static bool s_CloseBlocked = false;
+    static plat::WindowProc s_Previous = nullptr;
+    s_Previous = plat::SetWindowProc(before, [](plat::WindowHandle w, u32 m, plat::WParam wp, plat::LParam lp) {
+        if (m == plat::WM_DESTROY) s_CloseBlocked = IsEventBlocked(OnCloseEvent()) != 0;
+        return plat::CallWindowProc(s_Previous, w, m, wp, lp);
+    });
+    m_App->GetFloatingList().AddTail(floating); // as the page lists keep floating pages
+
+    QVCPopupPage* popup = Open(kPopupPage);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(floating->GetOwnerPage(), popup);
+    EXPECT_TRUE(popup->HasChild(floating));
+    EXPECT_FALSE(plat::IsWindow(before));
+    EXPECT_TRUE(s_CloseBlocked);
+    EXPECT_FALSE(IsEventBlocked(OnCloseEvent()));
+    ASSERT_TRUE(plat::IsWindow(floating->GetWindow()));
+    EXPECT_EQ(plat::GetParent(floating->GetWindow()), popup->GetWindow());
+    plat::Rect now;
+    plat::GetWindowRect(floating->GetWindow(), &now);
+    EXPECT_EQ(now.left, was.left);
+    EXPECT_EQ(now.top, was.top);
+
+    // The popup closes: the floating one passes to its owner with a window of its own.
+    QVCPage::ClosePage(popup);
+    m_World.Pump();
+    ASSERT_EQ(m_World.Page(kFloatPage), floating);
+    EXPECT_EQ(floating->GetOwnerPage(), m_First);
+    EXPECT_TRUE(plat::IsWindow(floating->GetWindow()));
+    EXPECT_EQ(plat::GetParent(floating->GetWindow()), m_App->GetMainWindow());
+}
+
+TEST_F(PopupPageTest, OpeningAndClosingRunTheNamedTransitionOrTheBuiltInSlides) {
+    RegisterTransitionName(QVCString("slidein"), 0, QVCPopupPage::kSlideInLeft);
+    RegisterTransitionName(QVCString("slideout"), 0, QVCPopupPage::kSlideOutRight);
+    Recording();
+    RegisterTransitionName(QVCString("popupwipe"), 0, 30);
+    const i32 in = FindTransitionNameId(QVCString("slidein"));
+    const i32 out = FindTransitionNameId(QVCString("slideout"));
+    const u32 presents = m_World.m_Backend.PresentCount();
+    const u32 start = plat::GetTickCount();
+    QVCPopupPage* popup = Open(kPopupPage, in, out);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_GE(m_World.m_Backend.PresentCount() - presents, 100u); // one step a pixel of its width
+    EXPECT_GE(plat::GetTickCount() - start, 100u * 16u);            // each step on a frame of its own
+    plat::Rect r;
+    plat::GetWindowRect(popup->GetWindow(), &r);
+    const int x = r.left + 50, y = r.top + 40;
+    EXPECT_EQ(m_World.ScreenPixel(x, y), 21); // the popup in the end
+    const u8 under = 4;                       // the first page's panel there
+    const u32 closing = m_World.m_Backend.PresentCount();
+    QVCPage::ClosePage(popup);
+    m_World.Pump();
+    EXPECT_GE(m_World.m_Backend.PresentCount() - closing, 100u);
+    EXPECT_EQ(m_World.ScreenPixel(x, y), under);
+
+    // A value the title's list has a transition for runs that transition.
+    const i32 wipe = FindTransitionNameId(QVCString("popupwipe"));
+    const int runs = Recording().m_Runs;
+    QVCPopupPage* wiped = Open(kPopupPage, wipe, wipe);
+    ASSERT_NE(wiped, nullptr);
+    EXPECT_EQ(Recording().m_Runs, runs + 1);
+    EXPECT_EQ(Recording().m_Area, QVCRect(0, 0, 100, 60));
+    QVCPage::ClosePage(wiped);
+    m_World.Pump();
+    EXPECT_EQ(Recording().m_Runs, runs + 2);
 }
 
 } // namespace
