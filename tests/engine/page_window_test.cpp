@@ -121,6 +121,37 @@ TEST_F(PageWindowTest, ZoomingWindowGrowsFromTheClickAndShrinksBackWithItsSounds
     ClosePageWindow(again, 0, nullptr);
 }
 
+TEST_F(PageWindowTest, TheOutlinesShowWhileTheBoxZoomsAndOtherMessagesAreHandled) {
+    // A window whose timer looks at the screen while the effect runs.
+    static std::vector<u8> s_Before;
+    static int s_Ticks = 0, s_Changed = 0;
+    s_Ticks = s_Changed = 0;
+    plat::WindowClass probe;
+    probe.name = "ZoomProbe";
+    probe.proc = [](plat::WindowHandle w, u32 m, plat::WParam wp, plat::LParam lp) -> plat::LResult {
+        if (m != plat::WM_TIMER) return plat::DefWindowProc(w, m, wp, lp);
+        ++s_Ticks;
+        plat::Screen& screen = *plat::GetScreen();
+        std::vector<u8> now;
+        for (int y = 0; y < screen.Height(); ++y)
+            now.insert(now.end(), screen.Row(y), screen.Row(y) + screen.Width());
+        s_Changed += now != s_Before;
+        return 0;
+    };
+    ASSERT_TRUE(plat::RegisterClass(probe));
+    const plat::WindowHandle w =
+        plat::CreateWindowEx(0, "ZoomProbe", "", plat::WS_POPUP, 0, 0, 1, 1, plat::kNoWindow, nullptr);
+    ASSERT_TRUE(plat::SetTimer(w, 1, 100));
+    s_Before = Screen();
+    PlayZoomBox(QVCRect(100, 100, 100, 100), QVCRect(50, 50, 300, 200), 1);
+    plat::KillTimer(w, 1);
+    plat::DestroyWindow(w);
+    plat::UnregisterClass("ZoomProbe");
+    EXPECT_GE(s_Ticks, 4); // the timer's messages were handled meanwhile
+    EXPECT_EQ(s_Changed, s_Ticks); // and each time outlines were on the screen
+    EXPECT_EQ(Screen(), s_Before); // none is left
+}
+
 TEST_F(PageWindowTest, AQuitDuringTheZoomBoxReachesTheMainLoop) {
     plat::PostQuitMessage(3);
     const u32 start = plat::GetTickCount();
