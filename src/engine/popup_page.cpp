@@ -262,6 +262,7 @@ i16 QVCPopupPage::Prepare() {
     }
     plat::ShowWindow(m_Window, plat::SW_SHOW);
     plat::PostMessage(m_Window, plat::WM_PAINT, 0, 0);
+    m_WindowRect = GetRect();
     m_Preparing = 0;
     return 1;
 }
@@ -269,6 +270,7 @@ i16 QVCPopupPage::Prepare() {
 void QVCPopupPage::Reparent(QVCPage* newOwner) {
     QVCProduct* app = GetApplication();
     m_OwnerPage = newOwner;
+    if (newOwner != nullptr) m_PageRect = newOwner->GetRect();
     if (app == nullptr) return;
     const u16 wasCreating = app->IsCreatingPageWindow();
     app->SetCreatingPageWindow(1);
@@ -279,6 +281,7 @@ void QVCPopupPage::Reparent(QVCPage* newOwner) {
     if (!plat::IsWindow(made)) return;
     plat::MoveWindow(made, r.left, r.top, r.Width(), r.Height(), false);
     m_Window = made;
+    m_WindowRect = GetRect();
     plat::ShowWindow(made, plat::SW_SHOW);
     // The old window goes without an "on_close": only the window was replaced.
     QVCEventName onClose = OnCloseEvent();
@@ -506,7 +509,13 @@ void QVCPopupPage::RunSlide(u32 value, QVCSlate* window, QVCSlate* background, Q
     drawing.CopyArea(in ? popup : background, window, area);
     drawing.DeleteOffscreen(work);
     QVCProduct* app = GetApplication();
-    if (app != nullptr) app->SetCurrentPalette(app->GetCurrentPalette(), 1);
+    if (app == nullptr || app->GetCurrentPalette() == 0) return;
+    // The palette stays the default one, realised in the window.
+    app->SetCurrentPalette(app->GetCurrentPalette(), 1);
+    const plat::DcHandle dc = plat::GetDC(m_Window);
+    plat::SelectPalette(dc, static_cast<plat::PaletteHandle>(app->GetCurrentPalette()), false);
+    plat::RealizePalette(dc);
+    plat::ReleaseDC(m_Window, dc);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -524,34 +533,37 @@ i16 QVCPopupPage::FrameHitTest(const QVCPoint* screenPoint) {
     return kHitClient;
 }
 
+void QVCPopupPage::FollowOwner(const QVCRect& ownerRect) {
+    const QVCTemplate* t = GetTemplate();
+    const i32 dx = ownerRect.left - m_PageRect.left, dy = ownerRect.top - m_PageRect.top;
+    m_PageRect = ownerRect;
+    if (t == nullptr || !(t->m_AnchorMode & kFollowOwner) || (dx == 0 && dy == 0)) return;
+    const QVCRect r = WindowRect(m_Window);
+    plat::MoveWindow(m_Window, r.left + dx, r.top + dy, r.Width(), r.Height(), true);
+}
+
 i16 QVCPopupPage::OnOwnerMoved() {
     QVCProduct* app = GetApplication();
     if (app == nullptr || !plat::IsWindow(m_Window)) return 1;
-    const QVCTemplate* t = GetTemplate();
-    const u16 anchor = t ? t->m_AnchorMode : 0;
-    QVCPage* owner = m_OwnerPage;
-    if (owner != nullptr && app->IsPageOpen(owner) && owner->GetWindow() != app->GetMainWindow()) {
-        const QVCRect now = owner->GetRect();
-        const i32 dx = now.left - m_PageRect.left, dy = now.top - m_PageRect.top;
-        if ((anchor & kFollowOwner) && (dx != 0 || dy != 0)) {
-            const QVCRect r = WindowRect(m_Window);
-            plat::MoveWindow(m_Window, r.left + dx, r.top + dy, r.Width(), r.Height(), true);
-        }
-        m_PageRect = now;
+    const QVCRect now = GetRect();
+    if (now.left != m_WindowRect.left || now.top != m_WindowRect.top) {
+        m_WindowRect = now;
+        for (QVCListNode* n = m_Children.GetHeadNode(); n != nullptr; n = n->m_Next)
+            if (auto* child = dynamic_cast<QVCPopupPage*>(QVCPageRefList::ItemOf(n))) child->FollowOwner(now);
+        if (GetBorderWidth() > 0) DrawShadow(QVCRect(0, 0, 32000, 32000));
     } else {
-        plat::Rect mainClient;
-        plat::GetClientRect(app->GetMainWindow(), &mainClient);
+        const plat::WindowHandle mainWindow = app->GetMainWindow();
+        const QVCTemplate* t = GetTemplate();
+        const u16 anchor = t ? t->m_AnchorMode : 0;
         plat::Point main;
-        plat::ClientToScreen(app->GetMainWindow(), &main);
+        plat::ClientToScreen(mainWindow, &main);
         const QVCRect r = WindowRect(m_Window);
         if (anchor & kFollowMain) {
             const QVCPoint at = GetDefinitionPosition();
             plat::MoveWindow(m_Window, main.x + at.x, main.y + at.y + GetCaptionHeight(), r.Width(), r.Height(),
                              true);
-        } else if ((anchor & kFollowOwner) && owner != nullptr && owner->GetWindow() == app->GetMainWindow()) {
-            const i32 dx = main.x - m_PageRect.left, dy = main.y - m_PageRect.top;
-            plat::MoveWindow(m_Window, r.left + dx, r.top + dy, r.Width(), r.Height(), true);
-            m_PageRect.Offset(dx, dy);
+        } else if (m_OwnerPage != nullptr && m_OwnerPage->GetWindow() == mainWindow) {
+            FollowOwner(m_OwnerPage->GetRect());
         }
     }
     if (QVCPage* active = app->GetActivePage(); app->IsPageOpen(active)) plat::SetFocus(active->GetWindow());

@@ -53,6 +53,8 @@ public:
     void GetPlacement(QVCRect* out) override;
     i16 AttachDefinition(QVCPageDefinition* definition) override;
     i16 Refresh(QVCSlate* slate) override;
+    // Its own window moved: the children that follow their owner move with it. Else the main window moved:
+    // a popup that follows the main window (or its owner, the main window's page) moves with it.
     i16 OnOwnerMoved() override;
     // 1 client, 2 caption, 3 close box (or the shadow of a popup that closes with its owner).
     i16 FrameHitTest(const QVCPoint* screenPoint) override;
@@ -81,6 +83,8 @@ private:
     // Every open page before the popup draws what lies under the area (the popup's page coordinates).
     void DrawUnder(QVCSlate* slate, const QVCRect& area, u16 allPages);
     void DrawShadow(const QVCRect& damaged);
+    // The owner's window is at ownerRect now (screen, client area): a popup that follows it moves alike.
+    void FollowOwner(const QVCRect& ownerRect);
 
     u16 m_NoActivate = 0;
     QVCPoint m_AnimationPoint;
@@ -88,6 +92,7 @@ private:
     i32 m_CaptionHeight = 0;
     i32 m_CloseBoxWidth = 0;
     QVCPopupWindowHook* m_Hook = nullptr; // owned
+    QVCRect m_WindowRect;                 // where the window was last seen (screen, client area)
 };
 
 const QVCPageTypeName& PopupPageType();

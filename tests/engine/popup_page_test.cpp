@@ -58,7 +58,7 @@ protected:
             t.m_CaptionHeight = caption;
             t.m_BorderWidth = 4;
             t.m_Centre = 1;
-            t.m_AnchorMode = 0x2; // the owner page
+            t.m_AnchorMode = 0x1002; // placed on the owner page and following it
             testsupport::PanelDefinitionRecord panel;
             panel.m_PanelId = 30 + id;
             panel.m_Width = 100;
@@ -200,6 +200,39 @@ TEST_F(PopupPageTest, CaptionHeightsGiveTheCloseBoxAtLeastTwelvePixels) {
     EXPECT_EQ(r.top, 44);
     const QVCPoint inside(r.left + 10, r.top + 2);
     EXPECT_EQ(fixed->FrameHitTest(&inside), kHitClient); // no caption
+}
+
+TEST_F(PopupPageTest, PopupsFollowTheirOwnersWhenTheyMove) {
+    QVCPopupPage* popup = Open(kPopupPage);
+    ASSERT_NE(popup, nullptr);
+    QVCPopupPage* inner = Open(kSmallCaptionPage); // opened from the popup, which is the current page
+    ASSERT_NE(inner, nullptr);
+    ASSERT_EQ(inner->GetOwnerPage(), popup);
+    const auto where = [](QVCPage* page) {
+        plat::Rect r;
+        plat::GetWindowRect(page->GetWindow(), &r);
+        return QVCPoint(r.left, r.top);
+    };
+    const QVCPoint outer0 = where(popup), inner0 = where(inner);
+
+    // The main window moves: every page hears it; the popup on the main page follows, the inner one follows
+    // the popup.
+    plat::Rect main;
+    plat::GetWindowRect(m_App->GetMainWindow(), &main);
+    plat::MoveWindow(m_App->GetMainWindow(), main.left + 20, main.top + 10, main.Width(), main.Height(), false);
+    for (QVCListNode* n = m_App->GetPageList().GetHeadNode(); n != nullptr; n = n->m_Next)
+        QVCPageList::ItemOf(n)->OnOwnerMoved();
+    popup->OnOwnerMoved(); // its own window moved meanwhile
+    EXPECT_EQ(where(popup), QVCPoint(outer0.x + 20, outer0.y + 10));
+    EXPECT_EQ(where(inner), QVCPoint(inner0.x + 20, inner0.y + 10));
+
+    // The popup alone moves: the inner one goes with it; nothing else moves.
+    plat::Rect r;
+    plat::GetWindowRect(popup->GetWindow(), &r);
+    plat::MoveWindow(popup->GetWindow(), r.left - 5, r.top + 7, r.Width(), r.Height(), false);
+    popup->OnOwnerMoved();
+    inner->OnOwnerMoved();
+    EXPECT_EQ(where(inner), QVCPoint(inner0.x + 15, inner0.y + 17));
 }
 
 TEST_F(PopupPageTest, OpeningFiresPreopenThenOpen) {
