@@ -173,7 +173,7 @@ void QVCPopupPage::GetPlacement(QVCRect* out) {
                 QVCSize size = panel->m_Size;
                 if (size.cx == 0 || size.cy == 0) {
                     QVCPanelObject* live = page ? page->FindPanel(t->m_AnchorPanelId) : nullptr;
-                    if (live != nullptr) size = QVCSize(live->GetRect().Width(), live->GetRect().Height());
+                    if (live != nullptr) size = QVCSize{live->GetRect().Width(), live->GetRect().Height()};
                 }
                 const i32 left = out->left + panel->m_Position.x, top = out->top + panel->m_Position.y;
                 *out = QVCRect(left, top, left + size.cx, top + size.cy);

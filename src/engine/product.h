@@ -115,7 +115,7 @@ public:
     // Slot -1: the owner's first active slot.
     bool StopTimer(QVCObject* owner, i32 slot);
     bool StopTimerSlot(i32 slot);
-    i16 OnTimer(const QVCTimerMessage* message);
+    i16 OnTimer(const QVCTimerMessage* message) override;
     bool ClearTimerOwner(QVCObject* owner);
     const QVCTimerSlot& GetTimerSlot(i32 slot) const { return m_Timers[slot]; }
 
