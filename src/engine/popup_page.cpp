@@ -305,8 +305,13 @@ QVCRect QVCPopupPage::GetShadowStrip(i32 which) {
     const i32 w = GetBorderWidth();
     plat::Rect client;
     if (w == 0 || !plat::GetClientRect(m_Window, &client)) return QVCRect();
-    if (which == 0) return QVCRect(client.right - w, w, client.right, client.bottom);
-    return QVCRect(w, client.bottom - w, client.right, client.bottom);
+    switch (which) {
+    case 0: return QVCRect(client.right - w, w, client.right, client.bottom);
+    case 1: return QVCRect(w, client.bottom - w, client.right, client.bottom);
+    case 2: return QVCRect(client.right - w, 0, client.right, w);
+    case 3: return QVCRect(0, client.bottom - w, w, client.bottom);
+    default: return QVCRect();
+    }
 }
 
 i16 QVCPopupPage::Refresh(QVCSlate* slate) {
@@ -424,7 +429,8 @@ void QVCPopupPage::DrawShadow(const QVCRect& damaged) {
     const i32 caption = GetCaptionHeight();
     QVCSlate* window = CreateSlate();
     if (window == nullptr) return;
-    for (i32 which = 0; which < 2; ++which) {
+    // The two strips, greyed, and the corners beside them, which show what lies under the window.
+    for (i32 which = 0; which < 4; ++which) {
         QVCRect strip = GetShadowStrip(which);
         if (strip.IsEmpty() || CommonRect(strip, damaged).IsEmpty()) continue;
         strip.Offset(0, -caption); // the popup's page coordinates
@@ -435,7 +441,9 @@ void QVCPopupPage::DrawShadow(const QVCRect& damaged) {
         onScreen.Offset(origin.x, origin.y);
         if (CommonRect(onScreen, mainScreen) != onScreen) drawing.FillSolid(shade, strip, QVCColour(170, 170, 170));
         DrawUnder(shade, strip, 1);
-        if (const auto* block = static_cast<const u8*>(plat::GlobalLock(table))) {
+        if (which >= 2) {
+            drawing.CopyArea(shade, window, strip);
+        } else if (const auto* block = static_cast<const u8*>(plat::GlobalLock(table))) {
             drawing.TintArea(shade, strip, reinterpret_cast<const u16*>(block + kPaletteMapHeader));
             plat::GlobalUnlock(table);
             drawing.CopyArea(shade, window, strip);

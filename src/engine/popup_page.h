@@ -70,7 +70,8 @@ public:
     i32 GetCloseBoxWidth() const { return m_CloseBoxWidth; }
     u16 HasCaption() const { return m_HasCaption; }
     QVCPoint GetAnimationPoint() const { return m_AnimationPoint; }
-    // The area of the window (client coordinates) that a strip of the shadow covers: 0 right, 1 bottom.
+    // The area of the window (client coordinates) that a strip of the shadow covers: 0 right, 1 bottom; and
+    // the corners beside them, where the window shows what lies under it: 2 top right, 3 bottom left.
     QVCRect GetShadowStrip(i32 which);
 
 private:

@@ -650,6 +650,17 @@ i16 TestDrawing::TintArea(QVCSlate* slate, const QVCRect& area, const u16* table
     return 1;
 }
 
+plat::MemoryHandle TestDrawing::MakePaletteMap(u16 mode, u32) {
+    const plat::MemoryHandle block = plat::GlobalAlloc(0, kPaletteMapHeader + 512);
+    auto* bytes = static_cast<u8*>(plat::GlobalLock(block));
+    if (bytes == nullptr) return nullptr;
+    auto* entries = reinterpret_cast<u16*>(bytes + kPaletteMapHeader);
+    for (u32 i = 0; i < 256; ++i)
+        entries[i] = static_cast<u16>((i + mode) & 0xFF);
+    plat::GlobalUnlock(block);
+    return block;
+}
+
 i16 TestDrawing::FillSolid(QVCSlate* slate, const QVCRect& area, const QVCColour& colour) {
     if (slate == nullptr) return 0;
     Put(reinterpret_cast<TestSlate*>(slate), area, colour.red, nullptr);

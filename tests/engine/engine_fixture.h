@@ -318,6 +318,8 @@ public:
     i16 FillSolid(QVCSlate* slate, const QVCRect& area, const QVCColour& colour) override;
     // Off-screen slates only, as the tints of hotspots need.
     i16 TintArea(QVCSlate* slate, const QVCRect& area, const u16* table) override;
+    // The map of mode m shows index i as i + m.
+    plat::MemoryHandle MakePaletteMap(u16 mode, u32 colour) override;
 
     // A picture the drawing keeps: a bitmap handle whose bits point at its record.
     QVCDibHandle MakePicture(const std::string& path, i32 width, i32 height, std::vector<u8> bits);

@@ -170,6 +170,13 @@ TEST_F(PopupPageTest, APopupOpensCentredInAFrameWindowOfItsOwnAndCloses) {
     EXPECT_EQ(m_World.ScreenPixel(r.left + 50, r.top + 40), 21);
     EXPECT_EQ(popup->GetShadowStrip(0), QVCRect(100, 4, 104, 84));
     EXPECT_EQ(popup->GetShadowStrip(1), QVCRect(4, 80, 104, 84));
+    EXPECT_EQ(popup->GetShadowStrip(2), QVCRect(100, 0, 104, 4));
+    EXPECT_EQ(popup->GetShadowStrip(3), QVCRect(0, 80, 4, 84));
+    // The shadow is what lies under it through the grey table (the tests' table of mode 10 adds 10); the
+    // corners beside it show what lies under them, as the screen beside the window does.
+    EXPECT_EQ(m_World.ScreenPixel(r.right - 2, r.top + 10), m_World.ScreenPixel(r.right + 1, r.top + 10) + 10);
+    EXPECT_EQ(m_World.ScreenPixel(r.left + 1, r.bottom - 2), m_World.ScreenPixel(r.left - 1, r.bottom - 2));
+    EXPECT_EQ(m_World.ScreenPixel(r.right - 2, r.top + 1), m_World.ScreenPixel(r.right + 1, r.top + 1));
 
     // Closing: the window goes, the owner is active and current again, its dependents counted down.
     QVCPage::ClosePage(popup);
