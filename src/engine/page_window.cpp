@@ -18,6 +18,7 @@
 namespace {
 
 constexpr i32 kZoomPercent[QVCZoomBox::kSteps] = {0, 1, 3, 10, 17, 25, 33, 50, 70, 100};
+constexpr int kMessagesPerFrame = 32;
 
 // A name from the data file may only name a file of the navigation folder.
 bool IsPlainName(const char* name) {
@@ -200,25 +201,31 @@ void PlayZoomBox(const QVCRect& from, const QVCRect& to, u16 growing) {
     u32 due = plat::GetTickCount();
     i32 frame = 0;
     while (frame < QVCZoomBox::kFrames) {
+        if (static_cast<i32>(plat::GetTickCount() - due) >= 0) {
+            box->DrawFrame(handle, frame);
+            ++frame;
+            due += QVCZoomBox::kFrameMs;
+            continue;
+        }
+        // Until the next step, the messages that wait are handled (a bounded number, so that messages that
+        // keep coming cannot hold the effect up), then the display frame is waited for.
+        bool quit = false;
         plat::Message m;
-        if (plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE)) {
+        for (int handled = 0; handled < kMessagesPerFrame &&
+                              plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE);
+             ++handled) {
             if (m.message == plat::WM_QUIT) {
                 // The main loop ends on it: it goes back to the queue and the effect stops.
                 plat::PostQuitMessage(static_cast<int>(m.wParam));
+                quit = true;
                 break;
             }
             if (m.message >= 0x200 && m.message <= 0x209) continue; // mouse input is thrown away
             plat::TranslateMessage(&m);
             plat::DispatchMessage(&m);
-            continue;
         }
-        if (static_cast<i32>(plat::GetTickCount() - due) < 0) {
-            plat::WaitForNextFrame();
-            continue;
-        }
-        box->DrawFrame(handle, frame);
-        ++frame;
-        due += QVCZoomBox::kFrameMs;
+        if (quit) break;
+        plat::WaitForNextFrame();
     }
     // The outlines still on the screen are erased: after the last frame only the final one.
     for (i32 i = frame - 3 < 0 ? 0 : frame - 3; i < frame && i < QVCZoomBox::kSteps; ++i)

@@ -152,6 +152,25 @@ TEST_F(PageWindowTest, TheOutlinesShowWhileTheBoxZoomsAndOtherMessagesAreHandled
     EXPECT_EQ(Screen(), s_Before); // none is left
 }
 
+TEST_F(PageWindowTest, MessagesThatNeverStopCannotHoldTheZoomBoxUp) {
+    // A window that posts itself a message each time it gets one.
+    plat::WindowClass chatty;
+    chatty.name = "ZoomChatty";
+    chatty.proc = [](plat::WindowHandle w, u32 m, plat::WParam wp, plat::LParam lp) -> plat::LResult {
+        if (m == plat::WM_USER + 7) plat::PostMessage(w, m, 0, 0);
+        return plat::DefWindowProc(w, m, wp, lp);
+    };
+    ASSERT_TRUE(plat::RegisterClass(chatty));
+    const plat::WindowHandle w =
+        plat::CreateWindowEx(0, "ZoomChatty", "", plat::WS_POPUP, 0, 0, 1, 1, plat::kNoWindow, nullptr);
+    plat::PostMessage(w, plat::WM_USER + 7, 0, 0);
+    const std::vector<u8> before = Screen();
+    PlayZoomBox(QVCRect(10, 10, 10, 10), QVCRect(0, 0, 100, 100), 1);
+    EXPECT_EQ(Screen(), before);
+    plat::DestroyWindow(w);
+    plat::UnregisterClass("ZoomChatty");
+}
+
 TEST_F(PageWindowTest, AQuitDuringTheZoomBoxReachesTheMainLoop) {
     plat::PostQuitMessage(3);
     const u32 start = plat::GetTickCount();
