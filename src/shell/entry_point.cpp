@@ -19,7 +19,10 @@
 #include "foundation/settings.h"
 #include "foundation/text.h"
 #include "foundation/version_info.h"
+#include "foundation/system_services.h"
 #include "graphics/slate_drawing.h"
+#include "media/media_actions.h"
+#include "media/wave_channel.h"
 #include "platform/gdi/gdi.h"
 #include "platform/window/single_instance.h"
 #include "platform/window/window_manager.h"
@@ -141,6 +144,7 @@ bool CreateApplication(QVCStartRecord* start) {
     RegisterPopupPageType();
     RegisterAnimHotspotClass();
     RegisterBitmapClass();
+    RegisterMediaActions();
     SetShellServices(&TheShellServices());
     LoadDeveloperOptions(start ? start->m_CommandLine : nullptr);
     InstallDeveloperOptions();
@@ -165,7 +169,9 @@ bool RegisterWindowClasses(QVCStartRecord* start) {
 }
 
 bool CheckDevices() {
-    // The sound device is probed by the sound output when it exists.
+    // The idle pass services the sound channels.
+    SetSoundService(ServiceChannels);
+    if (!ProbeWaveDevice()) return false;
     if (plat::GetSystemMetrics(plat::SM_MOUSEPRESENT) == 0) ReportErrorIdNoLocation(1165, 0x100, 0);
     return true;
 }
@@ -250,6 +256,7 @@ int RunMessageLoop() {
         while (!plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_NOREMOVE)) {
             const u32 n = g_IdleCounter++;
             if (!RunIdle(n)) break;
+            plat::LetTimePass();
         }
         if (m.message != plat::MM_WOM_DONE) g_IdleCounter = 0;
         if (!plat::GetMessage(&m, plat::kNoWindow, 0, 0)) break;
