@@ -62,7 +62,10 @@ QVCAnimHotspot::QVCAnimHotspot() {
 QVCAnimHotspot::~QVCAnimHotspot() {
     StopTiming();
     EndPlayingBusy();
-    if (m_Animation != nullptr) m_Animation->PauseAnimation();
+    if (m_Animation != nullptr) {
+        m_Animation->PauseAnimation();
+        ForgetScheduledAction(m_Animation);
+    }
     delete m_Animation;
 }
 
@@ -90,7 +93,8 @@ i16 QVCAnimHotspot::LoadAnimation() {
         m_Animation->MoveTo(m_Current);
         return 1;
     }
-    QVCObject* host = GetPanel();
+    // The animation draws on its host's slate: the hotspot's own, which is its panel's.
+    QVCObject* host = this;
     if (TestStyle(kStylePlayInChild)) {
         QVCPanelObject* panel = GetPanel();
         QVCPage* page = panel ? panel->GetPage() : nullptr;

@@ -35,5 +35,11 @@ public:
     virtual void ReleaseAnimation() = 0;
 };
 
-// A new "PlayPics" action; null while no such action type is registered.
+// A new picture animation: from the installed factory, else the action registered as "PlayPics" when it is
+// one; null when there is none.
 QVCPictureAnimationAction* CreatePictureAnimationAction();
+using QVCPictureAnimationFactory = QVCPictureAnimationAction* (*)();
+void SetPictureAnimationFactory(QVCPictureAnimationFactory factory);
+
+// Takes an action that is not a copy off the scheduler's levels before its owner deletes it.
+void ForgetScheduledAction(const QVCAction* action);

@@ -1,14 +1,15 @@
 #include "shell/entry_point.h"
 
 #include "engine/action_scheduler.h"
+#include "engine/anim_hotspot.h"
 #include "engine/caret_services.h"
 #include "engine/change_page_action.h"
 #include "engine/data_discovery.h"
-#include "engine/anim_hotspot.h"
 #include "engine/hotspot.h"
-#include "engine/popup_page.h"
 #include "engine/page.h"
 #include "engine/panel_object.h"
+#include "engine/play_pics_animation.h"
+#include "engine/popup_page.h"
 #include "engine/product.h"
 #include "engine/resource.h"
 #include "engine/shell_services.h"
@@ -145,6 +146,7 @@ bool CreateApplication(QVCStartRecord* start) {
     RegisterAnimHotspotClass();
     RegisterBitmapClass();
     RegisterMediaActions();
+    InstallPlayPicsAnimation();
     SetShellServices(&TheShellServices());
     LoadDeveloperOptions(start ? start->m_CommandLine : nullptr);
     InstallDeveloperOptions();

@@ -188,6 +188,24 @@ TEST_F(RunTest, TheHotspotOpensThePopupPageAndItsCloseBoxClosesIt) {
     EXPECT_EQ(PageShown(shots + "2.png"), sampletitle::kFrontPage);
 }
 
+TEST_F(RunTest, TheAnimationHotspotPlaysItsAnimationWhereItIsClicked) {
+    auto at = [](int x, int y) { return " " + std::to_string(x + 1) + " " + std::to_string(y + 21) + "\n"; };
+    const sampletitle::Area& a = sampletitle::kAnimationHotspot;
+    const std::string shots = m_Dir + "/anim";
+    const std::string tour = Click(500, sampletitle::kWorldPage) + "1500 screenshot " + shots + "1.png\n" +
+                             "2000 click left" + at(a.CentreX(), a.CentreY()) + "3600 screenshot " + shots +
+                             "2.png\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    Image before, playing;
+    ASSERT_TRUE(ReadPng(shots + "1.png", &before));
+    ASSERT_TRUE(ReadPng(shots + "2.png", &playing));
+    // The animation's corner: the world page's blue before, the animation's ground once its frames show.
+    const int x = a.m_Left + 2 + 1, y = a.m_Top + 2 + 21;
+    EXPECT_TRUE(Same(before.At(x, y), sampletitle::ContentColour(sampletitle::kWorldPage)));
+    EXPECT_FALSE(Same(playing.At(x, y), sampletitle::ContentColour(sampletitle::kWorldPage)));
+    EXPECT_EQ(PageShown(shots + "2.png"), sampletitle::kWorldPage);
+}
+
 TEST_F(RunTest, StartOptionOpensTheStartEntry) {
     // The title has one start page: every entry opens it.
     const std::string shot = m_Dir + "/start.png";

@@ -23,7 +23,7 @@ using testsupport::TemplateRecord;
 namespace {
 
 // Ids of the title's name tables.
-enum : std::uint16_t { kHotspotClass = 1, kBitmapClass = 2 };
+enum : std::uint16_t { kHotspotClass = 1, kBitmapClass = 2, kAnimHotspotClass = 3 };
 enum : std::uint16_t { kChangePage = 1, kOpenPage = 4 }; // 2 and 3 are the media actions'
 enum : std::uint16_t { kBasePage = 1, kPopupPageType = 2 };
 enum : std::uint16_t { kDisplayPanel = 1 };
@@ -31,6 +31,11 @@ enum : std::uint16_t { kOnClick = 1, kOnOpen = 2, kOnClose = 3 };
 enum : std::int16_t { kMastheadPanel = 1, kNavigationPanel = 2, kContentPanel = 3, kPopupPanel = 4 };
 constexpr std::int16_t kPopupTemplate = 1 + kPageCount;
 constexpr std::int16_t kHighlightYellow = 1;
+static_assert(kAnimationHotspot.m_Left == kContentLeft + kAnimationLeft &&
+                  kAnimationHotspot.m_Top == kContentTop + kAnimationTop &&
+                  kAnimationHotspot.m_Right - kAnimationHotspot.m_Left == kAnimationSide &&
+                  kAnimationHotspot.m_Bottom - kAnimationHotspot.m_Top == kAnimationSide,
+              "the world page's animation hotspot lies where the animation plays");
 
 constexpr int kWidth = 640, kHeight = 460; // the page, below the caption
 constexpr int kMastheadHeight = kContentTop;
@@ -195,6 +200,18 @@ PanelRecord ContentPanel(int page, bool headers) {
     panel.m_Objects.emplace_back(
         kBitmapClass, ObjectRecord(At(30, 105, 95, 405, 295, 0), kBitmapClass, kPictureNames[page], headers));
     if (page == kFrontPage) panel.m_Handlers = FrontPageMedia(kOnOpen, headers);
+    if (page == kWorldPage) {
+        // The front page's animation again, played where it is clicked.
+        const Area& a = kAnimationHotspot;
+        RecordWriter w(headers);
+        testsupport::WriteDisplayObject(w, At(32, a.m_Left - kContentLeft, a.m_Top - kContentTop,
+                                              a.m_Right - kContentLeft, a.m_Bottom - kContentTop, 1));
+        // Animation, target page, offset, mode, transparent, busy while playing, message number.
+        w.ClassHeader("QVCAnimHotspot").String("SPIN").I16(0);
+        w.U32(static_cast<std::uint32_t>(a.m_Left - kContentLeft)).U32(static_cast<std::uint32_t>(a.m_Top - kContentTop));
+        w.I16(0).U16(0).U16(0).I16(0);
+        panel.m_Objects.emplace_back(kAnimHotspotClass, w.Data());
+    }
     if (page == kFrontPage) {
         DisplayObjectRecord hotspot = At(31, 105, 95, 405, 295, 1);
         hotspot.m_Style = kStopsMedia; // a click while the front page's sounds play still opens the popup
@@ -260,7 +277,8 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     const bool headers = false;
     testsupport::TitleFileDescription title;
     title.m_ClassHeaders = headers;
-    title.m_NameTables[0] = {{"hotspot", kHotspotClass}, {"bitmap", kBitmapClass}};
+    title.m_NameTables[0] = {
+        {"hotspot", kHotspotClass}, {"bitmap", kBitmapClass}, {"animationhotspot", kAnimHotspotClass}};
     title.m_NameTables[1] = {{"changepage", kChangePage}, {"openpage", kOpenPage}};
     title.m_NameTables[2] = {{"base_page", kBasePage}, {"popup_page", kPopupPageType}};
     title.m_NameTables[3] = {{"display", kDisplayPanel}};

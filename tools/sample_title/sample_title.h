@@ -44,6 +44,8 @@ struct Area {
 inline constexpr Area kPopupHotspot{kContentLeft + 105, kContentTop + 95, kContentLeft + 405, kContentTop + 295};
 inline constexpr int kPopupWidth = 240, kPopupHeight = 120, kPopupCaption = 18, kPopupShadow = 6;
 inline constexpr Colour kPopupColour{255, 255, 0};
+// On the world page, an animation hotspot plays the front page's animation where it lies.
+inline constexpr Area kAnimationHotspot{kContentLeft + 420, kContentTop + 20, kContentLeft + 484, kContentTop + 84};
 // The popup window's rectangle (caption and shadow included) and its close box.
 Area PopupWindow();
 Area PopupCloseBox();
