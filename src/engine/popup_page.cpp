@@ -47,8 +47,6 @@ enum : u16 {
     kFollowMain = 0x2000
 };
 
-constexpr u32 kPopupStyle = 0x80000000u; // WS_POPUP
-
 QVCRect WindowRect(plat::WindowHandle w) {
     plat::Rect r;
     if (!plat::GetWindowRect(w, &r)) return QVCRect();
@@ -85,6 +83,10 @@ QVCPopupPage::~QVCPopupPage() {
             RunTransition(GetTransitionValue(m_Definition->m_TransitionOut), 1);
     }
     if (app != nullptr) {
+        if (m_Definition != nullptr)
+            for (QVCListNode* n = m_Definition->m_Panels.GetHeadNode(); n != nullptr; n = n->m_Next)
+                QVCPanelList::ItemOf(n)->ForgetMouseOverObject();
+        if (m_CapturePanel != nullptr) ReleaseCapturePanel();
         CloseChildPagesOfChildType(1);
         const u16 wasClosing = app->GetClosingPages();
         app->SetClosingPages(1);
@@ -201,7 +203,7 @@ plat::WindowHandle QVCPopupPage::CreateFrameWindow(QVCPage* parent) {
     const QVCPoint at = GetDefinitionPosition();
     return OpenPageWindow(QVCString(), placement.left + at.x, placement.top + at.y, extent.cx + border,
                           extent.cy + m_CaptionHeight + border, parent ? parent->GetWindow() : plat::kNoWindow,
-                          m_Definition ? m_Definition->m_TransitionIn : 0, &m_AnimationPoint, kPopupStyle);
+                          m_Definition ? m_Definition->m_TransitionIn : 0, &m_AnimationPoint, m_OpenValue);
 }
 
 i16 QVCPopupPage::Prepare() {

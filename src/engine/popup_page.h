@@ -89,7 +89,7 @@ private:
 
     u16 m_NoActivate = 0;
     QVCPoint m_AnimationPoint;
-    u32 m_OpenValue = 0x80000000u;
+    u32 m_OpenValue = 0x80000000u; // the window's style: WS_POPUP
     i32 m_CaptionHeight = 0;
     i32 m_CloseBoxWidth = 0;
     QVCPopupWindowHook* m_Hook = nullptr; // owned
