@@ -150,7 +150,13 @@ void QVCPopupPage::GetPlacement(QVCRect* out) {
         return;
     }
     const u16 anchor = t->m_AnchorMode & 0x0FFF;
-    if (anchor != 0) {
+    if (anchor == 0 && (t->m_Centre || t->m_UseRect)) {
+        // Placed without an anchor: on the first open page, as a popup anchored to no page would be.
+        if (QVCPage* first = app->GetFirstPage(); first != nullptr && plat::IsWindow(first->GetWindow())) {
+            *out = first->GetRect();
+            out->top += first->GetCaptionHeight();
+        }
+    } else if (anchor != 0) {
         QVCPage* page = nullptr;
         if (anchor & kAnchorTemplatePage) {
             // The newest open page of the anchor template, the popup itself (the last page) left out.

@@ -14,8 +14,9 @@ namespace {
 constexpr std::uint16_t kPopupPageType = 4;
 constexpr std::int16_t kPopupTemplate = 20, kSmallCaptionTemplate = 21, kFixedTemplate = 22, kFloatTemplate = 23,
                        kPanelTemplate = 24;
+constexpr std::int16_t kUnanchoredTemplate = 25;
 constexpr std::int32_t kPopupPage = 12, kSmallCaptionPage = 13, kFixedPage = 14, kFloatPage = 15,
-                       kPanelAnchoredPage = 16;
+                       kPanelAnchoredPage = 16, kUnanchoredPage = 17;
 constexpr std::uint16_t kOnPreopen = 40, kOnPopupClose = 41;
 
 testsupport::HandlerRecord LogOn(std::uint16_t event, std::int16_t tag) {
@@ -92,6 +93,9 @@ protected:
         m_World.m_Product.m_Templates.push_back(fixed);
         m_World.m_Product.m_Templates.push_back(floating);
         m_World.m_Product.m_Templates.push_back(anchored);
+        testsupport::TemplateRecord unanchored = popupTemplate(kUnanchoredTemplate, 0);
+        unanchored.m_AnchorMode = 0;
+        m_World.m_Product.m_Templates.push_back(unanchored);
         m_World.m_Title.m_NameTables[4].push_back({"on_preopen", kOnPreopen});
         m_World.m_Title.m_NameTables[4].push_back({"on_popupclose", kOnPopupClose});
         const bool headers = ClassHeadersEnabled() != 0;
@@ -99,7 +103,8 @@ protected:
                                        {"Small", kSmallCaptionTemplate},
                                        {"Fixed", kFixedTemplate},
                                        {"Float", kFloatTemplate},
-                                       {"Anchored", kPanelTemplate}}) {
+                                       {"Anchored", kPanelTemplate},
+                                       {"Unanchored", kUnanchoredTemplate}}) {
             testsupport::PageRecord page;
             page.m_Name = name;
             page.m_TemplateId = id;
@@ -265,6 +270,16 @@ TEST_F(PopupPageTest, AnchoredToAPanelWithoutAStoredSizeItCentresOnTheLivePanel)
     const plat::Point main = MainOrigin();
     EXPECT_EQ(r.left - main.x, 300 + ((200 - 100) >> 1));
     EXPECT_EQ(r.top - main.y, 200 + ((100 - 60) >> 1));
+}
+
+TEST_F(PopupPageTest, ACentredPopupWithoutAnAnchorCentresOnTheFirstPage) {
+    QVCPopupPage* popup = Open(kUnanchoredPage);
+    ASSERT_NE(popup, nullptr);
+    plat::Rect r;
+    plat::GetWindowRect(popup->GetWindow(), &r);
+    const QVCRect first = m_First->GetRect();
+    EXPECT_EQ(r.left - first.left, (first.Width() - 100) >> 1);
+    EXPECT_EQ(r.top - first.top, (first.Height() - 60) >> 1);
 }
 
 TEST_F(PopupPageTest, AFloatingPopupIsAdoptedByTheNextPopupWithoutAnOnClose) {
