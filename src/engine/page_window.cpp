@@ -19,6 +19,8 @@ namespace {
 
 constexpr i32 kZoomPercent[QVCZoomBox::kSteps] = {0, 1, 3, 10, 17, 25, 33, 50, 70, 100};
 constexpr int kMessagesPerFrame = 32;
+// How long a navigation animation may stay at one position before it counts as stalled.
+constexpr u32 kStalledMs = 5000;
 
 // A name from the data file may only name a file of the navigation folder.
 bool IsPlainName(const char* name) {
@@ -260,12 +262,23 @@ i16 QVCNavAnimation::Play() {
     EffectBusy busy(app);
     m_Running = 1;
     const plat::WindowHandle previous = plat::SetCapture(app ? app->GetMainWindow() : plat::kNoWindow);
+    u32 position = m_Action->GetPosition();
+    u32 moved = plat::GetTickCount();
     for (;;) {
         Product().HandleWaitingWaveDone();
         if (!m_Action->IsRunning()) break;
         // A quit waiting for the main loop ends the animation there.
         plat::Message m;
         if (plat::PeekMessage(&m, plat::kNoWindow, plat::WM_QUIT, plat::WM_QUIT, plat::PM_NOREMOVE)) break;
+        // An animation that stops getting on (damaged data) is not waited for without end.
+        const u32 now = plat::GetTickCount();
+        if (m_Action->GetPosition() != position) {
+            position = m_Action->GetPosition();
+            moved = now;
+        } else if (now - moved >= kStalledMs) {
+            m_Action->PauseAnimation();
+            break;
+        }
         plat::WaitForNextFrame();
     }
     if (plat::IsWindow(previous))

@@ -25,6 +25,7 @@ public:
     virtual void ApplyTransparency() = 0;
     virtual void MoveTo(QVCPoint at) = 0;
 
+    // GetPosition (of QVCAction) answers where the animation is; it moves on while the animation plays.
     // The animation's resource: played to its end, at its first frame, rewound, stopped at its start
     // (ready to play again), paused where it is, or released (the next play loads it again).
     virtual u16 HasFinished() = 0;

@@ -36,6 +36,7 @@ public:
     i16 Trigger(u16 asCopy) override { return m_Pics->Trigger(asCopy); }
     i16 IsRunning() override { return m_Pics->IsRunning(); }
     i16 IsDone() override { return m_Pics->IsDone(); }
+    u32 GetPosition() override { return m_Pics->GetPosition(); }
     QVCResource* GetCurrentResource() override { return m_Pics->GetCurrentResource(); }
 
     i16 SetUpAnimation(const QVCString& path, i32 /*channel*/, i32 repeat, u16 firstFlag, QVCObject* host,

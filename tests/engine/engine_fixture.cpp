@@ -674,6 +674,7 @@ FakeAnimation* FakeAnimation::s_Last = nullptr;
 i16 FakeAnimation::s_SetUpResult = 1;
 i16 FakeAnimation::s_TriggerResult = 1;
 int FakeAnimation::s_Frames = 0;
+bool FakeAnimation::s_Stalled = false;
 
 namespace {
 

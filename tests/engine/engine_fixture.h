@@ -100,6 +100,8 @@ public:
         if (s_Last == this) s_Last = nullptr;
     }
     i16 IsRunning() override { return m_RunningCalls > 0 ? (--m_RunningCalls, 1) : 0; }
+    // The position moves on with each look at whether it runs, unless the test stalls it.
+    u32 GetPosition() override { return s_Stalled ? 0 : static_cast<u32>(m_RunningCalls); }
     i16 Execute() override {
         Log().push_back("execute");
         return 1;
@@ -139,6 +141,7 @@ public:
     static i16 s_SetUpResult;
     static i16 s_TriggerResult;
     static int s_Frames; // what m_RunningCalls starts with
+    static bool s_Stalled;
 };
 
 // Records built by the fixture writer.

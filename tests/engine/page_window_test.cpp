@@ -200,6 +200,26 @@ TEST_F(PageWindowTest, TheNavigationAnimationPlaysToItsEndBeforeTheWindowOpens) 
     ClosePageWindow(w, nav, nullptr);
 }
 
+TEST_F(PageWindowTest, AStalledNavigationAnimationIsNotWaitedForWithoutEnd) {
+    m_World.m_Drive.Write("DATA/NAV/flight.ani", "ANI");
+    const i32 nav = FindTransitionNameId(QVCString("navflight"));
+    enginetest::Log().clear();
+    enginetest::FakeAnimation::s_Frames = 1 << 30; // it says it runs, and never gets on
+    enginetest::FakeAnimation::s_Stalled = true;
+    const u32 start = plat::GetTickCount();
+    const plat::WindowHandle w =
+        OpenPageWindow(QVCString(), 0, 0, 50, 50, m_App->GetMainWindow(), nav, nullptr, plat::WS_POPUP);
+    enginetest::FakeAnimation::s_Frames = 0;
+    enginetest::FakeAnimation::s_Stalled = false;
+    EXPECT_TRUE(plat::IsWindow(w));
+    const u32 waited = plat::GetTickCount() - start;
+    EXPECT_GE(waited, 5000u);
+    EXPECT_LT(waited, 6000u);
+    EXPECT_EQ(enginetest::Log().back(), "pause");
+    EXPECT_EQ(m_App->GetBusyCount(), 0);
+    ClosePageWindow(w, nav, nullptr);
+}
+
 TEST_F(PageWindowTest, WithoutTheAnimationFileTheNavigationAnimationOpensThePlainWindow) {
     const i32 nav = FindTransitionNameId(QVCString("navflight"));
     const plat::WindowHandle w =
