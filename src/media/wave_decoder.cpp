@@ -77,6 +77,23 @@ QVCMediaTag RiffTag() {
     return QVCMediaTag("RIFF");
 }
 
+void MakePlayingFormat(const u8* file, u32 length, u8* play) {
+    if (!WaveUsesDirectSound() || LittleEndian16(file) == kFormatPcm) {
+        std::memcpy(play, file, length);
+        return;
+    }
+    std::memset(play, 0, length);
+    const u32 channels = LittleEndian16(file + 2);
+    const u32 rate = LittleEndian32(file + 4) & 0xffff;
+    Set16(play, kFormatPcm);
+    Set16(play + 2, channels);
+    Set32(play + 4, rate);
+    Set32(play + 8, channels * rate * 2);
+    Set16(play + 12, 2 * channels);
+    Set16(play + 14, 16);
+    Set16(play + 16, 0);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Decoder
 
@@ -180,19 +197,7 @@ u16 QVCWaveDecoder::SetUpPlayingFormat() {
     if (!m_PlayingFormat) return kWaveNoPlayingMemory;
     u8* play = m_PlayingFormat.get();
     const bool directSound = WaveUsesDirectSound();
-    if (!directSound || LittleEndian16(file) == kFormatPcm) {
-        std::memcpy(play, file, m_FormatLength);
-    } else {
-        const u32 channels = LittleEndian16(file + 2);
-        const u32 rate = LittleEndian32(file + 4) & 0xffff;
-        Set16(play, kFormatPcm);
-        Set16(play + 2, channels);
-        Set32(play + 4, rate);
-        Set32(play + 8, channels * rate * 2);
-        Set16(play + 12, 2 * channels);
-        Set16(play + 14, 16);
-        Set16(play + 16, 0);
-    }
+    MakePlayingFormat(file, m_FormatLength, play);
     const Rates fileRates = RatesOf(file);
     const Rates playRates = RatesOf(play);
     if (!Playable(playRates)) return kWaveNotWave;
@@ -293,11 +298,12 @@ u16 QVCWaveDecoder::ReadItem(QVCStoreItem* item) {
     if (m_Error != 0 || m_Stream == nullptr || !m_Stream->IsReady()) return m_Error;
     if (item == nullptr) return Record(kMediaNoMemory);
     if (!m_Open) return Record(kWaveNotOpen);
-    const u32 size = item->GetSize();
     u32 count = 0;
     {
+        // A block of the sound output has its size once it is locked.
         QVCBlockLock lock(item);
         if (lock.GetData() == nullptr) return Record(kMediaNoMemory);
+        const u32 size = item->GetSize();
         // Only the data chunk's bytes: chunks after it are not sound.
         const u32 want = std::min(size, m_DataSize - m_Position);
         if (want > 0 && ReadAt(*m_Stream, m_DataOffset + m_Position, lock.GetData(), 1, want, &count) != 0)
@@ -307,12 +313,13 @@ u16 QVCWaveDecoder::ReadItem(QVCStoreItem* item) {
         if (FileFormat16(0) == kFormatMsAdpcm && count < FileFormat16(12)) count = 0;
         if (count < size)
             std::memset(lock.GetBytes() + count, FileFormat16(14) == 8 ? 0x80 : 0, size - count);
+        // Sized while locked: a block of the sound output is queued with its size when it is let go.
+        if (count != size) item->Resize(count);
     }
     if (count == 0)
         m_AtEnd = 1;
     else
         ++m_Item;
-    if (count != size) item->Resize(count);
     return 0;
 }
 
@@ -358,8 +365,8 @@ u16 QVCAcmConverter::Convert(const QVCMediaTag&, QVCDecoder*, QVCStoreItem* sour
         if (to.GetData() == nullptr) return kMediaNoMemory;
         if (to.GetData() == from.GetData()) return 0;
         e = ConvertBlock(from, to);
+        if (e == 0) target->Resize(m_Produced);
     }
-    if (e == 0) target->Resize(m_Produced);
     return e;
 }
 

@@ -15,6 +15,32 @@ namespace plat {
 
 HeadlessBackend::HeadlessBackend(u32 startTicks) : m_now(startTicks) {}
 
+HeadlessBackend::~HeadlessBackend() {
+    if (m_listener) m_listener->ClockGone();
+}
+
+void HeadlessBackend::SetClockListener(ClockListener* listener) {
+    m_listener = listener;
+    m_hasWish = false;
+    if (m_listener) Tell();
+}
+
+void HeadlessBackend::Tell() {
+    const u32 delay = m_listener->ClockMoved(m_now);
+    m_hasWish = delay != kInfinite;
+    if (m_hasWish) m_wishAt = m_now + std::max<u32>(delay, 1);
+}
+
+void HeadlessBackend::MoveTo(u32 target) {
+    if (m_listener) Tell(); // what it started since the clock last moved
+    while (m_listener && m_hasWish && static_cast<i32>(target - m_wishAt) > 0) {
+        m_now = m_wishAt;
+        Tell();
+    }
+    m_now = target;
+    if (m_listener) Tell();
+}
+
 bool HeadlessBackend::Open(const Screen& screen) {
     m_width = screen.Width();
     m_height = screen.Height();
@@ -29,7 +55,7 @@ u32 HeadlessBackend::Ticks() {
 }
 
 void HeadlessBackend::Advance(u32 ms) {
-    m_now += ms;
+    MoveTo(m_now + ms);
 }
 
 bool HeadlessBackend::NextEvent(InputEvent* out) {
@@ -53,18 +79,38 @@ void HeadlessBackend::Wait(u32 timeoutMs) {
         const u32 untilEvent =
             static_cast<i32>(m_events.front().ev.time - now) > 0 ? m_events.front().ev.time - now : 0;
         if (timeoutMs == kInfinite || untilEvent <= timeoutMs) {
-            m_now += untilEvent;
+            MoveTo(now + untilEvent);
             return;
         }
     }
     if (timeoutMs != kInfinite) {
-        m_now += timeoutMs;
+        MoveTo(m_now + timeoutMs);
+        return;
+    }
+    // Sound that plays moves the clock to its next event.
+    if (m_listener) Tell();
+    if (m_listener && m_hasWish) {
+        MoveTo(m_wishAt);
         return;
     }
     // Nothing can happen on the virtual clock: only another thread's message can end the wait.
     std::unique_lock<std::mutex> lock(m_wakeLock);
     m_wakeSignal.wait(lock, [this] { return m_woken; });
     m_woken = false;
+}
+
+void HeadlessBackend::LetTimePass() {
+    if (m_listener) Tell();
+    const u32 now = m_now;
+    bool due = m_listener && m_hasWish;
+    u32 target = due ? m_wishAt : now;
+    if (!m_events.empty()) {
+        const u32 next = m_events.front().ev.time;
+        const u32 at = static_cast<i32>(next - now) > 0 ? next : now;
+        if (!due || static_cast<i32>(at - target) < 0) target = at;
+        due = true;
+    }
+    if (due) MoveTo(target);
 }
 
 void HeadlessBackend::Wake() {

@@ -17,6 +17,9 @@ namespace plat {
 class HeadlessBackend final : public Backend {
 public:
     explicit HeadlessBackend(u32 startTicks = 10000);
+    ~HeadlessBackend() override;
+    HeadlessBackend(const HeadlessBackend&) = delete;
+    HeadlessBackend& operator=(const HeadlessBackend&) = delete;
 
     const char* Name() const override { return "headless"; }
     bool Open(const Screen& screen) override;
@@ -26,14 +29,16 @@ public:
     bool NextEvent(InputEvent* out) override;
     void Wait(u32 timeoutMs) override;
     void Wake() override;
+    void LetTimePass() override;
     bool InputCanArrive() const override { return !m_events.empty(); }
     void Present(const Screen& screen, const Rect& area, const std::vector<Rect>& caret) override;
     void WaitFrame() override { Advance(kFrameMs); }
     void SetCursorShape(const CursorShape* shape) override;
+    void SetClockListener(ClockListener* listener) override;
 
     static constexpr u32 kFrameMs = 16;
 
-    // Moves the virtual clock forward.
+    // Moves the virtual clock forward, stopping at every time the clock listener asks to see.
     void Advance(u32 ms);
     // Queues one event at its time (events never go back in time: a past time counts as now).
     void Queue(const InputEvent& ev);
@@ -67,6 +72,12 @@ private:
         std::string screenshot; // a screenshot request instead of an event
     };
     void QueueTimed(Timed t);
+    void MoveTo(u32 target);
+    void Tell();
+
+    ClockListener* m_listener = nullptr;
+    bool m_hasWish = false;
+    u32 m_wishAt = 0;
 
     std::atomic<u32> m_now;     // read by other threads' PostMessage
     std::deque<Timed> m_events; // sorted by time, then by queueing order

@@ -108,4 +108,18 @@ bool VerQueryValue(const void* block, const char* subBlock, const void** value, 
     return true;
 }
 
+namespace {
+OsVersionInfo g_Version;
+} // namespace
+
+bool GetVersionEx(OsVersionInfo* out) {
+    if (out == nullptr) return false;
+    *out = g_Version;
+    return true;
+}
+
+void SetVersionAnswer(const OsVersionInfo& answer) {
+    g_Version = answer;
+}
+
 } // namespace plat

@@ -21,4 +21,17 @@ bool VerQueryValue(const void* block, const char* subBlock, const void** value, 
 void SetVersionLibraryAvailable(bool available);
 bool IsVersionLibraryAvailable();
 
+// What GetVersionEx answers: Windows NT 4.0 unless a test sets another system.
+inline constexpr u32 VER_PLATFORM_WIN32s = 0;
+inline constexpr u32 VER_PLATFORM_WIN32_WINDOWS = 1;
+inline constexpr u32 VER_PLATFORM_WIN32_NT = 2;
+struct OsVersionInfo {
+    u32 dwMajorVersion = 4;
+    u32 dwMinorVersion = 0;
+    u32 dwBuildNumber = 1381;
+    u32 dwPlatformId = VER_PLATFORM_WIN32_NT;
+};
+bool GetVersionEx(OsVersionInfo* out);
+void SetVersionAnswer(const OsVersionInfo& answer);
+
 } // namespace plat

@@ -45,6 +45,17 @@ struct CursorShape {
     const u32* argb = nullptr; // width x height pixels 0xAARRGGBB when systemId is 0
 };
 
+// Hears a virtual clock move: the sound device plays as the clock passes.
+class ClockListener {
+public:
+    virtual ~ClockListener() = default;
+    // The clock reads now; answers the milliseconds until the listener wants to see it again (the clock
+    // stops there on its way), or Backend::kInfinite.
+    virtual u32 ClockMoved(u32 now) = 0;
+    // The clock is going away.
+    virtual void ClockGone() = 0;
+};
+
 // What the window manager needs from a display: a clock, input, and a place to show the screen.
 // Everything except Wake runs on the user-interface thread.
 class Backend {
@@ -70,6 +81,9 @@ public:
     virtual void Wait(u32 timeoutMs) = 0;
     // Ends a Wait early; safe from any thread.
     virtual void Wake() = 0;
+    // A program that spins while something plays: a virtual clock moves on to the next time something is
+    // due (a sound's next block, a scripted event); a real clock passes by itself.
+    virtual void LetTimePass() {}
     // False once no more input can come (a script that has run out); a person can always act.
     virtual bool InputCanArrive() const { return true; }
 
@@ -78,6 +92,10 @@ public:
     virtual void Present(const Screen& screen, const Rect& area, const std::vector<Rect>& caret) = 0;
     // Waits for the next display frame (modal effects step once per frame).
     virtual void WaitFrame() = 0;
+
+    // A virtual clock tells the listener (one at a time, null for none) each time it moves; a real one
+    // never does.
+    virtual void SetClockListener(ClockListener* listener) { (void)listener; }
 
     virtual void SetCursorShape(const CursorShape* shape) { (void)shape; }
     virtual void WarpCursor(Point p) { (void)p; }

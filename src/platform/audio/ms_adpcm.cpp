@@ -1,16 +1,18 @@
-#include "media/ms_adpcm.h"
-
-#include "foundation/little_endian.h"
+#include "platform/audio/ms_adpcm.h"
 
 #include <algorithm>
 
+namespace plat {
 namespace {
+
+u16 LittleEndian16(const u8* p) {
+    return static_cast<u16>(p[0] | (p[1] << 8));
+}
 
 constexpr i32 kAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614,
                                  768, 614, 512, 409, 307, 230, 230, 230};
 constexpr i32 kMinDelta = 16;
 constexpr i32 kMaxDelta = 0x7fffffff / 768; // keeps the next adaptation in range
-constexpr u16 kErrConvert = 10010;
 
 struct Channel {
     i32 m_C1 = 0;
@@ -45,7 +47,7 @@ bool Put(i32 sample, u8* target, u32 capacity, u16 outBits, u32& at) {
 
 } // namespace
 
-bool ReadAdpcmFormat(const u8* record, u32 length, QVCAdpcmFormat& format) {
+bool ReadMsAdpcmFormat(const u8* record, u32 length, MsAdpcmFormat& format) {
     constexpr u32 kHeader = 18 + 4; // WAVEFORMATEX, samples per block, coefficient count
     if (!record || length < kHeader || LittleEndian16(record) != 2) return false;
     format.m_Channels = LittleEndian16(record + 2);
@@ -66,12 +68,12 @@ bool ReadAdpcmFormat(const u8* record, u32 length, QVCAdpcmFormat& format) {
     return true;
 }
 
-u16 DecodeMsAdpcm(const QVCAdpcmFormat& format, const u8* source, u32 size, u8* target, u32 capacity,
-                  u16 outBits, u32& produced) {
+bool DecodeMsAdpcmBlocks(const MsAdpcmFormat& format, const u8* source, u32 size, u8* target, u32 capacity,
+                   u16 outBits, u32& produced) {
     produced = 0;
     const u32 channels = format.m_Channels;
     if (channels < 1 || channels > 2 || format.m_SamplesPerBlock < 2 || format.m_BlockAlign < 7 * channels)
-        return kErrConvert;
+        return false;
     u32 at = 0;
     bool full = false;
     for (u32 block = 0; !full && size - block >= 7 * channels; block += format.m_BlockAlign) {
@@ -82,7 +84,7 @@ u16 DecodeMsAdpcm(const QVCAdpcmFormat& format, const u8* source, u32 size, u8* 
             const u8 predictor = p[c];
             if (predictor >= format.m_CoefCount) {
                 produced = 0;
-                return kErrConvert;
+                return false;
             }
             state[c].m_C1 = format.m_Coef[predictor][0];
             state[c].m_C2 = format.m_Coef[predictor][1];
@@ -107,5 +109,18 @@ u16 DecodeMsAdpcm(const QVCAdpcmFormat& format, const u8* source, u32 size, u8* 
     // Whole frames only.
     const u32 frame = channels * (outBits == 8 ? 1u : 2u);
     produced = at - at % frame;
-    return 0;
+    return true;
 }
+
+u32 MsAdpcmDecodedSize(const MsAdpcmFormat& format, u32 size) {
+    const u32 channels = format.m_Channels;
+    if (channels < 1 || channels > 2 || format.m_BlockAlign < 7 * channels) return 0;
+    const u32 whole = size / format.m_BlockAlign;
+    u64 frames = u64{whole} * format.m_SamplesPerBlock;
+    const u32 rest = size % format.m_BlockAlign;
+    if (rest >= 7 * channels) frames += std::min<u64>(2 + u64{rest - 7 * channels} * 2 / channels,
+                                                      format.m_SamplesPerBlock);
+    return static_cast<u32>(std::min<u64>(frames * channels * 2, 0xffffffffu));
+}
+
+} // namespace plat
