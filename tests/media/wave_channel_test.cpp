@@ -274,6 +274,34 @@ TEST_P(ChannelTest, ALoopedSoundPlaysAgainWithoutAGap) {
         ASSERT_EQ(played[i], static_cast<i16>((data[i % data.size()] - 128) * 256)) << i;
 }
 
+// A program that idles while its sound plays, as the message loop does, hears it to its end: the headless
+// clock moves while the program spins.
+TEST_P(ChannelTest, AProgramThatSpinsWhileSoundPlaysHearsItToTheEnd) {
+    const Bytes data = Ramp(11025, 5);
+    const std::string path = Write("SPIN.WAV", WriteRiff("WAVE", {{"fmt ", WriteWaveFormat({})}, {"data", data}}));
+    ChannelPlayer player;
+    ASSERT_EQ(player.Open(path, m_Window, 1), 0);
+    plat::PumpAudio();
+    m_Capture.Clear();
+    const u32 start = m_Desktop.Backend().Ticks();
+    ASSERT_EQ(player.Play(), 0);
+    plat::Message m;
+    for (int guard = 0; !player.m_Finished && guard < 10000; ++guard) {
+        while (!plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_NOREMOVE))
+            if (!ServiceChannels()) break;
+        if (player.m_Finished || !plat::GetMessage(&m, plat::kNoWindow, 0, 0)) break;
+        plat::DispatchMessage(&m);
+    }
+    EXPECT_TRUE(player.m_Finished);
+    const u32 took = m_Desktop.Backend().Ticks() - start;
+    EXPECT_GE(took, 500u);
+    EXPECT_LE(took, 1000u);
+    const std::vector<i16> played = m_Capture.Samples();
+    ASSERT_GE(played.size(), data.size());
+    for (std::size_t i = 0; i < data.size(); ++i)
+        ASSERT_EQ(played[i], static_cast<i16>((data[i] - 128) * 256)) << i;
+}
+
 TEST_P(ChannelTest, ChannelErrorsFollowItsState) {
     QVCWaveChannel none;
     EXPECT_EQ(none.Open(Params(m_Window, -1, &m_Pcm8)), kChannelNoNumber);
