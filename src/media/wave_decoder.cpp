@@ -78,6 +78,23 @@ QVCMediaTag RiffTag() {
     return QVCMediaTag("RIFF");
 }
 
+void MakePlayingFormat(const u8* file, u32 length, u8* play) {
+    if (!WaveUsesDirectSound() || LittleEndian16(file) == kFormatPcm) {
+        std::memcpy(play, file, length);
+        return;
+    }
+    std::memset(play, 0, length);
+    const u32 channels = LittleEndian16(file + 2);
+    const u32 rate = LittleEndian32(file + 4) & 0xffff;
+    Set16(play, kFormatPcm);
+    Set16(play + 2, channels);
+    Set32(play + 4, rate);
+    Set32(play + 8, channels * rate * 2);
+    Set16(play + 12, 2 * channels);
+    Set16(play + 14, 16);
+    Set16(play + 16, 0);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Decoder
 
@@ -181,19 +198,7 @@ u16 QVCWaveDecoder::SetUpPlayingFormat() {
     if (!m_PlayingFormat) return kWaveNoPlayingMemory;
     u8* play = m_PlayingFormat.get();
     const bool directSound = WaveUsesDirectSound();
-    if (!directSound || LittleEndian16(file) == kFormatPcm) {
-        std::memcpy(play, file, m_FormatLength);
-    } else {
-        const u32 channels = LittleEndian16(file + 2);
-        const u32 rate = LittleEndian32(file + 4) & 0xffff;
-        Set16(play, kFormatPcm);
-        Set16(play + 2, channels);
-        Set32(play + 4, rate);
-        Set32(play + 8, channels * rate * 2);
-        Set16(play + 12, 2 * channels);
-        Set16(play + 14, 16);
-        Set16(play + 16, 0);
-    }
+    MakePlayingFormat(file, m_FormatLength, play);
     const Rates fileRates = RatesOf(file);
     const Rates playRates = RatesOf(play);
     if (!Playable(playRates)) return kWaveNotWave;

@@ -19,6 +19,7 @@
 #include "foundation/version_info.h"
 #include "foundation/system_services.h"
 #include "graphics/slate_drawing.h"
+#include "media/media_actions.h"
 #include "media/wave_channel.h"
 #include "platform/gdi/gdi.h"
 #include "platform/window/single_instance.h"
@@ -139,6 +140,7 @@ bool CreateApplication(QVCStartRecord* start) {
     RegisterPageNavigationActions();
     RegisterHotspotClass();
     RegisterBitmapClass();
+    RegisterMediaActions();
     SetShellServices(&TheShellServices());
     LoadDeveloperOptions(start ? start->m_CommandLine : nullptr);
     InstallDeveloperOptions();
@@ -250,6 +252,7 @@ int RunMessageLoop() {
         while (!plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_NOREMOVE)) {
             const u32 n = g_IdleCounter++;
             if (!RunIdle(n)) break;
+            plat::LetTimePass();
         }
         if (m.message != plat::MM_WOM_DONE) g_IdleCounter = 0;
         if (!plat::GetMessage(&m, plat::kNoWindow, 0, 0)) break;

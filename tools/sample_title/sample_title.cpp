@@ -2,6 +2,7 @@
 
 #include "platform/headless/headless_backend.h"
 #include "record_writer.h"
+#include "sample_media.h"
 #include "title_file_writer.h"
 
 #include <cerrno>
@@ -173,8 +174,10 @@ PanelRecord NavigationPanel(bool headers) {
             kBitmapClass, ObjectRecord(At(static_cast<std::int16_t>(10 + b.m_Page), l, t, r, bottom, 0),
                                        kBitmapClass, name, headers));
         DisplayObjectRecord hotspot = At(static_cast<std::int16_t>(20 + b.m_Page), l, t, r, bottom, 1);
+        hotspot.m_Style = kStopsMedia;
         hotspot.m_Handlers = {HandlerRecord{kOnClick,
-                                            {{kChangePage, RecordWriter(headers)
+                                            {ButtonSound(headers),
+                                             {kChangePage, RecordWriter(headers)
                                                                .ClassHeader("QVCChangePageAction")
                                                                .U32(static_cast<std::uint32_t>(b.m_Page))
                                                                .I16(-1)
@@ -188,6 +191,7 @@ PanelRecord ContentPanel(int page, bool headers) {
     PanelRecord panel{0, kContentPanel, {}, {}};
     panel.m_Objects.emplace_back(
         kBitmapClass, ObjectRecord(At(30, 105, 95, 405, 295, 0), kBitmapClass, kPictureNames[page], headers));
+    if (page == kFrontPage) panel.m_Handlers = FrontPageMedia(kOnOpen, headers);
     return panel;
 }
 
@@ -234,6 +238,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     title.m_NameTables[2] = {{"base_page", kBasePage}};
     title.m_NameTables[3] = {{"display", kDisplayPanel}};
     title.m_NameTables[4] = {{"on_click", kOnClick}, {"on_open", kOnOpen}, {"on_close", kOnClose}};
+    AddMediaNames(title);
     // The pages' picture folder, inside the data folder (the title's CD).
     title.m_Strings = {"Quarn", "PICS\\"};
 
@@ -284,7 +289,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
             return false;
         }
     }
-    return true;
+    return WriteMediaFiles(cdFolder + "/PICS", error);
 }
 
 bool WriteDriveTable(const std::string& path, const std::string& cdFolder, std::string* error) {

@@ -105,6 +105,20 @@ void HeadlessBackend::Wait(u32 timeoutMs) {
     m_woken = false;
 }
 
+void HeadlessBackend::LetTimePass() {
+    if (m_listener) Tell();
+    const u32 now = m_now;
+    bool due = m_listener && m_hasWish;
+    u32 target = due ? m_wishAt : now;
+    if (!m_events.empty()) {
+        const u32 next = m_events.front().ev.time;
+        const u32 at = static_cast<i32>(next - now) > 0 ? next : now;
+        if (!due || static_cast<i32>(at - target) < 0) target = at;
+        due = true;
+    }
+    if (due) MoveTo(target);
+}
+
 void HeadlessBackend::Wake() {
     {
         std::lock_guard<std::mutex> lock(m_wakeLock);
