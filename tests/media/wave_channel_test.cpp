@@ -275,7 +275,7 @@ TEST_P(ChannelTest, ALoopedSoundPlaysAgainWithoutAGap) {
 }
 
 // A program that idles while its sound plays, as the message loop does, hears it to its end: the headless
-// clock moves while the program spins.
+// clock moves on while the program spins.
 TEST_P(ChannelTest, AProgramThatSpinsWhileSoundPlaysHearsItToTheEnd) {
     const Bytes data = Ramp(11025, 5);
     const std::string path = Write("SPIN.WAV", WriteRiff("WAVE", {{"fmt ", WriteWaveFormat({})}, {"data", data}}));
@@ -287,8 +287,10 @@ TEST_P(ChannelTest, AProgramThatSpinsWhileSoundPlaysHearsItToTheEnd) {
     ASSERT_EQ(player.Play(), 0);
     plat::Message m;
     for (int guard = 0; !player.m_Finished && guard < 10000; ++guard) {
-        while (!plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_NOREMOVE))
+        while (!plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_NOREMOVE)) {
             if (!ServiceChannels()) break;
+            plat::LetTimePass();
+        }
         if (player.m_Finished || !plat::GetMessage(&m, plat::kNoWindow, 0, 0)) break;
         plat::DispatchMessage(&m);
     }

@@ -31,12 +31,6 @@ void HeadlessBackend::Tell() {
     if (m_hasWish) m_wishAt = m_now + std::max<u32>(delay, 1);
 }
 
-void HeadlessBackend::Polled() {
-    if (m_listener == nullptr) return;
-    Tell();
-    if (m_hasWish) MoveTo(m_now + 1);
-}
-
 void HeadlessBackend::MoveTo(u32 target) {
     if (m_listener) Tell(); // what it started since the clock last moved
     while (m_listener && m_hasWish && static_cast<i32>(target - m_wishAt) > 0) {

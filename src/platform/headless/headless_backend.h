@@ -35,7 +35,6 @@ public:
     void WaitFrame() override { Advance(kFrameMs); }
     void SetCursorShape(const CursorShape* shape) override;
     void SetClockListener(ClockListener* listener) override;
-    void Polled() override;
 
     static constexpr u32 kFrameMs = 16;
 

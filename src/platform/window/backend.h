@@ -93,9 +93,6 @@ public:
     // Waits for the next display frame (modal effects step once per frame).
     virtual void WaitFrame() = 0;
 
-    // The program looked for any message and found none, and will do its idle work: a virtual clock that
-    // a listener waits on moves a millisecond, as a real one would while the program spins.
-    virtual void Polled() {}
     // A virtual clock tells the listener (one at a time, null for none) each time it moves; a real one
     // never does.
     virtual void SetClockListener(ClockListener* listener) { (void)listener; }

@@ -175,11 +175,7 @@ void PostQuitMessage(int exitCode) {
 bool PeekMessage(Message* out, WindowHandle w, u32 filterMin, u32 filterMax, u32 removeFlags) {
     if (!Current() || !out) return false;
     const bool found = Retrieve(out, w, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0);
-    if (!found) {
-        PresentIfNeeded(false);
-        // A program that looks for any message before its idle work spins while it waits.
-        if (!(removeFlags & PM_REMOVE) && w == kNoWindow && filterMin == 0 && filterMax == 0) S().backend->Polled();
-    }
+    if (!found) PresentIfNeeded(false);
     return found;
 }
 
