@@ -7,6 +7,7 @@
 #include "foundation/error_report.h"
 #include "foundation/scripted_presenter.h"
 #include "riff_writer.h"
+#include "sound_host.h"
 #include "memory_stream.h"
 #include "temp_drive.h"
 
@@ -25,13 +26,6 @@ using testsupport::WriteWaveFormat;
 using Bytes = std::vector<u8>;
 
 namespace {
-
-plat::LResult HostProc(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam) {
-    if (message >= plat::MM_WOM_OPEN && message <= plat::MM_WOM_DONE)
-        return OnWaveOutMessage(message, static_cast<plat::WaveOutHandle>(wParam),
-                                reinterpret_cast<plat::WaveHdr*>(lParam));
-    return plat::DefWindowProc(w, message, wParam, lParam);
-}
 
 // Plays a wave file on a channel as the wave resources do: the first blocks before the channel plays, then
 // one block for each that has played, until the sound is out and nothing is left to play.
@@ -139,13 +133,7 @@ protected:
     testsupport::HeadlessDesktop m_Desktop;
     plat::CaptureSink m_Capture;
     testsupport::TempDrive m_Drive{'T'};
-    plat::WindowHandle m_Window = [] {
-        plat::WindowClass cls;
-        cls.name = "SoundHost";
-        cls.proc = HostProc;
-        plat::RegisterClass(cls);
-        return plat::CreateWindowEx(0, "SoundHost", "", plat::WS_POPUP, 0, 0, 10, 10, plat::kNoWindow, nullptr);
-    }();
+    plat::WindowHandle m_Window = media_test::MakeSoundHostWindow();
     const plat::WaveFormatEx m_Pcm8{1, 1, 22050, 22050, 1, 8, 0};
 };
 
