@@ -168,6 +168,12 @@ i16 waveChannelRes::Play(QVCAction* user) {
     QVCWaveDevice* device = m_Channel.GetDevice();
     if (block != nullptr && device != nullptr) {
         for (u16 free = device->GetFreeBlocks(); free > 0; --free) {
+            // A sound shorter than the ring goes round as its repeats say, and no further: an empty block
+            // would put the ring out of step.
+            if (IsExhausted()) {
+                if (!PlaysAgain()) break;
+                m_Sound.SeekBlock(0);
+            }
             QVCStoreItem* item = block;
             m_Sound.ReadBlock(item, 0);
         }
@@ -191,15 +197,18 @@ i16 waveChannelRes::Service(u32 filledBlocks, u32) {
     if (m_CurrentUser == nullptr) return 1;
     QVCSoundLock lock;
     QVCStoreItem* item = m_Channel.GetSoundBlock();
-    if (item != nullptr) m_Sound.ReadBlock(item, 0);
-    const auto current = static_cast<u32>(m_Sound.GetInfo(kInfoItemNumber, nullptr));
-    const auto count = static_cast<u32>(m_Sound.GetInfo(kInfoItemCount, nullptr));
-    if (current <= count) return 1;
+    if (item != nullptr && !IsExhausted()) m_Sound.ReadBlock(item, 0);
+    if (!IsExhausted()) return 1;
     if (PlaysAgain()) {
         m_Sound.SeekBlock(0);
         return 1;
     }
     return FinishWhenDrained(filledBlocks);
+}
+
+bool waveChannelRes::IsExhausted() {
+    const auto current = static_cast<u32>(m_Sound.GetInfo(kInfoItemNumber, nullptr));
+    return current > static_cast<u32>(m_Sound.GetInfo(kInfoItemCount, nullptr));
 }
 
 u32 waveChannelRes::GetSoundPosition() {

@@ -69,6 +69,8 @@ public:
 
 private:
     i16 ChannelBlocks() override { return 10; }
+    // The current block has passed the last.
+    bool IsExhausted();
     QVCSoundSource m_Sound;
 };
 

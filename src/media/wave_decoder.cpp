@@ -2,6 +2,7 @@
 
 #include "foundation/little_endian.h"
 #include "media/ms_adpcm.h"
+#include "platform/audio/audio.h"
 
 #include <algorithm>
 #include <cstring>
@@ -334,6 +335,9 @@ u16 QVCWaveDecoder::ReadItemAt(u32 n, QVCStoreItem* item) {
 
 u16 QVCAcmConverter::Begin(QVCDecoder* decoder) {
     if (decoder == nullptr) return kWaveNoDecoder;
+    // Only DirectSound's PCM asks for conversion; without the compression manager the built-in decoder
+    // does it.
+    if (WaveUsesDirectSound()) plat::LoadAudioCompressionManager();
     m_Produced = m_Consumed = 0;
     m_Bits = static_cast<u16>(decoder->GetInfo(kInfoWaveBits, nullptr));
     m_Channels = static_cast<u16>(decoder->GetInfo(kInfoWaveChannels, nullptr));

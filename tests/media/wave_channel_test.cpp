@@ -7,7 +7,12 @@
 #include "foundation/error_report.h"
 #include "foundation/scripted_presenter.h"
 #include "riff_writer.h"
+#include "sound_host.h"
+#include "memory_stream.h"
 #include "temp_drive.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 #include <string>
@@ -21,13 +26,6 @@ using testsupport::WriteWaveFormat;
 using Bytes = std::vector<u8>;
 
 namespace {
-
-plat::LResult HostProc(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam) {
-    if (message >= plat::MM_WOM_OPEN && message <= plat::MM_WOM_DONE)
-        return OnWaveOutMessage(message, static_cast<plat::WaveOutHandle>(wParam),
-                                reinterpret_cast<plat::WaveHdr*>(lParam));
-    return plat::DefWindowProc(w, message, wParam, lParam);
-}
 
 // Plays a wave file on a channel as the wave resources do: the first blocks before the channel plays, then
 // one block for each that has played, until the sound is out and nothing is left to play.
@@ -135,13 +133,7 @@ protected:
     testsupport::HeadlessDesktop m_Desktop;
     plat::CaptureSink m_Capture;
     testsupport::TempDrive m_Drive{'T'};
-    plat::WindowHandle m_Window = [] {
-        plat::WindowClass cls;
-        cls.name = "SoundHost";
-        cls.proc = HostProc;
-        plat::RegisterClass(cls);
-        return plat::CreateWindowEx(0, "SoundHost", "", plat::WS_POPUP, 0, 0, 10, 10, plat::kNoWindow, nullptr);
-    }();
+    plat::WindowHandle m_Window = media_test::MakeSoundHostWindow();
     const plat::WaveFormatEx m_Pcm8{1, 1, 22050, 22050, 1, 8, 0};
 };
 
@@ -270,11 +262,46 @@ TEST_P(ChannelTest, ALoopedSoundPlaysAgainWithoutAGap) {
         ASSERT_EQ(played[i], static_cast<i16>((data[i % data.size()] - 128) * 256)) << i;
 }
 
+// A program that idles while its sound plays, as the message loop does, hears it to its end: the headless
+// clock moves on while the program spins.
+TEST_P(ChannelTest, AProgramThatSpinsWhileSoundPlaysHearsItToTheEnd) {
+    const Bytes data = Ramp(11025, 5);
+    const std::string path = Write("SPIN.WAV", WriteRiff("WAVE", {{"fmt ", WriteWaveFormat({})}, {"data", data}}));
+    ChannelPlayer player;
+    ASSERT_EQ(player.Open(path, m_Window, 1), 0);
+    plat::PumpAudio();
+    m_Capture.Clear();
+    const u32 start = m_Desktop.Backend().Ticks();
+    ASSERT_EQ(player.Play(), 0);
+    plat::Message m;
+    for (int guard = 0; !player.m_Finished && guard < 10000; ++guard) {
+        while (!plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_NOREMOVE)) {
+            if (!ServiceChannels()) break;
+            plat::LetTimePass();
+        }
+        if (player.m_Finished || !plat::GetMessage(&m, plat::kNoWindow, 0, 0)) break;
+        plat::DispatchMessage(&m);
+    }
+    EXPECT_TRUE(player.m_Finished);
+    const u32 took = m_Desktop.Backend().Ticks() - start;
+    EXPECT_GE(took, 500u);
+    EXPECT_LE(took, 1000u);
+    const std::vector<i16> played = m_Capture.Samples();
+    ASSERT_GE(played.size(), data.size());
+    for (std::size_t i = 0; i < data.size(); ++i)
+        ASSERT_EQ(played[i], static_cast<i16>((data[i] - 128) * 256)) << i;
+}
+
 TEST_P(ChannelTest, ChannelErrorsFollowItsState) {
     QVCWaveChannel none;
     EXPECT_EQ(none.Open(Params(m_Window, -1, &m_Pcm8)), kChannelNoNumber);
     EXPECT_FALSE(none.IsOpen());
     EXPECT_EQ(none.Play(), kChannelNotOpen);
+
+    QVCChannelParams noBlocks = Params(m_Window, 3, &m_Pcm8);
+    noBlocks.m_BlockSize = 0; // no division by it
+    EXPECT_EQ(none.Open(noBlocks), kSoundMissing);
+    EXPECT_FALSE(none.IsOpen());
 
     QVCWaveChannel c;
     ASSERT_EQ(c.Open(Params(m_Window, 3, &m_Pcm8)), 0);
@@ -338,6 +365,66 @@ TEST_P(ChannelTest, DevicesAreSharedByNumberAndClaimedByTheLowerNumber) {
     EXPECT_EQ(GetWaveDeviceCount(), 0);
 }
 
+TEST_P(ChannelTest, ASharedStreamOpensAgainForAnotherCompressedFormat) {
+    const Bytes a = WriteWaveFormat({2, 1, 22050, 11155, 512, 4, MsAdpcmExtension(1012), true});
+    const Bytes b = WriteWaveFormat({2, 1, 22050, 11025, 256, 4, MsAdpcmExtension(500), true});
+    QVCWaveChannel first;
+    QVCWaveChannel second;
+    QVCChannelParams pa = Params(m_Window, 0, reinterpret_cast<const plat::WaveFormatEx*>(a.data()));
+    QVCChannelParams pb = Params(m_Window, 1, reinterpret_cast<const plat::WaveFormatEx*>(b.data()));
+    pa.m_Bits = pb.m_Bits = 16;
+    ASSERT_EQ(first.Open(pa), 0);
+    ASSERT_EQ(second.Open(pb), 0);
+    ASSERT_NE(first.GetSoundBlock(), nullptr);
+    const plat::WaveOutHandle before = first.GetDevice()->GetWaveOut();
+    ASSERT_NE(second.GetSoundBlock(), nullptr);
+    if (!GetParam()) {
+        EXPECT_EQ(first.GetDevice(), second.GetDevice());
+        EXPECT_NE(second.GetDevice()->GetWaveOut(), before);
+        EXPECT_TRUE(second.GetDevice()->PlaysFormat(pb.m_Format));
+        EXPECT_FALSE(second.GetDevice()->PlaysFormat(pa.m_Format));
+    }
+    first.Close(0);
+    second.Close(1);
+}
+
+// The louder side plays at full level and the other is attenuated by the ratio of the two, whichever side
+// it is; any pair of volumes gives a pan DirectSound takes.
+TEST_P(ChannelTest, VolumesPanSymmetrically) {
+    UseDirectSound(GetParam(), 2);
+    struct Case {
+        u32 left;
+        u32 right;
+        bool leftLouder;
+    };
+    for (const Case& v : {Case{10000, 2500, true}, Case{2500, 10000, false}, Case{10000, 0, true}}) {
+        const std::string path =
+            Write("PAN.WAV", WriteRiff("WAVE", {{"fmt ", WriteWaveFormat({1, 1, 22050, 44100, 2, 16, {}, true})},
+                                                {"data", Bytes(44100, 0x20)}}));
+        ChannelPlayer player;
+        ASSERT_EQ(player.Open(path, m_Window, 1), 0);
+        EXPECT_EQ(player.m_Channel.SetVolume(v.left, v.right), 0);
+        plat::PumpAudio();
+        m_Capture.Clear();
+        ASSERT_EQ(player.Play(), 0);
+        EXPECT_EQ(player.m_Channel.GetError(), 0);
+        Step(50);
+        const std::vector<i16> s = m_Capture.Samples();
+        ASSERT_GE(s.size(), 4u);
+        const i16 full = 0x2020;
+        const i16 loud = v.leftLouder ? s[0] : s[1];
+        const i16 quiet = v.leftLouder ? s[1] : s[0];
+        if (GetParam()) {
+            EXPECT_EQ(loud, full);
+            EXPECT_LT(quiet, full / 100); // a quarter by volume is -75 dB as a pan
+        } else {
+            EXPECT_NEAR(loud, full, 2);
+            EXPECT_NEAR(quiet, full * static_cast<i32>(std::min(v.left, v.right)) / 10000, 2);
+        }
+        player.m_Channel.Close(1);
+    }
+}
+
 TEST_P(ChannelTest, ServiceDoesNotRunInsideItself) {
     if (!GetParam()) GTEST_SKIP() << "waveOut refills from its done messages, not from the service";
     const std::string path =
@@ -380,6 +467,20 @@ TEST(SoundSystem, DirectSoundOnNinetyFiveAndNtFourWhenItLoads) {
 bool NumberedTexts(u32 id, QVCString& out) {
     out = QVCString("message ") + QVCString(std::to_string(id).c_str());
     return true;
+}
+
+TEST(SoundSystem, WaveOutMessagesOfNoDeviceAndOtherMessages) {
+    EXPECT_EQ(OnWaveOutMessage(plat::MM_WOM_DONE, static_cast<plat::WaveOutHandle>(12345), nullptr), 0);
+    EXPECT_EQ(OnWaveOutMessage(plat::MM_WOM_CLOSE, static_cast<plat::WaveOutHandle>(12345), nullptr), 0);
+    EXPECT_EQ(OnWaveOutMessage(958, plat::kNoWaveOut, nullptr), 1);
+    EXPECT_EQ(OnWaveOutMessage(0x100, plat::kNoWaveOut, nullptr), 0x100 - 957);
+    plat::SetDirectSoundAvailable(false);
+    DetectDirectSound();
+    EXPECT_EQ(GetMasterVolume(), 10000); // the mapper plays at full volume
+    plat::SetDirectSoundAvailable(true);
+    DetectDirectSound();
+    EXPECT_EQ(GetMasterVolume(), 10000);
+    plat::StopAudio();
 }
 
 TEST(SoundSystem, TheStartUpCheckRetriesABusyDeviceAndReportsWhatFails) {
@@ -459,3 +560,120 @@ TEST(SoundSystem, TheLastDeviceGoesWhileTheTimerWaitsForTheLock) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// MS ADPCM against a decoder written elsewhere: sox encodes the fixtures and decodes them for reference.
+
+namespace {
+
+#ifdef QUARN_SOX
+const char* kSox = QUARN_SOX;
+#else
+const char* kSox = nullptr;
+#endif
+
+struct SoxFixture {
+    Bytes file;
+    std::vector<i16> decoded; // interleaved
+};
+
+// A sweep with a second tone, channels as asked, encoded by sox and decoded by it again.
+bool SoxEncode(const std::string& folder, u16 channels, SoxFixture& out) {
+    const std::string wav = folder + "/sox.wav";
+    const std::string raw = folder + "/sox.raw";
+    const std::string encode = std::string(kSox) + " -q -n -r 22050 -c " + std::to_string(channels) +
+                               " -e ms-adpcm '" + wav + "' synth 1.3 sine 300-3000 sine 440 vol 0.7";
+    const std::string decode = std::string(kSox) + " -q '" + wav + "' -t raw -e signed -b 16 -L '" + raw + "'";
+    if (std::system(encode.c_str()) != 0 || std::system(decode.c_str()) != 0) return false;
+    auto read = [](const std::string& path) {
+        Bytes b;
+        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+            int c;
+            while ((c = std::fgetc(f)) != EOF) b.push_back(static_cast<u8>(c));
+            std::fclose(f);
+        }
+        return b;
+    };
+    out.file = read(wav);
+    out.decoded = Pcm16(read(raw));
+    return !out.file.empty() && !out.decoded.empty();
+}
+
+// Our decoder's samples of a whole file, through the wave decoder and its converter to 16-bit PCM.
+std::vector<i16> DecodeOurs(const Bytes& file, u32* spb) {
+    testsupport::MemoryStream stream(file);
+    struct DirectSoundFormats {
+        DirectSoundFormats() { SetWaveUsesDirectSound(true); }
+        ~DirectSoundFormats() { SetWaveUsesDirectSound(false); }
+    } formats;
+    QVCWaveDecoder decoder(&stream);
+    std::vector<i16> out;
+    if (decoder.Open() != 0) return out;
+    const u8* record = reinterpret_cast<const u8*>(decoder.GetInfo(kInfoWaveFileFormat, nullptr));
+    QVCAdpcmFormat format;
+    if (!ReadAdpcmFormat(record, 18 + (record[16] | (record[17] << 8)), format)) return out;
+    *spb = format.m_SamplesPerBlock;
+    const u32 fileBlock = static_cast<u32>(decoder.GetInfo(kInfoWaveFileBytesPerBlock, nullptr));
+    Bytes all;
+    for (;;) {
+        QVCGlobalBlock item(kItemSoundBlock, fileBlock);
+        if (decoder.ReadItem(&item) != 0 || item.GetSize() == 0) break;
+        QVCBlockLock lock(&item);
+        all.insert(all.end(), lock.GetBytes(), lock.GetBytes() + item.GetSize());
+    }
+    Bytes pcm(all.size() / format.m_BlockAlign * format.m_SamplesPerBlock * 2 * format.m_Channels + 4096);
+    u32 produced = 0;
+    if (DecodeMsAdpcm(format, all.data(), static_cast<u32>(all.size()), pcm.data(), static_cast<u32>(pcm.size()),
+                      16, produced) != 0)
+        return out;
+    pcm.resize(produced);
+    return Pcm16(pcm);
+}
+
+class SoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (kSox == nullptr) GTEST_SKIP() << "sox is not installed: the MS ADPCM cross-check needs it";
+    }
+    testsupport::TempDrive m_Drive{'S'};
+};
+
+TEST_F(SoxTest, OurMsAdpcmDecodesAsSoxDoes) {
+    for (u16 channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        SoxFixture fixture;
+        ASSERT_TRUE(SoxEncode(m_Drive.Folder(), channels, fixture));
+        u32 spb = 0;
+        const std::vector<i16> ours = DecodeOurs(fixture.file, &spb);
+        ASSERT_FALSE(ours.empty());
+        // sox may stop at the fact chunk's count or play the last block whole.
+        const std::size_t n = std::min(ours.size(), fixture.decoded.size());
+        EXPECT_LE(std::max(ours.size(), fixture.decoded.size()) - n, std::size_t{spb} * channels);
+        EXPECT_GT(n, 22050u * channels);
+        std::size_t first = 0;
+        while (first < n && ours[first] == fixture.decoded[first]) ++first;
+        EXPECT_EQ(first, n) << "the first sample that differs";
+    }
+}
+
+} // namespace
+
+TEST_P(ChannelTest, SoxEncodedAdpcmPlaysAsSoxDecodesIt) {
+    if (kSox == nullptr) GTEST_SKIP() << "sox is not installed: the MS ADPCM cross-check needs it";
+    SoxFixture fixture;
+    ASSERT_TRUE(SoxEncode(m_Drive.Folder(), 2, fixture));
+    UseDirectSound(GetParam(), 2);
+    ChannelPlayer player;
+    ASSERT_EQ(player.Open(Write("SOX.WAV", fixture.file), m_Window, 1), 0);
+    plat::PumpAudio();
+    m_Capture.Clear();
+    ASSERT_EQ(player.Play(), 0);
+    for (int i = 0; i < 400 && !player.m_Finished; ++i) Step();
+    EXPECT_TRUE(player.m_Finished);
+    const std::vector<i16> played = m_Capture.Samples();
+    const std::size_t n = std::min(played.size(), fixture.decoded.size());
+    ASSERT_GT(n, 22050u * 2);
+    std::size_t first = 0;
+    while (first < n && played[first] == fixture.decoded[first]) ++first;
+    EXPECT_EQ(first, n) << "the first sample that differs";
+}
