@@ -5,6 +5,7 @@
 #include "engine/caret_services.h"
 #include "engine/data_discovery.h"
 #include "engine/drawing_services.h"
+#include "engine/munge_file.h"
 #include "engine/page_definition.h"
 #include "engine/panel_object.h"
 #include "engine/product_definition.h"
@@ -12,6 +13,7 @@
 #include "engine/shell_services.h"
 #include "engine/title_services.h"
 #include "foundation/error_report.h"
+#include "foundation/file_finder.h"
 #include "foundation/memory_reserve.h"
 #include "foundation/module.h"
 #include "foundation/settings.h"
@@ -48,6 +50,7 @@ public:
     explicit ProductServices(QVCProduct& product) : m_Product(product) {}
 
     QVCPage* GetCurrentPage() override { return m_Product.GetCurrentPage(); }
+    plat::MemoryHandle GetHighlightTable(u32 mode) override { return m_Product.GetHighlightTable(mode); }
     i32 GetOpenPageCount() override { return m_Product.GetPageCount(); }
     QVCPage* GetOpenPage(i32 index) override { return m_Product.GetPageList().GetAt(index); }
     QVCEventHandlerList* GetProductHandlers() override {
@@ -98,6 +101,9 @@ public:
     }
     bool UseWinG() override { return m_Product.UseWinG(); }
     plat::WindowHandle GetMainWindow() override { return m_Product.GetMainWindow(); }
+    QVCByteStream* OpenPackedResource(const char* name) override {
+        return m_Product.OpenPackedResource(name);
+    }
     u8 GetTransparentColourIndex() override {
         QVCProductDefinition* definition = m_Product.GetProductDefinition();
         return static_cast<u8>(definition ? definition->m_TransparentIndex : 255);
@@ -174,6 +180,9 @@ QVCProduct::~QVCProduct() {
     if (m_DefaultPalette != m_CurrentPalette) drawing.DeletePalette(m_DefaultPalette);
     drawing.DeletePalette(m_CurrentPalette);
     m_CurrentPalette = m_DefaultPalette = 0;
+    for (plat::MemoryHandle& table : m_HighlightTables)
+        if (table != nullptr) table = plat::GlobalFree(table);
+    if (m_GreyTable != nullptr) m_GreyTable = plat::GlobalFree(m_GreyTable);
     delete m_Caret;
     m_Caret = nullptr;
     delete m_Scheduler;
@@ -198,10 +207,35 @@ QVCProduct::~QVCProduct() {
         SetDisplayHost(nullptr);
         delete m_DisplayHost;
     }
+    delete m_PackedFile;
     if (g_Application == this) g_Application = nullptr;
 }
 
+QVCByteStream* QVCProduct::OpenPackedResource(const char* name) {
+    return m_PackedFile && name ? QVCMungeByteStream::Create(name, m_PackedFile) : nullptr;
+}
+
 QVCApplication::~QVCApplication() = default;
+
+plat::MemoryHandle QVCProduct::GetGreyTable() {
+    if (m_GreyTable == nullptr) m_GreyTable = Drawing().MakePaletteMap(10, 0);
+    return m_GreyTable;
+}
+
+plat::MemoryHandle QVCProduct::GetHighlightTable(u32 mode) {
+    // The tints of the highlight modes: unchanged, a yellow wash, darker, lighter, grey.
+    struct Tint {
+        u16 map;
+        u32 colour; // 0x00bbggrr
+    };
+    static constexpr Tint kTints[kHighlightModes] = {
+        {0, 0}, {1, 0x0080FFFF}, {1, 0x00A0A0A0}, {3, 0x00808080}, {6, 0},
+    };
+    if (mode >= kHighlightModes) return nullptr;
+    if (m_HighlightTables[mode] == nullptr)
+        m_HighlightTables[mode] = Drawing().MakePaletteMap(kTints[mode].map, kTints[mode].colour);
+    return m_HighlightTables[mode];
+}
 
 void QVCProduct::SetTitle(QVCTitle* title) {
     if (title == m_Title) return;
@@ -222,6 +256,14 @@ bool QVCProduct::Init() {
         return false;
     }
     m_MungedData = Shell().IsMungedData();
+    if (m_PackedFileSwitch && m_PackedFile == nullptr) {
+        // Beside the executable, else in the data folder.
+        QVCString name;
+        if (!name.LoadString(5403)) name = "quarn.mng";
+        QVCString path = GetExecutableFolder() + name;
+        if (!FileExists(path.GetBuffer())) path = Shell().GetDataPath() + "\\" + name;
+        m_PackedFile = new (std::nothrow) QVCMungeFile(path);
+    }
     m_StartTick = plat::GetTickCount();
 
     QVCDrawingServices& drawing = Drawing();

@@ -13,12 +13,15 @@
 #include "foundation/object.h"
 #include "foundation/point.h"
 #include "foundation/string.h"
+#include "platform/memory/global_memory.h"
 #include "platform/window/types.h"
 
 class QVCAction;
 class QVCActionScheduler;
 class QVCCaretManager;
 class QVCDisplayHost;
+class QVCMungeFile;
+class QVCByteStream;
 class QVCPageDefinition;
 class QVCPanelDefinition;
 class QVCPanelList;
@@ -114,7 +117,7 @@ public:
     // Slot -1: the owner's first active slot.
     bool StopTimer(QVCObject* owner, i32 slot);
     bool StopTimerSlot(i32 slot);
-    i16 OnTimer(const QVCTimerMessage* message);
+    i16 OnTimer(const QVCTimerMessage* message) override;
     bool ClearTimerOwner(QVCObject* owner);
     const QVCTimerSlot& GetTimerSlot(i32 slot) const { return m_Timers[slot]; }
 
@@ -183,10 +186,22 @@ public:
     void SetStartEntry(i32 entry) { m_StartEntry = entry; }
     void SetCompiledData(u16 compiled) { m_CompiledData = compiled; }
     u16 IsMungedData() const { return m_MungedData; }
+    // The packed-file switch (off unless a program turns it on): Init then opens the packed resource
+    // file, through which pictures are read first.
+    void SetPackedFileSwitch(u16 on) { m_PackedFileSwitch = on; }
+    QVCMungeFile* GetPackedFile() const { return m_PackedFile; }
+    // A stream on a member of the open packed file, which the caller deletes; null without one.
+    QVCByteStream* OpenPackedResource(const char* name);
     u32 GetStartTick() const { return m_StartTick; }
     QVCCaretManager* GetCaretManager() const { return m_Caret; }
     QVCCursorManager& GetCursorManager() { return m_Cursor; }
     QVCActionScheduler* GetScheduler() const { return m_Scheduler; }
+    // The tint of a hotspot highlight mode 0-4, made for the current palette on first use; null for other
+    // modes and when it cannot be made.
+    plat::MemoryHandle GetHighlightTable(u32 mode);
+    static constexpr u32 kHighlightModes = 5;
+    // The grey of inactive areas and popup shadows, made for the current palette on first use.
+    plat::MemoryHandle GetGreyTable();
     // The executable's folder, computed once.
     const QVCString& GetExecutableFolder();
 
@@ -204,6 +219,8 @@ private:
 
     QVCCursorManager m_Cursor;
     u16 m_MungedData = 0;
+    u16 m_PackedFileSwitch = 0;
+    QVCMungeFile* m_PackedFile = nullptr; // owned
     u16 m_CompiledData = 0;
     QVCTitleData m_Data; // the string table, the object offset index and the open data-file stream
     i32 m_StartEntry = 1;
@@ -232,6 +249,8 @@ private:
     u16 m_CoverageSwitch = 0;
     QVCCoverageLog* m_Coverage = nullptr; // owned; null while closed
     QVCObject* m_TimerOwner = nullptr;
+    plat::MemoryHandle m_HighlightTables[kHighlightModes] = {}; // owned
+    plat::MemoryHandle m_GreyTable = nullptr;                   // owned
 
     plat::WindowHandle m_MainWindow = plat::kNoWindow;
     plat::WindowHandle m_SplashWindow = plat::kNoWindow;

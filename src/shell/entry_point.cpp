@@ -1,17 +1,26 @@
 #include "shell/entry_point.h"
+#include "shell/menu.h"
+
+#include "shell/coverage_log.h"
+#include "shell/printing.h"
 
 #include "engine/action_scheduler.h"
+#include "engine/anim_hotspot.h"
 #include "engine/caret_services.h"
 #include "engine/change_page_action.h"
 #include "engine/data_discovery.h"
 #include "engine/hotspot.h"
 #include "engine/page.h"
 #include "engine/panel_object.h"
+#include "engine/play_pics_animation.h"
+#include "engine/popup_page.h"
 #include "engine/product.h"
 #include "engine/resource.h"
 #include "engine/shell_services.h"
 #include "engine/title_services.h"
+#include "foundation/alert_dialog.h"
 #include "foundation/developer.h"
+#include "foundation/error_log.h"
 #include "foundation/error_report.h"
 #include "foundation/memory_reserve.h"
 #include "foundation/settings.h"
@@ -40,7 +49,6 @@ constexpr u16 kIconId = 1900;
 plat::SingleInstance* g_Instance = nullptr;
 std::string g_InstanceFolder;
 u32 g_IdleCounter = 0;
-plat::WindowHandle g_MenuOwner = plat::kNoWindow;
 
 QVCWindowClass PageWindowClass() {
     QVCWindowClass c;
@@ -77,6 +85,7 @@ public:
     }
     u16 IsApplicationActive() override { return GetMainWindowDispatcher().IsApplicationActive(); }
     QVCString GetDataPath() override { return ::GetDataPath(); }
+    QVCString GetMungePath() override { return DeveloperOptions().m_MungePath; }
     QVCString GetPagesPath() override { return DeveloperOptions().m_PagesPath; }
     u16 GetDisplayPageName() override { return DeveloperOptions().m_DisplayPageName; }
     u16 GetTestSwitch() override { return DeveloperOptions().m_TestSwitch; }
@@ -120,14 +129,22 @@ void CloseSingleInstance() {
 }
 
 int WinMain(void* instance, void* previousInstance, char* commandLine, int /*show*/) {
+    // The error log is held open from here to the end of the run; reports go to it.
+    static QVCFileErrorLog* log = new QVCFileErrorLog;
+    SetErrorLog(log);
+    OpenErrorLog();
     LoadVersionInfo();
     SetDrawingServices(&SlateDrawing());
-    if (CheckSingleInstance()) return 0;
+    if (CheckSingleInstance()) {
+        CloseErrorLog();
+        return 0;
+    }
     QVCStartRecord start{instance, previousInstance, commandLine};
     int code = 0;
     if (InitApplication(&start)) code = RunMessageLoop();
     CloseSingleInstance();
     ShutdownApplication();
+    CloseErrorLog();
     return code;
 }
 
@@ -139,11 +156,19 @@ bool InitApplication(QVCStartRecord* start) {
 bool CreateApplication(QVCStartRecord* start) {
     RegisterPageNavigationActions();
     RegisterHotspotClass();
+    RegisterPopupPageType();
+    RegisterAnimHotspotClass();
     RegisterBitmapClass();
     RegisterMediaActions();
+    InstallPlayPicsAnimation();
     SetShellServices(&TheShellServices());
+    SetAlertDialogOwner([] {
+        QVCProduct* application = GetApplication();
+        return application ? application->GetMainWindow() : plat::kNoWindow;
+    });
     LoadDeveloperOptions(start ? start->m_CommandLine : nullptr);
     InstallDeveloperOptions();
+    InstallCoverageLog();
     const QVCDeveloperOptions& options = DeveloperOptions();
     SetLanguageFromCountry(GetVersionLanguage(), options.m_Country.GetBuffer());
     CheckFreeMemory(options.m_MinimumkRAM);
@@ -235,9 +260,23 @@ plat::WindowHandle CreateMainWindow(const QVCString& title, i32 width, i32 heigh
 }
 
 bool BuildSystemMenu() {
-    // The system menu's About entry comes with the menus; the menu owner is the main window.
+    MenuRegistry* registry = MenuRegistry::create();
+    if (registry == nullptr) return false;
     QVCProduct* application = GetApplication();
-    g_MenuOwner = application ? application->GetMainWindow() : plat::kNoWindow;
+    SetMenuOwnerWindow(application ? application->GetMainWindow() : plat::kNoWindow);
+    Menu* menu = registry->AddMenu(new (std::nothrow) Menu("The System Menu", "SystemMenu"));
+    if (menu == nullptr) return false;
+    menu->AddSeparator("-");
+    QVCString about;
+    if (!about.LoadString(3012)) about = "&About ...";
+    menu->AddItem(about, "item",
+                  new SimpleCommandConst<QVCMainWindowDispatcher>(&GetMainWindowDispatcher(),
+                                                                  &QVCMainWindowDispatcher::ShowAboutDialog),
+                  1);
+    if (IsDeveloperMode() && DeveloperOptions().m_DisableDialog) {
+        menu->AddSeparator("-");
+        menu->AddItem("Enable Options Dialog", "item", new QVCValueCommand(SetDisableDialog, 0), 1);
+    }
     return true;
 }
 
@@ -270,6 +309,7 @@ void ShutdownApplication() {
         SetApplication(nullptr);
         FreeMemoryReserve();
     }
+    FreePrinterDialogRecord();
     SetShellServices(nullptr);
 }
 
@@ -310,6 +350,7 @@ void OnWindowDestroyed(plat::WindowHandle w) {
     if (application != nullptr && application->GetCaretManager() != nullptr)
         application->GetCaretManager()->OnWindowDestroyed(w);
     if (application == nullptr || w == application->GetMainWindow()) {
+        MenuRegistry::destroy();
         plat::PostQuitMessage(0);
         return;
     }

@@ -153,6 +153,7 @@ public:
     std::vector<std::optional<std::vector<std::uint8_t>>> m_Objects;
     QVCProduct* m_App = nullptr;
     TestTitle* m_TitleObject = nullptr; // owned by the application
+    u16 m_PackedFileSwitch = 0;         // handed to the application before its start-up
 };
 
 } // namespace apptest

@@ -7,6 +7,7 @@
 #include "foundation/error_report.h"
 #include "foundation/scripted_presenter.h"
 #include "riff_writer.h"
+#include "sound_host.h"
 #include "memory_stream.h"
 #include "temp_drive.h"
 
@@ -25,13 +26,6 @@ using testsupport::WriteWaveFormat;
 using Bytes = std::vector<u8>;
 
 namespace {
-
-plat::LResult HostProc(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam) {
-    if (message >= plat::MM_WOM_OPEN && message <= plat::MM_WOM_DONE)
-        return OnWaveOutMessage(message, static_cast<plat::WaveOutHandle>(wParam),
-                                reinterpret_cast<plat::WaveHdr*>(lParam));
-    return plat::DefWindowProc(w, message, wParam, lParam);
-}
 
 // Plays a wave file on a channel as the wave resources do: the first blocks before the channel plays, then
 // one block for each that has played, until the sound is out and nothing is left to play.
@@ -139,13 +133,7 @@ protected:
     testsupport::HeadlessDesktop m_Desktop;
     plat::CaptureSink m_Capture;
     testsupport::TempDrive m_Drive{'T'};
-    plat::WindowHandle m_Window = [] {
-        plat::WindowClass cls;
-        cls.name = "SoundHost";
-        cls.proc = HostProc;
-        plat::RegisterClass(cls);
-        return plat::CreateWindowEx(0, "SoundHost", "", plat::WS_POPUP, 0, 0, 10, 10, plat::kNoWindow, nullptr);
-    }();
+    plat::WindowHandle m_Window = media_test::MakeSoundHostWindow();
     const plat::WaveFormatEx m_Pcm8{1, 1, 22050, 22050, 1, 8, 0};
 };
 
@@ -272,6 +260,36 @@ TEST_P(ChannelTest, ALoopedSoundPlaysAgainWithoutAGap) {
     ASSERT_GE(played.size(), 2 * data.size());
     for (std::size_t i = 0; i < 2 * data.size(); ++i)
         ASSERT_EQ(played[i], static_cast<i16>((data[i % data.size()] - 128) * 256)) << i;
+}
+
+// A program that idles while its sound plays, as the message loop does, hears it to its end: the headless
+// clock moves on while the program spins.
+TEST_P(ChannelTest, AProgramThatSpinsWhileSoundPlaysHearsItToTheEnd) {
+    const Bytes data = Ramp(11025, 5);
+    const std::string path = Write("SPIN.WAV", WriteRiff("WAVE", {{"fmt ", WriteWaveFormat({})}, {"data", data}}));
+    ChannelPlayer player;
+    ASSERT_EQ(player.Open(path, m_Window, 1), 0);
+    plat::PumpAudio();
+    m_Capture.Clear();
+    const u32 start = m_Desktop.Backend().Ticks();
+    ASSERT_EQ(player.Play(), 0);
+    plat::Message m;
+    for (int guard = 0; !player.m_Finished && guard < 10000; ++guard) {
+        while (!plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_NOREMOVE)) {
+            if (!ServiceChannels()) break;
+            plat::LetTimePass();
+        }
+        if (player.m_Finished || !plat::GetMessage(&m, plat::kNoWindow, 0, 0)) break;
+        plat::DispatchMessage(&m);
+    }
+    EXPECT_TRUE(player.m_Finished);
+    const u32 took = m_Desktop.Backend().Ticks() - start;
+    EXPECT_GE(took, 500u);
+    EXPECT_LE(took, 1000u);
+    const std::vector<i16> played = m_Capture.Samples();
+    ASSERT_GE(played.size(), data.size());
+    for (std::size_t i = 0; i < data.size(); ++i)
+        ASSERT_EQ(played[i], static_cast<i16>((data[i] - 128) * 256)) << i;
 }
 
 TEST_P(ChannelTest, ChannelErrorsFollowItsState) {

@@ -4,7 +4,10 @@
 #include "riff_writer.h"
 
 #include <atomic>
+#include <cstdio>
+#include <unistd.h>
 #include <gtest/gtest.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -117,6 +120,23 @@ TEST_F(AudioTest, HeadersPlayInOrderAgainstTheClock) {
     ASSERT_GE(played.size(), expected.size());
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), played.begin()));
     EXPECT_TRUE(std::all_of(played.begin() + static_cast<long>(expected.size()), played.end(), [](i16 s) { return s == 0; }));
+    // The capture as a WAVE file: 16-bit mono at the device's rate, the samples as played.
+    char folder[] = "/tmp/quarn-capture-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/capture.wav";
+    ASSERT_TRUE(m_Capture.WriteWave(file));
+    std::vector<u8> bytes;
+    if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+        for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<u8>(c));
+        std::fclose(f);
+    }
+    std::remove(file.c_str());
+    rmdir(folder);
+    ASSERT_EQ(bytes.size(), 44 + played.size() * 2);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+    EXPECT_EQ(bytes[22], 1);                                          // channels
+    EXPECT_EQ(bytes[24] | (bytes[25] << 8), 22050);                   // rate
+    EXPECT_EQ(static_cast<i16>(bytes[44] | (bytes[45] << 8)), played[0]);
     u32 position = 0;
     EXPECT_EQ(WaveOutGetPosition(h, &position), MMSYSERR_NOERROR);
     EXPECT_EQ(position, 3u * 2205 * 2);

@@ -165,6 +165,50 @@ TEST_F(RunTest, HeadlessTourReachesEveryPageItClicks) {
     EXPECT_TRUE(Same(image.At(5, 40), sampletitle::Colour{0, 0, 0}));
 }
 
+TEST_F(RunTest, TheHotspotOpensThePopupPageAndItsCloseBoxClosesIt) {
+    // Screen points of the main window's client points: its client area starts at (1, 21).
+    auto at = [](int x, int y) { return " " + std::to_string(x + 1) + " " + std::to_string(y + 21) + "\n"; };
+    const sampletitle::Area window = sampletitle::PopupWindow();
+    const sampletitle::Area close = sampletitle::PopupCloseBox();
+    const int panelX = window.m_Left + sampletitle::kPopupWidth / 2;
+    const int panelY = window.m_Top + sampletitle::kPopupCaption + sampletitle::kPopupHeight / 2;
+    const std::string shots = m_Dir + "/popup";
+    const std::string tour = "500 click left" + at(sampletitle::kPopupHotspot.m_Left + 20, panelY) +
+                             "1500 screenshot " + shots + "1.png\n" +
+                             "2000 click left" + at(close.CentreX(), close.CentreY()) +
+                             "3000 screenshot " + shots + "2.png\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+
+    Image open, closed;
+    ASSERT_TRUE(ReadPng(shots + "1.png", &open));
+    ASSERT_TRUE(ReadPng(shots + "2.png", &closed));
+    // Open: the popup's panel over the front page, its caption bar above it, its shadow beside it.
+    EXPECT_TRUE(Same(open.At(panelX + 1, panelY + 21), sampletitle::kPopupColour));
+    EXPECT_FALSE(Same(open.At(window.m_Left + 60 + 1, window.m_Top + 5 + 21), sampletitle::kPopupColour));
+    EXPECT_EQ(PageShown(shots + "1.png"), sampletitle::kFrontPage);
+    // Closed: the section picture shows there again, as it is (the hotspot's light is out).
+    EXPECT_TRUE(Same(closed.At(panelX + 1, panelY + 21), sampletitle::ContentColour(sampletitle::kFrontPage)));
+    EXPECT_EQ(PageShown(shots + "2.png"), sampletitle::kFrontPage);
+}
+
+TEST_F(RunTest, TheAnimationHotspotPlaysItsAnimationWhereItIsClicked) {
+    auto at = [](int x, int y) { return " " + std::to_string(x + 1) + " " + std::to_string(y + 21) + "\n"; };
+    const sampletitle::Area& a = sampletitle::kAnimationHotspot;
+    const std::string shots = m_Dir + "/anim";
+    const std::string tour = Click(500, sampletitle::kWorldPage) + "1500 screenshot " + shots + "1.png\n" +
+                             "2000 click left" + at(a.CentreX(), a.CentreY()) + "3600 screenshot " + shots +
+                             "2.png\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    Image before, playing;
+    ASSERT_TRUE(ReadPng(shots + "1.png", &before));
+    ASSERT_TRUE(ReadPng(shots + "2.png", &playing));
+    // The animation's corner: the world page's blue before, the animation's ground once its frames show.
+    const int x = a.m_Left + 2 + 1, y = a.m_Top + 2 + 21;
+    EXPECT_TRUE(Same(before.At(x, y), sampletitle::ContentColour(sampletitle::kWorldPage)));
+    EXPECT_FALSE(Same(playing.At(x, y), sampletitle::ContentColour(sampletitle::kWorldPage)));
+    EXPECT_EQ(PageShown(shots + "2.png"), sampletitle::kWorldPage);
+}
+
 TEST_F(RunTest, StartOptionOpensTheStartEntry) {
     // The title has one start page: every entry opens it.
     const std::string shot = m_Dir + "/start.png";
@@ -217,6 +261,9 @@ TEST_F(RunTest, WindowUnderXvfbShowsTheFirstPageAndEndsOnClose) {
     testsupport::VirtualDisplay display;
     std::string why;
     if (!display.Start(&why)) GTEST_SKIP() << "Xvfb cannot start here: " << why;
+    // A first run, headless, answers the first-run message (the INI file copied to the registry), which a
+    // window would show in the alert dialog.
+    ASSERT_EQ(Run({"--backend=headless"}), 0) << m_Output;
     const pid_t pid = Start({"--backend=sdl"}, display.Display());
     ASSERT_GT(pid, 0);
     // The screen of the display, taken once the first page is painted.
