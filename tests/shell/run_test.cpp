@@ -290,6 +290,7 @@ TEST_F(RunTest, WindowUnderXvfbPlaysTheFrontPagesSoundsThroughSdl) {
     testsupport::VirtualDisplay display;
     std::string why;
     if (!display.Start(&why)) GTEST_SKIP() << "Xvfb cannot start here: " << why;
+    ASSERT_EQ(Run({"--backend=headless"}), 0) << m_Output; // the first-run message, answered
     // SDL's disk driver writes what the device plays to a file: 16-bit samples.
     const std::string raw = m_Dir + "/sound.raw";
     const pid_t pid =
