@@ -423,6 +423,21 @@ TEST_P(MediaActionTest, PlayPicsDrawsItsFramesWithTheirSoundAndFinishesAtTheEnd)
     EXPECT_STREQ(text.GetBuffer(), "SPIN, 1, 0, 1, 0, 0, 1, 0, 1, 20, 10, 0, 0, 0, 0");
 }
 
+TEST_P(MediaActionTest, AClickThatStopsAnAnimationFinishesItsAction) {
+    Samples sound;
+    Write("SPIN.ANI", Animation(10, 10, sound));
+    TestOwner owner;
+    auto* play = Load<PlayPics>("PlayPics", PicsRecord("SPIN", 1, 0, 1, 0, 0), &owner);
+    ASSERT_NE(play, nullptr);
+    play->Execute();
+    for (int i = 0; i < 50; ++i)
+        Step();
+    ASSERT_EQ(play->IsRunning(), 1);
+    EXPECT_EQ(ServiceResources(0), 1) << "media was playing";
+    EXPECT_EQ(play->IsRunning(), 0);
+    EXPECT_EQ(play->IsDone(), 1) << "so that the actions queued behind it go on";
+}
+
 TEST_P(MediaActionTest, StopPicsPausesWhereItIsAndSeekPicsRewinds) {
     Samples sound;
     Write("SPIN.ANI", Animation(10, 10, sound));
