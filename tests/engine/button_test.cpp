@@ -50,6 +50,16 @@ protected:
         m_Objects.m_World.Pump();
         return Log();
     }
+    // Gives the button a 4x1 picture whose first pixel is see-through: point (11, 21) reads it, (12, 21)
+    // the next.
+    static void PaintSeeThrough(QVCButton* button) {
+        ASSERT_EQ(button->Prepare(), 1);
+        TestPicture* picture = Drawer().PictureOf(&button->GetNormalPicture());
+        ASSERT_NE(picture, nullptr);
+        picture->m_Width = 4;
+        picture->m_Height = 1;
+        picture->m_Bits = {255, 7, 7, 7};
+    }
     const std::string& Cursor() const { return m_Objects.m_World.m_Product.m_Cursor; }
 
     RecordPanel m_Objects;
@@ -99,19 +109,10 @@ TEST_F(ButtonTest, HeldButtonsShowThePressedPictureOnlyOverThemselves) {
 }
 
 TEST_F(ButtonTest, TransparentPixelsMissUnlessTheWholeRectangleCounts) {
-    // A 4x1 picture whose first pixel is see-through: point (11, 21) reads it, (12, 21) the next.
-    auto paint = [](QVCButton* button) {
-        ASSERT_EQ(button->Prepare(), 1);
-        TestPicture* picture = Drawer().PictureOf(&button->GetNormalPicture());
-        ASSERT_NE(picture, nullptr);
-        picture->m_Width = 4;
-        picture->m_Height = 1;
-        picture->m_Bits = {255, 7, 7, 7};
-    };
     const QVCPoint clear(11, 21);
     const QVCPoint solid(12, 21);
     QVCButton* transparent = Load(4);
-    paint(transparent);
+    PaintSeeThrough(transparent);
     transparent->SetState(kStateSelected);
     EXPECT_EQ(transparent->OnClick(&clear, 0), 1);
     EXPECT_TRUE(transparent->TestState(kStateSelected)); // missed
@@ -119,7 +120,7 @@ TEST_F(ButtonTest, TransparentPixelsMissUnlessTheWholeRectangleCounts) {
     EXPECT_FALSE(transparent->TestState(kStateSelected));
 
     QVCButton* whole = Load(5);
-    paint(whole);
+    PaintSeeThrough(whole);
     whole->SetState(kStateSelected);
     EXPECT_EQ(whole->OnClick(&clear, 0), 1);
     EXPECT_FALSE(whole->TestState(kStateSelected));
@@ -143,12 +144,7 @@ TEST_F(ButtonTest, OnlyAnEnabledButtonReleasedOverItselfFiresAndShowsItsCursor) 
 
     // Over a see-through pixel of a transparent button: no click and the arrow.
     QVCButton* transparent = Load(4);
-    ASSERT_EQ(transparent->Prepare(), 1);
-    TestPicture* picture = Drawer().PictureOf(&transparent->GetNormalPicture());
-    ASSERT_NE(picture, nullptr);
-    picture->m_Width = 4;
-    picture->m_Height = 1;
-    picture->m_Bits = {255, 7, 7, 7};
+    PaintSeeThrough(transparent);
     const QVCPoint clear(11, 21), solid(12, 21);
     EXPECT_TRUE(Click(transparent, clear).empty());
     transparent->OnMouseMove(&clear);
