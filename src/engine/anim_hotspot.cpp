@@ -206,8 +206,8 @@ i16 QVCAnimHotspot::OnClick(const QVCPoint* point, u16 flags) {
 
 i16 QVCAnimHotspot::OnTimer(const QVCTimerMessage* /*message*/) {
     if (m_Animation == nullptr || !m_Animation->IsDone()) return 1;
-    if (m_Mode == kClickOnly) {
-        // An animation that plays by itself loops.
+    if (m_Mode == kClickOnly && FindHost() == m_Host) {
+        // An animation that plays by itself loops, while the page it plays in is open.
         m_Animation->StopAtStart();
         if (m_Animation->Trigger(0)) return 1;
     }

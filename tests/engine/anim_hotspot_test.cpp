@@ -40,6 +40,16 @@ protected:
         return false;
     }
 
+    // Opens page 7 with one panel, where animations that play in a child play.
+    TestPage* OpenPageSeven() {
+        TestPage* page = m_Objects.m_World.OpenPage(QVCRect(0, 0, 100, 100));
+        page->Definition()->m_PageId = 7;
+        auto* host = new QVCDisplayPanel;
+        host->SetPage(page);
+        page->Definition()->m_Panels.AddTail(host);
+        return page;
+    }
+
     RecordPanel m_Objects;
 };
 
@@ -138,11 +148,7 @@ TEST_F(AnimHotspotTest, PlayedInAnotherPageItFollowsThatPageClosingAndOpeningAga
     ASSERT_TRUE(m_Objects.Open({w.Data()}));
     EngineFixture& world = m_Objects.m_World;
     EXPECT_EQ(m_Objects.Load<QVCAnimHotspot>(0), nullptr); // page 7 is not open
-    TestPage* target = world.OpenPage(QVCRect(0, 0, 100, 100));
-    target->Definition()->m_PageId = 7;
-    auto* host = new QVCDisplayPanel;
-    host->SetPage(target);
-    target->Definition()->m_Panels.AddTail(host);
+    TestPage* target = OpenPageSeven();
     QVCAnimHotspot* hotspot = m_Objects.Load<QVCAnimHotspot>(0);
     ASSERT_NE(hotspot, nullptr);
 
@@ -161,6 +167,34 @@ TEST_F(AnimHotspotTest, PlayedInAnotherPageItFollowsThatPageClosingAndOpeningAga
     EXPECT_EQ(hotspot->OnClick(&inside, 0), 1);
     EXPECT_TRUE(Logged("setup ANIM\\FLY 0 -1 1 at 5,6"));
     EXPECT_TRUE(Logged("trigger"));
+}
+
+TEST_F(AnimHotspotTest, AnAnimationLoopingInAnotherPageEndsWhenThatPageCloses) {
+    ObjectSpec spec;
+    spec.style = kStylePlayInChild | kStyleAutoPlay;
+    spec.rect = QVCRect(10, 20, 50, 60);
+    testsupport::RecordWriter w;
+    WriteObject(w, spec);
+    w.ClassHeader("QVCAnimHotspot").String("ANIM\\FLY").I16(7).U32(5).U32(6).I16(QVCAnimHotspot::kClickOnly);
+    w.U16(0).U16(0).I16(0);
+    ASSERT_TRUE(m_Objects.Open({w.Data()}));
+    EngineFixture& world = m_Objects.m_World;
+    OpenPageSeven();
+    QVCAnimHotspot* hotspot = m_Objects.Load<QVCAnimHotspot>(0);
+    ASSERT_NE(hotspot, nullptr);
+    EXPECT_EQ(hotspot->Open(), 1);
+    auto* animation = static_cast<FakeAnimation*>(hotspot->GetAnimation());
+    animation->Finish(1);
+    Log().clear();
+    EXPECT_EQ(hotspot->OnTimer(nullptr), 1);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"stop at start", "trigger"})); // round again
+
+    world.m_Product.m_Open.pop_back(); // page 7 closes
+    animation->Finish(1);
+    Log().clear();
+    EXPECT_EQ(hotspot->OnTimer(nullptr), 1);
+    EXPECT_FALSE(Logged("trigger"));
+    EXPECT_FALSE(hotspot->IsTiming());
 }
 
 TEST_F(AnimHotspotTest, FixedPositionMovesTheAnimationWithTheHotspot) {
