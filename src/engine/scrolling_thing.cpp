@@ -30,7 +30,7 @@ QVCScrollingThing::QVCScrollingThing() {
 
 QVCScrollingThing::~QVCScrollingThing() {
     std::vector<QVCScrollingThing*>& living = Living();
-    living.erase(std::find(living.begin(), living.end(), this));
+    if (auto it = std::find(living.begin(), living.end(), this); it != living.end()) living.erase(it);
     // Neither side may keep pointing at an object that is gone.
     if (m_Partner != nullptr && m_Partner->m_Follower == this) m_Partner->m_Follower = nullptr;
     for (QVCScrollingThing* other : living)
