@@ -88,22 +88,34 @@ i16 QVCAnimHotspot::Load(QVCStream* stream, QVCPanelObject* owner, const QVCClas
     return 1;
 }
 
-i16 QVCAnimHotspot::LoadAnimation() {
-    if (!m_NeedsLoading && m_Animation != nullptr) {
-        m_Animation->MoveTo(m_Current);
-        return 1;
-    }
+QVCObject* QVCAnimHotspot::FindHost() {
     // The animation draws on its host's slate: the hotspot's own, which is its panel's.
-    QVCObject* host = this;
-    if (TestStyle(kStylePlayInChild)) {
-        QVCPanelObject* panel = GetPanel();
-        QVCPage* page = panel ? panel->GetPage() : nullptr;
-        const QVCPageDefinition* definition = page ? page->GetPageDefinition() : nullptr;
-        if (definition == nullptr || !NamesEqual(definition->m_PageType, ChildPageType())) {
-            host = ChildHost(m_TargetPageId);
-            if (host == nullptr) return 0;
+    if (!TestStyle(kStylePlayInChild)) return this;
+    QVCPanelObject* panel = GetPanel();
+    QVCPage* page = panel ? panel->GetPage() : nullptr;
+    const QVCPageDefinition* definition = page ? page->GetPageDefinition() : nullptr;
+    if (definition != nullptr && NamesEqual(definition->m_PageType, ChildPageType())) return this;
+    return ChildHost(m_TargetPageId);
+}
+
+i16 QVCAnimHotspot::LoadAnimation() {
+    QVCObject* host = FindHost();
+    if (!m_NeedsLoading && m_Animation != nullptr) {
+        if (host == m_Host) {
+            m_Animation->MoveTo(m_Current);
+            return 1;
         }
+        // The page it played in has closed (or another took its place): it is set up again there.
+        StopTiming();
+        EndPlayingBusy();
+        m_Animation->PauseAnimation();
+        ForgetScheduledAction(m_Animation);
+        delete m_Animation;
+        m_Animation = nullptr;
+        m_Host = nullptr;
+        m_NeedsLoading = 1;
     }
+    if (host == nullptr) return 0;
     QVCPictureAnimationAction* animation = CreatePictureAnimationAction();
     if (animation == nullptr) return 0;
     // Channel 0: a channel of -1 could never open.
@@ -120,8 +132,13 @@ i16 QVCAnimHotspot::LoadAnimation() {
     animation->SetOwner(this);
     delete m_Animation;
     m_Animation = animation;
+    m_Host = host;
     m_NeedsLoading = 0;
     return 1;
+}
+
+i16 QVCAnimHotspot::HostIsThere() {
+    return (m_Animation != nullptr && FindHost() == m_Host) || LoadAnimation();
 }
 
 void QVCAnimHotspot::StartTiming() {
@@ -155,7 +172,8 @@ void QVCAnimHotspot::ReleaseOnDemand() {
 i16 QVCAnimHotspot::Open() {
     if (!TestStyle(kStyleAutoPlay)) return 1;
     if (TestStyle(kStyleLoadOnDemand) && !LoadAnimation()) return 0;
-    if (m_Animation != nullptr && m_Animation->Execute()) {
+    if (!HostIsThere()) return 0;
+    if (m_Animation->Execute()) {
         BeginPlayingBusy();
         StartTiming();
     }
@@ -174,7 +192,7 @@ i16 QVCAnimHotspot::OnClick(const QVCPoint* point, u16 flags) {
         if (!TestStyle(kStyleAlwaysActive)) return 1;
     }
     if (TestStyle(kStyleLoadOnDemand) && !LoadAnimation()) return 0;
-    if (m_Animation == nullptr) return 0;
+    if (!HostIsThere()) return 0;
     if (m_Animation->HasFinished() || point == nullptr || !m_Rect.Contains(*point)) return 1;
     if (!m_Animation->IsAtStart()) m_Animation->RewindAnimation();
     if (!m_Animation->Trigger(0)) {
@@ -188,8 +206,8 @@ i16 QVCAnimHotspot::OnClick(const QVCPoint* point, u16 flags) {
 
 i16 QVCAnimHotspot::OnTimer(const QVCTimerMessage* /*message*/) {
     if (m_Animation == nullptr || !m_Animation->IsDone()) return 1;
-    if (m_Mode == kClickOnly) {
-        // An animation that plays by itself loops.
+    if (m_Mode == kClickOnly && FindHost() == m_Host) {
+        // An animation that plays by itself loops, while the page it plays in is open.
         m_Animation->StopAtStart();
         if (m_Animation->Trigger(0)) return 1;
     }

@@ -43,9 +43,15 @@ private:
     void BeginPlayingBusy();
     void EndPlayingBusy();
     void ReleaseOnDemand();
+    // Where the animation plays: the hotspot, or with PlayInChild a panel of the target page; null when
+    // that page is not open.
+    QVCObject* FindHost();
+    // The animation's host is still where it plays, or it was set up again where the host is now.
+    i16 HostIsThere();
 
     i32 m_Message = 0;
     QVCPictureAnimationAction* m_Animation = nullptr; // owned
+    QVCObject* m_Host = nullptr;                       // what the animation plays in
     QVCString m_AnimationName;
     i32 m_TargetPageId = 0;
     u16 m_NeedsLoading = 1;

@@ -114,6 +114,8 @@ bool QVCCursorManager::SetSystem(const char* name, u32 idc) {
 }
 
 bool QVCCursorManager::SetNamed(const QVCString& name) {
+    // The resource already shown: loading it again would give the cursor that is current.
+    if (m_Named != plat::kNoCursor && m_Named == plat::GetCursor() && m_Current == name) return true;
     const plat::CursorHandle cursor = LoadNamedCursor(name);
     if (cursor == plat::kNoCursor) return false;
     if (cursor == plat::GetCursor()) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -16,10 +17,24 @@ i32 Saturate(i64 v) {
 
 } // namespace
 
+// Every scrolling thing that exists: a partner knows only its latest follower, so one that goes finds the
+// others that follow it here.
+std::vector<QVCScrollingThing*>& QVCScrollingThing::Living() {
+    static auto* living = new std::vector<QVCScrollingThing*>;
+    return *living;
+}
+
+QVCScrollingThing::QVCScrollingThing() {
+    Living().push_back(this);
+}
+
 QVCScrollingThing::~QVCScrollingThing() {
+    std::vector<QVCScrollingThing*>& living = Living();
+    if (auto it = std::find(living.begin(), living.end(), this); it != living.end()) living.erase(it);
     // Neither side may keep pointing at an object that is gone.
     if (m_Partner != nullptr && m_Partner->m_Follower == this) m_Partner->m_Follower = nullptr;
-    if (m_Follower != nullptr && m_Follower->m_Partner == this) m_Follower->m_Partner = nullptr;
+    for (QVCScrollingThing* other : living)
+        if (other->m_Partner == this) other->m_Partner = nullptr;
 }
 
 i16 QVCScrollingThing::Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName& className) {

@@ -2,11 +2,13 @@
 
 #include "engine/display_object.h"
 
+#include <vector>
+
 // "ScrollingThing": a range and a position within it that other objects scroll; it can follow a partner,
 // taking its range, page size and position. Derived scroll bars set the pixel span the range maps onto.
 class QVCScrollingThing : public QVCDisplayObject {
 public:
-    QVCScrollingThing() = default;
+    QVCScrollingThing();
     ~QVCScrollingThing() override;
 
     i16 Prepare() override { return 1; }
@@ -44,6 +46,7 @@ public:
     i32 PixelsToValue(i32 pixels) const { return Scale(m_Span, pixels, m_PixelSpan); }
 
 protected:
+    static std::vector<QVCScrollingThing*>& Living();
     static i32 Scale(i32 numerator, i32 value, i32 denominator);
     // The position moved by delta, held within 32 bits.
     i32 Step(i64 delta) const;

@@ -40,6 +40,16 @@ protected:
         return false;
     }
 
+    // Opens page 7 with one panel, where animations that play in a child play.
+    TestPage* OpenPageSeven() {
+        TestPage* page = m_Objects.m_World.OpenPage(QVCRect(0, 0, 100, 100));
+        page->Definition()->m_PageId = 7;
+        auto* host = new QVCDisplayPanel;
+        host->SetPage(page);
+        page->Definition()->m_Panels.AddTail(host);
+        return page;
+    }
+
     RecordPanel m_Objects;
 };
 
@@ -125,6 +135,66 @@ TEST_F(AnimHotspotTest, ModeMinusTwoFiresTheClickAndLoopsWhatPlaysByItself) {
     Log().clear();
     EXPECT_EQ(hotspot->OnTimer(nullptr), 1);
     EXPECT_EQ(Log(), (std::vector<std::string>{"stop at start", "trigger"})); // the loop ends here
+}
+
+TEST_F(AnimHotspotTest, PlayedInAnotherPageItFollowsThatPageClosingAndOpeningAgain) {
+    // Its animation plays in the first panel of page 7.
+    ObjectSpec spec;
+    spec.style = kStylePlayInChild;
+    spec.rect = QVCRect(10, 20, 50, 60);
+    testsupport::RecordWriter w;
+    WriteObject(w, spec);
+    w.ClassHeader("QVCAnimHotspot").String("ANIM\\FLY").I16(7).U32(5).U32(6).I16(0).U16(0).U16(0).I16(0);
+    ASSERT_TRUE(m_Objects.Open({w.Data()}));
+    EngineFixture& world = m_Objects.m_World;
+    EXPECT_EQ(m_Objects.Load<QVCAnimHotspot>(0), nullptr); // page 7 is not open
+    TestPage* target = OpenPageSeven();
+    QVCAnimHotspot* hotspot = m_Objects.Load<QVCAnimHotspot>(0);
+    ASSERT_NE(hotspot, nullptr);
+
+    const QVCPoint inside(20, 30);
+    Log().clear();
+    EXPECT_EQ(hotspot->OnClick(&inside, 0), 1);
+    EXPECT_EQ(Log(), std::vector<std::string>{"trigger"});
+    // Page 7 closes: the animation has nowhere to play.
+    world.m_Product.m_Open.pop_back();
+    Log().clear();
+    EXPECT_EQ(hotspot->OnClick(&inside, 0), 0);
+    EXPECT_FALSE(Logged("trigger"));
+    // It opens again: the animation is set up there anew.
+    world.m_Product.m_Open.push_back(target);
+    Log().clear();
+    EXPECT_EQ(hotspot->OnClick(&inside, 0), 1);
+    EXPECT_TRUE(Logged("setup ANIM\\FLY 0 -1 1 at 5,6"));
+    EXPECT_TRUE(Logged("trigger"));
+}
+
+TEST_F(AnimHotspotTest, AnAnimationLoopingInAnotherPageEndsWhenThatPageCloses) {
+    ObjectSpec spec;
+    spec.style = kStylePlayInChild | kStyleAutoPlay;
+    spec.rect = QVCRect(10, 20, 50, 60);
+    testsupport::RecordWriter w;
+    WriteObject(w, spec);
+    w.ClassHeader("QVCAnimHotspot").String("ANIM\\FLY").I16(7).U32(5).U32(6).I16(QVCAnimHotspot::kClickOnly);
+    w.U16(0).U16(0).I16(0);
+    ASSERT_TRUE(m_Objects.Open({w.Data()}));
+    EngineFixture& world = m_Objects.m_World;
+    OpenPageSeven();
+    QVCAnimHotspot* hotspot = m_Objects.Load<QVCAnimHotspot>(0);
+    ASSERT_NE(hotspot, nullptr);
+    EXPECT_EQ(hotspot->Open(), 1);
+    auto* animation = static_cast<FakeAnimation*>(hotspot->GetAnimation());
+    animation->Finish(1);
+    Log().clear();
+    EXPECT_EQ(hotspot->OnTimer(nullptr), 1);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"stop at start", "trigger"})); // round again
+
+    world.m_Product.m_Open.pop_back(); // page 7 closes
+    animation->Finish(1);
+    Log().clear();
+    EXPECT_EQ(hotspot->OnTimer(nullptr), 1);
+    EXPECT_FALSE(Logged("trigger"));
+    EXPECT_FALSE(hotspot->IsTiming());
 }
 
 TEST_F(AnimHotspotTest, FixedPositionMovesTheAnimationWithTheHotspot) {

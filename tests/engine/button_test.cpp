@@ -24,9 +24,12 @@ protected:
             {"up", "down", "gone", 0, 0, 0}, {"up", "down", "", 0, 1, 0},    {"up", "down", "", 0, 1, 1},
         };
         std::vector<std::vector<std::uint8_t>> objects;
+        std::int16_t tag = 0;
         for (const ButtonSpec& b : specs) {
             ObjectSpec spec;
             spec.rect = QVCRect(10, 20, 50, 60);
+            spec.cursor = 1; // "Hand"
+            spec.handlers = {{kOnClick, {{kLogAction, tag++}}}}; // "action <index>" when clicked
             testsupport::RecordWriter w;
             WriteObject(w, spec);
             w.ClassHeader("QVCButton").String(b.normal).String(b.pressed).String(b.disabled);
@@ -40,6 +43,24 @@ protected:
         EXPECT_NE(object, nullptr);
         return object;
     }
+
+    std::vector<std::string> Click(QVCButton* button, const QVCPoint& at) {
+        Log().clear();
+        EXPECT_EQ(button->OnClick(&at, 0), 1);
+        m_Objects.m_World.Pump();
+        return Log();
+    }
+    // Gives the button a 4x1 picture whose first pixel is see-through: point (11, 21) reads it, (12, 21)
+    // the next.
+    static void PaintSeeThrough(QVCButton* button) {
+        ASSERT_EQ(button->Prepare(), 1);
+        TestPicture* picture = Drawer().PictureOf(&button->GetNormalPicture());
+        ASSERT_NE(picture, nullptr);
+        picture->m_Width = 4;
+        picture->m_Height = 1;
+        picture->m_Bits = {255, 7, 7, 7};
+    }
+    const std::string& Cursor() const { return m_Objects.m_World.m_Product.m_Cursor; }
 
     RecordPanel m_Objects;
 };
@@ -88,19 +109,10 @@ TEST_F(ButtonTest, HeldButtonsShowThePressedPictureOnlyOverThemselves) {
 }
 
 TEST_F(ButtonTest, TransparentPixelsMissUnlessTheWholeRectangleCounts) {
-    // A 4x1 picture whose first pixel is see-through: point (11, 21) reads it, (12, 21) the next.
-    auto paint = [](QVCButton* button) {
-        ASSERT_EQ(button->Prepare(), 1);
-        TestPicture* picture = Drawer().PictureOf(&button->GetNormalPicture());
-        ASSERT_NE(picture, nullptr);
-        picture->m_Width = 4;
-        picture->m_Height = 1;
-        picture->m_Bits = {255, 7, 7, 7};
-    };
     const QVCPoint clear(11, 21);
     const QVCPoint solid(12, 21);
     QVCButton* transparent = Load(4);
-    paint(transparent);
+    PaintSeeThrough(transparent);
     transparent->SetState(kStateSelected);
     EXPECT_EQ(transparent->OnClick(&clear, 0), 1);
     EXPECT_TRUE(transparent->TestState(kStateSelected)); // missed
@@ -108,10 +120,38 @@ TEST_F(ButtonTest, TransparentPixelsMissUnlessTheWholeRectangleCounts) {
     EXPECT_FALSE(transparent->TestState(kStateSelected));
 
     QVCButton* whole = Load(5);
-    paint(whole);
+    PaintSeeThrough(whole);
     whole->SetState(kStateSelected);
     EXPECT_EQ(whole->OnClick(&clear, 0), 1);
     EXPECT_FALSE(whole->TestState(kStateSelected));
+}
+
+TEST_F(ButtonTest, OnlyAnEnabledButtonReleasedOverItselfFiresAndShowsItsCursor) {
+    const QVCPoint inside(20, 30);
+    const QVCPoint outside(100, 100); // a release away from the button, which held the mouse
+    QVCButton* button = Load(0);
+    EXPECT_EQ(Click(button, inside), std::vector<std::string>{"action 0"});
+    EXPECT_TRUE(Click(button, outside).empty());
+    button->OnMouseMove(&inside);
+    EXPECT_EQ(Cursor(), "Hand");
+
+    QVCButton* off = Load(1); // starts disabled, with a disabled picture
+    EXPECT_TRUE(Click(off, inside).empty());
+    off->OnMouseMove(&inside);
+    EXPECT_EQ(Cursor(), "Arrow");
+    off->Enable(0);
+    EXPECT_EQ(Click(off, inside), std::vector<std::string>{"action 1"});
+
+    // Over a see-through pixel of a transparent button: no click and the arrow.
+    QVCButton* transparent = Load(4);
+    PaintSeeThrough(transparent);
+    const QVCPoint clear(11, 21), solid(12, 21);
+    EXPECT_TRUE(Click(transparent, clear).empty());
+    transparent->OnMouseMove(&clear);
+    EXPECT_EQ(Cursor(), "Arrow");
+    transparent->OnMouseMove(&solid);
+    EXPECT_EQ(Cursor(), "Hand");
+    EXPECT_EQ(Click(transparent, solid), std::vector<std::string>{"action 4"});
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "engine/hotspot.h"
 #include "engine/panel_object.h"
+#include "engine/resource.h"
 #include "engine_fixture.h"
+#include "foundation/stream.h"
 #include "platform/window/window_manager.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +111,61 @@ TEST(HotspotHighlightTest, TheLightTintsTheBackgroundUnderTheHotspotUntilTheActi
     EXPECT_EQ(pixel(10, 20), 7);
     EXPECT_EQ(pixel(49, 59), 7);
     EXPECT_EQ(lit->GetHighlightTable(5), nullptr);
+}
+
+TEST(HotspotMediaTest, AClickWhileMediaPlaysStopsItAndIsConsumedUnlessAlwaysActive) {
+    RecordPanel world;
+    std::vector<std::vector<std::uint8_t>> objects;
+    std::int16_t tag = 1;
+    for (std::uint32_t style : {std::uint32_t{kStyleResetResources}, std::uint32_t{kStyleResetResources | kStyleAlwaysActive}}) {
+        ObjectSpec spec;
+        spec.classId = kHotspotClass;
+        spec.style = style;
+        spec.rect = QVCRect(10, 20, 50, 60);
+        spec.handlers = {{kOnClick, {{kLogAction, tag++}}}};
+        testsupport::RecordWriter w;
+        WriteObject(w, spec);
+        w.ClassHeader("QVCHotspot").I16(2).I16(0);
+        objects.push_back(w.Data());
+    }
+    ASSERT_TRUE(world.Open(objects));
+    QVCHotspot* plain = world.Load<QVCHotspot>(0, kHotspotClass);
+    QVCHotspot* always = world.Load<QVCHotspot>(1, kHotspotClass);
+    ASSERT_TRUE(plain && always);
+    // Something that plays a clip until it is stopped.
+    QVCBaseObject player;
+    {
+        testsupport::RecordWriter w;
+        WriteHandlers(w, {{kOnClick, {{kMediaAction, 9}}}});
+        QVCStream s(w.Data().data(), static_cast<u32>(w.Size()));
+        ASSERT_EQ(player.GetHandlers()->Load(&s, &player), 1);
+    }
+    // The loaded action holds the clip too, as media actions do, so it outlives the copy that plays it.
+    QVCAction* loaded = player.GetHandlers()->GetFirst()->m_Actions->GetFirst();
+    QVCResource* clip = loaded->GetResource(TestResourceType(), "clip9", 0, 0);
+    auto play = [&] {
+        player.FireEvent(OnClick(), 0);
+        world.m_World.Pump();
+        Log().clear();
+        ASSERT_TRUE(AnyResourcePlaying());
+    };
+    auto click = [&](QVCHotspot* hotspot) {
+        const QVCPoint inside(30, 40);
+        EXPECT_EQ(hotspot->OnClick(&inside, 0), 1);
+        world.m_World.Pump();
+        return Log();
+    };
+
+    play();
+    EXPECT_TRUE(click(plain).empty()); // the click stops the clip and goes no further
+    EXPECT_FALSE(plain->IsHighlighted());
+    EXPECT_EQ(click(plain), std::vector<std::string>{"action 1"}); // nothing plays any more
+    EXPECT_TRUE(plain->IsHighlighted());
+
+    play();
+    EXPECT_EQ(click(always), std::vector<std::string>{"action 2"});
+    EXPECT_TRUE(always->IsHighlighted());
+    loaded->ReleaseResource(clip);
 }
 
 TEST_F(HotspotTest, PropertiesKeepTheModeInRangeAndTheHotspotInsideItsPanel) {

@@ -16,6 +16,14 @@ TEST(ProgramCursorsTest, EveryNamedCursorLoads) {
             EXPECT_TRUE(cursors.SetCursorByName(name)) << name;
             EXPECT_STREQ(cursors.GetCurrentName().GetBuffer(), name);
         }
+        // Naming the cursor that shows (in any case) keeps it: the pointer moving over a button must not
+        // make a new cursor each time.
+        ASSERT_TRUE(cursors.SetCursorByName("HAND"));
+        const plat::CursorHandle hand = plat::GetCursor();
+        EXPECT_TRUE(cursors.SetCursorByName("hand"));
+        EXPECT_EQ(plat::GetCursor(), hand);
+        EXPECT_TRUE(cursors.SetCursorByName("NEWS"));
+        EXPECT_NE(plat::GetCursor(), hand);
     }
     plat::StopDesktop();
 }

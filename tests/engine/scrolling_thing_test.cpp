@@ -140,6 +140,20 @@ TEST(ScrollingThingMotionTest, AGoneFollowerOrPartnerIsForgotten) {
         follower.Link(&partner);
     }
     EXPECT_EQ(follower.GetPartner(), nullptr);
+
+    // Two objects follow one partner (the partner knows only the later one): when it goes, neither keeps it.
+    auto* first = new QVCScrollingThing;
+    auto* second = new QVCScrollingThing;
+    {
+        QVCScrollingThing partner;
+        first->Link(&partner);
+        second->Link(&partner);
+        EXPECT_EQ(partner.GetFollower(), second);
+    }
+    EXPECT_EQ(first->GetPartner(), nullptr);
+    EXPECT_EQ(second->GetPartner(), nullptr);
+    delete first;
+    delete second;
 }
 
 } // namespace
