@@ -167,7 +167,6 @@ bool CreateApplication(QVCStartRecord* start) {
         return application ? application->GetMainWindow() : plat::kNoWindow;
     });
     LoadDeveloperOptions(start ? start->m_CommandLine : nullptr);
-    InstallDeveloperOptions();
     InstallCoverageLog();
     const QVCDeveloperOptions& options = DeveloperOptions();
     SetLanguageFromCountry(GetVersionLanguage(), options.m_Country.GetBuffer());
