@@ -214,6 +214,19 @@ TEST_F(AlertDialogTest, EndingWithoutAButton) {
     EXPECT_EQ(shown, "Text dialog has no buttons");
 }
 
+TEST_F(AlertDialogTest, ACaptionFromTheStringTableAndAMissingTemplate) {
+    const QVCAlertDialog captioned(110, 8108);
+    EXPECT_STREQ(captioned.GetCaption().GetBuffer(), "Errors");
+    EXPECT_STREQ(QVCAlertDialog(110, 0).GetCaption().GetBuffer(), ""); // the shared default serves
+
+    // Without its template the dialog cannot run: -1, and nothing is shown.
+    QVCAlertDialog missing(9999, 0);
+    EXPECT_FALSE(missing.LoadTemplate(9999));
+    missing.AddButton("A", 1);
+    EXPECT_EQ(missing.Run("x", ""), -1);
+    EXPECT_TRUE(m_Script.Seen().empty());
+}
+
 TEST_F(AlertDialogTest, ButtonsAndCheckBoxAreRefusedWhenTheyDoNotFit) {
     QVCAlertDialog& d = GetAlertDialog();
     d.ClearButtons();
