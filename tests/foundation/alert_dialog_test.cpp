@@ -258,6 +258,18 @@ TEST_F(AlertDialogTest, ThePresenterShowsReportsWithTheirCheckBox) {
     EXPECT_EQ(presenter.RunDialog(setup, "Report", "Here", &checked), static_cast<int>(kErrContinue));
     EXPECT_EQ(checked, 1);
     EXPECT_EQ(GetAlertDialog().GetIcon(), QVCAlertDialog::kIconStop);
+
+    // A set-up that ended before the icon leaves the last one; kind 0 is the exclamation mark.
+    setup.m_HasCheckBox = 0;
+    setup.m_Icon = 0;
+    setup.m_KeepIcon = 1;
+    m_Script.Then([](WindowHandle w, ModalKind) { PressDlgButton(w, 101); });
+    presenter.RunDialog(setup, "Report", "", &checked);
+    EXPECT_EQ(GetAlertDialog().GetIcon(), QVCAlertDialog::kIconStop);
+    setup.m_KeepIcon = 0;
+    m_Script.Then([](WindowHandle w, ModalKind) { PressDlgButton(w, 101); });
+    presenter.RunDialog(setup, "Report", "", &checked);
+    EXPECT_EQ(GetAlertDialog().GetIcon(), QVCAlertDialog::kIconExclamation);
 }
 
 } // namespace
