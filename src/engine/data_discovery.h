@@ -24,7 +24,7 @@ void SetDataPath(const QVCString& path);
 // The VolumeLabel setting, or string 1083 when it is empty.
 QVCString GetExpectedVolumeLabel();
 
-// 0 for an index outside A-Z or a drive without a root, else the drive's type.
+// 0xFFFF for an index outside A-Z (0 to 25), 0 for a drive without a root, else the drive's type.
 u32 GetDriveTypeOfIndex(i32 index);
 bool GetVolumeLabel(char driveLetter, QVCString& label, u16 quiet);
 bool IsDataCdInDrive();

@@ -330,11 +330,13 @@ int QVCAlertPresenter::RunDialog(const QVCErrorDialogSetup& setup, const QVCStri
         dialog.AddButton(setup.m_Buttons[i].m_Label.GetBuffer(), setup.m_Buttons[i].m_Bit);
     if (setup.m_HasCheckBox) dialog.SetCheckBox(setup.m_CheckLabel.GetBuffer(), 0);
     if (setup.m_DefaultButton) dialog.SetDefaultButton(setup.m_DefaultButton);
-    switch (setup.m_Icon) {
-    case kErrKindMessage: dialog.SetIcon(QVCAlertDialog::kIconInformation); break;
-    case kErrKindQuestion: dialog.SetIcon(QVCAlertDialog::kIconQuestion); break;
-    case kErrKindError: dialog.SetIcon(QVCAlertDialog::kIconStop); break;
-    default: dialog.SetIcon(QVCAlertDialog::kIconExclamation); break;
+    if (!setup.m_KeepIcon) {
+        switch (setup.m_Icon) {
+        case kErrKindMessage: dialog.SetIcon(QVCAlertDialog::kIconInformation); break;
+        case kErrKindQuestion: dialog.SetIcon(QVCAlertDialog::kIconQuestion); break;
+        case kErrKindError: dialog.SetIcon(QVCAlertDialog::kIconStop); break;
+        default: dialog.SetIcon(QVCAlertDialog::kIconExclamation); break;
+        }
     }
     const int result = dialog.Run(message, secondText);
     if (checked) *checked = dialog.IsChecked();

@@ -1,5 +1,6 @@
 #include "foundation/error_log.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -14,6 +15,7 @@ struct LogState {
     plat::FileHandle m_File = nullptr;
     bool m_Failed = false;
     i32 m_OpenCount = 0;
+    bool m_HeldForRun = false;
 };
 
 LogState& State() {
@@ -92,6 +94,22 @@ bool WriteErrorLogLine(const QVCString& text) {
 }
 
 void DeleteErrorLog() { plat::DeleteFile(GetErrorLogPath().GetBuffer()); }
+
+bool HoldErrorLogForRun() {
+    static const bool handler = std::atexit([] { ReleaseErrorLogForRun(); }) == 0;
+    (void)handler;
+    LogState& st = State();
+    if (st.m_HeldForRun) return true;
+    st.m_HeldForRun = OpenErrorLog();
+    return st.m_HeldForRun;
+}
+
+bool ReleaseErrorLogForRun() {
+    LogState& st = State();
+    if (!st.m_HeldForRun) return true;
+    st.m_HeldForRun = false;
+    return CloseErrorLog();
+}
 
 void ResetErrorLog() {
     LogState& st = State();

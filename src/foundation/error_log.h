@@ -11,6 +11,11 @@ bool CloseErrorLog();
 bool WriteErrorLogLine(const QVCString& text);
 void DeleteErrorLog();
 
+// The run's own hold on the log, taken at start-up and given back at the end of the run. A program that
+// ends through exit() gives it back in an exit handler, so the log still gets its final line end.
+bool HoldErrorLogForRun();
+bool ReleaseErrorLogForRun();
+
 // The log as the error reporter writes to it.
 class QVCFileErrorLog : public QVCErrorLog {
 public:

@@ -339,6 +339,8 @@ u16 QVCErrorReport::Show() {
                 break;
             }
         setup.m_Icon = static_cast<u16>(m_Flags & kErrKindMask);
+    } else {
+        setup.m_KeepIcon = 1;
     }
 
     QVCString secondText;

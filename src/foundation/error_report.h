@@ -75,6 +75,7 @@ struct QVCErrorDialogSetup {
     QVCString m_CheckLabel;
     u16 m_DefaultButton = 0; // a button bit, 0 when none
     u16 m_Icon = 0;          // the report's kind: 0x1000 information, 0x2000 question, 0x8000 stop, else exclamation
+    u16 m_KeepIcon = 0;      // the set-up ended before the icon: the dialog keeps the one it showed last
 };
 
 // Shows reports to the user. The drawn dialog implements it; tests and headless runs script it.

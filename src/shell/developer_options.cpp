@@ -262,6 +262,8 @@ void LoadDeveloperOptions(const char* commandLine) {
     o.m_DisableDialog = ReadShortOption("DisableDialog", 0);
 
     LoadProjectLabels();
+    // The sheet shows and edits the data path and volume label through data discovery.
+    InstallDeveloperOptions();
     if (o.m_Developer && !o.m_DisableDialog) ShowDeveloperOptions();
 }
 

@@ -44,7 +44,8 @@ constexpr int kTextOptionCount = 8;
 extern const QVCOptionKey kOptionTable[kOptionCount];
 
 // Reads every option; copies the product's INI file into the registry on the first run (or always with
-// AlwaysReadINI); decides developer mode and configures the error reporter from it.
+// AlwaysReadINI); decides developer mode and configures the error reporter from it; installs the options
+// (below) before the developer's sheet can show them.
 void LoadDeveloperOptions(const char* commandLine);
 // The error reporter's switches: all on in developer mode, else only the "Log" switch of "Errors".
 void ConfigureErrorReporting(u16 developer);

@@ -132,11 +132,11 @@ int WinMain(void* instance, void* previousInstance, char* commandLine, int /*sho
     // The error log is held open from here to the end of the run; reports go to it.
     static QVCFileErrorLog* log = new QVCFileErrorLog;
     SetErrorLog(log);
-    OpenErrorLog();
+    HoldErrorLogForRun();
     LoadVersionInfo();
     SetDrawingServices(&SlateDrawing());
     if (CheckSingleInstance()) {
-        CloseErrorLog();
+        ReleaseErrorLogForRun();
         return 0;
     }
     QVCStartRecord start{instance, previousInstance, commandLine};
@@ -144,7 +144,7 @@ int WinMain(void* instance, void* previousInstance, char* commandLine, int /*sho
     if (InitApplication(&start)) code = RunMessageLoop();
     CloseSingleInstance();
     ShutdownApplication();
-    CloseErrorLog();
+    ReleaseErrorLogForRun();
     return code;
 }
 
@@ -167,7 +167,6 @@ bool CreateApplication(QVCStartRecord* start) {
         return application ? application->GetMainWindow() : plat::kNoWindow;
     });
     LoadDeveloperOptions(start ? start->m_CommandLine : nullptr);
-    InstallDeveloperOptions();
     InstallCoverageLog();
     const QVCDeveloperOptions& options = DeveloperOptions();
     SetLanguageFromCountry(GetVersionLanguage(), options.m_Country.GetBuffer());

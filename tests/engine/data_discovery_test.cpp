@@ -37,6 +37,16 @@ protected:
     QVCScriptedPresenter m_Presenter;
 };
 
+TEST_F(DataDiscoveryTest, DriveTypesByIndex) {
+    testsupport::TempDrive cd('E', plat::DRIVE_CDROM, "QUARN_CD");
+    testsupport::TempDrive fixed('K', plat::DRIVE_FIXED);
+    const struct {
+        i32 m_Index;
+        u32 m_Type;
+    } cases[] = {{-1, 0xFFFF}, {26, 0xFFFF}, {4, plat::DRIVE_CDROM}, {10, plat::DRIVE_FIXED}, {16, 0}};
+    for (const auto& c : cases) EXPECT_EQ(GetDriveTypeOfIndex(c.m_Index), c.m_Type) << c.m_Index;
+}
+
 TEST_F(DataDiscoveryTest, TheCdIsFoundByItsLabelInAnyCase) {
     testsupport::TempDrive data('D', plat::DRIVE_FIXED);
     testsupport::TempDrive other('F', plat::DRIVE_CDROM, "OTHER");

@@ -214,6 +214,19 @@ TEST_F(AlertDialogTest, EndingWithoutAButton) {
     EXPECT_EQ(shown, "Text dialog has no buttons");
 }
 
+TEST_F(AlertDialogTest, ACaptionFromTheStringTableAndAMissingTemplate) {
+    const QVCAlertDialog captioned(110, 8108);
+    EXPECT_STREQ(captioned.GetCaption().GetBuffer(), "Errors");
+    EXPECT_STREQ(QVCAlertDialog(110, 0).GetCaption().GetBuffer(), ""); // the shared default serves
+
+    // Without its template the dialog cannot run: -1, and nothing is shown.
+    QVCAlertDialog missing(9999, 0);
+    EXPECT_FALSE(missing.LoadTemplate(9999));
+    missing.AddButton("A", 1);
+    EXPECT_EQ(missing.Run("x", ""), -1);
+    EXPECT_TRUE(m_Script.Seen().empty());
+}
+
 TEST_F(AlertDialogTest, ButtonsAndCheckBoxAreRefusedWhenTheyDoNotFit) {
     QVCAlertDialog& d = GetAlertDialog();
     d.ClearButtons();
@@ -245,6 +258,18 @@ TEST_F(AlertDialogTest, ThePresenterShowsReportsWithTheirCheckBox) {
     EXPECT_EQ(presenter.RunDialog(setup, "Report", "Here", &checked), static_cast<int>(kErrContinue));
     EXPECT_EQ(checked, 1);
     EXPECT_EQ(GetAlertDialog().GetIcon(), QVCAlertDialog::kIconStop);
+
+    // A set-up that ended before the icon leaves the last one; kind 0 is the exclamation mark.
+    setup.m_HasCheckBox = 0;
+    setup.m_Icon = 0;
+    setup.m_KeepIcon = 1;
+    m_Script.Then([](WindowHandle w, ModalKind) { PressDlgButton(w, 101); });
+    presenter.RunDialog(setup, "Report", "", &checked);
+    EXPECT_EQ(GetAlertDialog().GetIcon(), QVCAlertDialog::kIconStop);
+    setup.m_KeepIcon = 0;
+    m_Script.Then([](WindowHandle w, ModalKind) { PressDlgButton(w, 101); });
+    presenter.RunDialog(setup, "Report", "", &checked);
+    EXPECT_EQ(GetAlertDialog().GetIcon(), QVCAlertDialog::kIconExclamation);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "foundation/alert_dialog.h"
 #include "foundation/error_log.h"
 #include "foundation/error_report.h"
 #include "foundation/scripted_presenter.h"
@@ -85,6 +86,29 @@ TEST_F(ErrorLogTest, ExactBytesAndKeepLog) {
     EXPECT_EQ(Contents(), "fresh\r\n");
     DeleteErrorLog();
     EXPECT_FALSE(std::filesystem::exists(m_Host));
+}
+
+TEST_F(ErrorLogTest, AProgramEndedByExitStillClosesItsLog) {
+    // The Quit button ends the program through exit(): the run's hold on the log goes at exit, with the final
+    // line end a normal end writes.
+    GetProgramSettings().WriteInt("KeepLog", 0, "Errors", 0);
+    EXPECT_EXIT(
+        {
+            HoldErrorLogForRun();
+            WriteErrorLogLine("last report");
+            QuitApplication();
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Contents(), "last report\r\n\r\n");
+
+    // A normal end gives the hold back once; the exit handler then finds nothing to close.
+    ResetErrorLog();
+    ASSERT_TRUE(HoldErrorLogForRun());
+    ASSERT_TRUE(HoldErrorLogForRun()); // one hold per run
+    ASSERT_TRUE(WriteErrorLogLine("x"));
+    EXPECT_TRUE(ReleaseErrorLogForRun());
+    EXPECT_TRUE(ReleaseErrorLogForRun());
+    EXPECT_EQ(Contents(), "x\r\n\r\n");
 }
 
 } // namespace

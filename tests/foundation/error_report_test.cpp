@@ -180,6 +180,7 @@ TEST_F(ErrorReportTest, ButtonsDefaultAndIcon) {
     EXPECT_EQ(LastButtons(), (std::vector<u16>{kErrOK}));
     EXPECT_EQ(LastShown().m_Setup.m_DefaultButton, 0);
     EXPECT_EQ(LastShown().m_Setup.m_Icon, 0);
+    EXPECT_EQ(LastShown().m_Setup.m_KeepIcon, 1);
     Texts()[8122] = "&Yes";
 }
 

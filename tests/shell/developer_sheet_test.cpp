@@ -132,6 +132,28 @@ TEST_F(DeveloperSheetTest, CancelWritesNothingAndStartUpShowsTheSheetOnlyWhenEna
     EXPECT_EQ(m_Script.Seen().size(), 2u);
 }
 
+TEST_F(DeveloperSheetTest, AtStartUpTheSheetShowsAndStoresTheLoadedOptions) {
+    // As at start-up: nothing points data discovery at the options before they are loaded.
+    DataOptions() = QVCDataOptions{};
+    Write("Data", "D:\\TITLE\\");
+    Write("VolumeLabel", "MYCD");
+    std::string shownPath, shownLabel;
+    m_Script.Then([&](WindowHandle sheet, plat::ModalKind) {
+        const WindowHandle main = Page(sheet, 0);
+        shownPath = plat::GetDlgItemString(main, kOptDataPath);
+        Type(main, kOptDataPath, "E:\\NEW");
+        shownLabel = plat::GetDlgItemString(Page(sheet, 1), kOptVolumeLabel);
+        plat::PressDlgButton(sheet, plat::IDOK);
+    });
+    LoadDeveloperOptions("Developer");
+    EXPECT_TRUE(m_Script.Done());
+    EXPECT_EQ(shownPath, "D:\\TITLE");
+    EXPECT_EQ(shownLabel, "MYCD");
+    EXPECT_STREQ(Read("Data").GetBuffer(), "E:\\NEW");
+    EXPECT_STREQ(DeveloperOptions().m_DataPath.GetBuffer(), "E:\\NEW");
+    EXPECT_STREQ(GetDataPath().GetBuffer(), "E:\\NEW");
+}
+
 TEST_F(DeveloperSheetTest, TheChoosersAnswerAFileOrTheFolderShown) {
     testsupport::TempDrive drive('T');
     drive.Write("TOOLS/EDIT.EXE", "x");

@@ -183,6 +183,40 @@ TEST_F(ShellMenuTest, TheDeveloperPopupRunsItsCommands) {
     EXPECT_TRUE(m_Script.Done());
 }
 
+TEST_F(ShellMenuTest, ThePopupShowsItsItemsStates) {
+    ASSERT_TRUE(QVCSettings().WriteInt("DisableDialog", 1, "Directory", 0));
+    ASSERT_TRUE(QVCSettings().WriteInt("DisplayPageName", 1, "Directory", 0));
+    ASSERT_TRUE(QVCSettings().WriteInt("Force Screen Paint", 1, "Directory", 0)); // set only: starts at 0
+    Start("Developer");
+    const auto states = [&](std::vector<std::string>* labels) {
+        std::vector<u32> out;
+        m_Script.Then([&, labels](plat::WindowHandle popup, plat::ModalKind) {
+            const plat::MenuHandle m = plat::GetTrackedMenu(popup);
+            *labels = Labels(m);
+            for (int i = 0; i < plat::GetMenuItemCount(m); ++i)
+                out.push_back(plat::GetMenuState(m, static_cast<u32>(i), plat::MF_BYPOSITION) &
+                              (plat::MF_GRAYED | plat::MF_CHECKED));
+            plat::ChooseTrackedItem(popup, static_cast<int>(labels->size()) - 1);
+        });
+        plat::Point p{100, 100};
+        plat::ClientToScreen(m_Main, &p);
+        m_Host.Backend().Advance(600);
+        m_Host.Input("30 click right " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n");
+        return out;
+    };
+    std::vector<std::string> labels;
+    std::vector<u32> shown = states(&labels); // chooses "Force Screen Paint"
+    ASSERT_EQ(labels, (std::vector<std::string>{"RELEASE", "-", "Load Current Page File", "Display hotspots",
+                                                "Update Product", "Force Screen Paint"}));
+    EXPECT_EQ(shown[2], plat::MF_GRAYED); // no page-name table beside the program: the page has no name
+    EXPECT_EQ(shown[3], plat::MF_GRAYED); // greyed and unchecked
+    EXPECT_EQ(shown[5], 0u);              // the option was off
+    EXPECT_EQ(DeveloperOptions().m_ForceScreenPaint, 1);
+    shown = states(&labels);
+    EXPECT_EQ(shown[5], plat::MF_CHECKED); // on now
+    EXPECT_EQ(DeveloperOptions().m_ForceScreenPaint, 0);
+}
+
 TEST_F(ShellMenuTest, NoPopupOutsideDeveloperMode) {
     Start("");
     RightClick("RELEASE");
