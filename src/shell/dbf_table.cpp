@@ -387,8 +387,8 @@ u16 QVCDbfTable::Skip(i32 n) {
     if (m_Error != 0) return m_Error;
     if (n == 0) return 0;
     if (!IsOpen()) return Fail(kDbfBadTableHandle);
-    if (m_Count == 0) return Fail(kDbfEmptyTable);
-    if (m_Count == 1) return Fail(n < 0 ? kDbfStartOfTable : kDbfEndOfTable);
+    // An empty table has neither a record before nor one after the current place.
+    if (m_Count <= 1) return Fail(n < 0 ? kDbfStartOfTable : kDbfEndOfTable);
     const i64 target = i64{m_Current} + n;
     if (n < 0 && (m_Current == 1 || target < 1)) return Fail(kDbfStartOfTable);
     if (n > 0 && (m_Current == m_Count || target > i64{m_Count})) return Fail(kDbfEndOfTable);

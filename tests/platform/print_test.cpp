@@ -287,6 +287,7 @@ TEST(ClipboardTest, FormatsAreOwnedByTheClipboard) {
     EXPECT_TRUE(plat::SetClipboardData(plat::CF_TEXT, text("first")));
     EXPECT_TRUE(plat::SetClipboardData(rtf, text("{\\rtf1}")));
     EXPECT_TRUE(plat::SetClipboardData(plat::CF_TEXT, text("caf\xE9"))); // replaces and frees "first"
+    EXPECT_TRUE(plat::SetClipboardData(plat::CF_TEXT, plat::GetClipboardData(plat::CF_TEXT))); // kept, not freed
     EXPECT_TRUE(plat::SetClipboardPalette(plat::CreatePalette(std::vector<plat::PaletteEntry>(4).data(), 4)));
     EXPECT_TRUE(plat::CloseClipboard());
     EXPECT_EQ(desktop, "caf\xC3\xA9");

@@ -249,6 +249,13 @@ TEST_F(DbfTest, MovingThroughRecordsGivesTheTableCodes) {
     QVCDbfTable table;
     ASSERT_EQ(table.Create(Path("moves").c_str(), "PAGE:C8|ACCESSED:N10", 0, 0), 0);
     EXPECT_EQ(table.GoTo(1), kDbfEmptyTable);
+    table.ClearError();
+    // Moving in an empty table meets its start or its end.
+    EXPECT_EQ(table.Skip(1), kDbfEndOfTable);
+    table.ClearError();
+    EXPECT_EQ(table.Skip(-1), kDbfStartOfTable);
+    table.ClearError();
+    EXPECT_EQ(table.GoTo(1), kDbfEmptyTable);
     AppendAll(table, {"A"});
     EXPECT_EQ(table.GetError(), 0); // the append cleared the empty-table code
     EXPECT_EQ(table.Skip(-1), kDbfStartOfTable);

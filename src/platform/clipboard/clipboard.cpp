@@ -50,6 +50,9 @@ bool Put(u32 format, MemoryHandle memory, PaletteHandle palette) {
     Clipboard& b = Board();
     if (!b.m_Open || format == 0) return false;
     if (Entry* old = Find(format)) {
+        // The block or palette it already holds is kept, not freed under the new owner.
+        if (old->m_Memory == memory) old->m_Memory = nullptr;
+        if (old->m_Palette == palette) old->m_Palette = kNoPalette;
         Free(*old);
         old->m_Memory = memory;
         old->m_Palette = palette;
