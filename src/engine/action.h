@@ -87,6 +87,7 @@ public:
     QVCBaseObject* GetOwner() const { return m_Owner; }
     void SetOwner(QVCBaseObject* owner) { m_Owner = owner; }
     u16 IsCopy() const { return m_Copy; }
+    u16 UsesOwnerFolder() const { return m_UseOwnerFolder; }
     u16 HasFailed() const { return m_Failed; }
     u16 IsExecuting() const { return m_Executing; }
 

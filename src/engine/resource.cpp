@@ -27,6 +27,22 @@ void QVCResource::AddUser(QVCAction* action) {
 
 void QVCResource::RemoveUser(QVCAction* action) {
     m_Users.Remove(action);
+    if (action == m_CurrentUser)
+        m_CurrentUser = m_Users.IsEmpty() ? nullptr : QVCTypedList<QVCAction>::ItemOf(m_Users.GetHeadNode());
+}
+
+i16 QVCResource::SignalUsers() {
+    if (IsAtStart()) return 1;
+    if (m_CurrentUser != nullptr) {
+        m_CurrentUser->RewindOwner();
+        return 1;
+    }
+    std::vector<QVCAction*> users;
+    for (QVCListNode* n = m_Users.GetHeadNode(); n != nullptr; n = n->m_Next)
+        users.push_back(QVCTypedList<QVCAction>::ItemOf(n));
+    for (QVCAction* user : users)
+        user->RewindOwner();
+    return 1;
 }
 
 QVCTypedList<QVCResource>& ResourceCache() {
@@ -115,4 +131,29 @@ void BuildResourcePath(QVCString& out, const QVCString& name, const QVCString& e
     for (i32 i = 0; i < path.GetLength(); ++i)
         if (path.GetBuffer()[i] == '\\') path.SetAt('!', i);
     out = shell.GetMntFilePath() + path;
+}
+
+void ResolveResourcePathFor(QVCString& out, const QVCString& name, const QVCString& ext, QVCBaseObject* owner,
+                            u16 useOwnerFolder) {
+    const u16 packed = Shell().IsMungedData();
+    const bool rooted = !name.IsEmpty() && name.GetBuffer()[0] == '\\';
+    if (rooted || owner == nullptr || useOwnerFolder == 0) {
+        BuildResourcePath(out, name, ext, rooted ? QVCString() : PathSeparator(), packed);
+        return;
+    }
+    QVCString copy = name;
+    if (packed)
+        for (i32 i = 0; i < copy.GetLength(); ++i)
+            if (copy.GetBuffer()[i] == '\\') copy.SetAt('!', i);
+    QVCString folder;
+    owner->GetResourceFolder(&folder);
+    out = folder + copy + ext;
+}
+
+void ResolveResourcePath(QVCString& out, const QVCString& name, const QVCString& ext, const QVCAction* requester) {
+    if (requester == nullptr) {
+        out = QVCString();
+        return;
+    }
+    ResolveResourcePathFor(out, name, ext, requester->GetOwner(), requester->UsesOwnerFolder());
 }

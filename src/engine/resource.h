@@ -26,10 +26,17 @@ public:
         m_Open = 1;
         return 1;
     }
+    // Plays the medium for the user, which becomes the current user; 0 when nothing plays.
+    virtual i16 Play(QVCAction* /*user*/) { return 1; }
     virtual i16 Stop(u32 /*mode*/) { return 1; }
     // Fills the next block of a sound channel that plays the resource (its feeder); 1 when it did.
     virtual i16 Service(u32 /*filledBlocks*/, u32 /*flags*/) { return 0; }
+    virtual i16 Pause() { return 1; }
+    virtual i16 Resume() { return 1; }
+    virtual i32 GetLength() { return 0; }
+    virtual i32 GetPosition() { return 0; }
     virtual u16 IsPlaying() { return 0; }
+    virtual u16 IsPaused() { return 0; }
     virtual u16 IsAtStart() { return 1; }
     virtual u16 IsAtEnd() { return 0; }
     // The medium ended: every user is marked done.
@@ -41,7 +48,12 @@ public:
     void SetType(const QVCResourceTypeName& type) { m_Type = type; }
 
     void AddUser(QVCAction* action);
+    // A current user that leaves hands over to the first user that remains.
     void RemoveUser(QVCAction* action);
+    // Unless the medium is at its start, rewinds the owner of the current user, or of every user.
+    i16 SignalUsers();
+    QVCAction* GetCurrentUser() const { return m_CurrentUser; }
+    void SetCurrentUser(QVCAction* user) { m_CurrentUser = user; }
     i32 GetUserCount() const { return m_Users.GetCount(); }
     QVCTypedList<QVCAction>& GetUsers() { return m_Users; }
 
@@ -50,7 +62,19 @@ protected:
     QVCResourceTypeName m_Type;
     u16 m_Open = 0;
     QVCTypedList<QVCAction> m_Users; // not owned
+    QVCAction* m_CurrentUser = nullptr; // the user the medium plays for now
 };
+
+class QVCBaseObject;
+
+// The path of a resource named by an action: from its owner's resource folder (see below); empty without
+// a requester.
+void ResolveResourcePath(QVCString& out, const QVCString& name, const QVCString& ext, const QVCAction* requester);
+// A name beginning with "\", no owner or useOwnerFolder 0: BuildResourcePath with the folder "\" (none for a
+// name that begins with one); otherwise the owner's resource folder + the name (with "!" for "\" in packed
+// data) + ext.
+void ResolveResourcePathFor(QVCString& out, const QVCString& name, const QVCString& ext, QVCBaseObject* owner,
+                            u16 useOwnerFolder);
 
 // The path of a resource: "\" (unless the folder or the name starts with one) + folder + name + ext, in
 // the data folder; packed, with every "\" turned into "!" and appended to the packed index file's path.
