@@ -1,9 +1,7 @@
 #include "media/video_io.h"
 
 #include "foundation/byte_stream.h"
-#include "foundation/stream_path.h"
 #include "foundation/text.h"
-#include "foundation/wide_name.h"
 #include "media/decoder.h"
 
 #include <cstring>
@@ -118,13 +116,7 @@ u16 QVCVideoMediaSource::Open(const char* path, u32 /*flags*/, u32 mode, u32 buf
     }
     if (m_Stream != nullptr) QVCMediaSource::Close(0);
     m_Error = 0;
-    m_Stream = CreateStreamForPath(path, nullptr);
-    if (m_Stream == nullptr) return Fail(kMediaNoMemory);
-    QVCWideName name;
-    name.SetFromNarrow(path);
-    if (const u16 e = m_Stream->OpenPath(name, mode, bufferSize)) return Fail(e);
-    u32 position = 0;
-    if (const u16 e = m_Stream->Seek(0, 0, &position)) return Fail(e);
+    if (const u16 e = OpenStream(path, mode, bufferSize)) return e;
     m_OpenCount = 1;
     return 0;
 }
