@@ -5,6 +5,7 @@
 #include "foundation/error_report.h"
 #include "foundation/system_services.h"
 #include "media/decoder.h"
+#include "media/video_actions.h"
 #include "media/video_io.h"
 #include "platform/mci/mci.h"
 #include "platform/window/window_manager.h"
@@ -295,10 +296,8 @@ plat::LResult VideoWindowProc(plat::WindowHandle w, u32 message, plat::WParam wP
 void RegisterVideo() {
     static QVCWindowClassRegistration* videoClass = new QVCWindowClassRegistration(VideoClass(), 49);
     (void)videoClass;
-    static const bool installed = [] {
+    (void)PlayVideoActionType();
+    if (plat::MmioInstallIOProc(plat::MakeFourCC('A', 'V', 'I', ' '), nullptr, plat::MMIO_FINDPROC) != &VideoIoProc)
         InstallVideoIoProcs();
-        RegisterAviTag();
-        return true;
-    }();
-    (void)installed;
+    RegisterAviTag();
 }

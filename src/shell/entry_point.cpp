@@ -21,6 +21,8 @@
 #include "platform/gdi/gdi.h"
 #include "platform/window/single_instance.h"
 #include "platform/window/window_manager.h"
+#include "media/video_io.h"
+#include "media/video_resource.h"
 #include "shell/bitmap.h"
 #include "shell/developer_options.h"
 #include "shell/main_window_dispatcher.h"
@@ -137,6 +139,7 @@ bool CreateApplication(QVCStartRecord* start) {
     RegisterPageNavigationActions();
     RegisterHotspotClass();
     RegisterBitmapClass();
+    RegisterVideo();
     SetShellServices(&TheShellServices());
     LoadDeveloperOptions(start ? start->m_CommandLine : nullptr);
     InstallDeveloperOptions();
@@ -263,6 +266,7 @@ void ShutdownApplication() {
         SetApplication(nullptr);
         FreeMemoryReserve();
     }
+    RemoveVideoIoProcs();
     SetShellServices(nullptr);
 }
 

@@ -26,6 +26,8 @@ class VideoTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterVideo();
+        if (plat::MmioInstallIOProc(plat::MakeFourCC('A', 'V', 'I', ' '), nullptr, plat::MMIO_FINDPROC) == nullptr)
+            InstallVideoIoProcs();
         // The first page's panel gains a box with a window number at (40, 20).
         enginetest::ObjectSpec box;
         box.window = kVideoWindow;
