@@ -78,9 +78,10 @@ i16 QVCDigitalVideo::Stop(u32 position) {
 }
 
 u16 QVCDigitalVideo::IsPaused() {
+    // A video at its end has finished, not paused: the scheduler may start it again.
     if (m_Device == 0) return 0;
     const i32 position = GetDevicePosition();
-    return position > 0 && position <= GetDeviceLength() && !IsDevicePlaying() ? 1 : 0;
+    return position > 0 && position < GetDeviceLength() && !IsDevicePlaying() ? 1 : 0;
 }
 
 u16 QVCDigitalVideo::IsAtStart() {

@@ -10,6 +10,7 @@ class QVCDigitalVideo;
 class QVCBasePlayVideoAction : public QVCAction {
 public:
     explicit QVCBasePlayVideoAction(const QVCActionName& type);
+    void SetCompletesAtOnce(u16 value) { m_CompletesAtOnce = value; }
     ~QVCBasePlayVideoAction() override;
 
     i16 Load(QVCStream* stream, QVCBaseObject* owner) override;
@@ -59,6 +60,7 @@ protected:
 class QVCBaseSeekVideoAction : public QVCAction {
 public:
     explicit QVCBaseSeekVideoAction(const QVCActionName& type);
+    void SetCompletesAtOnce(u16 value) { m_CompletesAtOnce = value; }
     ~QVCBaseSeekVideoAction() override;
     i16 Execute() override;
     QVCResource* GetCurrentResource() override;
@@ -74,6 +76,7 @@ public:
 class QVCBaseStopVideoAction : public QVCAction {
 public:
     explicit QVCBaseStopVideoAction(const QVCActionName& type);
+    void SetCompletesAtOnce(u16 value) { m_CompletesAtOnce = value; }
     ~QVCBaseStopVideoAction() override;
     i16 Load(QVCStream* stream, QVCBaseObject* owner) override;
     i16 Execute() override;

@@ -7,6 +7,7 @@
 #include "media/decoder.h"
 #include "media/video_actions.h"
 #include "media/video_io.h"
+#include "media/video_objects.h"
 #include "platform/mci/mci.h"
 #include "platform/window/window_manager.h"
 #include "shell/window_class.h"
@@ -297,6 +298,7 @@ void RegisterVideo() {
     static QVCWindowClassRegistration* videoClass = new QVCWindowClassRegistration(VideoClass(), 49);
     (void)videoClass;
     (void)PlayVideoActionType();
+    (void)GetFullScreenAction();
     if (plat::MmioInstallIOProc(plat::MakeFourCC('A', 'V', 'I', ' '), nullptr, plat::MMIO_FINDPROC) != &VideoIoProc)
         InstallVideoIoProcs();
     RegisterAviTag();

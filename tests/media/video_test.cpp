@@ -5,6 +5,9 @@
 #include "foundation/error_report.h"
 #include "media/video_actions.h"
 #include "media/video_io.h"
+#include "media/video_objects.h"
+#include "engine/panel_object.h"
+#include "platform/gdi/gdi.h"
 #include "media/video_resource.h"
 #include "platform/mci/mci.h"
 #include "platform/mmio/mmio.h"
@@ -21,6 +24,46 @@ namespace {
 
 constexpr i32 kVideoWindow = 3; // the window number of the box that marks where videos play
 constexpr i32 kPanel = 1;
+constexpr std::uint16_t kControlClass = 20, kWindowClass = 21;
+constexpr i32 kControlWindow = 4; // the video window of the control
+constexpr std::int16_t kControlId = 12;
+constexpr std::int16_t kControlMessage = 77;
+
+// A "VideoWindow" at (60, 100) with the control's window number; its record is its own alone.
+enginetest::ObjectSpec VideoWindowObject() {
+    enginetest::ObjectSpec o;
+    o.classId = kWindowClass;
+    o.tailOnly = true;
+    testsupport::RecordWriter w;
+    w.I16(kControlWindow).Rect(60, 100, 124, 148);
+    o.tail = w.Data();
+    return o;
+}
+
+// A "VideoControl" at (0, 200) for the clip "CTRL" with a full-screen button; the record's origins of the
+// play button, rewind button and progress bar are there to be ignored.
+enginetest::ObjectSpec ControlObject() {
+    enginetest::ObjectSpec o;
+    o.classId = kControlClass;
+    o.id = kControlId;
+    o.rect = QVCRect(0, 200, 10, 210);
+    testsupport::RecordWriter w(ClassHeadersEnabled() != 0);
+    w.ClassHeader("QVCResourceController").I16(0).Rect(0, 200, 10, 210).I16(3).I16(4).U16(0).U16(0);
+    w.Point(50, 0).Point(60, 0).Point(70, 0);
+    w.I16(kControlWindow).I16(kControlMessage).I16(2);
+    w.I16(1);                            // zoom
+    w.I16(0).Point(1, 1);                // full screen; button 1's origin is always the default
+    w.I16(3).Point(0, 0).I16(3).Point(0, 0);
+    o.tail = w.Data();
+    return o;
+}
+
+// Counts the firings of an event on the application.
+class EventCounter : public QVCObject {
+public:
+    void OnPostNotify(QVCSubscription*, void*) override { ++m_Count; }
+    int m_Count = 0;
+};
 
 class VideoTest : public ::testing::Test {
 protected:
@@ -33,13 +76,23 @@ protected:
         box.window = kVideoWindow;
         box.id = 9;
         box.rect = QVCRect(40, 20, 104, 68);
-        m_World.m_FirstPageExtras = {box};
+        m_World.m_FirstPageExtras = {box, VideoWindowObject(), ControlObject()};
         m_World.Build();
-        m_World.m_Title.m_NameTables[5].push_back({"videoRes", 2});
+        m_World.m_Title.m_NameTables[0].push_back({"videocontrol", kControlClass});
+        m_World.m_Title.m_NameTables[0].push_back({"videowindow", kWindowClass});
+        m_World.m_Title.m_Strings.push_back("CTRL"); // 3
+        m_World.m_Title.m_Strings.push_back("Hand"); // 4
+        m_World.m_Title.m_NameTables[5].push_back({"videores", 2});
         m_World.m_Title.m_NameTables[1].push_back({"_playv", 30});
         m_World.m_Title.m_NameTables[1].push_back({"_stopv", 31});
         m_World.m_Title.m_NameTables[1].push_back({"_seekv", 32});
         m_World.m_Shell.m_DataPath = "Q:\\DATA";
+        // The control's pictures are made in a real program palette.
+        plat::PaletteEntry entries[256];
+        for (int i = 0; i < 256; ++i)
+            entries[i] = {static_cast<u8>(i), static_cast<u8>(255 - i), static_cast<u8>(i / 2), 0};
+        m_Palette = plat::CreatePalette(entries, 256);
+        m_World.m_Drawing.m_Palette = static_cast<std::uintptr_t>(m_Palette);
         ASSERT_TRUE(m_World.Start());
     }
     void TearDown() override {
@@ -47,6 +100,7 @@ protected:
         m_World.Shutdown();
         EXPECT_EQ(plat::MciOpenDeviceCount(), 0);
         EXPECT_EQ(VideoNameTable().GetCount(), 0);
+        plat::DeleteObject(m_Palette);
     }
 
     // A clip in the data folder.
@@ -56,6 +110,8 @@ protected:
         spec.frames = frames;
         std::string error;
         m_World.m_Drive.MakeFolder("DATA");
+        if (const auto slash = name.rfind('/'); slash != std::string::npos)
+            m_World.m_Drive.MakeFolder("DATA/" + name.substr(0, slash));
         ASSERT_TRUE(MakeVideo(m_World.m_Drive.HostPath("DATA/" + name), spec, &error)) << error;
     }
 
@@ -78,6 +134,18 @@ protected:
             m_World.Pump(50);
     }
 
+    QVCVideoControl* Control() {
+        QVCPanelObject* panel = m_World.Page(kFirstPage)->FindPanel(kPanel);
+        const u32 id = static_cast<u32>(kControlId);
+        return panel != nullptr ? dynamic_cast<QVCVideoControl*>(panel->FindObjectById(&id)) : nullptr;
+    }
+    void Click(QVCVideoControl* control, i32 x, i32 y) {
+        const QVCPoint at(control->GetRect().left + x, control->GetRect().top + y);
+        control->OnMouseDown(&at);
+        control->OnClick(&at, 0);
+    }
+
+    plat::PaletteHandle m_Palette = plat::kNoPalette;
     AppFixture m_World;
     std::vector<std::unique_ptr<QVCAction>> m_Actions;
 };
@@ -111,7 +179,7 @@ TEST_F(VideoTest, PlaysThroughTheEnginesStreamsToItsEnd) {
     PlayOut(video);
     EXPECT_EQ(video->GetPosition(), 8);
     EXPECT_TRUE(video->IsAtEnd());
-    EXPECT_TRUE(video->IsPaused()) << "a video at its end counts as paused";
+    EXPECT_FALSE(video->IsPaused()) << "a video at its end has finished";
     EXPECT_EQ(m_World.App()->GetBusyCount(), 0);
 }
 
@@ -192,7 +260,7 @@ TEST_F(VideoTest, NoDeviceAndDamagedFiles) {
     QVCBasePlayVideoAction* none = Play("C", -1);
     ASSERT_NE(none->GetVideo(), nullptr);
     EXPECT_EQ(none->GetVideo()->m_Device, 0u);
-    EXPECT_EQ(m_World.Shown("Cannot find"), 0);
+    EXPECT_EQ(m_World.Shown("Cannot find file 'C.avi'"), 0);
     EXPECT_FALSE(none->GetVideo()->IsAtStart());
     EXPECT_EQ(none->GetVideo()->GetPosition(), 0);
     m_Actions.clear();
@@ -228,6 +296,126 @@ TEST_F(VideoTest, ActionSetupCopiesAndComparisons) {
     EXPECT_TRUE(play->IsEqual(*same)) << "names compare ignoring case; repeat -1 became 1";
     same->m_Zoom = 2;
     EXPECT_FALSE(play->IsEqual(*same));
+}
+
+// The control takes its size from its background, its buttons from their pictures at the default origins
+// (the record's count only for buttons 2 and 3), and its video from the control's resource name.
+TEST_F(VideoTest, ControlPreparesFromItsPictures) {
+    QVCVideoControl* control = Control();
+    ASSERT_NE(control, nullptr);
+    ASSERT_NE(control->GetPlayAction(), nullptr) << "the bitmaps and actions were made";
+    EXPECT_EQ(control->GetRect(), QVCRect(0, 200, 327, 219));
+    EXPECT_EQ(control->GetButtonArea(0), QVCRect(308, 0, 327, 19));
+    EXPECT_EQ(control->GetButtonKind(1), QVCVideoControl::kNoButton);
+    EXPECT_EQ(control->GetResourceName(), QVCString(VideoUsesMmxFiles() ? "CTRLm" : "CTRL"));
+    EXPECT_EQ(control->GetPlayAction()->GetLength(), 0u) << "no such clip: a resource without a device";
+    EXPECT_EQ(m_World.Shown("Cannot find file 'CTRL"), 1);
+}
+
+TEST(ProgressBarTest, WidthFollowsThePosition) {
+    const struct {
+        i32 bar, position, length, width;
+    } cases[] = {{220, 0, 40, 0},   {220, 20, 40, 110}, {220, 40, 40, 220}, {220, 5, 0, 0},
+                 {150, 2000000000, 2000000000, 150}, {150, 1999999999, 2000000000, 149}, {150, -3, 10, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(QVCResourceController::ProgressWidth(c.bar, c.position, c.length), c.width)
+            << c.bar << " " << c.position << "/" << c.length;
+}
+
+class VideoControlTest : public VideoTest {
+protected:
+    void SetUp() override {
+        // The control plays from its page's folder, the "m" file on a processor with MMX.
+        Clip("NEWS/CTRL.avi", 20);
+        Clip("NEWS/CTRLm.avi", 20);
+        VideoTest::SetUp();
+    }
+};
+
+// The play button plays in the video window and the progress follows; the control hears the end.
+TEST_F(VideoControlTest, PlayButtonPlaysToTheEnd) {
+    QVCVideoControl* control = Control();
+    ASSERT_NE(control, nullptr);
+    QVCBasePlayVideoAction* play = control->GetPlayAction();
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->GetLength(), 20u);
+    const i32 busy = m_World.App()->GetBusyCount();
+    Click(control, 5, 5);
+    m_World.Pump();
+    EXPECT_TRUE(control->IsStarted());
+    EXPECT_FALSE(control->IsPressed());
+    QVCDigitalVideo* video = play->GetVideo();
+    ASSERT_TRUE(video->IsPlaying());
+    plat::Rect where;
+    ASSERT_TRUE(plat::GetWindowRect(video->m_VideoWindow, &where));
+    plat::Point page{0, 0};
+    plat::ClientToScreen(m_World.Page(kFirstPage)->GetWindow(), &page);
+    EXPECT_EQ(where.left - page.x, 60);
+    EXPECT_EQ(where.top - page.y, 100);
+    PlayOut(video);
+    m_World.Pump(1100); // the controller's timer hears the end
+    EXPECT_EQ(play->GetPosition(), 20u);
+    EXPECT_TRUE(play->IsDone());
+    EXPECT_FALSE(control->IsStarted());
+    EXPECT_EQ(m_World.App()->GetBusyCount(), busy);
+
+    // At its end, the play button does nothing.
+    Click(control, 5, 5);
+    m_World.Pump();
+    EXPECT_FALSE(video->IsPlaying());
+    // The rewind button seeks to the start and hides the window.
+    Click(control, 300, 5);
+    EXPECT_EQ(play->GetPosition(), 0u);
+    EXPECT_EQ(video->m_VideoWindow, plat::kNoWindow);
+    // The control's message number presses the play button.
+    control->ReceiveMessage(kControlMessage);
+    m_World.Pump();
+    EXPECT_TRUE(video->IsPlaying());
+    m_World.Pump(500);
+    Click(control, 5, 5); // pauses
+    EXPECT_FALSE(video->IsPlaying());
+    EXPECT_TRUE(play->IsPaused());
+}
+
+// A full-screen play fires "on_fullscreenfinished" once at its end and ends its busy level once, also
+// when a click on the control ends it early.
+TEST_F(VideoControlTest, FullScreenPlayEndsOnceWithItsBusyLevel) {
+    QVCVideoControl* control = Control();
+    ASSERT_NE(control, nullptr);
+    EventCounter finished;
+    QVCSubscription* heard = SubscribeToEvent(&finished, OnFullScreenFinishedEvent(), 0, nullptr);
+    ASSERT_NE(heard, nullptr);
+    const i32 busy = m_World.App()->GetBusyCount();
+
+    Click(control, 310, 5);
+    EXPECT_NE(GetFullScreenAction(), nullptr);
+    EXPECT_EQ(m_World.App()->GetBusyCount(), busy + 1);
+    m_World.Pump();
+    QVCDigitalVideo* video = control->GetPlayAction()->GetVideo();
+    ASSERT_TRUE(video->IsPlaying());
+    PlayOut(video);
+    m_World.Pump();
+    EXPECT_EQ(finished.m_Count, 1);
+    EXPECT_EQ(GetFullScreenAction(), nullptr);
+    EXPECT_EQ(m_World.App()->GetBusyCount(), busy);
+
+    // Ended early by a click on the control: the click ends the full-screen state, and the end heard
+    // afterwards ends no busy level of anyone else's.
+    Click(control, 310, 5);
+    m_World.Pump();
+    ASSERT_TRUE(video->IsPlaying());
+    m_World.App()->BeginBusy(); // someone else's level, which must survive
+    m_World.App()->BeginBusy();
+    Click(control, 100, 5);
+    EXPECT_EQ(GetFullScreenAction(), nullptr);
+    EXPECT_FALSE(video->IsPlaying());
+    const i32 afterClick = m_World.App()->GetBusyCount();
+    EXPECT_GE(afterClick, busy + 1);
+    m_World.Pump();
+    EXPECT_EQ(finished.m_Count, 2) << "the aborted play is heard once";
+    EXPECT_EQ(m_World.App()->GetBusyCount(), afterClick);
+    m_World.App()->SetBusyCount(busy);
+    Unsubscribe(heard);
 }
 
 } // namespace
