@@ -1,3 +1,6 @@
+#include "foundation/alert_dialog.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/menus.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/window/window_manager.h"
@@ -37,7 +40,27 @@ int RunTitle(std::string commandLine) {
     return WinMain(nullptr, nullptr, line.data(), 1);
 }
 
+// Without a display nobody answers dialogs: each is cancelled (or acknowledged) as soon as it is up, so that
+// the scripted tour reaches the title.
+class HeadlessAnswers : public plat::DialogScript {
+public:
+    void OnModal(plat::WindowHandle w, plat::ModalKind kind) override {
+        if (kind == plat::ModalKind::PopupMenu) {
+            plat::ChooseTrackedItem(w, -1);
+            return;
+        }
+        for (int id : {plat::IDCANCEL, plat::IDNO, plat::IDOK})
+            if (plat::PressDlgButton(w, id)) return;
+        plat::SendMessage(w, plat::WM_CLOSE, 0, 0);
+    }
+};
+
 int RunHeadless(const std::string& commandLine, const std::string& inputPath) {
+    HeadlessAnswers answers;
+    plat::SetDialogScript(&answers);
+    struct Uninstall {
+        ~Uninstall() { plat::SetDialogScript(nullptr); }
+    } uninstall;
     plat::HeadlessBackend backend;
     if (!plat::StartDesktop(&backend)) {
         std::fprintf(stderr, "quarn: the headless display could not start.\n");
@@ -66,14 +89,17 @@ int RunHeadless(const std::string& commandLine, const std::string& inputPath) {
     return code;
 }
 
-// Answers -1 when the window could not open at all.
+// Answers -1 when the window could not open at all. Reports show in the alert dialog.
 int RunSdl(const std::string& commandLine) {
     plat::SdlBackend backend;
     if (!plat::StartDesktop(&backend)) {
         std::fprintf(stderr, "quarn: %s\n", backend.Error().c_str());
         return -1;
     }
+    static QVCAlertPresenter* presenter = new QVCAlertPresenter;
+    SetErrorPresenter(presenter);
     const int code = RunTitle(commandLine);
+    SetErrorPresenter(nullptr);
     plat::StopDesktop();
     return code;
 }

@@ -1,9 +1,15 @@
+#include "compound_file_writer.h"
+#include "foundation/doc_file_path_stream.h"
+#include "foundation/file_stream.h"
 #include "foundation/stream.h"
 #include "foundation/string.h"
 #include "foundation/text.h"
+#include "platform/memory/global_memory.h"
 #include "record_writer.h"
+#include "temp_drive.h"
 
 #include <benchmark/benchmark.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,6 +90,106 @@ void BM_StreamReadRecordSet(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
 }
 BENCHMARK(BM_StreamReadRecordSet)->Unit(benchmark::kMillisecond);
+
+// A 50 MB index and data pair: 200 storages of four 64 KB members each, every storage's window within
+// the cache limit.
+struct PackedMedia {
+    static constexpr int kStorages = 200;
+    static constexpr int kMembers = 4;
+    static constexpr u32 kMemberSize = 64 * 1024;
+
+    PackedMedia() {
+        std::vector<std::pair<std::string, std::string>> members;
+        for (int s = 0; s < kStorages; ++s)
+            for (int m = 0; m < kMembers; ++m) {
+                const std::string name = "S" + std::to_string(s) + "/M" + std::to_string(m) + ".PNG";
+                members.emplace_back(name, std::string(kMemberSize, static_cast<char>(s * 7 + m)));
+                m_Paths.push_back(
+                    m_Drive.Path("MEDIA.MNT!S" + std::to_string(s) + "!M" + std::to_string(m) + ".PNG"));
+            }
+        const testsupport::MungePair pair = testsupport::BuildMungePair(members);
+        m_Drive.Write("MEDIA.MNT", pair.m_Index);
+        m_Drive.Write("MEDIA.MNG", pair.m_Data);
+        m_Bytes = pair.m_Data.size();
+    }
+    testsupport::TempDrive m_Drive{'B'};
+    std::vector<std::string> m_Paths;
+    size_t m_Bytes = 0;
+};
+
+PackedMedia& Media() {
+    static auto* media = new PackedMedia;
+    return *media;
+}
+
+QVCWideName WideName(const std::string& text) {
+    QVCWideName n;
+    n.SetFromNarrow(text.c_str());
+    return n;
+}
+
+// Every member opened by its path and read through in 64 KB pieces.
+void BM_CompoundFileReadEveryMember(benchmark::State& state) {
+    PackedMedia& media = Media();
+    std::vector<char> buffer(64 * 1024);
+    QVCDocFilePathStream hold;
+    if (state.range(0)) hold.OpenPath(WideName(media.m_Paths[0]), kModeRead, 0);
+    for (auto _ : state) {
+        u64 total = 0;
+        for (const std::string& path : media.m_Paths) {
+            QVCDocFilePathStream s;
+            if (s.OpenPath(WideName(path), kModeRead, 0) != kStreamOk) state.SkipWithError("no member");
+            for (u32 done = 1; done > 0; total += done)
+                s.Read(buffer.data(), 1, static_cast<u32>(buffer.size()), &done);
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * media.m_Bytes));
+}
+BENCHMARK(BM_CompoundFileReadEveryMember)
+    ->ArgName("index_held")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Every member used in place: its storage's window loaded into the cache, the bytes summed there.
+void BM_CompoundFileViewEveryMember(benchmark::State& state) {
+    PackedMedia& media = Media();
+    for (auto _ : state) {
+        u64 sum = 0;
+        for (const std::string& path : media.m_Paths) {
+            QVCDocFilePathStream s;
+            u32 offset = 0, size = 0;
+            s.OpenPath(WideName(path), kModeRead, 0);
+            s.GetSize(&size);
+            const plat::MemoryHandle block = s.GetMemoryView(&offset);
+            if (block == nullptr) state.SkipWithError("no view");
+            const auto* bytes = static_cast<const unsigned char*>(plat::GlobalLock(block));
+            for (u32 i = 0; i < size; i += 64)
+                sum += bytes[offset + i];
+            plat::GlobalUnlock(block);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * media.m_Bytes));
+}
+BENCHMARK(BM_CompoundFileViewEveryMember)->Unit(benchmark::kMillisecond);
+
+// The same bytes as one plain file, read through in 64 KB pieces.
+void BM_PlainFileReadSameBytes(benchmark::State& state) {
+    PackedMedia& media = Media();
+    std::vector<char> buffer(64 * 1024);
+    for (auto _ : state) {
+        QVCFileStream s;
+        s.OpenPath(WideName(media.m_Drive.Path("MEDIA.MNG")), kModeRead, 0);
+        u64 total = 0;
+        for (u32 done = 1; done > 0; total += done)
+            s.Read(buffer.data(), 1, static_cast<u32>(buffer.size()), &done);
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * media.m_Bytes));
+}
+BENCHMARK(BM_PlainFileReadSameBytes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

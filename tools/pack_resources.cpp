@@ -5,6 +5,7 @@
 // The folder holds strings.tsv (the string table) and one sub-folder per resource type; see
 // resources/README.md.
 
+#include "platform/dialogs/dialog_template.h"
 #include "platform/kernel/code_page.h"
 #include "platform/resources/pack_writer.h"
 
@@ -149,6 +150,16 @@ void AddTypeFolder(const fs::path& folder, plat::ResourcePackWriter& pack) {
         if (numbered && numbered->m_Type == plat::RT_BITMAP && data.size() >= 14 &&
             data.compare(0, 2, "BM") == 0)
             data.erase(0, 14);
+        // A dialog description is compiled into its binary form.
+        if (numbered && numbered->m_Type == plat::RT_DIALOG) {
+            if (file.extension() != ".dlg") Fail(file.string() + ": a dialog is a .dlg description");
+            plat::DialogTemplate dialog;
+            std::string why;
+            if (!plat::CompileDialogText(ToCp1252(data, file.string()), &dialog, &why))
+                Fail(file.string() + ": " + why);
+            const std::vector<plat::u8> bytes = plat::WriteDialogTemplate(dialog);
+            data.assign(bytes.begin(), bytes.end());
+        }
         const plat::ResourceKey type =
             numbered ? plat::ResourceKey(numbered->m_Type) : plat::ResourceKey(typeName.c_str());
         const plat::ResourceKey key = IsNumber(name)

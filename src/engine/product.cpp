@@ -5,6 +5,7 @@
 #include "engine/caret_services.h"
 #include "engine/data_discovery.h"
 #include "engine/drawing_services.h"
+#include "engine/munge_file.h"
 #include "engine/page_definition.h"
 #include "engine/panel_object.h"
 #include "engine/product_definition.h"
@@ -12,6 +13,7 @@
 #include "engine/shell_services.h"
 #include "engine/title_services.h"
 #include "foundation/error_report.h"
+#include "foundation/file_finder.h"
 #include "foundation/memory_reserve.h"
 #include "foundation/module.h"
 #include "foundation/settings.h"
@@ -98,6 +100,9 @@ public:
     }
     bool UseWinG() override { return m_Product.UseWinG(); }
     plat::WindowHandle GetMainWindow() override { return m_Product.GetMainWindow(); }
+    QVCByteStream* OpenPackedResource(const char* name) override {
+        return m_Product.OpenPackedResource(name);
+    }
     u8 GetTransparentColourIndex() override {
         QVCProductDefinition* definition = m_Product.GetProductDefinition();
         return static_cast<u8>(definition ? definition->m_TransparentIndex : 255);
@@ -198,7 +203,12 @@ QVCProduct::~QVCProduct() {
         SetDisplayHost(nullptr);
         delete m_DisplayHost;
     }
+    delete m_PackedFile;
     if (g_Application == this) g_Application = nullptr;
+}
+
+QVCByteStream* QVCProduct::OpenPackedResource(const char* name) {
+    return m_PackedFile && name ? QVCMungeByteStream::Create(name, m_PackedFile) : nullptr;
 }
 
 QVCApplication::~QVCApplication() = default;
@@ -222,6 +232,14 @@ bool QVCProduct::Init() {
         return false;
     }
     m_MungedData = Shell().IsMungedData();
+    if (m_PackedFileSwitch && m_PackedFile == nullptr) {
+        // Beside the executable, else in the data folder.
+        QVCString name;
+        if (!name.LoadString(5403)) name = "quarn.mng";
+        QVCString path = GetExecutableFolder() + name;
+        if (!FileExists(path.GetBuffer())) path = Shell().GetDataPath() + "\\" + name;
+        m_PackedFile = new (std::nothrow) QVCMungeFile(path);
+    }
     m_StartTick = plat::GetTickCount();
 
     QVCDrawingServices& drawing = Drawing();

@@ -19,6 +19,8 @@ class QVCAction;
 class QVCActionScheduler;
 class QVCCaretManager;
 class QVCDisplayHost;
+class QVCMungeFile;
+class QVCByteStream;
 class QVCPageDefinition;
 class QVCPanelDefinition;
 class QVCPanelList;
@@ -183,6 +185,12 @@ public:
     void SetStartEntry(i32 entry) { m_StartEntry = entry; }
     void SetCompiledData(u16 compiled) { m_CompiledData = compiled; }
     u16 IsMungedData() const { return m_MungedData; }
+    // The packed-file switch (off unless a program turns it on): Init then opens the packed resource
+    // file, through which pictures are read first.
+    void SetPackedFileSwitch(u16 on) { m_PackedFileSwitch = on; }
+    QVCMungeFile* GetPackedFile() const { return m_PackedFile; }
+    // A stream on a member of the open packed file, which the caller deletes; null without one.
+    QVCByteStream* OpenPackedResource(const char* name);
     u32 GetStartTick() const { return m_StartTick; }
     QVCCaretManager* GetCaretManager() const { return m_Caret; }
     QVCCursorManager& GetCursorManager() { return m_Cursor; }
@@ -204,6 +212,8 @@ private:
 
     QVCCursorManager m_Cursor;
     u16 m_MungedData = 0;
+    u16 m_PackedFileSwitch = 0;
+    QVCMungeFile* m_PackedFile = nullptr; // owned
     u16 m_CompiledData = 0;
     QVCTitleData m_Data; // the string table, the object offset index and the open data-file stream
     i32 m_StartEntry = 1;

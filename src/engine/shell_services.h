@@ -38,6 +38,7 @@ public:
 
     // Developer options.
     virtual QVCString GetDataPath() { return QVCString(); }  // "Data"
+    virtual QVCString GetMungePath() { return QVCString(); } // "MungePath"
     virtual QVCString GetPagesPath() { return QVCString(); } // "Pages"
     virtual u16 GetDisplayPageName() { return 0; }           // "DisplayPageName"
     virtual u16 GetTestSwitch() { return 0; }                // "TestSwitch": set means no WinG

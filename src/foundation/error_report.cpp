@@ -438,6 +438,7 @@ u16 InitErrorReporting(u16 showLocation, u16 longLocation, u16 allowIgnore, u16 
                        const QVCBannerInfo& banner) {
     ReporterState& st = State();
     st.m_TextsLoaded = false;
+    GetErrorPresenter().ReloadDialog();
     LoadFixedTexts();
     u16 switches = kErrSwitchConfigured;
     if (!allowIgnore) switches |= kErrSwitchNoIgnore;

@@ -88,6 +88,8 @@ public:
     // The plain message box with the error dialog's caption, or the one given: answers kIdOK ... kIdNo, or 0
     // when it cannot be shown.
     virtual int MessageBox(const QVCString& text, u32 style, const QVCString& caption = QVCString()) = 0;
+    // Loads the dialog's description again (at configuration).
+    virtual void ReloadDialog() {}
     // Stops in the debugger when one is attached.
     virtual void Break();
     // Ends the process at once with exit code 1, without exit handlers.

@@ -1,8 +1,10 @@
 #include "shell/developer_options.h"
 
 #include "engine/data_discovery.h"
+#include "shell/developer_sheet.h"
 #include "foundation/cached_file_stream.h"
 #include "foundation/developer.h"
+#include "foundation/doc_file.h"
 #include "foundation/error_report.h"
 #include "foundation/file_finder.h"
 #include "foundation/module.h"
@@ -252,6 +254,7 @@ void LoadDeveloperOptions(const char* commandLine) {
     if (!ClampedIntSetting("MungeMaxCacheSize", &o.m_MungeMaxCacheSize, 300, 0, 600))
         o.m_MungeMaxCacheSize = 300;
     g_MungeMaxCacheSize = o.m_MungeMaxCacheSize;
+    SetMngFilePathSource(&MngFilePath);
     u32 minimum = 2500;
     if (!store.ReadInt("MinimumkRAM", &minimum, NoSection(), 2500)) minimum = 2500;
     o.m_MinimumkRAM = minimum;
@@ -259,6 +262,7 @@ void LoadDeveloperOptions(const char* commandLine) {
     o.m_DisableDialog = ReadShortOption("DisableDialog", 0);
 
     LoadProjectLabels();
+    if (o.m_Developer && !o.m_DisableDialog) ShowDeveloperOptions();
 }
 
 bool WriteDataPathOption(const QVCString& path) {
@@ -422,5 +426,9 @@ void InstallDeveloperOptions() {
     data.m_GetDataPath = OptionDataPath;
     data.m_SetDataPath = OptionSetDataPath;
     data.m_GetVolumeLabelSetting = OptionVolumeLabel;
+    data.m_ChooseFolder = [](QVCString* chosen) {
+        *chosen = ChooseFolder();
+        return !chosen->IsEmpty();
+    };
     SetDeveloperMode(DeveloperOptions().m_Developer);
 }

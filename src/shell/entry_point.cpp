@@ -1,4 +1,5 @@
 #include "shell/entry_point.h"
+#include "shell/menu.h"
 
 #include "engine/action_scheduler.h"
 #include "engine/caret_services.h"
@@ -11,7 +12,9 @@
 #include "engine/resource.h"
 #include "engine/shell_services.h"
 #include "engine/title_services.h"
+#include "foundation/alert_dialog.h"
 #include "foundation/developer.h"
+#include "foundation/error_log.h"
 #include "foundation/error_report.h"
 #include "foundation/memory_reserve.h"
 #include "foundation/settings.h"
@@ -39,7 +42,6 @@ constexpr u16 kIconId = 1900;
 plat::SingleInstance* g_Instance = nullptr;
 std::string g_InstanceFolder;
 u32 g_IdleCounter = 0;
-plat::WindowHandle g_MenuOwner = plat::kNoWindow;
 
 QVCWindowClass PageWindowClass() {
     QVCWindowClass c;
@@ -76,6 +78,7 @@ public:
     }
     u16 IsApplicationActive() override { return GetMainWindowDispatcher().IsApplicationActive(); }
     QVCString GetDataPath() override { return ::GetDataPath(); }
+    QVCString GetMungePath() override { return DeveloperOptions().m_MungePath; }
     QVCString GetPagesPath() override { return DeveloperOptions().m_PagesPath; }
     u16 GetDisplayPageName() override { return DeveloperOptions().m_DisplayPageName; }
     u16 GetTestSwitch() override { return DeveloperOptions().m_TestSwitch; }
@@ -119,14 +122,22 @@ void CloseSingleInstance() {
 }
 
 int WinMain(void* instance, void* previousInstance, char* commandLine, int /*show*/) {
+    // The error log is held open from here to the end of the run; reports go to it.
+    static QVCFileErrorLog* log = new QVCFileErrorLog;
+    SetErrorLog(log);
+    OpenErrorLog();
     LoadVersionInfo();
     SetDrawingServices(&SlateDrawing());
-    if (CheckSingleInstance()) return 0;
+    if (CheckSingleInstance()) {
+        CloseErrorLog();
+        return 0;
+    }
     QVCStartRecord start{instance, previousInstance, commandLine};
     int code = 0;
     if (InitApplication(&start)) code = RunMessageLoop();
     CloseSingleInstance();
     ShutdownApplication();
+    CloseErrorLog();
     return code;
 }
 
@@ -141,6 +152,10 @@ bool CreateApplication(QVCStartRecord* start) {
     RegisterBitmapClass();
     RegisterVideo();
     SetShellServices(&TheShellServices());
+    SetAlertDialogOwner([] {
+        QVCProduct* application = GetApplication();
+        return application ? application->GetMainWindow() : plat::kNoWindow;
+    });
     LoadDeveloperOptions(start ? start->m_CommandLine : nullptr);
     InstallDeveloperOptions();
     const QVCDeveloperOptions& options = DeveloperOptions();
@@ -232,9 +247,23 @@ plat::WindowHandle CreateMainWindow(const QVCString& title, i32 width, i32 heigh
 }
 
 bool BuildSystemMenu() {
-    // The system menu's About entry comes with the menus; the menu owner is the main window.
+    MenuRegistry* registry = MenuRegistry::create();
+    if (registry == nullptr) return false;
     QVCProduct* application = GetApplication();
-    g_MenuOwner = application ? application->GetMainWindow() : plat::kNoWindow;
+    SetMenuOwnerWindow(application ? application->GetMainWindow() : plat::kNoWindow);
+    Menu* menu = registry->AddMenu(new (std::nothrow) Menu("The System Menu", "SystemMenu"));
+    if (menu == nullptr) return false;
+    menu->AddSeparator("-");
+    QVCString about;
+    if (!about.LoadString(3012)) about = "&About ...";
+    menu->AddItem(about, "item",
+                  new SimpleCommandConst<QVCMainWindowDispatcher>(&GetMainWindowDispatcher(),
+                                                                  &QVCMainWindowDispatcher::ShowAboutDialog),
+                  1);
+    if (IsDeveloperMode() && DeveloperOptions().m_DisableDialog) {
+        menu->AddSeparator("-");
+        menu->AddItem("Enable Options Dialog", "item", new QVCValueCommand(SetDisableDialog, 0), 1);
+    }
     return true;
 }
 
@@ -307,6 +336,7 @@ void OnWindowDestroyed(plat::WindowHandle w) {
     if (application != nullptr && application->GetCaretManager() != nullptr)
         application->GetCaretManager()->OnWindowDestroyed(w);
     if (application == nullptr || w == application->GetMainWindow()) {
+        MenuRegistry::destroy();
         plat::PostQuitMessage(0);
         return;
     }

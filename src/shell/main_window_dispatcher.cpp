@@ -8,9 +8,15 @@
 #include "engine/product.h"
 #include "engine/product_definition.h"
 #include "engine/resource.h"
+#include "foundation/developer.h"
+#include "foundation/version_info.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/gdi/gdi.h"
 #include "platform/window/window_manager.h"
+#include "shell/developer_options.h"
+#include "shell/entry_point.h"
 #include "shell/key_message.h"
+#include "shell/menu.h"
 #include "shell/window_class.h"
 
 namespace {
@@ -198,7 +204,8 @@ plat::LResult QVCMainWindowDispatcher::Dispatch(plat::WindowHandle w, u32 messag
         OnSysKeyDown(w, static_cast<u32>(wParam), 1, LowWord(lParam), HighWord(lParam));
         return 0;
     case plat::WM_COMMAND:
-        return 0; // the menus' commands
+        DispatchMenuCommand(plat::LoWord(wParam), -1);
+        return 0;
     case plat::WM_SYSCOMMAND:
         OnSysCommand(w, wParam, x, y);
         return 0;
@@ -483,8 +490,56 @@ void QVCMainWindowDispatcher::OnSysCommand(plat::WindowHandle w, plat::WParam co
     QVCProduct* app = App();
     if (app != nullptr && app->GetCaptureHolder() != nullptr) app->ReleaseMouseCapture();
     const plat::WParam kind = command & 0xFFF0;
+    DispatchMenuCommand(static_cast<i32>(command), -1);
     if (kind == plat::SC_MAXIMIZE || kind == plat::SC_RESTORE) m_Swallow = 1;
     DefaultProc(w, plat::WM_SYSCOMMAND, command, plat::MakeLParam(x, y));
+}
+
+namespace {
+
+// The About box's title and text from the version information.
+void FillAboutText(plat::WindowHandle dialog) {
+    const QVCString product = GetProductName();
+    plat::SetWindowText(dialog, product.GetBuffer());
+    QVCString text = product;
+    text += "  ";
+    text += GetFileVersionText();
+    if (IsDeveloperMode()) {
+        text += " (32 bit)";
+        text += "\nZeviRez 45";
+        if (IsMungedData()) text += "  (Munged)";
+        text += "\n\nCompiled on: " __DATE__ " at " __TIME__ "\n\n";
+    }
+    plat::SendMessage(plat::GetDlgItem(dialog, 6001), plat::WM_SETTEXT, 0,
+                      reinterpret_cast<plat::LParam>(text.GetBuffer()));
+}
+
+plat::LResult AboutDialogProc(plat::WindowHandle dialog, u32 message, plat::WParam wParam, plat::LParam) {
+    switch (message) {
+    case plat::WM_INITDIALOG: {
+        QVCProduct* app = GetApplication();
+        plat::WindowPlacement placement;
+        if (app == nullptr || !plat::GetWindowPlacement(app->GetMainWindow(), &placement) ||
+            plat::IsIconic(app->GetMainWindow()))
+            CenterOverFirstPage(dialog);
+        FillAboutText(dialog);
+        return 1;
+    }
+    case plat::WM_COMMAND:
+        if (plat::LoWord(wParam) == 1) plat::EndDialog(dialog, 1);
+        if (plat::LoWord(wParam) == 2) plat::EndDialog(dialog, 0);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void QVCMainWindowDispatcher::ShowAboutDialog() const {
+    QVCProduct* app = GetApplication();
+    plat::DialogBoxParam(plat::GetModuleHandle(), 3011u, app ? app->GetMainWindow() : plat::kNoWindow,
+                         AboutDialogProc, 0);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -567,7 +622,9 @@ void QVCMainWindowDispatcher::OnMouseMove(plat::WindowHandle w, i32 x, i32 y, pl
 }
 
 void QVCMainWindowDispatcher::OnRButtonDown(plat::WindowHandle, u16, i32, i32, plat::WParam) {
+    if (!IsDeveloperMode()) return;
     m_Swallow = 0;
+    ShowDeveloperPopupMenu();
 }
 void QVCMainWindowDispatcher::OnRButtonUp(plat::WindowHandle, i32, i32, plat::WParam) {
     m_Swallow = 0;

@@ -44,6 +44,8 @@ public:
     virtual void OnSetFocus(plat::WindowHandle w, plat::WParam other);
     virtual void OnKillFocus(plat::WindowHandle w, plat::WParam other);
     virtual void OnSysCommand(plat::WindowHandle w, plat::WParam command, i32 x, i32 y);
+    // Runs the About box (dialog 3011) owned by the main window: the system menu's About command.
+    void ShowAboutDialog() const;
     virtual void OnKeyUp(plat::WindowHandle w, u32 key, u16 down, u32 repeat, u32 data);
     virtual void OnKeyDown(plat::WindowHandle w, u32 key, u16 down, u32 repeat, u32 data);
     virtual void OnSysKeyDown(plat::WindowHandle w, u32 key, u16 down, u32 repeat, u32 data);

@@ -279,6 +279,7 @@ bool AppFixture::Start(i32 startEntry) {
     m_App->SetTitle(m_TitleObject);
     m_App->SetCompiledData(1);
     m_App->SetStartEntry(startEntry);
+    m_App->SetPackedFileSwitch(m_PackedFileSwitch);
     if (!m_App->Init()) return false;
     plat::ShowWindow(m_App->GetMainWindow(), plat::SW_SHOWNORMAL);
     plat::UpdateWindow(m_App->GetMainWindow());

@@ -154,6 +154,7 @@ public:
     std::vector<enginetest::ObjectSpec> m_FirstPageExtras; // more objects on the first page's panel 1
     QVCProduct* m_App = nullptr;
     TestTitle* m_TitleObject = nullptr; // owned by the application
+    u16 m_PackedFileSwitch = 0;         // handed to the application before its start-up
 };
 
 } // namespace apptest

@@ -49,6 +49,18 @@ TEST_F(DataDiscoveryTest, TheCdIsFoundByItsLabelInAnyCase) {
     EXPECT_TRUE(m_Presenter.GetShown().empty());
 }
 
+TEST_F(DataDiscoveryTest, ANetworkDriveWithTheLabelCountsAndOtherKindsDoNot) {
+    // A fixed disk and a removable one with the right label are passed over; a remote drive is taken.
+    testsupport::TempDrive fixed('E', plat::DRIVE_FIXED, "QUARN_CD");
+    testsupport::TempDrive removable('F', plat::DRIVE_REMOVABLE, "QUARN_CD");
+    testsupport::TempDrive remote('N', plat::DRIVE_REMOTE, "Quarn_Cd");
+    SetDataPath("E:\\TITLE");
+    EXPECT_FALSE(IsDataCdInDrive());
+    EXPECT_TRUE(FindDataCd());
+    EXPECT_STREQ(GetDataPath().GetBuffer(), "N:");
+    EXPECT_TRUE(m_Presenter.GetShown().empty());
+}
+
 TEST_F(DataDiscoveryTest, NoCdAsksForIt) {
     testsupport::TempDrive cd('G', plat::DRIVE_CDROM, "OTHER");
     m_Presenter.QueueDialogAnswer(kErrRetry);

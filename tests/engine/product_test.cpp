@@ -1,9 +1,13 @@
 #include "app_fixture.h"
 #include "engine/hotspot.h"
+#include "engine/munge_file.h"
 #include "engine/page_definition.h"
 #include "engine/product_definition.h"
 #include "foundation/system_services.h"
+#include "graphics/dib.h"
 #include "graphics/slate_drawing.h"
+#include "packed_file_writer.h"
+#include "picture_writer.h"
 #include "platform/window/window_manager.h"
 
 #include <cstring>
@@ -80,6 +84,36 @@ TEST_F(ProductTest, StartsOnTheFirstStartPageAndPaintsIt) {
     EXPECT_TRUE(m_World.Logged("action 100"));
     EXPECT_EQ(app->GetBusyCount(), 0);
     EXPECT_TRUE(m_World.m_Presenter.GetShown().empty());
+}
+
+TEST_F(ProductTest, PicturesComeFromThePackedFileOnlyWhileItsSwitchIsOn) {
+    testsupport::BmpSpec spec;
+    spec.width = 2;
+    spec.height = 2;
+    spec.colours.resize(256);
+    spec.pixels =
+        testsupport::PackRows8(2, 2, false, [](int x, int y) { return static_cast<u8>(x + 2 * y); });
+    const testsupport::Bytes bmp = testsupport::WriteBmp(spec);
+    m_World.m_Drive.Write("QUARN.MNG",
+                          testsupport::WritePackedFile({{"PICS\\A.BMP", std::string(bmp.begin(), bmp.end())},
+                                                        {"PICS\\B.TXT", "not a picture"}}));
+    m_World.m_Shell.m_DataPath = "Q:\\DATA";
+    ASSERT_TRUE(m_World.Start(1));
+    EXPECT_EQ(m_World.App()->GetPackedFile(), nullptr);
+    EXPECT_EQ(LoadBitmapFile("Q:\\DATA\\PICS\\A.BMP").m_Bitmap, plat::kNoBitmap);
+    m_World.Shutdown();
+
+    m_World.m_PackedFileSwitch = 1;
+    SetDrawingServices(&SlateDrawing()); // a real program palette for the picture
+    ASSERT_TRUE(m_World.Start(1));
+    ASSERT_NE(m_World.App()->GetPackedFile(), nullptr);
+    EXPECT_EQ(m_World.App()->GetPackedFile()->GetDirectory().Count(), 2u);
+    const QVCDibHandle picture = LoadBitmapFile("Q:\\DATA\\PICS\\A.BMP");
+    EXPECT_NE(picture.m_Bitmap, plat::kNoBitmap);
+    if (picture.m_Bitmap != plat::kNoBitmap) plat::DeleteObject(picture.m_Bitmap);
+    EXPECT_EQ(LoadBitmapFile("Q:\\DATA\\PICS\\B.TXT").m_Bitmap, plat::kNoBitmap);
+    EXPECT_EQ(LoadBitmapFile("Q:\\DATA\\PICS\\C.BMP").m_Bitmap, plat::kNoBitmap);
+    EXPECT_EQ(m_World.App()->GetPackedFile()->OpenResources(), 0u);
 }
 
 TEST_F(ProductTest, FirstPagePaintsThroughTheSlates) {

@@ -91,10 +91,10 @@ TEST(StreamPath, TheLastSpecialCharacterChooses) {
     EXPECT_EQ(CreateStreamForPath(nullptr, nullptr), nullptr);
 }
 
-TEST(StreamPath, CompoundFileMembersAreNotAvailable) {
-    QVCByteStream* s = CreateStreamForPath("C:\\DATA\\X.MNT!PICS!ONE.PNG", nullptr);
+TEST(StreamPath, AMemberOfAMissingIndexFileLeavesNothingOpen) {
+    QVCByteStream* s = CreateStreamForPath("Q:\\DATA\\X.MNT!PICS!ONE.PNG", nullptr);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->OpenPath(Name("C:\\DATA\\X.MNT!PICS!ONE.PNG"), kModeRead, 0), kStreamUnsupported);
+    EXPECT_NE(s->OpenPath(Name("Q:\\DATA\\X.MNT!PICS!ONE.PNG"), kModeRead, 0), kStreamOk);
     EXPECT_FALSE(s->IsReady());
     u8 b;
     EXPECT_EQ(s->Read(&b, 1, 1, nullptr), kStreamNotOpen);

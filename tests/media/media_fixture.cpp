@@ -16,9 +16,13 @@ void PictureTest::Write(const char* name, const testsupport::Bytes& bytes) const
 
 PictureTest::Decoded PictureTest::Decode(const testsupport::Bytes& file, const char* name) {
     Write(name, file);
+    return DecodePath(Path(name));
+}
+
+PictureTest::Decoded PictureTest::DecodePath(const std::string& path) {
     Decoded d;
     QVCPictureSource source;
-    d.open = source.Open(Path(name).c_str(), 0, 0, 0x1000);
+    d.open = source.Open(path.c_str(), 0, 0, 0x1000);
     if (d.open != 0) return d;
     QVCStoreItem* item = nullptr;
     d.read = source.ReadBlock(item, 0);

@@ -23,6 +23,8 @@ protected:
     void TearDown() override;
     // Writes the file and decodes it; the bitmap is deleted with the test.
     Decoded Decode(const testsupport::Bytes& file, const char* name = "PIC.BMP");
+    // Decodes what a stream path names.
+    Decoded DecodePath(const std::string& path);
     std::string Path(const char* name) const { return m_Drive.Path(name); }
     void Write(const char* name, const testsupport::Bytes& bytes) const;
     // The palette index at (x, y) of an 8-bit bitmap, counting rows from the top.

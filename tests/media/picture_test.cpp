@@ -1,3 +1,4 @@
+#include "compound_file_writer.h"
 #include "graphics/dib.h"
 #include "graphics/png_reader.h"
 #include "media/picture_decoders.h"
@@ -373,3 +374,51 @@ TEST_F(PictureTest, PngPaletteKeepsTheStaticColours) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Pictures that are members of a compound-file index and data pair
+
+TEST_F(PictureTest, MembersOfAnIndexDecodeAsTheirFilesDo) {
+    const Bytes bmp = testsupport::WriteBmp(Bmp8(37, 11, false));
+    PngSpec png;
+    png.width = 23;
+    png.height = 9;
+    png.colourType = 3;
+    png.palette = Grey(256);
+    for (u32 y = 0; y < png.height; ++y)
+        for (u32 x = 0; x < png.width; ++x)
+            png.samples.push_back(Pattern(static_cast<int>(x), static_cast<int>(y)));
+    const Bytes pngFile = testsupport::WritePng(png);
+    const std::string b(bmp.begin(), bmp.end()), p(pngFile.begin(), pngFile.end());
+    // In their storage's window (read in place) and in a storage without one (read through the stream).
+    testsupport::CompoundFileWriter index;
+    const auto total = static_cast<u32>(b.size() + p.size());
+    index.AddStorage("IN", 1, 0, total);
+    index.AddStream("IN/A.BMP", testsupport::LinkStub(0, static_cast<u32>(b.size()), b));
+    index.AddStream("IN/B.PNG",
+                    testsupport::LinkStub(static_cast<u32>(b.size()), static_cast<u32>(p.size()), p));
+    index.AddStorage("OUT", 1, 0, 0);
+    index.AddStream("OUT/A.BMP", testsupport::LinkStub(0, static_cast<u32>(b.size()), b));
+    index.AddStream("OUT/B.PNG",
+                    testsupport::LinkStub(static_cast<u32>(b.size()), static_cast<u32>(p.size()), p));
+    const std::string built = index.Build();
+    Write("PICS.MNT", Bytes(built.begin(), built.end()));
+    Bytes data(bmp);
+    data.insert(data.end(), pngFile.begin(), pngFile.end());
+    Write("PICS.MNG", data);
+
+    const struct {
+        const char* member;
+        int width, height;
+    } cases[] = {{"IN!A.BMP", 37, 11}, {"IN!B.PNG", 23, 9}, {"OUT!A.BMP", 37, 11}, {"OUT!B.PNG", 23, 9}};
+    for (const auto& c : cases) {
+        const Decoded d = DecodePath(Path("PICS.MNT!") + c.member);
+        ASSERT_EQ(d.open, 0) << c.member;
+        ASSERT_EQ(d.read, 0) << c.member;
+        ASSERT_NE(d.dib.m_Bitmap, plat::kNoBitmap) << c.member;
+        EXPECT_EQ(GetBitmapWidth(d.dib.m_Bitmap), c.width);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                ASSERT_EQ(At(d.dib, x, y), Pattern(x, y)) << c.member << " " << x << "," << y;
+    }
+}

@@ -38,7 +38,7 @@ TEST(ProgramResources, CompiledFromTheFolder) {
     EXPECT_EQ(StringOf(program, 70000), "A large id");
     EXPECT_EQ(BytesOf(program, "HELLO", RT_RCDATA), "rcdata bytes");
     EXPECT_EQ(BytesOf(nullptr, "intro", "WINPICS"), "ANI frames");
-    EXPECT_EQ(BytesOf(program, 110, RT_DIALOG), "dialog 110");
+    EXPECT_EQ(BytesOf(program, 110, RT_DIALOG).substr(0, 4), "QDLG"); // a description, compiled
     EXPECT_EQ(BytesOf(program, "CLICK1", "wave"), "RIFF....WAVE");
     EXPECT_EQ(BytesOf(program, "TINY", RT_BITMAP), "INFO"); // the file header is dropped
 }

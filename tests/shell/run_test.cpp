@@ -214,6 +214,9 @@ TEST_F(RunTest, WindowUnderXvfbShowsTheFirstPageAndEndsOnClose) {
     testsupport::VirtualDisplay display;
     std::string why;
     if (!display.Start(&why)) GTEST_SKIP() << "Xvfb cannot start here: " << why;
+    // A first run, headless, answers the first-run message (the INI file copied to the registry), which a
+    // window would show in the alert dialog.
+    ASSERT_EQ(Run({"--backend=headless"}), 0) << m_Output;
     const pid_t pid = Start({"--backend=sdl"}, display.Display());
     ASSERT_GT(pid, 0);
     // The screen of the display, taken once the first page is painted.

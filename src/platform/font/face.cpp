@@ -129,6 +129,7 @@ std::string HostFamily(const LogFont& f) {
         {"times new roman", "Liberation Serif"}, {"arial", "Liberation Sans"},
         {"symbol", "Standard Symbols PS"},       {"system", "Liberation Mono"},
         {"courier new", "Liberation Mono"},      {"courier", "Liberation Mono"},
+        {"ms sans serif", "Liberation Sans"},
     };
     for (const auto& m : kFaces)
         if (lower == m.windows) return m.host;

@@ -100,6 +100,8 @@ bool DeleteObject(FontHandle font); // fails while the font is selected into a c
 // Answers the previous font (the system font of a new context), or kNoFont on failure.
 FontHandle SelectObject(DcHandle dc, FontHandle font);
 FontHandle GetStockSystemFont();
+// The logical font a handle was made from.
+bool GetObject(FontHandle font, LogFont* out);
 
 bool GetTextMetrics(DcHandle dc, TextMetric* out);
 // The advance of the text with the selected font; cy is the font's height.

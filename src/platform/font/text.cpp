@@ -101,6 +101,13 @@ bool DeleteObject(FontHandle font) {
     return RemoveObject(Raw(font), Kind::Font);
 }
 
+bool GetObject(FontHandle font, LogFont* out) {
+    FontObj* f = FindFont(Raw(font));
+    if (f == nullptr || out == nullptr) return false;
+    *out = f->logical;
+    return true;
+}
+
 FontHandle GetStockSystemFont() {
     return static_cast<FontHandle>(StockSystemFont());
 }

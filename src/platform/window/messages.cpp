@@ -356,6 +356,11 @@ LResult DefWindowProc(WindowHandle w, u32 message, WParam wParam, LParam lParam)
             S().closePressed = w;
         }
         return 0;
+    case WM_NCRBUTTONUP:
+        if ((wParam == static_cast<WParam>(HTCAPTION) || wParam == static_cast<WParam>(HTSYSMENU)) &&
+            (r->style & WS_SYSMENU) && GetNonClientHooks().systemMenu)
+            GetNonClientHooks().systemMenu(w, {XFromLParam(lParam), YFromLParam(lParam)});
+        return 0;
     case WM_NCLBUTTONUP: {
         State& s = S();
         const bool pressed = s.closePressed == w;
@@ -372,6 +377,17 @@ LResult DefWindowProc(WindowHandle w, u32 message, WParam wParam, LParam lParam)
         if (wParam == VK_F4 && (static_cast<std::uintptr_t>(lParam) & (1u << 29))) {
             const WindowHandle root = RootOf(w);
             SendMessage(root != kNoWindow ? root : w, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+        if (wParam == VK_SPACE && (static_cast<std::uintptr_t>(lParam) & (1u << 29)) &&
+            GetNonClientHooks().systemMenu) {
+            // Alt+Space: the system menu of the top-level window, under its caption's left end.
+            const WindowHandle root = RootOf(w) != kNoWindow ? RootOf(w) : w;
+            WindowRec* rr = Find(root);
+            if (rr && (rr->style & WS_SYSMENU)) {
+                const Rect win = WindowScreenRect(*rr);
+                const Rect in = Insets(*rr);
+                GetNonClientHooks().systemMenu(root, {win.left + in.left, win.top + in.top});
+            }
         }
         return 0;
     case WM_SYSCOMMAND:

@@ -6,7 +6,15 @@ namespace plat {
 
 namespace {
 PaintHooks g_hooks; // installed once by the drawing library; outlives desktops
+NonClientHooks g_nonClientHooks; // installed once by the dialogs layer
 } // namespace
+
+void SetNonClientHooks(const NonClientHooks& hooks) {
+    g_nonClientHooks = hooks;
+}
+const NonClientHooks& GetNonClientHooks() {
+    return g_nonClientHooks;
+}
 
 namespace detail {
 
@@ -158,8 +166,13 @@ void DrawFrame(WindowHandle w) {
     const Rect bar{win.left + in.left, win.top + in.left, win.right - in.right, win.top + in.left + cap - 1};
     const bool active = r->ncActive;
     FillClipped(clip, bar, GetSysColorIndex(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
-    if (!(r->style & WS_SYSMENU) || bar.Height() < 6) return;
     const int size = bar.Height() - 4;
+    if (GetNonClientHooks().drawCaption && !r->title.empty()) {
+        Rect text = bar;
+        if (r->style & WS_SYSMENU) text.right -= size + 6;
+        GetNonClientHooks().drawCaption(w, text, clip, active);
+    }
+    if (!(r->style & WS_SYSMENU) || bar.Height() < 6) return;
     const Rect box{bar.right - 2 - size - 2, bar.top + 2, bar.right - 2, bar.bottom - 2};
     FillClipped(clip, box, GetSysColorIndex(COLOR_BTNFACE));
     const u8 ink = GetSysColorIndex(r->cls && (r->cls->style & CS_NOCLOSE) ? COLOR_GRAYTEXT : COLOR_BTNTEXT);

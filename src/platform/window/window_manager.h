@@ -137,6 +137,15 @@ struct PaintHooks {
 };
 void SetPaintHooks(const PaintHooks& hooks);
 
+// What the dialogs layer adds to the frames the window manager draws: the caption's title (bar and clip in
+// screen coordinates) and the system menu, opened by Alt+Space or a right click on the caption.
+struct NonClientHooks {
+    void (*drawCaption)(WindowHandle w, const Rect& bar, const Region& clip, bool active) = nullptr;
+    void (*systemMenu)(WindowHandle w, Point screen) = nullptr;
+};
+void SetNonClientHooks(const NonClientHooks& hooks);
+const NonClientHooks& GetNonClientHooks();
+
 // Presentation: shows what changed on the screen; WaitForNextFrame presents and then waits for the next
 // display frame (modal effects use it between steps).
 void PresentScreen();
