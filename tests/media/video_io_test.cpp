@@ -1,6 +1,12 @@
 #include "media/video_io.h"
 
+#include "compound_file_writer.h"
 #include "temp_drive.h"
+#include "video_maker.h"
+
+#include "platform/headless/headless_backend.h"
+#include "platform/mci/mci.h"
+#include "platform/window/window_manager.h"
 
 #include "platform/mmio/mmio.h"
 
@@ -171,6 +177,55 @@ TEST(VideoNameTableTest, InsertFindRemove) {
     EXPECT_EQ(table.Find("M:\\b.avi", &found), nullptr);
     EXPECT_EQ(found, nullptr);
     EXPECT_EQ(table.GetCount(), 1);
+}
+
+// A video that is a member of a compound file plays through the device: the "+" sends the device's reads
+// through the procedure and the stream factory, which reads the member.
+TEST_F(VideoIoTest, CompoundFileMemberPlaysToItsEnd) {
+    testsupport::VideoSpec spec;
+    spec.frames = 6;
+    std::string error;
+    ASSERT_TRUE(testsupport::MakeVideo(m_Drive.HostPath("loose.avi"), spec, &error)) << error;
+    const testsupport::MungePair pair = testsupport::BuildMungePair({{"CLIPS/A.AVI", m_Drive.Read("loose.avi")}});
+    m_Drive.Write("X.MNT", pair.m_Index);
+    m_Drive.Write("X.MNG", pair.m_Data);
+
+    HeadlessBackend backend;
+    ASSERT_TRUE(StartDesktop(&backend));
+    const std::string element = m_Drive.Path("X.MNT!CLIPS!A.AVI+");
+    MciOpenParms open;
+    open.lpstrDeviceType = "AVIVideo";
+    open.lpstrElementName = element.c_str();
+    ASSERT_EQ(MciSendCommand(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, &open), 0u);
+    EXPECT_EQ(VideoNameTable().GetCount(), 1);
+    MciSetParms frames;
+    frames.dwTimeFormat = MCI_FORMAT_FRAMES;
+    MciSendCommand(open.wDeviceID, MCI_SET, MCI_SET_TIME_FORMAT, &frames);
+    MciStatusParms status;
+    status.dwItem = MCI_STATUS_LENGTH;
+    ASSERT_EQ(MciSendCommand(open.wDeviceID, MCI_STATUS, MCI_STATUS_ITEM, &status), 0u);
+    EXPECT_EQ(status.dwReturn, 6u);
+    MciPlayParms play;
+    ASSERT_EQ(MciSendCommand(open.wDeviceID, MCI_PLAY, 0, &play), 0u);
+    status.dwItem = MCI_STATUS_MODE;
+    for (int guard = 0; guard < 1000; ++guard) {
+        MciSendCommand(open.wDeviceID, MCI_STATUS, MCI_STATUS_ITEM, &status);
+        if (status.dwReturn != MCI_MODE_PLAY) break;
+        Message m;
+        if (!GetMessage(&m, kNoWindow, 0, 0)) break;
+        DispatchMessage(&m);
+    }
+    status.dwItem = MCI_STATUS_POSITION;
+    MciSendCommand(open.wDeviceID, MCI_STATUS, MCI_STATUS_ITEM, &status);
+    EXPECT_EQ(status.dwReturn, 6u);
+    EXPECT_EQ(MciSendCommand(open.wDeviceID, MCI_CLOSE, 0, nullptr), 0u);
+    EXPECT_EQ(VideoNameTable().GetCount(), 0);
+    StopDesktop();
+
+    // A member that is not there gives the device's file-not-found.
+    const std::string missing = m_Drive.Path("X.MNT!CLIPS!B.AVI+");
+    open.lpstrElementName = missing.c_str();
+    EXPECT_EQ(MciSendCommand(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, &open), MCIERR_FILE_NOT_FOUND);
 }
 
 } // namespace
