@@ -76,6 +76,7 @@ struct Device {
     WindowHandle window = kNoWindow;
     WindowHandle fullWindow = kNoWindow;
     PaletteHandle palette = kNoPalette;
+    PaletteHandle ownPalette = kNoPalette; // the screen's colours, when no palette is given
     PaletteEntry entries[256];
     std::vector<u8> lut; // 15-bit colour to palette index
     std::vector<u16> rgb;
@@ -108,6 +109,7 @@ struct Device {
             avio_context_free(&io);
         }
         if (mmio != kNoMmio) MmioClose(mmio, 0);
+        if (ownPalette != kNoPalette) DeleteObject(ownPalette);
     }
 
     static int Read(void* opaque, uint8_t* buffer, int count) {
@@ -210,19 +212,24 @@ struct Device {
         return 0;
     }
 
-    // The palette frames are drawn in: the one given, else the screen's.
+    // The palette frames are drawn in: the one given, else one of the screen's colours.
     void UsePalette(PaletteHandle p) {
         palette = p;
         std::fill(std::begin(entries), std::end(entries), PaletteEntry{});
         u32 n = 0;
         if (p != kNoPalette) n = GetPaletteEntries(p, 0, 256, entries);
         if (n == 0) {
-            palette = kNoPalette;
             const DcHandle dc = GetDC(kNoWindow);
             n = GetSystemPaletteEntries(dc, 0, 256, entries);
             ReleaseDC(kNoWindow, dc);
+            if (n == 0) {
+                n = 1;
+                entries[0] = PaletteEntry{};
+            }
+            if (ownPalette == kNoPalette) ownPalette = CreatePalette(entries, static_cast<u16>(n));
+            else SetPaletteEntries(ownPalette, 0, n, entries);
+            palette = ownPalette;
         }
-        if (n == 0) n = 1;
         lut.assign(32768, 0);
         for (u32 c = 0; c < 32768; ++c) {
             const int r = static_cast<int>((c >> 10) & 31) * 255 / 31;
@@ -330,22 +337,14 @@ struct Device {
         info.bmiHeader.biHeight = height;
         info.bmiHeader.biBitCount = 8;
         info.bmiHeader.biClrUsed = 256;
-        PaletteHandle old = kNoPalette;
-        u32 usage = DIB_RGB_COLORS;
-        if (palette != kNoPalette) {
-            old = SelectPalette(dc, palette, false);
-            RealizePalette(dc);
-            auto* indexes = reinterpret_cast<u16*>(info.bmiColors);
-            for (u16 i = 0; i < 256; ++i)
-                indexes[i] = i;
-            usage = DIB_PAL_COLORS;
-        } else {
-            for (int i = 0; i < 256; ++i)
-                info.bmiColors[i] = RgbQuad{entries[i].blue, entries[i].green, entries[i].red, 0};
-        }
-        StretchDIBits(dc, x, y, width * zoom, height * zoom, 0, 0, width, height, pixels.data(), &info, usage,
-                      SRCCOPY);
-        if (palette != kNoPalette) SelectPalette(dc, old, false);
+        const PaletteHandle old = SelectPalette(dc, palette, false);
+        RealizePalette(dc);
+        auto* indexes = reinterpret_cast<u16*>(info.bmiColors);
+        for (u16 i = 0; i < 256; ++i)
+            indexes[i] = i;
+        StretchDIBits(dc, x, y, width * zoom, height * zoom, 0, 0, width, height, pixels.data(), &info,
+                      DIB_PAL_COLORS, SRCCOPY);
+        if (old != kNoPalette) SelectPalette(dc, old, false);
         if (given == kNoDc) ReleaseDC(w, dc);
     }
 
