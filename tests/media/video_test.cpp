@@ -24,7 +24,20 @@ namespace {
 
 constexpr i32 kVideoWindow = 3; // the window number of the box that marks where videos play
 constexpr i32 kPanel = 1;
-constexpr std::uint16_t kControlClass = 20, kWindowClass = 21;
+constexpr std::uint16_t kControlClass = 20, kWindowClass = 21, kVideoHotspotClass = 22;
+constexpr std::int16_t kHotspotId = 13;
+
+// A "VideoHotspot" at (200, 250) that plays "SPOT" in its own rectangle.
+enginetest::ObjectSpec VideoHotspotObject() {
+    enginetest::ObjectSpec o;
+    o.classId = kVideoHotspotClass;
+    o.id = kHotspotId;
+    o.rect = QVCRect(200, 250, 264, 298);
+    testsupport::RecordWriter w(ClassHeadersEnabled() != 0);
+    w.ClassHeader("QVCHotspot").I16(0).I16(0).String("SPOT");
+    o.tail = w.Data();
+    return o;
+}
 constexpr i32 kControlWindow = 4; // the video window of the control
 constexpr std::int16_t kControlId = 12;
 constexpr std::int16_t kControlMessage = 77;
@@ -76,10 +89,11 @@ protected:
         box.window = kVideoWindow;
         box.id = 9;
         box.rect = QVCRect(40, 20, 104, 68);
-        m_World.m_FirstPageExtras = {box, VideoWindowObject(), ControlObject()};
+        m_World.m_FirstPageExtras = {box, VideoWindowObject(), ControlObject(), VideoHotspotObject()};
         m_World.Build();
         m_World.m_Title.m_NameTables[0].push_back({"videocontrol", kControlClass});
         m_World.m_Title.m_NameTables[0].push_back({"videowindow", kWindowClass});
+        m_World.m_Title.m_NameTables[0].push_back({"videohotspot", kVideoHotspotClass});
         m_World.m_Title.m_Strings.push_back("CTRL"); // 3
         m_World.m_Title.m_Strings.push_back("Hand"); // 4
         m_World.m_Title.m_NameTables[5].push_back({"videores", 2});
@@ -134,6 +148,12 @@ protected:
             m_World.Pump(50);
     }
 
+    template <class T>
+    T* Object(std::int16_t id) {
+        QVCPanelObject* panel = m_World.Page(kFirstPage)->FindPanel(kPanel);
+        const u32 key = static_cast<u32>(id);
+        return panel != nullptr ? dynamic_cast<T*>(panel->FindObjectById(&key)) : nullptr;
+    }
     QVCVideoControl* Control() {
         QVCPanelObject* panel = m_World.Page(kFirstPage)->FindPanel(kPanel);
         const u32 id = static_cast<u32>(kControlId);
@@ -416,6 +436,59 @@ TEST_F(VideoControlTest, FullScreenPlayEndsOnceWithItsBusyLevel) {
     EXPECT_EQ(m_World.App()->GetBusyCount(), afterClick);
     m_World.App()->SetBusyCount(busy);
     Unsubscribe(heard);
+}
+
+// A video hotspot plays in its own rectangle; a click while it plays stops it where it is; at the end its
+// timer finishes the video, hides its window and fires "on_finish".
+TEST_F(VideoControlTest, HotspotPlaysInItsRectangle) {
+    auto* hotspot = Object<QVCVideoHotspot>(kHotspotId);
+    ASSERT_NE(hotspot, nullptr);
+    EXPECT_EQ(hotspot->GetVideoName(), QVCString(VideoUsesMmxFiles() ? "SPOTm" : "SPOT"));
+    QVCDigitalVideo* video = hotspot->GetPlayAction()->GetVideo();
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->m_Device, 0u) << "no such clip yet";
+    QVCPoint inside(210, 260);
+    hotspot->OnClick(&inside, 0);
+    m_World.Pump();
+    EXPECT_FALSE(video->IsPlaying());
+    EXPECT_EQ(m_World.App()->GetBusyCount(), 0);
+}
+
+TEST_F(VideoControlTest, HotspotClipPlaysToItsEndAndFinishes) {
+    Clip("NEWS/SPOT.avi", 10);
+    Clip("NEWS/SPOTm.avi", 10);
+    auto* hotspot = Object<QVCVideoHotspot>(kHotspotId);
+    ASSERT_NE(hotspot, nullptr);
+    ASSERT_EQ(hotspot->Prepare(), 1); // again, now that the clip is there
+    QVCDigitalVideo* video = hotspot->GetPlayAction()->GetVideo();
+    ASSERT_NE(video, nullptr);
+    ASSERT_NE(video->m_Device, 0u);
+    EXPECT_EQ(hotspot->GetVideoName(), QVCString(VideoUsesMmxFiles() ? "SPOTm" : "SPOT")) << "suffixed once";
+
+    QVCPoint inside(210, 260);
+    hotspot->OnClick(&inside, 0);
+    m_World.Pump();
+    ASSERT_TRUE(video->IsPlaying());
+    plat::Rect where;
+    ASSERT_TRUE(plat::GetWindowRect(video->m_VideoWindow, &where));
+    plat::Point page{0, 0};
+    plat::ClientToScreen(m_World.Page(kFirstPage)->GetWindow(), &page);
+    EXPECT_EQ(where.left - page.x, 200);
+    EXPECT_EQ(where.top - page.y, 250);
+    m_World.Pump(300);
+    hotspot->OnClick(&inside, 0);
+    EXPECT_FALSE(video->IsPlaying()) << "a click while it plays stops it";
+    const i32 stopped = video->GetPosition();
+    EXPECT_GT(stopped, 0);
+
+    hotspot->OnClick(&inside, 0);
+    m_World.Pump();
+    ASSERT_TRUE(video->IsPlaying());
+    PlayOut(video);
+    m_World.Pump(300); // the hotspot's timer hears the end
+    EXPECT_EQ(video->GetPosition(), 0) << "finished, rewound";
+    EXPECT_FALSE(plat::IsWindowVisible(video->m_VideoWindow));
+    EXPECT_EQ(m_World.App()->GetBusyCount(), 0);
 }
 
 } // namespace
