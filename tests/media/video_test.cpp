@@ -148,6 +148,14 @@ protected:
             m_World.Pump(50);
     }
 
+    // Where the video's window lies in the first page's client area.
+    QVCPoint PlacedAt(QVCDigitalVideo* video) {
+        plat::Rect where;
+        if (!plat::GetWindowRect(video->m_VideoWindow, &where)) return QVCPoint(-1, -1);
+        plat::Point page{0, 0};
+        plat::ClientToScreen(m_World.Page(kFirstPage)->GetWindow(), &page);
+        return QVCPoint(where.left - page.x, where.top - page.y);
+    }
     template <class T>
     T* Object(std::int16_t id) {
         QVCPanelObject* panel = m_World.Page(kFirstPage)->FindPanel(kPanel);
@@ -189,12 +197,7 @@ TEST_F(VideoTest, PlaysThroughTheEnginesStreamsToItsEnd) {
     EXPECT_EQ(GetCurrentVideo(), video);
     EXPECT_TRUE(video->IsPlaying());
     EXPECT_TRUE(play->IsRunning());
-    plat::Rect where;
-    ASSERT_TRUE(plat::GetWindowRect(video->m_VideoWindow, &where));
-    plat::Point page{0, 0};
-    plat::ClientToScreen(m_World.Page(kFirstPage)->GetWindow(), &page);
-    EXPECT_EQ(where.left - page.x, 40);
-    EXPECT_EQ(where.top - page.y, 20);
+    EXPECT_EQ(PlacedAt(video), QVCPoint(40, 20));
     EXPECT_TRUE(plat::IsWindowVisible(video->m_VideoWindow));
     PlayOut(video);
     EXPECT_EQ(video->GetPosition(), 8);
@@ -366,12 +369,7 @@ TEST_F(VideoControlTest, PlayButtonPlaysToTheEnd) {
     EXPECT_FALSE(control->IsPressed());
     QVCDigitalVideo* video = play->GetVideo();
     ASSERT_TRUE(video->IsPlaying());
-    plat::Rect where;
-    ASSERT_TRUE(plat::GetWindowRect(video->m_VideoWindow, &where));
-    plat::Point page{0, 0};
-    plat::ClientToScreen(m_World.Page(kFirstPage)->GetWindow(), &page);
-    EXPECT_EQ(where.left - page.x, 60);
-    EXPECT_EQ(where.top - page.y, 100);
+    EXPECT_EQ(PlacedAt(video), QVCPoint(60, 100));
     PlayOut(video);
     m_World.Pump(1100); // the controller's timer hears the end
     EXPECT_EQ(play->GetPosition(), 20u);
@@ -469,12 +467,7 @@ TEST_F(VideoControlTest, HotspotClipPlaysToItsEndAndFinishes) {
     hotspot->OnClick(&inside, 0);
     m_World.Pump();
     ASSERT_TRUE(video->IsPlaying());
-    plat::Rect where;
-    ASSERT_TRUE(plat::GetWindowRect(video->m_VideoWindow, &where));
-    plat::Point page{0, 0};
-    plat::ClientToScreen(m_World.Page(kFirstPage)->GetWindow(), &page);
-    EXPECT_EQ(where.left - page.x, 200);
-    EXPECT_EQ(where.top - page.y, 250);
+    EXPECT_EQ(PlacedAt(video), QVCPoint(200, 250));
     m_World.Pump(300);
     hotspot->OnClick(&inside, 0);
     EXPECT_FALSE(video->IsPlaying()) << "a click while it plays stops it";
