@@ -153,7 +153,9 @@ i16 QVCBasePlayVideoAction::Execute() {
     m_Resource->m_From = m_From;
     m_Resource->m_To = m_To;
     CopyPlacementTo(m_Resource);
-    return m_Resource->PlayDevice();
+    const i16 played = m_Resource->PlayDevice();
+    m_Played = played && m_Resource->IsPlaying() ? 1 : 0;
+    return played;
 }
 
 u32 QVCBasePlayVideoAction::GetPosition() {
@@ -163,7 +165,9 @@ u32 QVCBasePlayVideoAction::GetPosition() {
 i16 QVCBasePlayVideoAction::PassToResource() {
     if (m_Resource == nullptr) return 0;
     CopyPlacementTo(m_Resource);
-    return m_Resource->PlayDevice();
+    const i16 played = m_Resource->PlayDevice();
+    m_Played = played && m_Resource->IsPlaying() ? 1 : 0;
+    return played;
 }
 
 i16 QVCBasePlayVideoAction::RewindOwner() {
@@ -182,6 +186,19 @@ i16 QVCBasePlayVideoAction::IsRunning() {
 
 i16 QVCBasePlayVideoAction::IsPaused() {
     return m_Resource != nullptr ? static_cast<i16>(m_Resource->IsPaused()) : 0;
+}
+
+i16 QVCBasePlayVideoAction::IsDone() {
+    if (!m_Done && m_Played && m_Resource != nullptr && !m_Resource->IsPlaying()) {
+        m_Played = 0;
+        m_Resource->FinishPlaying();
+    }
+    return m_Done;
+}
+
+void QVCBasePlayVideoAction::SetDone(u16 value) {
+    if (value) m_Played = 0;
+    QVCAction::SetDone(value);
 }
 
 i16 QVCBasePlayVideoAction::StopResource(u32 position) {

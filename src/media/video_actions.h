@@ -24,6 +24,9 @@ public:
     // The video plays and the application knows it.
     i16 IsRunning() override;
     i16 IsPaused() override;
+    // A play of this action that ended by itself is done: the video's users are finished first.
+    i16 IsDone() override;
+    void SetDone(u16 value) override;
     i16 StopResource(u32 position) override;
     QVCResource* GetCurrentResource() override;
 
@@ -53,6 +56,7 @@ public:
     u16 m_OptionWord = 1;
 
 protected:
+    u16 m_Played = 0; // this action started a play that has not been finished
     void CopyPlacementTo(QVCDigitalVideo* video) const;
     bool Fetch();
 };

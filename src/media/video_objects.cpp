@@ -385,7 +385,9 @@ i16 QVCVideoHotspotAction::Execute() {
     m_Resource->m_From = m_From;
     m_Resource->m_To = m_To;
     m_Resource->m_Repeat = m_Repeat;
-    return m_Resource->PlayInRect(&m_Target, m_Panel);
+    const i16 played = m_Resource->PlayInRect(&m_Target, m_Panel);
+    m_Played = played && m_Resource->IsPlaying() ? 1 : 0;
+    return played;
 }
 
 QVCVideoHotspot::QVCVideoHotspot() {

@@ -110,6 +110,9 @@ protected:
         ASSERT_TRUE(m_World.Start());
     }
     void TearDown() override {
+        // Actions triggered in place may still stand in the scheduler's levels.
+        if (m_World.App() != nullptr) m_World.App()->Flush(0);
+        m_World.Pump();
         m_Actions.clear();
         m_World.Shutdown();
         EXPECT_EQ(plat::MciOpenDeviceCount(), 0);
@@ -204,6 +207,29 @@ TEST_F(VideoTest, PlaysThroughTheEnginesStreamsToItsEnd) {
     EXPECT_TRUE(video->IsAtEnd());
     EXPECT_FALSE(video->IsPaused()) << "a video at its end has finished";
     EXPECT_EQ(m_World.App()->GetBusyCount(), 0);
+}
+
+// A play started through the scheduler that runs to its end is done then, and is not performed again.
+TEST_F(VideoTest, AScheduledPlayIsDoneAtItsEnd) {
+    Clip("E.avi", 6);
+    QVCBasePlayVideoAction* play = Play("E");
+    QVCDigitalVideo* video = play->GetVideo();
+    ASSERT_NE(video->m_Device, 0u);
+    ASSERT_EQ(play->Trigger(0), 1);
+    m_World.Pump();
+    ASSERT_TRUE(video->IsPlaying());
+    EXPECT_FALSE(play->IsDone());
+    PlayOut(video);
+    m_World.Pump(500);
+    EXPECT_TRUE(play->IsDone());
+    EXPECT_FALSE(video->IsPlaying()) << "not played again";
+    EXPECT_EQ(video->GetPosition(), 6);
+    EXPECT_EQ(GetCurrentVideo(), nullptr);
+    // And it plays again when triggered again.
+    play->SetDone(0);
+    ASSERT_EQ(play->Trigger(0), 1);
+    m_World.Pump();
+    EXPECT_TRUE(video->IsPlaying());
 }
 
 // A stop remembers the frame: PassToResource plays on from there, Execute from the action's from frame;
