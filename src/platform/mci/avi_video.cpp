@@ -27,6 +27,12 @@ constexpr WParam kFrameTimer = 1;
 constexpr i32 kMaxSide = 4096;
 constexpr int kIoBufferSize = 32768;
 
+// A frame count or time stamp computed from file values, kept where 64-bit integers can hold it.
+i64 ClampedRound(double v) {
+    if (!(v == v)) return 0;
+    return std::llround(std::clamp(v, -1e15, 1e15));
+}
+
 struct Device;
 
 std::map<MciDeviceId, std::unique_ptr<Device>>& Devices() {
@@ -187,9 +193,9 @@ struct Device {
         startPts = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
         i64 frames = st->nb_frames;
         if (frames <= 0 && st->duration != AV_NOPTS_VALUE && timeBase > 0)
-            frames = std::llround(static_cast<double>(st->duration) * timeBase * fps);
+            frames = ClampedRound(static_cast<double>(st->duration) * timeBase * fps);
         if (frames <= 0 && format->duration > 0)
-            frames = std::llround(static_cast<double>(format->duration) / AV_TIME_BASE * fps);
+            frames = ClampedRound(static_cast<double>(format->duration) / AV_TIME_BASE * fps);
         if (frames <= 0 || frames > INT32_MAX) return MCIERR_INVALID_FILE;
         length = static_cast<u32>(frames);
 
@@ -252,7 +258,7 @@ struct Device {
     i64 IndexOf(const AVFrame* f) {
         const i64 pts = f->best_effort_timestamp;
         if (pts == AV_NOPTS_VALUE || timeBase <= 0) return next;
-        return std::llround(static_cast<double>(pts - startPts) * timeBase * fps);
+        return ClampedRound((static_cast<double>(pts) - static_cast<double>(startPts)) * timeBase * fps);
     }
 
     // Decodes the next frame; false at the end of the stream or on an error the decoder cannot pass.
@@ -277,7 +283,8 @@ struct Device {
     }
 
     void Rewind(i64 target) {
-        const i64 ts = startPts + (timeBase > 0 ? static_cast<i64>(static_cast<double>(target) / fps / timeBase) : 0);
+        const i64 ts = ClampedRound(static_cast<double>(startPts) +
+                                    (timeBase > 0 ? static_cast<double>(target) / fps / timeBase : 0));
         if (av_seek_frame(format, stream, ts, AVSEEK_FLAG_BACKWARD) < 0)
             avformat_seek_file(format, stream, INT64_MIN, startPts, startPts, 0);
         avcodec_flush_buffers(codec);
