@@ -1,7 +1,10 @@
 #include "foundation/alert_dialog.h"
+#include "media/wave_channel.h"
+#include "platform/audio/audio.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/menus.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/window/window_manager.h"
 #include "shell/entry_point.h"
@@ -37,7 +40,10 @@ std::string WithClosingLine(const std::string& script) {
 
 int RunTitle(std::string commandLine) {
     std::string line = commandLine;
-    return WinMain(nullptr, nullptr, line.data(), 1);
+    const int code = WinMain(nullptr, nullptr, line.data(), 1);
+    StopAllSounds();
+    plat::StopAudio();
+    return code;
 }
 
 // Without a display nobody answers dialogs: each is cancelled (or acknowledged) as soon as it is up, so that
@@ -98,6 +104,12 @@ int RunSdl(const std::string& commandLine) {
     }
     static QVCAlertPresenter* presenter = new QVCAlertPresenter;
     SetErrorPresenter(presenter);
+    // Sound plays on the real clock into the sound card, or nowhere when there is none.
+    plat::SdlAudioSink sound;
+    if (!plat::StartAudio({&sound, {}, nullptr})) {
+        std::fprintf(stderr, "quarn: no sound output: %s\n", sound.Error().c_str());
+        plat::StartAudio({});
+    }
     const int code = RunTitle(commandLine);
     SetErrorPresenter(nullptr);
     plat::StopDesktop();

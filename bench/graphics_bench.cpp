@@ -146,4 +146,83 @@ BENCHMARK(BM_ScatteredCopy);
 
 } // namespace
 
+// ---------------------------------------------------------------------------------------------------------
+// A hotspot's light on and off over a 640 x 480 panel of one background picture.
+
+#include "engine/drawing_services.h"
+#include "engine/hotspot.h"
+#include "engine/page.h"
+#include "engine/panel_object.h"
+#include "engine/product_services.h"
+#include "foundation/registry.h"
+
+namespace {
+
+// The panel's background: a 640 x 480 picture.
+class Background : public QVCDisplayObject {
+public:
+    Background() : m_Picture(kW, kH) { Paint(m_Picture); }
+    i16 Draw(QVCSlate* slate, const QVCRect* area) override {
+        return slate->CopyFrom(&m_Picture, area, area, 0) ? 1 : 0;
+    }
+    QVCOffscreenSlate m_Picture;
+};
+
+class WindowPage : public QVCPage {
+public:
+    explicit WindowPage(plat::WindowHandle w) { m_Window = w; }
+    i16 Prepare() override { return 1; }
+    QVCSlate* CreateSlate() override { return new QVCWindowSlate(m_Window, 0, 0); }
+    i16 ReleaseSlate(QVCSlate* slate) override {
+        delete slate;
+        return 1;
+    }
+};
+
+class TintProduct : public QVCProductServices {
+public:
+    ~TintProduct() override {
+        for (plat::MemoryHandle t : m_Tables)
+            if (t != nullptr) plat::GlobalFree(t);
+    }
+    plat::MemoryHandle GetHighlightTable(u32 mode) override {
+        if (mode > 4) return nullptr;
+        if (m_Tables[mode] == nullptr) m_Tables[mode] = Drawing().MakePaletteMap(mode ? 1 : 0, 0x0080FFFF);
+        return m_Tables[mode];
+    }
+    plat::MemoryHandle m_Tables[5] = {};
+};
+
+void BM_HotspotHighlight(benchmark::State& state) {
+    BenchHost host;
+    ScreenPage screen;
+    TintProduct product;
+    QVCProductServices* previous = SetProductServices(&product);
+    WindowPage page(screen.Window());
+    QVCDisplayPanel panel;
+    panel.SetPage(&page);
+    panel.SetRect(QVCRect(0, 0, kW, kH));
+    QVCClassName bitmap;
+    bitmap.m_Id = DisplayClassRegistry().FindId(QVCString("bitmap"));
+    if (bitmap.m_Id < 0) bitmap.Register(QVCString("Bitmap"), QVCAnyFunction(), 0);
+    auto* background = new Background;
+    background->InitObject(&panel, bitmap);
+    background->SetRect(QVCRect(0, 0, kW, kH));
+    panel.GetObjects().Insert(background);
+    auto* hotspot = new QVCHotspot;
+    hotspot->InitObject(&panel, QVCClassName());
+    hotspot->SetRect(QVCRect(static_cast<i32>(state.range(0)), 100, static_cast<i32>(state.range(0)) + 200, 200));
+    hotspot->SetIntProperty(kPropHighlight, 1);
+    panel.GetObjects().Insert(hotspot);
+    for (auto _ : state) {
+        hotspot->Highlight(1);
+        hotspot->Highlight(0);
+    }
+    page.SetDefinition(nullptr);
+    SetProductServices(previous);
+}
+BENCHMARK(BM_HotspotHighlight)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
 BENCHMARK_MAIN();

@@ -1,11 +1,14 @@
+#include "ani_writer.h"
 #include "graphics/display_host.h"
 #include "graphics/font.h"
 #include "graphics/offscreen_slate.h"
 #include "graphics/png_reader.h"
+#include "media/ani_decoder.h"
 #include "media/picture_decoders.h"
 #include "memory_stream.h"
 #include "picture_writer.h"
 #include "program_palette_host.h"
+#include "riff_writer.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>
@@ -178,6 +181,68 @@ void BM_FillLine(benchmark::State& state) {
         slate.FillRect(&r, QVCColour(0, 0, 0));
 }
 BENCHMARK(BM_FillLine);
+
+// A full-screen animation frame (640 x 480, runs of a banded picture, 200 ms of 16-bit sound) read and
+// split into its sound block and its bitmap, plain and laid over a target; each frame must take far less
+// than one frame time (100 ms at 10 frames a second).
+const testsupport::Bytes& FullScreenAnimation() {
+    static const testsupport::Bytes file = [] {
+        testsupport::WaveFormat f;
+        f.rate = 22050;
+        f.byteRate = 44100;
+        f.align = 2;
+        f.bits = 16;
+        testsupport::AniSpec spec;
+        spec.format = testsupport::WriteWaveFormat(f);
+        testsupport::AniFrameSpec frame;
+        frame.sound.assign(4410, 7);
+        frame.right = kW, frame.bottom = kH;
+        frame.picture = testsupport::RlePicture(static_cast<int>(kW), static_cast<int>(kH), [](int x, int y) {
+            return static_cast<u8>(((x / 7) ^ (y / 5)) % 200 + 10);
+        });
+        spec.frames.push_back(frame);
+        return testsupport::WriteAni(spec);
+    }();
+    return file;
+}
+
+void AniFrame(benchmark::State& state, bool overlay) {
+    Host();
+    testsupport::MemoryStream stream(FullScreenAnimation());
+    QVCAniDecoder decoder(&stream);
+    QVCAniFrameConverter converter;
+    if (decoder.Open() != 0 || converter.Begin(&decoder) != 0) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    QVCOffscreenSlate target(static_cast<i32>(kW), static_cast<i32>(kH));
+    const i32 endValue = overlay ? 0 : kAniNoOverlay;
+    decoder.SetInfo(kInfoAniEndValue, reinterpret_cast<std::uintptr_t>(&endValue));
+    decoder.SetInfo(kInfoAniSlate, reinterpret_cast<std::uintptr_t>(static_cast<QVCSlate*>(&target)));
+    QVCGlobalBlock sound(kItemSoundBlock, decoder.GetBlockSize(0));
+    QVCMovableBlock source(0, 0);
+    QVCAnimFrame frame;
+    frame.m_SoundBlock = &sound;
+    for (auto _ : state) {
+        decoder.SeekBlock(1);
+        decoder.SeekBlock(0);
+        sound.Resize(decoder.GetBlockSize(0));
+        if (decoder.ReadItem(&source) != 0 || converter.Convert(AniTag(), &decoder, &source, &frame) != 0)
+            state.SkipWithError("frame failed");
+    }
+    converter.End(&decoder);
+    state.SetBytesProcessed(static_cast<i64>(state.iterations()) * kW * kH);
+}
+
+void BM_AniFrame(benchmark::State& state) {
+    AniFrame(state, false);
+}
+BENCHMARK(BM_AniFrame)->Unit(benchmark::kMillisecond);
+
+void BM_AniFrameOverlay(benchmark::State& state) {
+    AniFrame(state, true);
+}
+BENCHMARK(BM_AniFrameOverlay)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -157,6 +157,10 @@ void SetNavigationSoundPlayer(QVCNavigationSoundPlayer player) {
     g_SoundPlayer = player;
 }
 
+QVCNavigationSoundPlayer GetNavigationSoundPlayer() {
+    return g_SoundPlayer;
+}
+
 QVCString NavigationSoundPath(const QVCString& name, const QVCString& dataPath) {
     const char* text = name.GetBuffer();
     if (text == nullptr || *text == '\0') return QVCString();

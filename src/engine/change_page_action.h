@@ -131,6 +131,7 @@ private:
 // without one, page changes are silent.
 using QVCNavigationSoundPlayer = void (*)(const QVCString& path);
 void SetNavigationSoundPlayer(QVCNavigationSoundPlayer player);
+QVCNavigationSoundPlayer GetNavigationSoundPlayer();
 // The sound path of a transition name: the name itself for "@" resources, else "NAV\" and the name when
 // "<data path>\NAV\<name>.wav" exists. Empty when nothing plays, also for names that are not plain file
 // names.

@@ -9,10 +9,14 @@
 #include "foundation/rect.h"
 #include "foundation/string.h"
 #include "foundation/types.h"
+#include "platform/memory/global_memory.h"
 #include "platform/window/types.h"
 
 class QVCSlate;
 class QVCDibHandle;
+
+// The bytes before the entries of a palette-map block.
+inline constexpr u32 kPaletteMapHeader = 40;
 
 // The pixels of an 8-bit bitmap: rows padded to 32 bits, bottom-up when the height is positive.
 struct QVCDibBits {
@@ -75,6 +79,13 @@ public:
     virtual i16 FillSolid(QVCSlate* /*slate*/, const QVCRect& /*area*/, const QVCColour& /*colour*/) {
         return 0;
     }
+
+    // Changes the area's pixels (logical coordinates) through a palette-map table: an 8-bit pixel p
+    // becomes the low byte of table[p], 24-bit pixels their grey; 0 when nothing was changed.
+    virtual i16 TintArea(QVCSlate* /*slate*/, const QVCRect& /*area*/, const u16* /*table*/) { return 0; }
+    // A palette map of the current palette in the given mode and colour (0x00bbggrr): a movable block whose
+    // 256 u16 entries start at byte 40; null when it cannot be made.
+    virtual plat::MemoryHandle MakePaletteMap(u16 /*mode*/, u32 /*colour*/) { return nullptr; }
 
     // The program palette: the executable's "PALETTE" resource 1907, else one made from its bitmap 1907;
     // 0 when there is neither.

@@ -1,6 +1,9 @@
 #include "engine/hotspot.h"
 
+#include "engine/drawing_services.h"
+#include "engine/panel_object.h"
 #include "engine/product.h"
+#include "engine/product_services.h"
 #include "engine/resource.h"
 #include "foundation/stream.h"
 
@@ -87,12 +90,33 @@ i16 QVCHotspot::OnTimer(const QVCTimerMessage* /*message*/) {
 void QVCHotspot::Highlight(u16 on) {
     if (m_HighlightMode == 0) return;
     m_Lit = on;
-    // The tint itself waits for the application's tables.
-    (void)GetHighlightTable(on ? static_cast<u32>(m_HighlightMode) : 0);
+    QVCPanelObject* panel = GetPanel();
+    if (panel == nullptr) return;
+    const i32 bitmapClass = DisplayClassRegistry().FindId(QVCString("bitmap"));
+    QVCDisplayObject* background = nullptr;
+    for (QVCListNode* n = panel->GetObjects().GetHeadNode(); n != nullptr && background == nullptr; n = n->m_Next)
+        if (QVCDisplayList::ItemOf(n)->GetClassName().m_Id == bitmapClass) background = QVCDisplayList::ItemOf(n);
+    if (background == nullptr) return;
+    // Only the part under the hotspot is drawn: the same picture as the whole background cut to the rectangle.
+    QVCDrawingServices& drawing = Drawing();
+    QVCSlate* copy = drawing.CreateOffscreen(m_Rect, 1);
+    if (copy == nullptr) return;
+    background->Draw(copy, &m_Rect);
+    QVCSlate* window = CreateSlate();
+    const plat::MemoryHandle table = GetHighlightTable(on ? static_cast<u32>(m_HighlightMode) : 0);
+    if (window != nullptr && table != nullptr) {
+        if (const auto* block = static_cast<const u8*>(plat::GlobalLock(table))) {
+            if (on) drawing.TintArea(copy, m_Rect, reinterpret_cast<const u16*>(block + kPaletteMapHeader));
+            drawing.CopyArea(copy, window, m_Rect);
+            plat::GlobalUnlock(table);
+        }
+    }
+    drawing.DeleteOffscreen(copy);
+    if (window != nullptr) ReleaseSlate(window);
 }
 
-const u16* QVCHotspot::GetHighlightTable(u32 /*mode*/) {
-    return nullptr;
+plat::MemoryHandle QVCHotspot::GetHighlightTable(u32 mode) {
+    return mode <= 4 ? Product().GetHighlightTable(mode) : nullptr;
 }
 
 i16 QVCHotspot::GetIntProperty(u32 id, i32* out) {

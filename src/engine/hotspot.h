@@ -1,13 +1,14 @@
 #pragma once
 
 #include "engine/display_object.h"
+#include "platform/memory/global_memory.h"
 
 // Hotspot properties beyond those of every display object.
 enum : u32 { kPropHighlight = 5, kPropOnClick = 25 };
 
 // "Hotspot": an invisible clickable area whose click fires "on_click". A non-zero highlight mode keeps it lit
-// while the click's actions run; the light tints the picture beneath it through the application's highlight
-// tables, and until those exist every mode draws nothing.
+// while the click's actions run: the panel's background picture beneath it is shown tinted through the
+// application's highlight table of the mode, and shown untinted again when the light goes out.
 class QVCHotspot : public QVCDisplayObject {
 public:
     QVCHotspot();
@@ -27,15 +28,20 @@ public:
     i16 GetIntProperty(u32 id, i32* out) override;
     i16 SetIntProperty(u32 id, i32 value) override;
     u32 GetPropertyInfo(u32 id, u32* labelId) override;
-    // The application's tint table of a mode 0-4; null for other modes and until the tables exist.
-    virtual const u16* GetHighlightTable(u32 mode);
+    // The application's tint table of a mode 0-4 (entries from byte 40 of the block); null for other modes.
+    virtual plat::MemoryHandle GetHighlightTable(u32 mode);
 
     i32 GetHighlightMode() const { return m_HighlightMode; }
     u16 IsHighlighted() const { return m_Lit; }
 
 private:
     void Fire();
+
+public:
+    // Shows the background picture under the hotspot tinted (on) or as it is (off); nothing with mode 0.
     void Highlight(u16 on);
+
+private:
 
     i32 m_HighlightMode = 0;
     i32 m_Second = 0;

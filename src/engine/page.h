@@ -132,6 +132,8 @@ public:
     i16 CloseChildPagesOfChildType(u32 force);
     // Lets every panel close the page's children with force, then removes the page (deleting it).
     static void ClosePage(QVCPage* page);
+    void IncrementDependents() { ++m_Dependents; }
+    i32 GetDependents() const { return m_Dependents; }
     void DecrementDependents() {
         if (m_Dependents > 0) --m_Dependents;
     }

@@ -50,6 +50,7 @@ public:
     explicit ProductServices(QVCProduct& product) : m_Product(product) {}
 
     QVCPage* GetCurrentPage() override { return m_Product.GetCurrentPage(); }
+    plat::MemoryHandle GetHighlightTable(u32 mode) override { return m_Product.GetHighlightTable(mode); }
     i32 GetOpenPageCount() override { return m_Product.GetPageCount(); }
     QVCPage* GetOpenPage(i32 index) override { return m_Product.GetPageList().GetAt(index); }
     QVCEventHandlerList* GetProductHandlers() override {
@@ -179,6 +180,9 @@ QVCProduct::~QVCProduct() {
     if (m_DefaultPalette != m_CurrentPalette) drawing.DeletePalette(m_DefaultPalette);
     drawing.DeletePalette(m_CurrentPalette);
     m_CurrentPalette = m_DefaultPalette = 0;
+    for (plat::MemoryHandle& table : m_HighlightTables)
+        if (table != nullptr) table = plat::GlobalFree(table);
+    if (m_GreyTable != nullptr) m_GreyTable = plat::GlobalFree(m_GreyTable);
     delete m_Caret;
     m_Caret = nullptr;
     delete m_Scheduler;
@@ -212,6 +216,26 @@ QVCByteStream* QVCProduct::OpenPackedResource(const char* name) {
 }
 
 QVCApplication::~QVCApplication() = default;
+
+plat::MemoryHandle QVCProduct::GetGreyTable() {
+    if (m_GreyTable == nullptr) m_GreyTable = Drawing().MakePaletteMap(10, 0);
+    return m_GreyTable;
+}
+
+plat::MemoryHandle QVCProduct::GetHighlightTable(u32 mode) {
+    // The tints of the highlight modes: unchanged, a yellow wash, darker, lighter, grey.
+    struct Tint {
+        u16 map;
+        u32 colour; // 0x00bbggrr
+    };
+    static constexpr Tint kTints[kHighlightModes] = {
+        {0, 0}, {1, 0x0080FFFF}, {1, 0x00A0A0A0}, {3, 0x00808080}, {6, 0},
+    };
+    if (mode >= kHighlightModes) return nullptr;
+    if (m_HighlightTables[mode] == nullptr)
+        m_HighlightTables[mode] = Drawing().MakePaletteMap(kTints[mode].map, kTints[mode].colour);
+    return m_HighlightTables[mode];
+}
 
 void QVCProduct::SetTitle(QVCTitle* title) {
     if (title == m_Title) return;

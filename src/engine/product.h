@@ -13,6 +13,7 @@
 #include "foundation/object.h"
 #include "foundation/point.h"
 #include "foundation/string.h"
+#include "platform/memory/global_memory.h"
 #include "platform/window/types.h"
 
 class QVCAction;
@@ -116,7 +117,7 @@ public:
     // Slot -1: the owner's first active slot.
     bool StopTimer(QVCObject* owner, i32 slot);
     bool StopTimerSlot(i32 slot);
-    i16 OnTimer(const QVCTimerMessage* message);
+    i16 OnTimer(const QVCTimerMessage* message) override;
     bool ClearTimerOwner(QVCObject* owner);
     const QVCTimerSlot& GetTimerSlot(i32 slot) const { return m_Timers[slot]; }
 
@@ -195,6 +196,12 @@ public:
     QVCCaretManager* GetCaretManager() const { return m_Caret; }
     QVCCursorManager& GetCursorManager() { return m_Cursor; }
     QVCActionScheduler* GetScheduler() const { return m_Scheduler; }
+    // The tint of a hotspot highlight mode 0-4, made for the current palette on first use; null for other
+    // modes and when it cannot be made.
+    plat::MemoryHandle GetHighlightTable(u32 mode);
+    static constexpr u32 kHighlightModes = 5;
+    // The grey of inactive areas and popup shadows, made for the current palette on first use.
+    plat::MemoryHandle GetGreyTable();
     // The executable's folder, computed once.
     const QVCString& GetExecutableFolder();
 
@@ -242,6 +249,8 @@ private:
     u16 m_CoverageSwitch = 0;
     QVCCoverageLog* m_Coverage = nullptr; // owned; null while closed
     QVCObject* m_TimerOwner = nullptr;
+    plat::MemoryHandle m_HighlightTables[kHighlightModes] = {}; // owned
+    plat::MemoryHandle m_GreyTable = nullptr;                   // owned
 
     plat::WindowHandle m_MainWindow = plat::kNoWindow;
     plat::WindowHandle m_SplashWindow = plat::kNoWindow;

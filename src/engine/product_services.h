@@ -6,6 +6,7 @@
 
 #include "foundation/string.h"
 #include "foundation/types.h"
+#include "platform/memory/global_memory.h"
 #include "platform/window/types.h"
 
 class QVCActionScheduler;
@@ -51,6 +52,10 @@ public:
     virtual void RepaintActiveFrame() {}
     virtual u16 ClearTimerOwner(QVCObject* /*owner*/) { return 1; }
     virtual QVCCaretManager* GetCaretManager() { return nullptr; }
+
+    // The tint table of a hotspot highlight mode 0-4 (0 leaves the colours as they are): a palette map whose
+    // 256 u16 entries start at byte 40 of the block; null for other modes and when it cannot be made.
+    virtual plat::MemoryHandle GetHighlightTable(u32 /*mode*/) { return nullptr; }
 
     virtual QVCActionScheduler* GetScheduler() { return nullptr; }
     virtual plat::WindowHandle GetMainWindow() { return plat::kNoWindow; }

@@ -494,9 +494,14 @@ u16 IsEventBlocked(const QVCEventName& name) { return name.GetFlags() != 0; }
 // Transition names
 
 void RegisterTransitionName(const QVCString& name, u32 /*ignored*/, u32 value) {
+    RegisterTransitionNameWithText(name, value, QVCString());
+}
+
+void RegisterTransitionNameWithText(const QVCString& name, u32 value, const QVCString& text) {
     auto* info = new (std::nothrow) QVCTransitionInfo;
     if (info == nullptr) return;
     info->m_Value = value;
+    info->m_Text = text.GetBuffer();
     QVCString lower(name);
     lower.MakeLower();
     TransitionNameRegistry().Register(lower, info, nullptr);

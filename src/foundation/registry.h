@@ -298,6 +298,8 @@ u16 IsEventBlocked(const QVCEventName& name);
 
 // Transition names: registered with a value, and a text that is empty when registered here.
 void RegisterTransitionName(const QVCString& name, u32 ignored, u32 value);
+// The same with the text that names the transition's sound and animation files.
+void RegisterTransitionNameWithText(const QVCString& name, u32 value, const QVCString& text);
 u32 GetTransitionValue(i32 id);
 void GetTransitionInfo(i32 id, u32* value, QVCString* text);
 i32 FindTransitionNameId(const QVCString& name);

@@ -4,6 +4,7 @@
 #include "graphics/dib.h"
 #include "graphics/display_host.h"
 #include "graphics/offscreen_slate.h"
+#include "graphics/palette_map.h"
 #include "graphics/window_slate.h"
 #include "graphics/wing_dc_pool.h"
 #include "media/media_source.h"
@@ -169,6 +170,15 @@ i16 QVCSlateDrawing::FillSolid(QVCSlate* slate, const QVCRect& area, const QVCCo
     if (slate == nullptr) return 0;
     slate->FillRect(&area, colour);
     return 1;
+}
+
+i16 QVCSlateDrawing::TintArea(QVCSlate* slate, const QVCRect& area, const u16* table) {
+    if (slate == nullptr || table == nullptr) return 0;
+    return slate->GreyRect(&area, table);
+}
+
+plat::MemoryHandle QVCSlateDrawing::MakePaletteMap(u16 mode, u32 colour) {
+    return MakePaletteMapDIB(GetCurrentPalette(), nullptr, mode, colour, 0);
 }
 
 std::uintptr_t QVCSlateDrawing::LoadProgramPalette() {

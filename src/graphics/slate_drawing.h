@@ -28,6 +28,8 @@ public:
     std::uintptr_t GetWindowDC(plat::WindowHandle window) override;
     i16 ReleaseWindowDC(plat::WindowHandle window, std::uintptr_t dc) override;
     i16 FillSolid(QVCSlate* slate, const QVCRect& area, const QVCColour& colour) override;
+    i16 TintArea(QVCSlate* slate, const QVCRect& area, const u16* table) override;
+    plat::MemoryHandle MakePaletteMap(u16 mode, u32 colour) override;
     std::uintptr_t LoadProgramPalette() override;
     void DeletePalette(std::uintptr_t palette) override;
     void SetWinGPoolSize(i16 count) override;

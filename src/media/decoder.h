@@ -6,6 +6,7 @@
 #include "media/store_item.h"
 
 #include <cstdint>
+#include <new>
 
 // Information ids of decoders.
 enum : u16 {
@@ -125,6 +126,16 @@ public:
 // The first registered converter that can turn the tag from into wanted for the decoder (the caller owns
 // it); null when none can.
 QVCConverter* FindConverter(const QVCMediaTag& from, const QVCMediaTag& wanted, QVCDecoder* decoder);
+
+// The registered factories of decoder and converter classes.
+template <class T>
+QVCDecoder* MakeDecoder(QVCByteStream* stream) {
+    return new (std::nothrow) T(stream);
+}
+template <class T>
+QVCConverter* MakeConverter() {
+    return new (std::nothrow) T;
+}
 
 // Registers the engine's own decoders and converters, once; the media source does it before its first
 // open, after the registrations made while the program started.

@@ -7,6 +7,7 @@
 #include "graphics/pixel_loops.h"
 #include "graphics/png_reader.h"
 #include "graphics/wing_dc_pool.h"
+#include "media/ani_decoder.h"
 #include "media/wave_decoder.h"
 
 #include <cstring>
@@ -406,20 +407,6 @@ u16 QVCPngConverter::Convert(const QVCMediaTag&, QVCDecoder* decoder, QVCStoreIt
 // ---------------------------------------------------------------------------------------------------------
 // Registration
 
-namespace {
-
-template <class T>
-QVCDecoder* MakeDecoder(QVCByteStream* stream) {
-    return new (std::nothrow) T(stream);
-}
-
-template <class T>
-QVCConverter* MakeConverter() {
-    return new (std::nothrow) T;
-}
-
-} // namespace
-
 void RegisterEngineCodecs() {
     static const bool once = [] {
         new QVCDecoderRegistration(BmpTag(), MakeDecoder<QVCBmpDecoder>);
@@ -428,6 +415,7 @@ void RegisterEngineCodecs() {
         new QVCConverterRegistration(MakeConverter<QVCPngConverter>);
         new QVCDecoderRegistration(RiffTag(), MakeDecoder<QVCWaveDecoder>);
         new QVCConverterRegistration(MakeConverter<QVCAcmConverter>);
+        RegisterAnimationCodecs();
         return true;
     }();
     (void)once;

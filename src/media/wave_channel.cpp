@@ -7,6 +7,7 @@
 #include "platform/window/window_manager.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -273,6 +274,7 @@ u16 GetWaveDevice(const QVCChannelParams& params, QVCWaveDevice** out) {
         if (d == nullptr) return Record(kSoundNoMemory);
         d->m_References = 1;
         d->m_Params = params;
+        d->ResetCounts(); // its blocks are free before the first channel claims it
         if (const u16 e = AddWaveDevice(d)) {
             delete d;
             return e;
@@ -317,7 +319,10 @@ u16 ClaimWaveDevice(QVCWaveChannel* channel, QVCWaveDevice* device) {
         if (owner->Stop() != 0) return Record(kChannelOwnerBusy);
     }
     const u32 total = channel->m_Params.m_BlockSize * static_cast<u32>(std::max<i16>(channel->m_Params.m_BlockCount, 0));
-    if (!device->IsOpen() || !device->GetParams().Matches(channel->m_Params) || device->GetRingSize() != total) {
+    // Parameters that match leave the ring's size and a waveOut stream's compressed format out: a device
+    // that differs in them is opened again rather than played in the wrong size or format.
+    if (!device->IsOpen() || !device->GetParams().Matches(channel->m_Params) || device->GetRingSize() != total ||
+        !device->PlaysFormat(channel->m_Params.m_Format)) {
         if (const u16 e = device->Open(channel->m_Params)) return e;
     }
     return device->Attach(channel);
@@ -554,6 +559,20 @@ u32 QVCWaveDevice::GetRingSize() const {
     return m_RingSize;
 }
 
+namespace {
+std::vector<u8> FormatBytes(const plat::WaveFormatEx* format) {
+    if (format == nullptr) return {};
+    plat::WaveFormatEx head;
+    std::memcpy(&head, format, sizeof head);
+    const u8* bytes = reinterpret_cast<const u8*>(format);
+    return std::vector<u8>(bytes, bytes + sizeof head + (head.wFormatTag == plat::WAVE_FORMAT_PCM ? 0 : head.cbSize));
+}
+} // namespace
+
+bool QVCWaveDevice::PlaysFormat(const plat::WaveFormatEx* format) const {
+    return m_Buffer != nullptr || m_OpenFormat == FormatBytes(format);
+}
+
 void QVCWaveDevice::FreeRing() {
     delete[] m_Ring;
     m_Ring = nullptr;
@@ -608,6 +627,7 @@ u16 QVCWaveDevice::Open(const QVCChannelParams& params) {
         if (e == 0) m_RingSize = total;
     } else {
         if (m_Params.m_Format == nullptr) return SetError(kSoundMissing);
+        m_OpenFormat = FormatBytes(m_Params.m_Format);
         e = WaveOutError(plat::WaveOutOpen(&m_WaveOut, plat::WAVE_MAPPER, m_Params.m_Format,
                                            static_cast<std::uintptr_t>(m_Params.m_Window), 0,
                                            plat::CALLBACK_WINDOW));
@@ -642,7 +662,10 @@ u16 QVCWaveDevice::Close(u16) {
         e = WaveOutError(plat::WaveOutClose(m_WaveOut));
         if (e == 0) m_WaveOut = plat::kNoWaveOut;
     }
-    if (m_WaveOut == plat::kNoWaveOut) FreeRing();
+    if (m_WaveOut == plat::kNoWaveOut) {
+        FreeRing();
+        m_OpenFormat.clear();
+    }
     m_RingSize = m_Ring ? m_RingSize : 0;
     m_Open = 0;
     return SetError(e);

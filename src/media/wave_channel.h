@@ -7,6 +7,8 @@
 #include "platform/audio/audio.h"
 #include "platform/window/types.h"
 
+#include <vector>
+
 // Sound channels: numbered outputs that play through wave devices, each a ring of equal blocks on a waveOut
 // stream (serviced by the done messages) or a DirectSound buffer (serviced by the multimedia timer). The
 // channel's feeder keeps the ring full, reading each block straight into the device's next free block.
@@ -169,6 +171,8 @@ public:
 
     bool IsOpen() const { return m_Open != 0; }
     u32 GetRingSize() const;
+    // Whether the output was opened with this format record (DirectSound buffers are all PCM).
+    bool PlaysFormat(const plat::WaveFormatEx* format) const;
     QVCWaveChannel* GetOwner() const { return m_Owner; }
     void ForgetOwner() { m_Owner = nullptr; }
     const QVCChannelParams& GetParams() const { return m_Params; }
@@ -205,6 +209,7 @@ private:
     u32 m_HeaderPosition = 0;
     plat::DirectSoundBuffer* m_Buffer = nullptr;
     plat::WaveOutHandle m_WaveOut = plat::kNoWaveOut;
+    std::vector<u8> m_OpenFormat; // the record the waveOut stream was opened with
     QVCSoundBlock m_Block;
 };
 

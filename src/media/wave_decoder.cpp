@@ -2,6 +2,7 @@
 
 #include "foundation/little_endian.h"
 #include "media/ms_adpcm.h"
+#include "platform/audio/audio.h"
 
 #include <algorithm>
 #include <cstring>
@@ -75,6 +76,23 @@ void SetWaveUsesDirectSound(bool on) {
 
 QVCMediaTag RiffTag() {
     return QVCMediaTag("RIFF");
+}
+
+void MakePlayingFormat(const u8* file, u32 length, u8* play) {
+    if (!WaveUsesDirectSound() || LittleEndian16(file) == kFormatPcm) {
+        std::memcpy(play, file, length);
+        return;
+    }
+    std::memset(play, 0, length);
+    const u32 channels = LittleEndian16(file + 2);
+    const u32 rate = LittleEndian32(file + 4) & 0xffff;
+    Set16(play, kFormatPcm);
+    Set16(play + 2, channels);
+    Set32(play + 4, rate);
+    Set32(play + 8, channels * rate * 2);
+    Set16(play + 12, 2 * channels);
+    Set16(play + 14, 16);
+    Set16(play + 16, 0);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -180,19 +198,7 @@ u16 QVCWaveDecoder::SetUpPlayingFormat() {
     if (!m_PlayingFormat) return kWaveNoPlayingMemory;
     u8* play = m_PlayingFormat.get();
     const bool directSound = WaveUsesDirectSound();
-    if (!directSound || LittleEndian16(file) == kFormatPcm) {
-        std::memcpy(play, file, m_FormatLength);
-    } else {
-        const u32 channels = LittleEndian16(file + 2);
-        const u32 rate = LittleEndian32(file + 4) & 0xffff;
-        Set16(play, kFormatPcm);
-        Set16(play + 2, channels);
-        Set32(play + 4, rate);
-        Set32(play + 8, channels * rate * 2);
-        Set16(play + 12, 2 * channels);
-        Set16(play + 14, 16);
-        Set16(play + 16, 0);
-    }
+    MakePlayingFormat(file, m_FormatLength, play);
     const Rates fileRates = RatesOf(file);
     const Rates playRates = RatesOf(play);
     if (!Playable(playRates)) return kWaveNotWave;
@@ -293,11 +299,12 @@ u16 QVCWaveDecoder::ReadItem(QVCStoreItem* item) {
     if (m_Error != 0 || m_Stream == nullptr || !m_Stream->IsReady()) return m_Error;
     if (item == nullptr) return Record(kMediaNoMemory);
     if (!m_Open) return Record(kWaveNotOpen);
-    const u32 size = item->GetSize();
     u32 count = 0;
     {
+        // A block of the sound output has its size once it is locked.
         QVCBlockLock lock(item);
         if (lock.GetData() == nullptr) return Record(kMediaNoMemory);
+        const u32 size = item->GetSize();
         // Only the data chunk's bytes: chunks after it are not sound.
         const u32 want = std::min(size, m_DataSize - m_Position);
         if (want > 0 && ReadAt(*m_Stream, m_DataOffset + m_Position, lock.GetData(), 1, want, &count) != 0)
@@ -328,6 +335,9 @@ u16 QVCWaveDecoder::ReadItemAt(u32 n, QVCStoreItem* item) {
 
 u16 QVCAcmConverter::Begin(QVCDecoder* decoder) {
     if (decoder == nullptr) return kWaveNoDecoder;
+    // Only DirectSound's PCM asks for conversion; without the compression manager the built-in decoder
+    // does it.
+    if (WaveUsesDirectSound()) plat::LoadAudioCompressionManager();
     m_Produced = m_Consumed = 0;
     m_Bits = static_cast<u16>(decoder->GetInfo(kInfoWaveBits, nullptr));
     m_Channels = static_cast<u16>(decoder->GetInfo(kInfoWaveChannels, nullptr));

@@ -39,6 +39,10 @@ void SetWaveUsesDirectSound(bool on);
 
 QVCMediaTag RiffTag();
 
+// The format the sound output plays for a file format record of length bytes (at least 18): the record
+// itself, or with DirectSound and compressed sound, 16-bit PCM of the file's channels and rate.
+void MakePlayingFormat(const u8* file, u32 length, u8* play);
+
 class QVCWaveDecoder : public QVCDecoder {
 public:
     explicit QVCWaveDecoder(QVCByteStream* stream) : QVCDecoder(stream) {}

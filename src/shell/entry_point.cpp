@@ -1,13 +1,19 @@
 #include "shell/entry_point.h"
 #include "shell/menu.h"
 
+#include "shell/coverage_log.h"
+#include "shell/printing.h"
+
 #include "engine/action_scheduler.h"
+#include "engine/anim_hotspot.h"
 #include "engine/caret_services.h"
 #include "engine/change_page_action.h"
 #include "engine/data_discovery.h"
 #include "engine/hotspot.h"
 #include "engine/page.h"
 #include "engine/panel_object.h"
+#include "engine/play_pics_animation.h"
+#include "engine/popup_page.h"
 #include "engine/product.h"
 #include "engine/resource.h"
 #include "engine/shell_services.h"
@@ -20,7 +26,10 @@
 #include "foundation/settings.h"
 #include "foundation/text.h"
 #include "foundation/version_info.h"
+#include "foundation/system_services.h"
 #include "graphics/slate_drawing.h"
+#include "media/media_actions.h"
+#include "media/wave_channel.h"
 #include "platform/gdi/gdi.h"
 #include "platform/window/single_instance.h"
 #include "platform/window/window_manager.h"
@@ -149,8 +158,12 @@ bool InitApplication(QVCStartRecord* start) {
 bool CreateApplication(QVCStartRecord* start) {
     RegisterPageNavigationActions();
     RegisterHotspotClass();
+    RegisterPopupPageType();
+    RegisterAnimHotspotClass();
     RegisterBitmapClass();
     RegisterVideo();
+    RegisterMediaActions();
+    InstallPlayPicsAnimation();
     SetShellServices(&TheShellServices());
     SetAlertDialogOwner([] {
         QVCProduct* application = GetApplication();
@@ -158,6 +171,7 @@ bool CreateApplication(QVCStartRecord* start) {
     });
     LoadDeveloperOptions(start ? start->m_CommandLine : nullptr);
     InstallDeveloperOptions();
+    InstallCoverageLog();
     const QVCDeveloperOptions& options = DeveloperOptions();
     SetLanguageFromCountry(GetVersionLanguage(), options.m_Country.GetBuffer());
     CheckFreeMemory(options.m_MinimumkRAM);
@@ -179,7 +193,9 @@ bool RegisterWindowClasses(QVCStartRecord* start) {
 }
 
 bool CheckDevices() {
-    // The sound device is probed by the sound output when it exists.
+    // The idle pass services the sound channels.
+    SetSoundService(ServiceChannels);
+    if (!ProbeWaveDevice()) return false;
     if (plat::GetSystemMetrics(plat::SM_MOUSEPRESENT) == 0) ReportErrorIdNoLocation(1165, 0x100, 0);
     return true;
 }
@@ -278,6 +294,7 @@ int RunMessageLoop() {
         while (!plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_NOREMOVE)) {
             const u32 n = g_IdleCounter++;
             if (!RunIdle(n)) break;
+            plat::LetTimePass();
         }
         if (m.message != plat::MM_WOM_DONE) g_IdleCounter = 0;
         if (!plat::GetMessage(&m, plat::kNoWindow, 0, 0)) break;
@@ -296,6 +313,7 @@ void ShutdownApplication() {
         FreeMemoryReserve();
     }
     RemoveVideoIoProcs();
+    FreePrinterDialogRecord();
     SetShellServices(nullptr);
 }
 

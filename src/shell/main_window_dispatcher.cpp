@@ -1,6 +1,9 @@
 #include "shell/main_window_dispatcher.h"
 
+#include "shell/printing.h"
+
 #include "engine/action_scheduler.h"
+#include "media/wave_channel.h"
 #include "engine/caret_services.h"
 #include "engine/page.h"
 #include "engine/page_definition.h"
@@ -382,6 +385,8 @@ plat::LResult QVCMainWindowDispatcher::OnNcActivate(plat::WindowHandle w, plat::
 }
 
 void QVCMainWindowDispatcher::OnClose(plat::WindowHandle w) {
+    // A close that does not come through the close box stops a print job.
+    SetPrintAbortFlag(1);
     QVCProduct* app = App();
     QVCPage* page = PageOf(w);
     if (app == nullptr || page == nullptr) return;
@@ -667,13 +672,15 @@ void QVCMainWindowDispatcher::OnTimer(plat::WindowHandle, plat::WParam id) {
     }
 }
 
-plat::LResult QVCMainWindowDispatcher::OnWaveOutDone(plat::WindowHandle, u32, plat::WParam, plat::LParam) {
+plat::LResult QVCMainWindowDispatcher::OnWaveOutDone(plat::WindowHandle, u32 message, plat::WParam wParam,
+                                                     plat::LParam lParam) {
     // A mouse message that waits behind the sound goes first.
     plat::Message m;
     if (plat::PeekMessage(&m, plat::kNoWindow, plat::WM_MOUSEFIRST, plat::WM_MOUSELAST, plat::PM_REMOVE)) {
         plat::TranslateMessage(&m);
         plat::DispatchMessage(&m);
     }
+    OnWaveOutMessage(message, static_cast<plat::WaveOutHandle>(wParam), reinterpret_cast<plat::WaveHdr*>(lParam));
     return 1;
 }
 

@@ -287,6 +287,23 @@ std::vector<std::uint8_t> PanelRecord(std::uint16_t captureFlag, std::int16_t pa
 // ---------------------------------------------------------------------------------------------------------
 // Product and pages
 
+TestProduct::~TestProduct() {
+    for (plat::MemoryHandle table : m_Tables)
+        if (table != nullptr) plat::GlobalFree(table);
+}
+
+plat::MemoryHandle TestProduct::GetHighlightTable(u32 mode) {
+    if (mode >= 5) return nullptr;
+    if (m_Tables[mode] == nullptr) {
+        m_Tables[mode] = plat::GlobalAlloc(0, kPaletteMapHeader + 512);
+        auto* entries = reinterpret_cast<u16*>(static_cast<u8*>(plat::GlobalLock(m_Tables[mode])) + kPaletteMapHeader);
+        for (u32 i = 0; i < 256; ++i)
+            entries[i] = static_cast<u16>((i + 10 * mode) & 0xFF);
+        plat::GlobalUnlock(m_Tables[mode]);
+    }
+    return m_Tables[mode];
+}
+
 QVCPage* TestProduct::GetOpenPage(i32 index) {
     return index >= 0 && index < static_cast<i32>(m_Open.size()) ? m_Open[index] : nullptr;
 }
@@ -625,10 +642,56 @@ i16 TestDrawing::CopyArea(QVCSlate* from, QVCSlate* to, const QVCRect& area) {
     return 1;
 }
 
+i16 TestDrawing::TintArea(QVCSlate* slate, const QVCRect& area, const u16* table) {
+    auto* s = reinterpret_cast<TestSlate*>(slate);
+    if (s == nullptr || !s->offscreen || table == nullptr) return 0;
+    for (i32 y = area.top; y < area.bottom; ++y)
+        for (i32 x = area.left; x < area.right; ++x) {
+            const i32 px = x - s->shift.x, py = y - s->shift.y;
+            if (px < 0 || py < 0 || px >= s->area.Width() || py >= s->area.Height()) continue;
+            u8& pixel = s->pixels[static_cast<std::size_t>(py) * s->area.Width() + px];
+            pixel = static_cast<u8>(table[pixel]);
+        }
+    return 1;
+}
+
+plat::MemoryHandle TestDrawing::MakePaletteMap(u16 mode, u32) {
+    const plat::MemoryHandle block = plat::GlobalAlloc(0, kPaletteMapHeader + 512);
+    auto* bytes = static_cast<u8*>(plat::GlobalLock(block));
+    if (bytes == nullptr) return nullptr;
+    auto* entries = reinterpret_cast<u16*>(bytes + kPaletteMapHeader);
+    for (u32 i = 0; i < 256; ++i)
+        entries[i] = static_cast<u16>((i + mode) & 0xFF);
+    plat::GlobalUnlock(block);
+    return block;
+}
+
 i16 TestDrawing::FillSolid(QVCSlate* slate, const QVCRect& area, const QVCColour& colour) {
     if (slate == nullptr) return 0;
     Put(reinterpret_cast<TestSlate*>(slate), area, colour.red, nullptr);
     return 1;
 }
+
+// ---------------------------------------------------------------------------------------------------------
+// The tests' picture animations
+
+FakeAnimation* FakeAnimation::s_Last = nullptr;
+i16 FakeAnimation::s_SetUpResult = 1;
+i16 FakeAnimation::s_TriggerResult = 1;
+int FakeAnimation::s_Frames = 0;
+bool FakeAnimation::s_Stalled = false;
+
+namespace {
+
+QVCAction* CreateFake(const QVCActionName& type) {
+    return new (std::nothrow) FakeAnimation(type);
+}
+QVCActionName& FakeType() {
+    static auto* handle = new QVCActionName;
+    return *handle;
+}
+const QVCActionRegistration g_PlayPics("PlayPics", ToAnyFunction(&CreateFake), nullptr, nullptr, &FakeType());
+
+} // namespace
 
 } // namespace enginetest

@@ -12,6 +12,7 @@
 #include "engine/page.h"
 #include "engine/page_definition.h"
 #include "engine/panel_object.h"
+#include "engine/picture_animation.h"
 #include "engine/product_definition.h"
 #include "engine/product_services.h"
 #include "engine/resource.h"
@@ -90,6 +91,59 @@ public:
     u16 m_Playing = 0;
 };
 
+// The "PlayPics" action of the tests (registered under that name): it logs what it is asked and answers
+// what the test says; IsRunning answers true for as many more calls as m_RunningCalls says.
+class FakeAnimation : public QVCPictureAnimationAction {
+public:
+    using QVCPictureAnimationAction::QVCPictureAnimationAction;
+    ~FakeAnimation() override {
+        if (s_Last == this) s_Last = nullptr;
+    }
+    i16 IsRunning() override { return m_RunningCalls > 0 ? (--m_RunningCalls, 1) : 0; }
+    // The position moves on with each look at whether it runs, unless the test stalls it.
+    u32 GetPosition() override { return s_Stalled ? 0 : static_cast<u32>(m_RunningCalls); }
+    i16 Execute() override {
+        Log().push_back("execute");
+        return 1;
+    }
+    i16 Trigger(u16) override {
+        Log().push_back("trigger");
+        m_Done = 0;
+        return s_TriggerResult;
+    }
+    i16 SetUpAnimation(const QVCString& path, i32 channel, i32 repeat, u16 first, QVCObject*, QVCPoint at) override {
+        s_Last = this;
+        Log().push_back("setup " + std::string(path.GetBuffer()) + " " + std::to_string(channel) + " " +
+                        std::to_string(repeat) + " " + std::to_string(first) + " at " + std::to_string(at.x) + "," +
+                        std::to_string(at.y));
+        return s_SetUpResult;
+    }
+    void SetWaitFlag(u16 wait) override { Log().push_back("wait " + std::to_string(wait)); }
+    void SetPlayMode(i32 mode) override { Log().push_back("mode " + std::to_string(mode)); }
+    void SetRewindFlag(u16 rewind) override { Log().push_back("rewind flag " + std::to_string(rewind)); }
+    void SetOwnerWindow(plat::WindowHandle) override {}
+    void ApplyTransparency() override { Log().push_back("transparent"); }
+    void MoveTo(QVCPoint at) override {
+        Log().push_back("move " + std::to_string(at.x) + "," + std::to_string(at.y));
+    }
+    u16 HasFinished() override { return m_Finished; }
+    u16 IsAtStart() override { return m_AtStart; }
+    void RewindAnimation() override { Log().push_back("rewind"); }
+    void StopAtStart() override { Log().push_back("stop at start"); }
+    void PauseAnimation() override { Log().push_back("pause"); }
+    void ReleaseAnimation() override { Log().push_back("release"); }
+    void Finish(u16 done) { m_Done = done; }
+
+    int m_RunningCalls = s_Frames;
+    u16 m_Finished = 0;
+    u16 m_AtStart = 1;
+    static FakeAnimation* s_Last;
+    static i16 s_SetUpResult;
+    static i16 s_TriggerResult;
+    static int s_Frames; // what m_RunningCalls starts with
+    static bool s_Stalled;
+};
+
 // Records built by the fixture writer.
 struct ActionSpec {
     std::uint16_t type;
@@ -128,6 +182,9 @@ class TestPage;
 // The application object's part that the engine asks for.
 class TestProduct : public QVCProductServices {
 public:
+    ~TestProduct() override;
+    // Mode m shows index i as i + 10 m.
+    plat::MemoryHandle GetHighlightTable(u32 mode) override;
     QVCPage* GetCurrentPage() override { return m_Current; }
     i32 GetOpenPageCount() override { return static_cast<i32>(m_Open.size()); }
     QVCPage* GetOpenPage(i32 index) override;
@@ -153,6 +210,7 @@ public:
     std::string m_Cursor;
     QVCActionScheduler* m_Scheduler = nullptr;
     plat::WindowHandle m_Main = plat::kNoWindow;
+    plat::MemoryHandle m_Tables[5] = {};
 };
 
 // A page with a child window of the main window; mouse messages go to the panel under the point.
@@ -263,6 +321,10 @@ public:
     void DeleteOffscreen(QVCSlate* slate) override;
     i16 CopyArea(QVCSlate* from, QVCSlate* to, const QVCRect& area) override;
     i16 FillSolid(QVCSlate* slate, const QVCRect& area, const QVCColour& colour) override;
+    // Off-screen slates only, as the tints of hotspots need.
+    i16 TintArea(QVCSlate* slate, const QVCRect& area, const u16* table) override;
+    // The map of mode m shows index i as i + m.
+    plat::MemoryHandle MakePaletteMap(u16 mode, u32 colour) override;
 
     // A picture the drawing keeps: a bitmap handle whose bits point at its record.
     QVCDibHandle MakePicture(const std::string& path, i32 width, i32 height, std::vector<u8> bits);

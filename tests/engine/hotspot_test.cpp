@@ -1,6 +1,7 @@
 #include "engine/hotspot.h"
 #include "engine/panel_object.h"
 #include "engine_fixture.h"
+#include "platform/window/window_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,56 @@ TEST_F(HotspotTest, ClicksLightItOnlyInsideAndWhenNotConsumed) {
     EXPECT_EQ(always->SetIntProperty(kPropHighlight, 3), kPropertyDone);
     EXPECT_EQ(always->OnClick(&inside, 1), 1); // always active: not consumed
     EXPECT_TRUE(always->IsHighlighted());
+}
+
+TEST(HotspotHighlightTest, TheLightTintsTheBackgroundUnderTheHotspotUntilTheActionsEnd) {
+    // A background "Bitmap" of index 7 over the whole panel, a hotspot of mode 2 on it, and one of mode 0.
+    RecordPanel world;
+    std::vector<std::vector<std::uint8_t>> objects;
+    {
+        ObjectSpec background;
+        background.classId = kBitmapClass;
+        background.id = 7;
+        background.rect = QVCRect(0, 0, 200, 150);
+        testsupport::RecordWriter w;
+        WriteObject(w, background);
+        objects.push_back(w.Data());
+    }
+    for (const auto& [mode, rect] : {std::pair<std::int16_t, QVCRect>{2, QVCRect(10, 20, 50, 60)},
+                                     {0, QVCRect(100, 20, 140, 60)}}) {
+        ObjectSpec spec;
+        spec.classId = kHotspotClass;
+        spec.rect = rect;
+        testsupport::RecordWriter w;
+        WriteObject(w, spec);
+        w.ClassHeader("QVCHotspot").I16(mode).I16(0);
+        objects.push_back(w.Data());
+    }
+    ASSERT_TRUE(world.Open(objects));
+    ASSERT_NE(world.Load<TestBox>(0, kBitmapClass), nullptr);
+    QVCHotspot* lit = world.Load<QVCHotspot>(1, kHotspotClass);
+    QVCHotspot* plain = world.Load<QVCHotspot>(2, kHotspotClass);
+    ASSERT_TRUE(lit && plain);
+    plat::Screen& screen = *plat::GetScreen();
+    auto pixel = [&](int x, int y) { return screen.Row(y)[x]; };
+    const u8 before = pixel(30, 40);
+
+    const QVCPoint inLit(30, 40), inPlain(120, 40);
+    EXPECT_EQ(plain->OnClick(&inPlain, 0), 1);
+    EXPECT_EQ(pixel(120, 40), before); // mode 0 never draws
+    EXPECT_EQ(lit->OnClick(&inLit, 0), 1);
+    EXPECT_EQ(pixel(10, 20), 27); // index 7 through the table of mode 2
+    EXPECT_EQ(pixel(49, 59), 27);
+    EXPECT_EQ(pixel(50, 40), before); // the right and bottom edges are not painted
+    EXPECT_EQ(pixel(30, 60), before);
+    EXPECT_EQ(pixel(9, 40), before);
+
+    // The click's actions are over: the light goes out and the picture shows as it is.
+    EXPECT_EQ(lit->OnTimer(nullptr), 1);
+    EXPECT_FALSE(lit->IsHighlighted());
+    EXPECT_EQ(pixel(10, 20), 7);
+    EXPECT_EQ(pixel(49, 59), 7);
+    EXPECT_EQ(lit->GetHighlightTable(5), nullptr);
 }
 
 TEST_F(HotspotTest, PropertiesKeepTheModeInRangeAndTheHotspotInsideItsPanel) {

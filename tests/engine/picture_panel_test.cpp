@@ -1,6 +1,7 @@
 // A panel of picture objects from a title, decoded from PNG and BMP files by the media store and painted
 // through real slates into the headless screen.
 
+#include "engine/hotspot.h"
 #include "engine_fixture.h"
 #include "graphics/display_host.h"
 #include "graphics/window_slate.h"
@@ -138,6 +139,49 @@ TEST_F(PicturePanelTest, BitmapObjectsPaintTheirPictures) {
     expect(15, 37, box);
     expect(16, 30, PictureIndex(3, 6, 0));
     expect(21, 37, PictureIndex(3, 11, 7));
+}
+
+TEST_F(PicturePanelTest, AHotspotsLightTintsThePictureThroughRealSlates) {
+    // A background "Bitmap" box of the colour nearest red 4 over the panel, and a hotspot of mode 2 on it.
+    ObjectSpec background;
+    background.classId = kBitmapClass;
+    background.id = 4;
+    background.rect = QVCRect(0, 0, 100, 60);
+    ASSERT_TRUE(m_World.LoadTitle({PanelRecord(0, 1, {background})}));
+    QVCPanelDefinition definition;
+    definition.m_PanelId = 1;
+    definition.m_Size = {100, 60};
+    m_World.m_Product.m_PanelDefinitions.push_back(definition);
+    SlatePage* page = OpenPage(QVCRect(100, 50, 300, 200));
+    {
+        const plat::DcHandle dc = plat::GetDC(page->m_Window);
+        plat::SelectPalette(dc, m_Host.m_Palette, false);
+        plat::RealizePalette(dc);
+        plat::ReleaseDC(page->m_Window, dc);
+    }
+    QVCPanelObject* panel = m_World.AddPanel(page, 0);
+    ASSERT_NE(panel, nullptr);
+    auto* hotspot = new QVCHotspot;
+    hotspot->InitObject(panel, QVCClassName());
+    hotspot->SetRect(QVCRect(20, 10, 60, 30));
+    ASSERT_EQ(hotspot->SetIntProperty(kPropHighlight, 2), kPropertyDone);
+    panel->GetObjects().Insert(hotspot);
+    const QVCRect all(0, 0, 100, 60);
+    ASSERT_EQ(panel->Paint(nullptr, &all, 1), 1);
+
+    const u8 box = static_cast<u8>(plat::GetNearestPaletteIndex(m_Host.m_Palette, plat::Rgb(4, 0, 0)));
+    const auto same = [&](i32 x, i32 y, u8 index) {
+        const plat::PaletteEntry seen = ScreenColour(page, x, y), want = ProgramColour(index);
+        return seen.red == want.red && seen.green == want.green && seen.blue == want.blue;
+    };
+    hotspot->Highlight(1);
+    EXPECT_TRUE(same(20, 10, static_cast<u8>(box + 20))); // the tests' table of mode 2 adds 20
+    EXPECT_TRUE(same(59, 29, static_cast<u8>(box + 20)));
+    EXPECT_TRUE(same(60, 20, box));
+    EXPECT_TRUE(same(19, 20, box));
+    hotspot->Highlight(0);
+    EXPECT_TRUE(same(20, 10, box));
+    EXPECT_TRUE(same(59, 29, box));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "platform/clipboard/clipboard.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/window/window_manager.h"
 
@@ -155,6 +156,25 @@ TEST_F(SdlTest, ClosingTheWindowIsTheCloseCommand) {
     ASSERT_EQ(SDL_PushEvent(&e), 1);
     ASSERT_TRUE(PumpUntil([this] { return !IsWindow(m_window); }));
     EXPECT_EQ(g_seen.closes, 1);
+}
+
+TEST_F(SdlTest, PlainTextOnTheClipboardReachesTheDesktop) {
+    ASSERT_NO_FATAL_FAILURE(StartWithWindow());
+    const char text[] = "Caf\xE9 au lait";
+    const MemoryHandle block = GlobalAlloc(GHND, sizeof text);
+    std::memcpy(GlobalLock(block), text, sizeof text);
+    GlobalUnlock(block);
+    ASSERT_TRUE(OpenClipboard(m_window));
+    ASSERT_TRUE(EmptyClipboard());
+    ASSERT_TRUE(SetClipboardData(CF_TEXT, block));
+    ASSERT_TRUE(CloseClipboard());
+    char* desktop = SDL_GetClipboardText();
+    ASSERT_NE(desktop, nullptr);
+    EXPECT_STREQ(desktop, "Caf\xC3\xA9 au lait");
+    SDL_free(desktop);
+    ASSERT_TRUE(OpenClipboard(m_window));
+    EmptyClipboard();
+    CloseClipboard();
 }
 
 TEST_F(SdlTest, KeysBecomeVirtualKeysAndTheirTextCp1252Characters) {

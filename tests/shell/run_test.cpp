@@ -71,7 +71,8 @@ protected:
     }
 
     // Starts quarn with the arguments; its output goes to m_Output.
-    pid_t Start(const std::vector<std::string>& args, const std::string& display = "") {
+    pid_t Start(const std::vector<std::string>& args, const std::string& display = "",
+                const std::vector<std::pair<std::string, std::string>>& environment = {}) {
         int out[2];
         if (pipe(out) != 0) return -1;
         const pid_t pid = fork();
@@ -83,6 +84,8 @@ protected:
             setenv("QUARN_DRIVES", (m_Dir + "/drives.txt").c_str(), 1);
             setenv("QUARN_CONFIG_DIR", (m_Dir + "/config").c_str(), 1);
             setenv("XDG_RUNTIME_DIR", m_Dir.c_str(), 1);
+            for (const auto& [name, value] : environment)
+                setenv(name.c_str(), value.c_str(), 1);
             if (display.empty())
                 unsetenv("DISPLAY");
             else
@@ -180,6 +183,50 @@ TEST_F(RunTest, SciencePagePlaysItsVideoToTheEnd) {
                      sampletitle::Colour{255, 0, 0}));
 }
 
+TEST_F(RunTest, TheHotspotOpensThePopupPageAndItsCloseBoxClosesIt) {
+    // Screen points of the main window's client points: its client area starts at (1, 21).
+    auto at = [](int x, int y) { return " " + std::to_string(x + 1) + " " + std::to_string(y + 21) + "\n"; };
+    const sampletitle::Area window = sampletitle::PopupWindow();
+    const sampletitle::Area close = sampletitle::PopupCloseBox();
+    const int panelX = window.m_Left + sampletitle::kPopupWidth / 2;
+    const int panelY = window.m_Top + sampletitle::kPopupCaption + sampletitle::kPopupHeight / 2;
+    const std::string shots = m_Dir + "/popup";
+    const std::string tour = "500 click left" + at(sampletitle::kPopupHotspot.m_Left + 20, panelY) +
+                             "1500 screenshot " + shots + "1.png\n" +
+                             "2000 click left" + at(close.CentreX(), close.CentreY()) +
+                             "3000 screenshot " + shots + "2.png\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+
+    Image open, closed;
+    ASSERT_TRUE(ReadPng(shots + "1.png", &open));
+    ASSERT_TRUE(ReadPng(shots + "2.png", &closed));
+    // Open: the popup's panel over the front page, its caption bar above it, its shadow beside it.
+    EXPECT_TRUE(Same(open.At(panelX + 1, panelY + 21), sampletitle::kPopupColour));
+    EXPECT_FALSE(Same(open.At(window.m_Left + 60 + 1, window.m_Top + 5 + 21), sampletitle::kPopupColour));
+    EXPECT_EQ(PageShown(shots + "1.png"), sampletitle::kFrontPage);
+    // Closed: the section picture shows there again, as it is (the hotspot's light is out).
+    EXPECT_TRUE(Same(closed.At(panelX + 1, panelY + 21), sampletitle::ContentColour(sampletitle::kFrontPage)));
+    EXPECT_EQ(PageShown(shots + "2.png"), sampletitle::kFrontPage);
+}
+
+TEST_F(RunTest, TheAnimationHotspotPlaysItsAnimationWhereItIsClicked) {
+    auto at = [](int x, int y) { return " " + std::to_string(x + 1) + " " + std::to_string(y + 21) + "\n"; };
+    const sampletitle::Area& a = sampletitle::kAnimationHotspot;
+    const std::string shots = m_Dir + "/anim";
+    const std::string tour = Click(500, sampletitle::kWorldPage) + "1500 screenshot " + shots + "1.png\n" +
+                             "2000 click left" + at(a.CentreX(), a.CentreY()) + "3600 screenshot " + shots +
+                             "2.png\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    Image before, playing;
+    ASSERT_TRUE(ReadPng(shots + "1.png", &before));
+    ASSERT_TRUE(ReadPng(shots + "2.png", &playing));
+    // The animation's corner: the world page's blue before, the animation's ground once its frames show.
+    const int x = a.m_Left + 2 + 1, y = a.m_Top + 2 + 21;
+    EXPECT_TRUE(Same(before.At(x, y), sampletitle::ContentColour(sampletitle::kWorldPage)));
+    EXPECT_FALSE(Same(playing.At(x, y), sampletitle::ContentColour(sampletitle::kWorldPage)));
+    EXPECT_EQ(PageShown(shots + "2.png"), sampletitle::kWorldPage);
+}
+
 TEST_F(RunTest, StartOptionOpensTheStartEntry) {
     // The title has one start page: every entry opens it.
     const std::string shot = m_Dir + "/start.png";
@@ -255,6 +302,36 @@ TEST_F(RunTest, WindowUnderXvfbShowsTheFirstPageAndEndsOnClose) {
     kill(pid, SIGTERM); // SDL turns the signal into the close command
     EXPECT_EQ(Finish(pid, 10000), 0) << m_Output;
     EXPECT_GE(paper, 20000) << "the masthead and the navigation panel were not seen";
+}
+
+TEST_F(RunTest, WindowUnderXvfbPlaysTheFrontPagesSoundsThroughSdl) {
+    testsupport::VirtualDisplay display;
+    std::string why;
+    if (!display.Start(&why)) GTEST_SKIP() << "Xvfb cannot start here: " << why;
+    ASSERT_EQ(Run({"--backend=headless"}), 0) << m_Output; // the first-run message, answered
+    // SDL's disk driver writes what the device plays to a file: 16-bit samples.
+    const std::string raw = m_Dir + "/sound.raw";
+    const pid_t pid =
+        Start({"--backend=sdl"}, display.Display(), {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw}});
+    ASSERT_GT(pid, 0);
+    // The narration (the loudest of the front page's sounds, at most 9000) follows the animation's sound.
+    int loud = 0, peak = 0;
+    for (int tries = 0; tries < 40 && loud < 5000; ++tries) {
+        usleep(250000);
+        std::ifstream in(raw, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        loud = peak = 0;
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            const int v = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) |
+                                                    (static_cast<std::uint8_t>(bytes[i + 1]) << 8));
+            loud += std::abs(v) > 6500;
+            peak = std::max(peak, std::abs(v));
+        }
+    }
+    kill(pid, SIGTERM);
+    EXPECT_EQ(Finish(pid, 10000), 0) << m_Output;
+    EXPECT_GE(loud, 5000) << "the narration was not heard";
+    EXPECT_LE(peak, 9000);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "engine/product.h"
 #include "engine/shell_services.h"
 #include "foundation/module.h"
+#include "media/wave_channel.h"
 #include "platform/window/window_manager.h"
 
 namespace testsupport {
@@ -45,6 +46,11 @@ plat::LResult PageWindowProc(plat::WindowHandle w, u32 message, plat::WParam wPa
         return HandleRunActionsMessage(message, lParam);
     case QVCProduct::kOpenPagePanelsMessage:
         return app ? app->OnOpenPagePanels(lParam) : 0;
+    case plat::MM_WOM_OPEN:
+    case plat::MM_WOM_CLOSE:
+    case plat::MM_WOM_DONE:
+        return OnWaveOutMessage(message, static_cast<plat::WaveOutHandle>(wParam),
+                                reinterpret_cast<plat::WaveHdr*>(lParam));
     default:
         return plat::DefWindowProc(w, message, wParam, lParam);
     }
@@ -62,6 +68,7 @@ void StartHeadlessShell(plat::HeadlessBackend* backend, const std::string& execu
 }
 
 void StopHeadlessShell() {
+    StopAllSounds();
     plat::StopDesktop();
     SetModuleDirectory(QVCString());
 }

@@ -2,8 +2,6 @@
 
 namespace testsupport {
 
-namespace {
-
 void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
     out.push_back(static_cast<std::uint8_t>(v & 0xff));
     out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xff));
@@ -13,6 +11,8 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     Put16(out, v & 0xffff);
     Put16(out, v >> 16);
 }
+
+namespace {
 
 void PutId(std::vector<std::uint8_t>& out, const std::string& id) {
     for (std::size_t i = 0; i < 4; ++i)

@@ -6,6 +6,10 @@
 
 namespace testsupport {
 
+// Little-endian numbers appended to file bytes.
+void Put16(std::vector<std::uint8_t>& out, std::uint32_t v);
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v);
+
 // RIFF files chunk by chunk: each chunk is its four-character id, its size and its body, padded to even.
 struct RiffChunk {
     std::string id;

@@ -81,6 +81,7 @@ void SampleHost::Pump() {
     for (int guard = 0; guard < 100000; ++guard) {
         if (!plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE)) {
             if (!RunIdle(0) && !plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_NOREMOVE)) return;
+            plat::LetTimePass();
             continue;
         }
         if (m.message == plat::WM_QUIT) return;

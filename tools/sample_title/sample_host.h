@@ -21,7 +21,8 @@ public:
     // Runs the start-up chain with the command line; the first page is open and painted on success.
     bool Start(const std::string& commandLine = "");
     void Stop();
-    // Dispatches every waiting message, as the message loop does, with its idle passes.
+    // Dispatches every waiting message, as the message loop does, with its idle passes; the clock moves on
+    // while sound plays.
     void Pump();
     // Queues the script (the headless backend's) and handles what it brings.
     void Input(const std::string& script);

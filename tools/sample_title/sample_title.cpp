@@ -3,6 +3,7 @@
 
 #include "platform/headless/headless_backend.h"
 #include "record_writer.h"
+#include "sample_media.h"
 #include "title_file_writer.h"
 
 #include <cerrno>
@@ -23,12 +24,19 @@ using testsupport::TemplateRecord;
 namespace {
 
 // Ids of the title's name tables.
-enum : std::uint16_t { kHotspotClass = 1, kBitmapClass = 2 };
-enum : std::uint16_t { kChangePage = 1 };
-enum : std::uint16_t { kBasePage = 1 };
+enum : std::uint16_t { kHotspotClass = 1, kBitmapClass = 2, kAnimHotspotClass = 3 };
+enum : std::uint16_t { kChangePage = 1, kOpenPage = 4 }; // 2 and 3 are the media actions'
+enum : std::uint16_t { kBasePage = 1, kPopupPageType = 2 };
 enum : std::uint16_t { kDisplayPanel = 1 };
 enum : std::uint16_t { kOnClick = 1, kOnOpen = 2, kOnClose = 3 };
-enum : std::int16_t { kMastheadPanel = 1, kNavigationPanel = 2, kContentPanel = 3 };
+enum : std::int16_t { kMastheadPanel = 1, kNavigationPanel = 2, kContentPanel = 3, kPopupPanel = 4 };
+constexpr std::int16_t kPopupTemplate = 1 + kPageCount;
+constexpr std::int16_t kHighlightYellow = 1;
+static_assert(kAnimationHotspot.m_Left == kContentLeft + kAnimationLeft &&
+                  kAnimationHotspot.m_Top == kContentTop + kAnimationTop &&
+                  kAnimationHotspot.m_Right - kAnimationHotspot.m_Left == kAnimationSide &&
+                  kAnimationHotspot.m_Bottom - kAnimationHotspot.m_Top == kAnimationSide,
+              "the world page's animation hotspot lies where the animation plays");
 
 constexpr int kWidth = 640, kHeight = 460; // the page, below the caption
 constexpr int kMastheadHeight = kContentTop;
@@ -139,13 +147,14 @@ Picture SectionPicture(int page) {
 }
 
 std::vector<std::uint8_t> ObjectRecord(const DisplayObjectRecord& base, std::uint16_t classId,
-                                       const std::string& picture, bool classHeaders) {
+                                       const std::string& picture, bool classHeaders,
+                                       std::int16_t highlight = 0) {
     RecordWriter w(classHeaders);
     testsupport::WriteDisplayObject(w, base);
     if (classId == kBitmapClass)
         w.ClassHeader("QVCBitmap").String(picture);
     else
-        w.ClassHeader("QVCHotspot").I16(0).I16(0);
+        w.ClassHeader("QVCHotspot").I16(highlight).I16(0);
     return w.Data();
 }
 
@@ -174,8 +183,10 @@ PanelRecord NavigationPanel(bool headers) {
             kBitmapClass, ObjectRecord(At(static_cast<std::int16_t>(10 + b.m_Page), l, t, r, bottom, 0),
                                        kBitmapClass, name, headers));
         DisplayObjectRecord hotspot = At(static_cast<std::int16_t>(20 + b.m_Page), l, t, r, bottom, 1);
+        hotspot.m_Style = kStopsMedia;
         hotspot.m_Handlers = {HandlerRecord{kOnClick,
-                                            {{kChangePage, RecordWriter(headers)
+                                            {ButtonSound(headers),
+                                             {kChangePage, RecordWriter(headers)
                                                                .ClassHeader("QVCChangePageAction")
                                                                .U32(static_cast<std::uint32_t>(b.m_Page))
                                                                .I16(-1)
@@ -189,6 +200,32 @@ PanelRecord ContentPanel(int page, bool headers) {
     PanelRecord panel{0, kContentPanel, {}, {}};
     panel.m_Objects.emplace_back(
         kBitmapClass, ObjectRecord(At(30, 105, 95, 405, 295, 0), kBitmapClass, kPictureNames[page], headers));
+    if (page == kFrontPage) panel.m_Handlers = FrontPageMedia(kOnOpen, headers);
+    if (page == kWorldPage) {
+        // The front page's animation again, played where it is clicked.
+        const Area& a = kAnimationHotspot;
+        RecordWriter w(headers);
+        testsupport::WriteDisplayObject(w, At(32, a.m_Left - kContentLeft, a.m_Top - kContentTop,
+                                              a.m_Right - kContentLeft, a.m_Bottom - kContentTop, 1));
+        // Animation, target page, offset, mode, transparent, busy while playing, message number.
+        w.ClassHeader("QVCAnimHotspot").String("SPIN").I16(0);
+        w.U32(static_cast<std::uint32_t>(a.m_Left - kContentLeft)).U32(static_cast<std::uint32_t>(a.m_Top - kContentTop));
+        w.I16(0).U16(0).U16(0).I16(0);
+        panel.m_Objects.emplace_back(kAnimHotspotClass, w.Data());
+    }
+    if (page == kFrontPage) {
+        DisplayObjectRecord hotspot = At(31, 105, 95, 405, 295, 1);
+        hotspot.m_Style = kStopsMedia; // a click while the front page's sounds play still opens the popup
+        hotspot.m_Handlers = {HandlerRecord{kOnClick,
+                                            {{kOpenPage, RecordWriter(headers)
+                                                             .ClassHeader("QVCOpenPageAction")
+                                                             .U32(static_cast<std::uint32_t>(kPopupPage))
+                                                             .I16(0)
+                                                             .I16(0)
+                                                             .Data()}}}};
+        panel.m_Objects.emplace_back(kHotspotClass,
+                                     ObjectRecord(hotspot, kHotspotClass, "", headers, kHighlightYellow));
+    }
     return panel;
 }
 
@@ -215,6 +252,17 @@ const std::vector<Button>& NavigationButtons() {
     return buttons;
 }
 
+Area PopupWindow() {
+    // Centred in the main window's 640x460 client area, below the caption.
+    const int left = (kWidth - kPopupWidth) >> 1, top = (kHeight - kPopupHeight - kPopupCaption) >> 1;
+    return Area{left, top, left + kPopupWidth + kPopupShadow, top + kPopupHeight + kPopupCaption + kPopupShadow};
+}
+
+Area PopupCloseBox() {
+    const Area w = PopupWindow();
+    return Area{w.m_Left + 1, w.m_Top + 1, w.m_Left + kPopupCaption, w.m_Top + kPopupCaption};
+}
+
 const char* PageName(int page) {
     return page >= 0 && page < kPageCount ? kPageNames[page] : "";
 }
@@ -230,11 +278,13 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     const bool headers = false;
     testsupport::TitleFileDescription title;
     title.m_ClassHeaders = headers;
-    title.m_NameTables[0] = {{"hotspot", kHotspotClass}, {"bitmap", kBitmapClass}};
-    title.m_NameTables[1] = {{"changepage", kChangePage}};
-    title.m_NameTables[2] = {{"base_page", kBasePage}};
+    title.m_NameTables[0] = {
+        {"hotspot", kHotspotClass}, {"bitmap", kBitmapClass}, {"animationhotspot", kAnimHotspotClass}};
+    title.m_NameTables[1] = {{"changepage", kChangePage}, {"openpage", kOpenPage}};
+    title.m_NameTables[2] = {{"base_page", kBasePage}, {"popup_page", kPopupPageType}};
     title.m_NameTables[3] = {{"display", kDisplayPanel}};
     title.m_NameTables[4] = {{"on_click", kOnClick}, {"on_open", kOnOpen}, {"on_close", kOnClose}};
+    AddMediaNames(title);
     // The pages' picture folder, inside the data folder (the title's CD).
     title.m_Strings = {"Quarn", "PICS\\"};
     AddVideoNames(title);
@@ -258,6 +308,19 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
                                       kHeight - kContentTop, kContentColours[page])};
         product.m_Templates.push_back(t);
     }
+    {
+        TemplateRecord t;
+        t.m_PageType = kPopupPageType;
+        t.m_TemplateId = kPopupTemplate;
+        t.m_Width = kPopupWidth;
+        t.m_Height = kPopupHeight;
+        t.m_CaptionHeight = kPopupCaption;
+        t.m_BorderWidth = kPopupShadow;
+        t.m_Centre = 1;
+        t.m_AnchorMode = 0x2; // over the page that opens it
+        t.m_Panels = {PanelDefinition(kPopupPanel, 0, 0, kPopupWidth, kPopupHeight, kPopupColour)};
+        product.m_Templates.push_back(t);
+    }
     title.m_ProductSection = testsupport::WriteProductRecord(product, headers);
     for (int page = 0; page < kPageCount; ++page) {
         PageRecord p;
@@ -270,6 +333,14 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         p.m_Panels = {{kDisplayPanel, MastheadPanel(headers)},
                       {kDisplayPanel, NavigationPanel(headers)},
                       {kDisplayPanel, content}};
+        title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
+    }
+    {
+        PageRecord p;
+        p.m_Name = "About";
+        p.m_PageType = kPopupPageType;
+        p.m_TemplateId = kPopupTemplate;
+        p.m_Panels = {{kDisplayPanel, PanelRecord{0, kPopupPanel, {}, {}}}};
         title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
     }
     if (!WriteFile(programFolder + "/quarn.png", testsupport::WriteTitleFile(title), error)) return false;
@@ -289,7 +360,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
             return false;
         }
     }
-    return true;
+    return WriteMediaFiles(cdFolder + "/PICS", error);
 }
 
 bool WriteDriveTable(const std::string& path, const std::string& cdFolder, std::string* error) {

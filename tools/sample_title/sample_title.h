@@ -32,6 +32,23 @@ struct Colour {
 Colour ContentColour(int page);
 inline constexpr int kContentLeft = 130, kContentTop = 70;
 
+// The front page's section picture is a hotspot that lights while it opens the popup page "About": a framed
+// window with a caption, centred over the page, in the popup colour. Rectangles are in the main window's
+// client area.
+inline constexpr int kPopupPage = kPageCount;
+struct Area {
+    int m_Left, m_Top, m_Right, m_Bottom;
+    int CentreX() const { return (m_Left + m_Right) / 2; }
+    int CentreY() const { return (m_Top + m_Bottom) / 2; }
+};
+inline constexpr Area kPopupHotspot{kContentLeft + 105, kContentTop + 95, kContentLeft + 405, kContentTop + 295};
+inline constexpr int kPopupWidth = 240, kPopupHeight = 120, kPopupCaption = 18, kPopupShadow = 6;
+inline constexpr Colour kPopupColour{255, 255, 0};
+// On the world page, an animation hotspot plays the front page's animation where it lies.
+inline constexpr Area kAnimationHotspot{kContentLeft + 420, kContentTop + 20, kContentLeft + 484, kContentTop + 84};
+// The popup window's rectangle (caption and shadow included) and its close box.
+Area PopupWindow();
+Area PopupCloseBox();
 // Writes the title data file "quarn.png" into the program folder and the CD's files into the CD folder
 // (both made when missing). False, with the reason, when a file cannot be written.
 bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFolder, std::string* error);

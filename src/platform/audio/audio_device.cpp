@@ -53,6 +53,7 @@ private:
     void TimerLoop();
     void RunDue(std::unique_lock<std::mutex>& held, u64 now);
     void StopThreads();
+    void Halt();
 
     NullSink m_Null;
     AudioSink* m_Sink = nullptr;
@@ -141,15 +142,15 @@ void Device::StopThreads() {
 void Device::Stop() {
     if (!running) return;
     if (m_Virtual) m_Virtual->SetClockListener(nullptr);
-    StopThreads();
-    std::lock_guard<std::recursive_mutex> held(lock);
-    running = false;
-    m_Virtual = nullptr;
-    if (m_Sink) m_Sink->Close();
-    m_Sink = nullptr;
+    Halt();
 }
 
+// A clock that goes away has forgotten its listener already.
 void Device::ClockGone() {
+    Halt();
+}
+
+void Device::Halt() {
     StopThreads();
     std::lock_guard<std::recursive_mutex> held(lock);
     running = false;

@@ -45,6 +45,31 @@ bool Put(i32 sample, u8* target, u32 capacity, u16 outBits, u32& at) {
     return true;
 }
 
+template <bool Eight>
+u8* Store(u8* out, i32 sample) {
+    if constexpr (Eight) {
+        *out = static_cast<u8>((sample >> 8) + 128);
+        return out + 1;
+    } else {
+        out[0] = static_cast<u8>(sample & 0xff);
+        out[1] = static_cast<u8>((sample >> 8) & 0xff);
+        return out + 2;
+    }
+}
+
+// The nibbles of a whole block into a target known to hold them: high nibble first, channels alternating.
+template <bool Stereo, bool Eight>
+u8* DecodeNibbles(const u8* nibbleBytes, u32 nibbles, Channel* state, u8* out) {
+    const u8* q = nibbleBytes;
+    for (u32 n = 0; n + 1 < nibbles; n += 2) {
+        const u8 b = *q++;
+        out = Store<Eight>(out, state[0].Next(b >> 4));
+        out = Store<Eight>(out, state[Stereo ? 1 : 0].Next(b & 0x0f));
+    }
+    if (nibbles & 1) out = Store<Eight>(out, state[0].Next(*q >> 4));
+    return out;
+}
+
 } // namespace
 
 bool ReadMsAdpcmFormat(const u8* record, u32 length, MsAdpcmFormat& format) {
@@ -99,6 +124,21 @@ bool DecodeMsAdpcmBlocks(const MsAdpcmFormat& format, const u8* source, u32 size
             full = !Put(state[c].m_S1, target, capacity, outBits, at);
         u32 offset = 7 * channels;
         const u32 nibbles = (format.m_SamplesPerBlock - 2u) * channels;
+        const u32 bytesOut = outBits == 8 ? 1u : 2u;
+        if (!full && (nibbles + 1) / 2 <= blockEnd - offset && u64{nibbles} * bytesOut <= capacity - at) {
+            // The block and its samples fit: no bounds to check sample by sample.
+            u8* out = target + at;
+            const u8* q = p + offset;
+            if (channels == 2)
+                out = outBits == 8 ? DecodeNibbles<true, true>(q, nibbles, state, out)
+                                   : DecodeNibbles<true, false>(q, nibbles, state, out);
+            else
+                out = outBits == 8 ? DecodeNibbles<false, true>(q, nibbles, state, out)
+                                   : DecodeNibbles<false, false>(q, nibbles, state, out);
+            at = static_cast<u32>(out - target);
+            if (blockEnd < format.m_BlockAlign) break;
+            continue;
+        }
         for (u32 n = 0; n < nibbles && !full; ++n) {
             if (n % 2 == 0 && offset >= blockEnd) break;
             const u32 nibble = n % 2 == 0 ? p[offset] >> 4 : p[offset++] & 0x0f;

@@ -1,6 +1,8 @@
 #include "platform/gdi/gdi_objects.h"
 #include "platform/window/window_manager.h"
 
+#include <cstring>
+
 // Device contexts: making them over windows, the screen and memory bitmaps; what they draw on; their
 // attributes and the display's capabilities.
 namespace plat::gdi {
@@ -180,12 +182,78 @@ DcHandle CreateCompatibleDC(DcHandle dc) {
 bool DeleteDC(DcHandle dc) {
     DcObj* d = FindDc(dc);
     if (d == nullptr || d->painting) return false;
+    const std::uintptr_t page = d->pageBitmap;
     FreeDc(dc);
+    if (page != 0) DeleteObject(static_cast<BitmapHandle>(page));
     return true;
 }
 
+DcHandle CreatePageDC(i32 width, i32 height, int dpiX, int dpiY) {
+    if (width <= 0 || height <= 0 || dpiX <= 0 || dpiY <= 0) return kNoDc;
+    if (static_cast<u64>(width) * static_cast<u64>(height) > kMaxPagePixels) return kNoDc;
+    const DcHandle dc = CreateCompatibleDC(kNoDc);
+    if (dc == kNoDc) return kNoDc;
+    BitmapInfo info{};
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    const BitmapHandle page = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits);
+    if (page == kNoBitmap || bits == nullptr) {
+        DeleteDC(dc);
+        return kNoDc;
+    }
+    std::memset(bits, 0xFF, static_cast<size_t>(DibStride(width, 24)) * static_cast<size_t>(height));
+    SelectObject(dc, page);
+    DcObj* d = FindDc(dc);
+    d->pageDpiX = dpiX;
+    d->pageDpiY = dpiY;
+    d->pageBitmap = Raw(page);
+    return dc;
+}
+
+bool GetPagePixels(DcHandle dc, const u8** bits, i32* width, i32* height, i32* stride) {
+    DcObj* d = FindDc(dc);
+    if (d == nullptr || d->pageBitmap == 0) return false;
+    BitmapObj* page = FindBitmap(d->pageBitmap);
+    if (page == nullptr) return false;
+    *bits = page->surface.bits;
+    *width = page->surface.width;
+    *height = page->surface.height;
+    *stride = page->surface.stride;
+    return true;
+}
+
+namespace {
+
+int PageDeviceCaps(const DcObj& d, int index) {
+    const BitmapObj* page = FindBitmap(d.pageBitmap);
+    const int w = page ? page->surface.width : 0;
+    const int h = page ? page->surface.height : 0;
+    switch (index) {
+    case TECHNOLOGY: return DT_RASPRINTER;
+    case HORZSIZE: return w * 254 / (d.pageDpiX * 10);
+    case VERTSIZE: return h * 254 / (d.pageDpiY * 10);
+    case HORZRES: return w;
+    case VERTRES: return h;
+    case BITSPIXEL: return 24;
+    case PLANES: return 1;
+    case NUMCOLORS: return -1;
+    case RASTERCAPS: return RC_BITBLT | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
+    case LOGPIXELSX: return d.pageDpiX;
+    case LOGPIXELSY: return d.pageDpiY;
+    case COLORRES: return 24;
+    default: return 0;
+    }
+}
+
+} // namespace
+
 int GetDeviceCaps(DcHandle dc, int index) {
-    if (FindDc(dc) == nullptr) return 0;
+    const DcObj* d = FindDc(dc);
+    if (d == nullptr) return 0;
+    if (d->pageDpiX > 0) return PageDeviceCaps(*d, index);
     const Screen& sc = ActiveScreen();
     const bool tc = g_settings.trueColour;
     const int dpi = g_settings.dpi > 0 ? g_settings.dpi : 96;

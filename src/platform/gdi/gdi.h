@@ -128,6 +128,7 @@ inline constexpr int SIZEPALETTE = 104;
 inline constexpr int NUMRESERVED = 106;
 inline constexpr int COLORRES = 108;
 inline constexpr int DT_RASDISPLAY = 1;
+inline constexpr int DT_RASPRINTER = 2;
 inline constexpr int RC_BITBLT = 0x0001;
 inline constexpr int RC_BITMAP64 = 0x0008;
 inline constexpr int RC_DI_BITMAP = 0x0080;
@@ -144,6 +145,13 @@ bool ReleaseDC(WindowHandle w, DcHandle dc);
 DcHandle CreateCompatibleDC(DcHandle dc); // a memory context holding a 1 x 1 monochrome bitmap
 bool DeleteDC(DcHandle dc);
 int GetDeviceCaps(DcHandle dc, int index);
+// A memory context over a white 24-bit top-down page of width x height pixels that answers GetDeviceCaps
+// as a printer of that page at the resolution (dots per inch); the page goes with the context. kNoDc when
+// memory is short, an argument is not positive or the page has more than kMaxPagePixels pixels.
+inline constexpr u64 kMaxPagePixels = u64{1} << 28;
+DcHandle CreatePageDC(i32 width, i32 height, int dpiX, int dpiY);
+// The pixels of a page context (rows of B, G, R from the top); false for any other context.
+bool GetPagePixels(DcHandle dc, const u8** bits, i32* width, i32* height, i32* stride);
 // Gives BeginPaint a device context over the area being painted; done at start in every program that
 // links the device contexts.
 void InstallPaintHooks();

@@ -115,6 +115,11 @@ struct DcObj final : Object {
     bool clipValid = false;
     std::vector<Rect> clipRects;
     Rect clipBounds;
+
+    // Page contexts: the resolution they answer as a printer, and their page bitmap, deleted with them.
+    int pageDpiX = 0;
+    int pageDpiY = 0;
+    std::uintptr_t pageBitmap = 0;
 };
 
 // Handles.

@@ -32,6 +32,7 @@ void HeadlessBackend::Tell() {
 }
 
 void HeadlessBackend::MoveTo(u32 target) {
+    if (m_listener) Tell(); // what it started since the clock last moved
     while (m_listener && m_hasWish && static_cast<i32>(target - m_wishAt) > 0) {
         m_now = m_wishAt;
         Tell();
@@ -87,6 +88,7 @@ void HeadlessBackend::Wait(u32 timeoutMs) {
         return;
     }
     // Sound that plays moves the clock to its next event.
+    if (m_listener) Tell();
     if (m_listener && m_hasWish) {
         MoveTo(m_wishAt);
         return;
@@ -95,6 +97,20 @@ void HeadlessBackend::Wait(u32 timeoutMs) {
     std::unique_lock<std::mutex> lock(m_wakeLock);
     m_wakeSignal.wait(lock, [this] { return m_woken; });
     m_woken = false;
+}
+
+void HeadlessBackend::LetTimePass() {
+    if (m_listener) Tell();
+    const u32 now = m_now;
+    bool due = m_listener && m_hasWish;
+    u32 target = due ? m_wishAt : now;
+    if (!m_events.empty()) {
+        const u32 next = m_events.front().ev.time;
+        const u32 at = static_cast<i32>(next - now) > 0 ? next : now;
+        if (!due || static_cast<i32>(at - target) < 0) target = at;
+        due = true;
+    }
+    if (due) MoveTo(target);
 }
 
 void HeadlessBackend::Wake() {

@@ -29,6 +29,7 @@ public:
     bool NextEvent(InputEvent* out) override;
     void Wait(u32 timeoutMs) override;
     void Wake() override;
+    void LetTimePass() override;
     bool InputCanArrive() const override { return !m_events.empty(); }
     void Present(const Screen& screen, const Rect& area, const std::vector<Rect>& caret) override;
     void WaitFrame() override { Advance(kFrameMs); }

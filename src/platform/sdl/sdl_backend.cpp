@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_backend.h"
 
+#include "platform/clipboard/clipboard.h"
 #include "platform/window/codes.h"
 
 #include <SDL.h>
@@ -236,11 +237,14 @@ bool SdlBackend::Open(const Screen& screen) {
     SDL_StartTextInput();
     m->open = true;
     m->lastFrame = SDL_GetTicks();
+    // Plain text put on the clipboard reaches the desktop's clipboard while the window is open.
+    SetDesktopClipboardSink([](const std::string& utf8) { SDL_SetClipboardText(utf8.c_str()); });
     return true;
 }
 
 void SdlBackend::Close() {
     if (!m || !m->open) return;
+    SetDesktopClipboardSink(nullptr);
     for (auto& [id, c] : m->systemCursors)
         SDL_FreeCursor(c);
     m->systemCursors.clear();

@@ -35,6 +35,8 @@ public:
     bool NextEvent(InputEvent* out) override;
     void Wait(u32 timeoutMs) override;
     void Wake() override;
+    // A program that spins while its sound plays gives the processor up for a millisecond at a time.
+    void LetTimePass() override { Wait(1); }
     void Present(const Screen& screen, const Rect& area, const std::vector<Rect>& caret) override;
     void WaitFrame() override;
     void SetCursorShape(const CursorShape* shape) override;

@@ -404,6 +404,9 @@ bool IsDesktopRunning() {
 Backend* GetBackend() {
     return g_state ? g_state->backend : nullptr;
 }
+void LetTimePass() {
+    if (g_state && g_state->backend) g_state->backend->LetTimePass();
+}
 Screen* GetScreen() {
     return g_state ? g_state->screen.get() : nullptr;
 }

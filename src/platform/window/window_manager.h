@@ -32,6 +32,8 @@ bool StartDesktop(Backend* backend, const DesktopConfig& config = {});
 void StopDesktop();
 bool IsDesktopRunning();
 Backend* GetBackend();
+// Lets the clock move on while the program spins without waiting (see Backend::LetTimePass).
+void LetTimePass();
 Screen* GetScreen();
 
 // Sources outside the backend (such as the single-instance socket), looked at whenever input is.

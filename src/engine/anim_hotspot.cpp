@@ -1,0 +1,220 @@
+#include "engine/anim_hotspot.h"
+
+#include "engine/hotspot.h"
+#include "engine/page.h"
+#include "engine/page_definition.h"
+#include "engine/panel_object.h"
+#include "engine/picture_animation.h"
+#include "engine/product.h"
+#include "engine/product_services.h"
+#include "engine/resource.h"
+#include "foundation/stream.h"
+
+#include <new>
+
+namespace {
+
+QVCDisplayObject* CreateAnimHotspot() {
+    return new (std::nothrow) QVCAnimHotspot;
+}
+
+QVCEventName& OnFinishHandle() {
+    static auto* handle = new QVCEventName;
+    return *handle;
+}
+QVCEventName& OnRewindHandle() {
+    static auto* handle = new QVCEventName;
+    return *handle;
+}
+
+const QVCDisplayClassRegistration g_AnimHotspot("AnimationHotspot", ToAnyFunction(&CreateAnimHotspot), nullptr);
+const QVCEventRegistration g_OnFinish("on_finish", &OnFinishHandle());
+const QVCEventRegistration g_OnRewind("on_rewind", &OnRewindHandle());
+
+// The panel an animation that plays in a child hosts in: the first panel without the mouse capture of the
+// open page of the id.
+QVCPanelObject* ChildHost(i32 pageId) {
+    QVCProductServices& product = Product();
+    for (i32 i = 0; i < product.GetOpenPageCount(); ++i) {
+        QVCPage* page = product.GetOpenPage(i);
+        if (page == nullptr || page->GetId() != pageId || page->GetPageDefinition() == nullptr) continue;
+        for (QVCListNode* n = page->GetPageDefinition()->m_Panels.GetHeadNode(); n != nullptr; n = n->m_Next)
+            if (QVCPanelList::ItemOf(n) != page->GetCapturePanel()) return QVCPanelList::ItemOf(n);
+        return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const QVCEventName& OnFinishEvent() {
+    return OnFinishHandle();
+}
+const QVCEventName& OnRewindEvent() {
+    return OnRewindHandle();
+}
+void RegisterAnimHotspotClass() {}
+
+QVCAnimHotspot::QVCAnimHotspot() {
+    m_CursorName = "hand";
+}
+
+QVCAnimHotspot::~QVCAnimHotspot() {
+    StopTiming();
+    EndPlayingBusy();
+    if (m_Animation != nullptr) {
+        m_Animation->PauseAnimation();
+        ForgetScheduledAction(m_Animation);
+    }
+    delete m_Animation;
+}
+
+i16 QVCAnimHotspot::Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName& className) {
+    if (!QVCDisplayObject::Load(stream, owner, className)) return 0;
+    CheckClassHeader(*stream, "QVCAnimHotspot");
+    ReadString(*stream, m_AnimationName);
+    ReadI16(*stream, m_TargetPageId);
+    u32 x = 0, y = 0;
+    ReadU32BE(*stream, x);
+    ReadU32BE(*stream, y);
+    m_Offset = QVCPoint(static_cast<i32>(x), static_cast<i32>(y));
+    ReadI16(*stream, m_Mode);
+    ReadU16BE(*stream, m_TransparentFlag);
+    ReadU16BE(*stream, m_BusyWhilePlaying);
+    ReadI16(*stream, m_Message);
+    if (stream->HadShortRead()) return 0;
+    m_Current = m_Offset;
+    if (!TestStyle(kStyleLoadOnDemand) && !LoadAnimation()) return 0;
+    return 1;
+}
+
+i16 QVCAnimHotspot::LoadAnimation() {
+    if (!m_NeedsLoading && m_Animation != nullptr) {
+        m_Animation->MoveTo(m_Current);
+        return 1;
+    }
+    // The animation draws on its host's slate: the hotspot's own, which is its panel's.
+    QVCObject* host = this;
+    if (TestStyle(kStylePlayInChild)) {
+        QVCPanelObject* panel = GetPanel();
+        QVCPage* page = panel ? panel->GetPage() : nullptr;
+        const QVCPageDefinition* definition = page ? page->GetPageDefinition() : nullptr;
+        if (definition == nullptr || !NamesEqual(definition->m_PageType, ChildPageType())) {
+            host = ChildHost(m_TargetPageId);
+            if (host == nullptr) return 0;
+        }
+    }
+    QVCPictureAnimationAction* animation = CreatePictureAnimationAction();
+    if (animation == nullptr) return 0;
+    // Channel 0: a channel of -1 could never open.
+    if (!animation->SetUpAnimation(m_AnimationName, 0, -1, 1, host, m_Current)) {
+        delete animation;
+        return 0;
+    }
+    if (!animation->IsRunning()) {
+        animation->SetWaitFlag(0);
+        animation->SetPlayMode(2);
+    }
+    if (!TestStyle(kStyleAutoRewind)) animation->SetRewindFlag(0);
+    if (m_TransparentFlag) animation->ApplyTransparency();
+    animation->SetOwner(this);
+    delete m_Animation;
+    m_Animation = animation;
+    m_NeedsLoading = 0;
+    return 1;
+}
+
+void QVCAnimHotspot::StartTiming() {
+    if (m_Timing) return;
+    QVCProduct* app = GetApplication();
+    m_Timing = app != nullptr && app->StartTimer(this, nullptr, 0);
+}
+
+void QVCAnimHotspot::StopTiming() {
+    if (!m_Timing) return;
+    if (QVCProduct* app = GetApplication()) app->StopTimer(this, -1);
+    m_Timing = 0;
+}
+
+void QVCAnimHotspot::BeginPlayingBusy() {
+    if (!m_BusyWhilePlaying || m_Busy) return;
+    Product().BeginBusy();
+    m_Busy = 1;
+}
+
+void QVCAnimHotspot::EndPlayingBusy() {
+    if (!m_Busy) return;
+    Product().EndBusy();
+    m_Busy = 0;
+}
+
+void QVCAnimHotspot::ReleaseOnDemand() {
+    if (TestStyle(kStyleLoadOnDemand) && m_Animation != nullptr) m_Animation->ReleaseAnimation();
+}
+
+i16 QVCAnimHotspot::Open() {
+    if (!TestStyle(kStyleAutoPlay)) return 1;
+    if (TestStyle(kStyleLoadOnDemand) && !LoadAnimation()) return 0;
+    if (m_Animation != nullptr && m_Animation->Execute()) {
+        BeginPlayingBusy();
+        StartTiming();
+    }
+    return 1;
+}
+
+i16 QVCAnimHotspot::OnClick(const QVCPoint* point, u16 flags) {
+    if (m_Mode == kClickOnly) {
+        if (TestStyle(kStyleResetResources)) ServiceResources(0);
+        FireEvent(OnClickEvent(), 0);
+        return 1;
+    }
+    const i16 playing = TestStyle(kStyleResetResources) ? ServiceResources(0) : 0;
+    if (flags != 0 || playing) {
+        ReleaseOnDemand();
+        if (!TestStyle(kStyleAlwaysActive)) return 1;
+    }
+    if (TestStyle(kStyleLoadOnDemand) && !LoadAnimation()) return 0;
+    if (m_Animation == nullptr) return 0;
+    if (m_Animation->HasFinished() || point == nullptr || !m_Rect.Contains(*point)) return 1;
+    if (!m_Animation->IsAtStart()) m_Animation->RewindAnimation();
+    if (!m_Animation->Trigger(0)) {
+        ReleaseOnDemand();
+        return 1;
+    }
+    BeginPlayingBusy();
+    StartTiming();
+    return 1;
+}
+
+i16 QVCAnimHotspot::OnTimer(const QVCTimerMessage* /*message*/) {
+    if (m_Animation == nullptr || !m_Animation->IsDone()) return 1;
+    if (m_Mode == kClickOnly) {
+        // An animation that plays by itself loops.
+        m_Animation->StopAtStart();
+        if (m_Animation->Trigger(0)) return 1;
+    }
+    StopTiming();
+    ReleaseOnDemand();
+    EndPlayingBusy();
+    FireEvent(OnFinishHandle(), 0);
+    return 1;
+}
+
+i16 QVCAnimHotspot::Rewind() {
+    if (m_Animation != nullptr && m_Animation->IsDone()) StopTiming();
+    ReleaseOnDemand();
+    FireEvent(OnRewindHandle(), 0);
+    return 1;
+}
+
+i16 QVCAnimHotspot::ReceiveMessage(i32 message) {
+    if (message != m_Message) return 1;
+    const QVCPoint corner(m_Rect.left, m_Rect.top);
+    return OnClick(&corner, 0);
+}
+
+void QVCAnimHotspot::PlaceAtOffset(QVCPoint offset) {
+    if (!TestStyle(kStyleFixedPosition)) return;
+    QVCDisplayObject::PlaceAtOffset(offset);
+    m_Current = QVCPoint(m_Offset.x + offset.x, m_Offset.y + offset.y);
+}

@@ -1,0 +1,391 @@
+#include "media/media_resource.h"
+
+#include "engine/base_object.h"
+#include "engine/product_services.h"
+#include "foundation/error_report.h"
+#include "foundation/file_finder.h"
+#include "foundation/registry.h"
+#include "foundation/stream_path.h"
+#include "graphics/offscreen_slate.h"
+#include "media/media_actions.h"
+#include "media/wave_decoder.h"
+#include "platform/files/files.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+constexpr u32 kStreamBuffer = 4096;
+constexpr u16 kCannotFindFile = 1001;
+
+QVCResourceTypeName& WaveType() {
+    static QVCResourceTypeName* handle = new QVCResourceTypeName;
+    return *handle;
+}
+
+QVCResourceTypeName& AnimationType() {
+    static QVCResourceTypeName* handle = new QVCResourceTypeName;
+    return *handle;
+}
+
+template <class T>
+QVCResource* Create() {
+    return new (std::nothrow) T;
+}
+
+const QVCResourceTypeRegistration g_Wave("waveChannelRes", ToAnyFunction(&Create<waveChannelRes>),
+                                         &WaveType());
+const QVCResourceTypeRegistration g_Animation("aniRes", ToAnyFunction(&Create<aniRes>), &AnimationType());
+
+// The folder of the program, ending in "\".
+QVCString ProgramFolder() {
+    char path[plat::MAX_PATH] = {};
+    const u32 n = plat::GetModuleFileName(path, sizeof path);
+    u32 end = std::min<u32>(n, sizeof path - 1);
+    while (end > 0 && path[end - 1] != '\\' && path[end - 1] != '/')
+        --end;
+    path[end] = '\0';
+    return QVCString(path);
+}
+
+bool StreamOpens(const QVCString& path) {
+    QVCByteStream* stream = CreateStreamForPath(path.GetBuffer(), nullptr);
+    if (stream == nullptr) return false;
+    QVCWideName name;
+    name.SetFromNarrow(path.GetBuffer());
+    const bool opened = stream->OpenPath(name, 0, kStreamBuffer) == 0;
+    stream->Close(0);
+    delete stream;
+    return opened;
+}
+
+u16 FormatBits(const u8* format) {
+    return format ? static_cast<u16>(format[14] | (format[15] << 8)) : 0;
+}
+
+} // namespace
+
+const QVCResourceTypeName& WaveResourceType() {
+    return WaveType();
+}
+
+const QVCResourceTypeName& AnimationResourceType() {
+    return AnimationType();
+}
+
+QVCString MediaResourcePath(QVCString& name, const QVCString& ext, const QVCAction* requester) {
+    const char* text = name.GetBuffer();
+    const char first = text ? text[0] : '\0';
+    if (first == '@') {
+        const QVCString resource = QVCString("@") + name + ext;
+        if (StreamOpens(resource)) return resource;
+    }
+    if (first == '@' || first == '&') {
+        const QVCString rest(text + 1);
+        const QVCString local = ProgramFolder() + rest + ext;
+        if (FileExists(local.GetBuffer())) return local;
+        name = rest;
+    }
+    QVCString path;
+    ResolveResourcePath(path, name, ext, requester);
+    return path;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// What both resources share
+
+i16 QVCMediaResource::Init(const QVCString& name, u32 param) {
+    return QVCResource::Init(name, param);
+}
+
+i16 QVCMediaResource::Pause() {
+    m_Channel.Pause();
+    return 1;
+}
+
+i16 QVCMediaResource::Resume() {
+    m_Channel.Resume();
+    return 1;
+}
+
+i16 QVCMediaResource::OpenMedia(const char* ext, QVCAction* requester) {
+    m_Open = 0;
+    const QVCString path = MediaResourcePath(m_Name, QVCString(ext), requester);
+    bool opened = m_Source->Open(path.GetBuffer(), 0, 0, kStreamBuffer) == 0;
+    if (opened) {
+        const auto* playing = reinterpret_cast<const u8*>(m_Source->GetInfo(kInfoWavePlayingFormat, nullptr));
+        const auto* media = dynamic_cast<QVCMediaAction*>(requester);
+        QVCChannelParams params;
+        params.m_Window = Product().GetMainWindow();
+        params.m_Channel = media ? static_cast<i16>(media->GetChannelNumber()) : -1;
+        params.m_BlockCount = ChannelBlocks();
+        params.m_BlockSize = m_Source->GetBlockSize(0);
+        params.m_Bits = FormatBits(playing);
+        params.m_Rate = static_cast<u32>(m_Source->GetInfo(kInfoWaveRate, nullptr));
+        params.m_Channels = static_cast<u16>(m_Source->GetInfo(kInfoWaveChannels, nullptr));
+        params.m_BlockMs = 200;
+        params.m_Feeder = this;
+        params.m_Format = reinterpret_cast<const plat::WaveFormatEx*>(playing);
+        opened = m_Channel.Open(params) == 0;
+    }
+    if (!opened) ReportMessageId(kCannotFindFile, QVCErrorArg(path.GetBuffer()));
+    m_Open = opened ? 1 : 0;
+    return m_Open;
+}
+
+bool QVCMediaResource::PlaysAgain() {
+    if (m_LoopForever) return true;
+    return --m_Repeat > 0;
+}
+
+i16 QVCMediaResource::FinishWhenDrained(u32 filledBlocks) {
+    if (filledBlocks != 0) return 1;
+    QVCAction* user = m_CurrentUser;
+    FinishPlaying();
+    // Finishing may release the user from this resource.
+    if (user != nullptr && m_Users.FindNode(user) != nullptr) user->Finish();
+    m_CurrentUser = nullptr;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// waveChannelRes
+
+waveChannelRes::~waveChannelRes() {
+    m_Channel.Close(0);
+}
+
+i16 waveChannelRes::Open(QVCAction* requester) {
+    return OpenMedia(".wav", requester);
+}
+
+i16 waveChannelRes::Play(QVCAction* user) {
+    m_CurrentUser = user;
+    QVCSoundLock lock;
+    m_Sound.SeekBlock(0);
+    QVCSoundBlock* block = m_Channel.GetSoundBlock();
+    QVCWaveDevice* device = m_Channel.GetDevice();
+    if (block != nullptr && device != nullptr) {
+        for (u16 free = device->GetFreeBlocks(); free > 0; --free) {
+            // A sound shorter than the ring goes round as its repeats say, and no further: an empty block
+            // would put the ring out of step.
+            if (IsExhausted()) {
+                if (!PlaysAgain()) break;
+                m_Sound.SeekBlock(0);
+            }
+            QVCStoreItem* item = block;
+            m_Sound.ReadBlock(item, 0);
+        }
+    }
+    m_Channel.Play();
+    return 1;
+}
+
+void waveChannelRes::FinishPlaying() {
+    m_Channel.Stop();
+    QVCResource::FinishPlaying();
+}
+
+i16 waveChannelRes::Stop(u32 position) {
+    QVCSoundLock lock;
+    m_Sound.SeekBlock(position);
+    return 1;
+}
+
+i16 waveChannelRes::Service(u32 filledBlocks, u32) {
+    if (m_CurrentUser == nullptr) return 1;
+    QVCSoundLock lock;
+    QVCStoreItem* item = m_Channel.GetSoundBlock();
+    if (item != nullptr && !IsExhausted()) m_Sound.ReadBlock(item, 0);
+    if (!IsExhausted()) return 1;
+    if (PlaysAgain()) {
+        m_Sound.SeekBlock(0);
+        return 1;
+    }
+    return FinishWhenDrained(filledBlocks);
+}
+
+bool waveChannelRes::IsExhausted() {
+    const auto current = static_cast<u32>(m_Sound.GetInfo(kInfoItemNumber, nullptr));
+    return current > static_cast<u32>(m_Sound.GetInfo(kInfoItemCount, nullptr));
+}
+
+u32 waveChannelRes::GetSoundPosition() {
+    const auto current = static_cast<u32>(m_Sound.GetInfo(kInfoItemNumber, nullptr));
+    const auto count = static_cast<u32>(m_Sound.GetInfo(kInfoItemCount, nullptr));
+    if (current <= count)
+        return (current - 1) * static_cast<u32>(m_Sound.GetInfo(kInfoWaveFileBytesPerBlock, nullptr));
+    return GetSoundLength();
+}
+
+u32 waveChannelRes::GetSoundLength() {
+    return static_cast<u32>(m_Sound.GetInfo(kInfoDataSize, nullptr));
+}
+
+u16 waveChannelRes::IsAtStart() {
+    return !IsPlaying() && GetSoundPosition() == 0 ? 1 : 0;
+}
+
+u16 waveChannelRes::IsAtEnd() {
+    return !IsPlaying() && GetSoundPosition() >= GetSoundLength() ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// aniRes
+
+aniRes::~aniRes() {
+    m_Frame.m_Bitmap.DeleteBitmap();
+    m_Channel.Close(0);
+}
+
+i16 aniRes::Open(QVCAction* requester) {
+    if (!OpenMedia(".ani", requester)) return 0;
+    m_StartFrame = 1;
+    m_EndFrame = FrameCount();
+    return 1;
+}
+
+i16 aniRes::ChannelBlocks() {
+    const auto leadIn = static_cast<u32>(m_Anim.GetInfo(kInfoAniLeadInFrames, nullptr));
+    return static_cast<i16>(std::clamp<u32>(leadIn + 1, 2, 0x7fff));
+}
+
+i16 aniRes::FrameCount() {
+    return static_cast<i16>(
+        std::min<u32>(static_cast<u32>(m_Anim.GetInfo(kInfoAniFrameCount, nullptr)), 0x7fff));
+}
+
+bool aniRes::BeginDrawing(QVCSlate*& slate) {
+    slate = nullptr;
+    QVCBaseObject* owner = m_CurrentUser ? m_CurrentUser->GetOwner() : nullptr;
+    if (owner == nullptr) return false;
+    slate = owner->CreateSlate();
+    if (slate == nullptr) return false;
+    m_Anim.SetInfo(kInfoAniOwner, reinterpret_cast<std::uintptr_t>(owner));
+    m_Anim.SetInfo(kInfoAniSlate, reinterpret_cast<std::uintptr_t>(slate));
+    return true;
+}
+
+void aniRes::EndDrawing(QVCSlate* slate) {
+    QVCBaseObject* owner = m_CurrentUser ? m_CurrentUser->GetOwner() : nullptr;
+    if (owner != nullptr && slate != nullptr) owner->ReleaseSlate(slate);
+    m_Anim.SetInfo(kInfoAniSlate, 0);
+}
+
+u32 aniRes::NextHeaderOffset() {
+    const auto offset = static_cast<u32>(m_Anim.GetInfo(kInfoItemNumber, nullptr));
+    return std::min(offset, GetFileSize());
+}
+
+u32 aniRes::GetFileSize() {
+    return static_cast<u32>(m_Anim.GetInfo(kInfoDataSize, nullptr));
+}
+
+u32 aniRes::PictureFrame() {
+    return static_cast<u32>(m_Anim.GetInfo(kInfoAniPictureFrame, nullptr));
+}
+
+void aniRes::DrawFrame(QVCSlate* slate) {
+    if (slate == nullptr || m_Anim.GetItemInfo(0, kInfoAniDraw, nullptr) == 0) return;
+    const QVCDibHandle& bitmap = m_Frame.m_Bitmap.m_Dib;
+    if (bitmap.m_Bitmap == plat::kNoBitmap) return;
+    QVCRect rect;
+    m_Anim.GetItemInfo(0, kInfoBounds, &rect);
+    rect.Offset(m_Origin.x, m_Origin.y);
+    QVCOffscreenSlate picture(bitmap);
+    const QVCRect whole = picture.GetLogicalRect();
+    slate->CopyFrom(&picture, &whole, &rect, 0);
+}
+
+u16 aniRes::ReadFrame(QVCSlate* slate, bool draw) {
+    m_Frame.m_SoundBlock = m_Channel.GetSoundBlock();
+    QVCStoreItem* item = &m_Frame;
+    const u16 e = m_Anim.ReadBlock(item, 0);
+    if (e == 0 && draw) DrawFrame(slate);
+    return e;
+}
+
+i16 aniRes::Play(QVCAction* user) {
+    m_CurrentUser = user;
+    QVCSlate* slate = nullptr;
+    if (!BeginDrawing(slate)) {
+        EndDrawing(slate);
+        return 0;
+    }
+    const auto* pics = dynamic_cast<QVCPicsAction*>(user);
+    const i16 frames = FrameCount();
+    m_Origin = pics ? pics->GetOrigin() : QVCPoint();
+    m_StartFrame = static_cast<i16>(std::max<i32>(pics ? pics->GetStartFrame() : 1, 1));
+    m_EndFrame =
+        pics && static_cast<i16>(pics->GetEndFrame()) > 0 ? static_cast<i16>(pics->GetEndFrame()) : frames;
+    m_Anim.SetInfo(kInfoAniOrigin, reinterpret_cast<std::uintptr_t>(&m_Origin));
+    m_Anim.SetInfo(kInfoAniEndValue, reinterpret_cast<std::uintptr_t>(&m_EndValue));
+    {
+        QVCSoundLock lock;
+        m_Anim.SeekBlock(static_cast<u32>(m_StartFrame - 1));
+        QVCWaveDevice* device = m_Channel.GetDevice();
+        if (m_Channel.GetSoundBlock() != nullptr && device != nullptr) {
+            const u32 leadIn =
+                std::max<u32>(static_cast<u32>(m_Anim.GetInfo(kInfoAniLeadInFrames, nullptr)), 1);
+            const u32 ahead = std::min<u32>(device->GetFreeBlocks(), leadIn);
+            for (u32 i = 0; i < ahead; ++i)
+                ReadFrame(slate, false);
+            ReadFrame(slate, true);
+            m_Channel.Play();
+        }
+    }
+    EndDrawing(slate);
+    return 1;
+}
+
+void aniRes::FinishPlaying() {
+    m_Channel.Stop();
+    m_Frame.m_Bitmap.DeleteBitmap();
+    // The users are done too, so that an animation stopped by a click does not hold back the actions queued
+    // after its own.
+    QVCResource::FinishPlaying();
+}
+
+i16 aniRes::Stop(u32 mode) {
+    const auto position = static_cast<i32>(mode);
+    m_Channel.Stop();
+    if (position == 0 || position == 1) SignalUsers();
+    QVCSoundLock lock;
+    if (position >= 0) m_Anim.SeekBlock(static_cast<u32>(position));
+    return 1;
+}
+
+i16 aniRes::Service(u32 filledBlocks, u32) {
+    if (m_CurrentUser == nullptr) return 1;
+    QVCSlate* slate = nullptr;
+    if (!BeginDrawing(slate)) {
+        EndDrawing(slate);
+        return 0;
+    }
+    const u32 end = static_cast<u32>(m_EndFrame > 0 ? m_EndFrame : FrameCount());
+    QVCWaveDevice* device = m_Channel.GetDevice();
+    {
+        QVCSoundLock lock;
+        if (PictureFrame() <= end && device != nullptr && device->GetFreeBlocks() > 0) ReadFrame(slate, true);
+    }
+    EndDrawing(slate);
+    if (NextHeaderOffset() < GetFileSize() && PictureFrame() < end) return 1;
+    if (PlaysAgain()) {
+        QVCSoundLock lock;
+        m_Anim.SeekBlock(static_cast<u32>(m_StartFrame - 1));
+        return 1;
+    }
+    return FinishWhenDrained(filledBlocks);
+}
+
+u16 aniRes::IsAtStart() {
+    const u32 frame = PictureFrame();
+    return frame == 0 || frame == 1 || frame == static_cast<u32>(m_StartFrame) ? 1 : 0;
+}
+
+u16 aniRes::IsAtEnd() {
+    if (IsPlaying()) return 0;
+    if (NextHeaderOffset() >= GetFileSize()) return 1;
+    return m_EndFrame >= 1 && static_cast<u32>(m_EndFrame) <= PictureFrame() ? 1 : 0;
+}

@@ -1,0 +1,59 @@
+#include "platform/sdl/sdl_audio.h"
+
+#include <SDL.h>
+
+namespace plat {
+
+namespace {
+// More than this waiting means the device's clock runs slower than ours: what waits is dropped, so that
+// sound stays with the pictures.
+constexpr u32 kMostQueuedMs = 400;
+} // namespace
+
+SdlAudioSink::~SdlAudioSink() {
+    Close();
+}
+
+bool SdlAudioSink::Open(const AudioFormat& format) {
+    Close();
+    m_Format = format;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        m_Error = SDL_GetError();
+        return false;
+    }
+    SDL_AudioSpec want{};
+    want.freq = static_cast<int>(format.rate);
+    want.format = AUDIO_S16SYS;
+    want.channels = static_cast<Uint8>(format.channels);
+    want.samples = 512;
+    SDL_AudioSpec have{};
+    m_Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (m_Device == 0) {
+        m_Error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    SDL_PauseAudioDevice(m_Device, 0);
+    return true;
+}
+
+void SdlAudioSink::Close() {
+    if (m_Device == 0) return;
+    SDL_CloseAudioDevice(m_Device);
+    m_Device = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudioSink::Write(const i16* samples, u32 frames) {
+    if (m_Device == 0 || frames == 0) return;
+    const u32 frameBytes = 2u * m_Format.channels;
+    if (SDL_GetQueuedAudioSize(m_Device) > m_Format.rate * frameBytes / 1000 * kMostQueuedMs)
+        SDL_ClearQueuedAudio(m_Device);
+    SDL_QueueAudio(m_Device, samples, frames * frameBytes);
+}
+
+u32 SdlAudioSink::Queued() const {
+    return m_Device ? SDL_GetQueuedAudioSize(m_Device) : 0;
+}
+
+} // namespace plat

@@ -1,0 +1,143 @@
+#include "engine/anim_hotspot.h"
+#include "engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+
+namespace {
+
+struct AnimSpec {
+    std::uint32_t style = 0;
+    std::int16_t mode = 0;
+    std::uint16_t transparent = 0;
+    std::int16_t message = 0;
+};
+
+class AnimHotspotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log().clear();
+        FakeAnimation::s_SetUpResult = 1;
+        FakeAnimation::s_TriggerResult = 1;
+    }
+    // An animation hotspot at (10, 20)-(50, 60) whose animation starts at (5, 6).
+    QVCAnimHotspot* Load(const AnimSpec& a) {
+        ObjectSpec spec;
+        spec.style = a.style;
+        spec.rect = QVCRect(10, 20, 50, 60);
+        spec.handlers = {{kOnClick, {{kLogAction, 9}}}};
+        testsupport::RecordWriter w;
+        WriteObject(w, spec);
+        w.ClassHeader("QVCAnimHotspot").String("ANIM\\FLY").I16(0).U32(5).U32(6).I16(a.mode);
+        w.U16(a.transparent).U16(0).I16(a.message);
+        if (!m_Objects.Open({w.Data()})) return nullptr;
+        return m_Objects.Load<QVCAnimHotspot>(0);
+    }
+    bool Logged(const std::string& line) const {
+        for (const std::string& l : Log())
+            if (l == line) return true;
+        return false;
+    }
+
+    RecordPanel m_Objects;
+};
+
+TEST_F(AnimHotspotTest, TheRecordSetsTheAnimationUpAtTheOffsetUnlessItLoadsOnDemand) {
+    QVCAnimHotspot* hotspot = Load({0, 0, 1, 0});
+    ASSERT_NE(hotspot, nullptr);
+    ASSERT_NE(hotspot->GetAnimation(), nullptr);
+    EXPECT_EQ(hotspot->GetCurrentPoint(), QVCPoint(5, 6));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"setup ANIM\\FLY 0 -1 1 at 5,6", "wait 0", "mode 2",
+                                               "rewind flag 0", "transparent"}));
+    // Loaded once: afterwards it is only placed.
+    EXPECT_EQ(hotspot->LoadAnimation(), 1);
+    EXPECT_EQ(Log().back(), "move 5,6");
+
+    Log().clear();
+    QVCAnimHotspot* later = Load({kStyleLoadOnDemand | kStyleAutoRewind, 0, 0, 0});
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->GetAnimation(), nullptr);
+    EXPECT_TRUE(Log().empty());
+
+    FakeAnimation::s_SetUpResult = 0; // an animation that cannot be had fails the record
+    EXPECT_EQ(Load({0, 0, 0, 0}), nullptr);
+}
+
+TEST_F(AnimHotspotTest, AClickInsidePlaysTheAnimationAndItsEndIsHeard) {
+    QVCAnimHotspot* hotspot = Load({kStyleLoadOnDemand, 0, 0, 42});
+    ASSERT_NE(hotspot, nullptr);
+    const QVCPoint inside(20, 30), outside(60, 30);
+    EXPECT_EQ(hotspot->OnClick(&outside, 0), 1);
+    ASSERT_NE(hotspot->GetAnimation(), nullptr); // loaded on demand by the click
+    EXPECT_FALSE(Logged("trigger"));
+    EXPECT_EQ(hotspot->OnClick(&inside, 1), 1); // flagged: released and consumed
+    EXPECT_TRUE(Logged("release"));
+    EXPECT_FALSE(Logged("trigger"));
+
+    auto* animation = static_cast<FakeAnimation*>(hotspot->GetAnimation());
+    animation->m_AtStart = 0;
+    Log().clear();
+    EXPECT_EQ(hotspot->OnClick(&inside, 0), 1);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"move 5,6", "rewind", "trigger"}));
+    // Still playing: nothing; done: released under LoadOnDemand.
+    Log().clear();
+    EXPECT_EQ(hotspot->OnTimer(nullptr), 1);
+    EXPECT_TRUE(Log().empty());
+    animation->Finish(1);
+    EXPECT_EQ(hotspot->OnTimer(nullptr), 1);
+    EXPECT_EQ(Log(), std::vector<std::string>{"release"});
+
+    // Its message clicks it at the top-left corner; another message does nothing.
+    Log().clear();
+    EXPECT_EQ(hotspot->ReceiveMessage(7), 1);
+    EXPECT_TRUE(Log().empty());
+    EXPECT_EQ(hotspot->ReceiveMessage(42), 1);
+    EXPECT_TRUE(Logged("trigger"));
+
+    // A played-out animation is not started again by a click.
+    animation->m_Finished = 1;
+    Log().clear();
+    EXPECT_EQ(hotspot->OnClick(&inside, 0), 1);
+    EXPECT_FALSE(Logged("trigger"));
+}
+
+TEST_F(AnimHotspotTest, ModeMinusTwoFiresTheClickAndLoopsWhatPlaysByItself) {
+    QVCAnimHotspot* hotspot = Load({kStyleAutoPlay, QVCAnimHotspot::kClickOnly, 0, 0});
+    ASSERT_NE(hotspot, nullptr);
+    auto* animation = static_cast<FakeAnimation*>(hotspot->GetAnimation());
+    Log().clear();
+    const QVCPoint inside(20, 30);
+    EXPECT_EQ(hotspot->OnClick(&inside, 0), 1);
+    m_Objects.m_World.Pump();
+    EXPECT_TRUE(Logged("action 9"));
+    EXPECT_FALSE(Logged("trigger"));
+
+    Log().clear();
+    EXPECT_EQ(hotspot->Open(), 1);
+    EXPECT_EQ(Log(), std::vector<std::string>{"execute"});
+    animation->Finish(1);
+    Log().clear();
+    EXPECT_EQ(hotspot->OnTimer(nullptr), 1);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"stop at start", "trigger"})); // round again
+    FakeAnimation::s_TriggerResult = 0;
+    animation->Finish(1);
+    Log().clear();
+    EXPECT_EQ(hotspot->OnTimer(nullptr), 1);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"stop at start", "trigger"})); // the loop ends here
+}
+
+TEST_F(AnimHotspotTest, FixedPositionMovesTheAnimationWithTheHotspot) {
+    QVCAnimHotspot* fixed = Load({kStyleFixedPosition, 0, 0, 0});
+    ASSERT_NE(fixed, nullptr);
+    fixed->PlaceAtOffset(QVCPoint(100, 200));
+    EXPECT_EQ(fixed->GetCurrentPoint(), QVCPoint(105, 206));
+    QVCAnimHotspot* loose = Load({0, 0, 0, 0});
+    ASSERT_NE(loose, nullptr);
+    const QVCRect before = loose->GetRect();
+    loose->PlaceAtOffset(QVCPoint(100, 200));
+    EXPECT_EQ(loose->GetCurrentPoint(), QVCPoint(5, 6));
+    EXPECT_EQ(loose->GetRect(), before);
+}
+
+} // namespace

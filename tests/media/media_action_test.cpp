@@ -1,0 +1,465 @@
+#include "../graphics/graphics_fixture.h"
+#include "ani_writer.h"
+#include "engine/action_scheduler.h"
+#include "engine/base_object.h"
+#include "engine/product_services.h"
+#include "engine/shell_services.h"
+#include "foundation/registry.h"
+#include "foundation/stream.h"
+#include "headless_desktop.h"
+#include "media/media_actions.h"
+#include "media/media_resource.h"
+#include "media/wave_channel.h"
+#include "platform/audio/audio.h"
+#include "record_writer.h"
+#include "riff_writer.h"
+#include "temp_drive.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using testsupport::RecordWriter;
+using Bytes = std::vector<u8>;
+using Samples = std::vector<i16>;
+
+namespace {
+
+plat::LResult HostProc(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam) {
+    if (message == kRunActionsMessage) return HandleRunActionsMessage(message, lParam);
+    if (message >= plat::MM_WOM_OPEN && message <= plat::MM_WOM_DONE)
+        return OnWaveOutMessage(message, static_cast<plat::WaveOutHandle>(wParam),
+                                reinterpret_cast<plat::WaveHdr*>(lParam));
+    return plat::DefWindowProc(w, message, wParam, lParam);
+}
+
+// The main window and a scheduler, run by the window's messages.
+class TestProduct : public QVCProductServices {
+public:
+    plat::WindowHandle GetMainWindow() override { return m_Window; }
+    QVCActionScheduler* GetScheduler() override { return m_Scheduler.get(); }
+    plat::WindowHandle m_Window = plat::kNoWindow;
+    std::unique_ptr<QVCActionScheduler> m_Scheduler = std::make_unique<QVCActionScheduler>();
+};
+
+class TestShell : public QVCShellServices {
+public:
+    QVCString GetDataPath() override { return QVCString("T:"); }
+};
+
+// The object whose actions play: its slate is an off-screen one the test looks at.
+class TestOwner : public QVCBaseObject {
+public:
+    QVCSlate* CreateSlate() override { return &m_Slate; }
+    i16 ReleaseSlate(QVCSlate*) override { return 1; }
+    i16 Rewind() override { return ++m_Rewinds; }
+    void GetResourceFolder(QVCString* out) override { *out = QVCString("T:\\"); }
+    QVCOffscreenSlate m_Slate{64, 48};
+    i16 m_Rewinds = 0;
+};
+
+// Hears the start and the finish of actions.
+class Watcher : public QVCObject {
+public:
+    void OnPreNotify(QVCSubscription*, void*) override { m_Heard += "start "; }
+    void OnPostNotify(QVCSubscription*, void*) override { m_Heard += "finish "; }
+    std::string m_Heard;
+};
+
+// A tone of n samples, distinct for each seed.
+Samples Tone(std::size_t n, int seed) {
+    Samples s(n);
+    for (std::size_t i = 0; i < n; ++i)
+        s[i] = static_cast<i16>(((i * (37 + seed)) % 2000) * 8 - 8000 + seed);
+    return s;
+}
+
+Bytes Pcm(const Samples& samples) {
+    Bytes b;
+    for (i16 v : samples)
+        testsupport::Put16(b, static_cast<u16>(v));
+    return b;
+}
+
+Bytes PcmFormat() {
+    testsupport::WaveFormat f;
+    f.rate = 22050;
+    f.byteRate = 44100;
+    f.align = 2;
+    f.bits = 16;
+    return testsupport::WriteWaveFormat(f);
+}
+
+Bytes Wave(const Samples& samples) {
+    return testsupport::WriteRiff("WAVE", {{"fmt ", PcmFormat()}, {"data", Pcm(samples)}});
+}
+
+QVCActionName Type(const char* name) {
+    QVCString lower(name);
+    lower.MakeLower();
+    return QVCActionName(ActionRegistry().FindId(lower));
+}
+
+// Both outputs on the virtual clock, the sound captured as 16-bit mono at 22050 Hz, the data on drive T:.
+class MediaActionTest : public graphics_test::GraphicsTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        SetMessageTextSource([](u32 id, QVCString& out) {
+            if (id != 1001) return false;
+            out = "Cannot find file '%s'.";
+            return true;
+        });
+        plat::StopAudio();
+        plat::SetDirectSoundAvailable(GetParam());
+        DetectDirectSound();
+        plat::AudioFormat format;
+        format.channels = 1;
+        ASSERT_TRUE(plat::StartAudio({&m_Capture, format, &m_Desktop.Backend()}));
+        plat::WindowClass cls;
+        cls.name = "MediaHost";
+        cls.proc = HostProc;
+        plat::RegisterClass(cls);
+        m_Product.m_Window =
+            plat::CreateWindowEx(0, "MediaHost", "", plat::WS_POPUP, 0, 0, 10, 10, plat::kNoWindow, nullptr);
+        m_OldProduct = SetProductServices(&m_Product);
+        m_OldShell = SetShellServices(&m_Shell);
+    }
+    void TearDown() override {
+        m_Actions.clear();
+        StopAllSounds();
+        plat::StopAudio();
+        plat::SetDirectSoundAvailable(true);
+        DetectDirectSound();
+        SetProductServices(m_OldProduct);
+        SetShellServices(m_OldShell);
+        GraphicsTest::TearDown();
+    }
+    void Write(const char* name, const Bytes& bytes) {
+        m_Drive.Write(name, std::string(bytes.begin(), bytes.end()));
+    }
+    // An action of the registered type loaded from its record; the test keeps it.
+    template <class T = QVCAction>
+    T* Load(const char* type, const RecordWriter& record, QVCBaseObject* owner = nullptr) {
+        QVCAction* action = CreateActionByType(Type(type));
+        if (action == nullptr) return nullptr;
+        action->SetOwner(owner);
+        QVCStream s(record.Data().data(), static_cast<u32>(record.Size()));
+        m_Actions.emplace_back(action);
+        return action->Load(&s, owner) ? dynamic_cast<T*>(action) : nullptr;
+    }
+    static RecordWriter WaveRecord(const char* name, u16 channel, i16 key, i16 repeat) {
+        return std::move(RecordWriter(false).String(name).U16(channel).I16(key).I16(repeat).U16(0));
+    }
+    void Step(u32 ms = 10) {
+        m_Desktop.Backend().Advance(ms);
+        m_Desktop.Pump();
+        ServiceChannels();
+    }
+    // Lets the clock run while the action's media plays (at most the time given).
+    void PlayOut(QVCAction* action, u32 mostMs = 20000) {
+        for (u32 ms = 0; ms < mostMs && action->IsRunning(); ms += 10)
+            Step();
+        for (int i = 0; i < 60; ++i)
+            Step(); // the ring plays out
+    }
+    // The captured samples with the silence before and after left out.
+    Samples Heard() const {
+        Samples s = m_Capture.Samples();
+        std::size_t first = 0, last = s.size();
+        while (first < last && s[first] == 0)
+            ++first;
+        while (last > first && s[last - 1] == 0)
+            --last;
+        return Samples(s.begin() + static_cast<std::ptrdiff_t>(first),
+                       s.begin() + static_cast<std::ptrdiff_t>(last));
+    }
+
+    testsupport::HeadlessDesktop m_Desktop;
+    plat::CaptureSink m_Capture;
+    testsupport::TempDrive m_Drive{'T'};
+    TestProduct m_Product;
+    TestShell m_Shell;
+    QVCProductServices* m_OldProduct = nullptr;
+    QVCShellServices* m_OldShell = nullptr;
+    std::vector<std::unique_ptr<QVCAction>> m_Actions;
+};
+
+INSTANTIATE_TEST_SUITE_P(BothOutputs, MediaActionTest, ::testing::Bool(),
+                         [](const auto& param) { return param.param ? "DirectSound" : "WaveOut"; });
+
+// Where two sample runs part, for the failure message.
+std::string Parting(const Samples& a, const Samples& b) {
+    std::size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) +
+           ", first difference at " + std::to_string(i);
+}
+
+// The sound played times over: each time its last block is padded with silence to the full 200 ms.
+Samples Repeated(const Samples& s, int times) {
+    Samples out;
+    for (int i = 0; i < times; ++i) {
+        out.insert(out.end(), s.begin(), s.end());
+        if (i + 1 < times) out.resize((out.size() + 4409) / 4410 * 4410, 0);
+    }
+    return out;
+}
+
+TEST_P(MediaActionTest, AWavePlaysAsOftenAsItsRepeatCountSays) {
+    const Samples tone = Tone(11025 + 333, 1); // two and a half blocks
+    Write("TONE.WAV", Wave(tone));
+    struct Case {
+        i16 repeat;
+        int times;
+    } cases[] = {{1, 1}, {2, 2}, {3, 3}};
+    for (const Case& c : cases) {
+        m_Capture.Clear();
+        auto* play = Load<PlayWavech>("PlayWavech", WaveRecord("TONE", 1, 0, c.repeat));
+        ASSERT_NE(play, nullptr);
+        EXPECT_EQ(play->Execute(), 1);
+        EXPECT_EQ(play->IsRunning(), 1);
+        PlayOut(play);
+        EXPECT_EQ(play->IsRunning(), 0) << c.repeat;
+        EXPECT_EQ(play->IsDone(), 1) << "the end of the sound finishes its action";
+        const Samples heard = Heard(), expected = Repeated(tone, c.times);
+        EXPECT_TRUE(heard == expected) << c.repeat << ": " << Parting(heard, expected);
+        m_Actions.clear();
+    }
+}
+
+TEST_P(MediaActionTest, ALoopingWavePlaysUntilStopWavechEndsItAtOnce) {
+    const Samples tone = Tone(4410 * 2, 2); // whole blocks: no silence between the rounds
+    Write("LOOP.WAV", Wave(tone));
+    auto* play = Load<PlayWavech>("PlayWavech", WaveRecord("LOOP", 0, 0, -1));
+    ASSERT_NE(play, nullptr);
+    play->Execute();
+    for (int i = 0; i < 400; ++i)
+        Step(); // four seconds: ten times round
+    EXPECT_EQ(play->IsRunning(), 1);
+    auto* stop = Load("STOPWAVE", RecordWriter(false).String("LOOP"));
+    ASSERT_NE(stop, nullptr);
+    Watcher watcher;
+    QVCSubscription* starts = SubscribeToActionStart(&watcher, stop->GetType(), 0, nullptr);
+    QVCSubscription* finishes = SubscribeToActionFinish(&watcher, stop->GetType(), 0, nullptr);
+    EXPECT_EQ(stop->Start(), 1) << "it runs at once, outside the scheduler";
+    // It tells the subscribers of its type; being a user of the sound, it is also finished with it.
+    EXPECT_EQ(watcher.m_Heard, "start finish finish ");
+    Unsubscribe(starts);
+    Unsubscribe(finishes);
+    EXPECT_EQ(play->IsRunning(), 0);
+    EXPECT_EQ(play->IsDone(), 1);
+    for (int i = 0; i < 30; ++i)
+        Step();
+    const Samples heard = Heard();
+    ASSERT_GE(heard.size(), tone.size() * 9);
+    EXPECT_LE(heard.size(), tone.size() * 13);
+    const Samples nine(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(tone.size() * 9));
+    EXPECT_TRUE(nine == Repeated(tone, 9)) << Parting(nine, Repeated(tone, 9));
+    // Stopping a sound that has ended does nothing more.
+    EXPECT_EQ(stop->Start(), 1);
+}
+
+TEST_P(MediaActionTest, NoResourceKeyOrNoFileMeansNoSound) {
+    Write("TONE.WAV", Wave(Tone(2205, 3)));
+    auto* unbound = Load<PlayWavech>("ANPlayWavech", WaveRecord("TONE", 0, -1, 1));
+    ASSERT_NE(unbound, nullptr);
+    EXPECT_EQ(unbound->Execute(), 1);
+    EXPECT_EQ(unbound->GetCurrentResource(), nullptr);
+    auto* missing = Load<PlayWavech>("TRPlayWavech", WaveRecord("NONE", 0, 0, 1));
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->Execute(), 1);
+    EXPECT_EQ(missing->GetCurrentResource(), nullptr);
+    EXPECT_EQ(m_Presenter.GetShown().size(), 1u) << "message 1001";
+    for (int i = 0; i < 30; ++i)
+        Step();
+    EXPECT_TRUE(Heard().empty());
+}
+
+TEST_P(MediaActionTest, SeekWavechPausesSeeksAndResumesAPlayingSound) {
+    const Samples tone = Tone(22050, 4); // five blocks
+    Write("SEEK.WAV", Wave(tone));
+    auto* play = Load<PlayWavech>("PlayWavech", WaveRecord("SEEK", 0, 0, 1));
+    ASSERT_NE(play, nullptr);
+    auto* seek = Load("SEEKWAVE", RecordWriter(false).String("SEEK").U16(3));
+    ASSERT_NE(seek, nullptr);
+    // Stopped: only the place moves; block 3 begins 2 x 8820 bytes in.
+    EXPECT_EQ(seek->Start(), 0) << "its Execute answers 0";
+    auto* sound = dynamic_cast<waveChannelRes*>(seek->GetCurrentResource());
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->GetSoundPosition(), 2u * 8820);
+    EXPECT_EQ(play->IsRunning(), 0);
+    play->Execute();
+    EXPECT_EQ(play->GetCurrentResource(), sound) << "one resource for the file";
+    Step(50);
+    ASSERT_EQ(play->IsRunning(), 1);
+    seek->Start();
+    EXPECT_EQ(play->IsRunning(), 1) << "a playing sound plays on";
+    EXPECT_EQ(play->IsPaused(), 0);
+    PlayOut(play);
+    EXPECT_EQ(play->IsDone(), 1);
+}
+
+TEST_P(MediaActionTest, NamesWithAnAmpersandOrAnAtSignFallBackToTheDataFolder) {
+    m_Drive.MakeFolder("SUB");
+    struct Case {
+        const char* name;
+        const char* path;
+        const char* after; // the name kept
+    } cases[] = {
+        {"PLAIN", "T:\\PLAIN.wav", "PLAIN"},
+        {"&LOCAL", "T:\\LOCAL.wav", "LOCAL"},    // not in the program's folder
+        {"@NOSUCH", "T:\\NOSUCH.wav", "NOSUCH"}, // no such program resource, no such local file
+        {"\\SUB\\ROOTED", "T:\\SUB\\ROOTED.wav", "\\SUB\\ROOTED"},
+    };
+    PlayWavech requester(Type("PlayWavech"));
+    for (const Case& c : cases) {
+        QVCString name(c.name);
+        EXPECT_STREQ(MediaResourcePath(name, QVCString(".wav"), &requester).GetBuffer(), c.path) << c.name;
+        EXPECT_STREQ(name.GetBuffer(), c.after) << c.name;
+    }
+}
+
+TEST_P(MediaActionTest, WaveRecordsDescribeAndCopyThemselves) {
+    Write("TONE.WAV", Wave(Tone(2205, 5)));
+    auto* play = Load<PlayWavech>("PlayAmbientSound", WaveRecord("TONE", 3, 7, 2));
+    ASSERT_NE(play, nullptr);
+    QVCString text;
+    play->Describe(&text);
+    EXPECT_STREQ(text.GetBuffer(), "TONE, 3,7");
+    EXPECT_EQ(play->GetKindCode(0), 5);
+    play->Execute();
+    QVCResource* resource = play->GetCurrentResource();
+    ASSERT_NE(resource, nullptr);
+    std::unique_ptr<QVCAction> copy(CopyAction(play));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetCurrentResource(), resource) << "a copy shares the resource";
+    EXPECT_EQ(resource->GetUserCount(), 2);
+    copy.reset();
+    EXPECT_EQ(resource->GetUserCount(), 1);
+    // PLAYWAVE set up by the page change: channel 0, played once.
+    auto* nav = dynamic_cast<PLAYWAVE*>(Load("PLAYWAVE", WaveRecord("", 0, 0, 0)));
+    ASSERT_NE(nav, nullptr);
+    nav->SetSound(QVCString("TONE"), 0, 0xffff, nullptr);
+    EXPECT_EQ(nav->GetRepeat(), 1);
+    EXPECT_EQ(nav->GetChannelNumber(), 0);
+    EXPECT_NE(nav->GetCurrentResource(), nullptr);
+}
+
+TEST_P(MediaActionTest, ThePageChangesNavigationSoundPlaysOnceThroughTheScheduler) {
+    m_Drive.MakeFolder("NAV");
+    const Samples chime = Tone(6000, 7);
+    Write("NAV/CHIME.WAV", Wave(chime));
+    PlayNavigationSoundFile(QVCString("NAV\\CHIME"));
+    for (int i = 0; i < 200; ++i)
+        Step();
+    const Samples heard = Heard();
+    EXPECT_TRUE(heard == chime) << Parting(heard, chime);
+    EXPECT_EQ(AnyResourcePlaying(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Picture animations
+
+// Frames of 8 x 4 pixels of their own index + 1, each with its own piece of sound.
+Bytes Animation(int leadIn, int frames, Samples& sound) {
+    testsupport::AniSpec spec;
+    spec.framesPerSecond = 10;
+    spec.leadInSeconds = static_cast<u16>(leadIn / 10);
+    spec.format = PcmFormat();
+    sound = Tone(2205 * static_cast<std::size_t>(leadIn + frames), 6);
+    for (int i = 0; i < leadIn + frames; ++i) {
+        testsupport::AniFrameSpec f;
+        f.sound = Pcm(Samples(sound.begin() + 2205 * i, sound.begin() + 2205 * (i + 1)));
+        if (i >= leadIn) {
+            f.left = 2, f.top = 1, f.right = 10, f.bottom = 5;
+            const u8 v = static_cast<u8>(i - leadIn + 1);
+            f.picture = testsupport::RlePicture(8, 4, [v](int, int) { return v; });
+        }
+        spec.frames.push_back(f);
+    }
+    return testsupport::WriteAni(spec);
+}
+
+RecordWriter PicsRecord(const char* name, u16 start, u16 end, i16 repeat, u16 endMode, u16 rewind) {
+    return std::move(RecordWriter(false)
+                         .String(name)
+                         .U16(start)
+                         .U16(end)
+                         .I16(repeat)
+                         .U16(0)
+                         .U16(0)
+                         .U16(1)
+                         .U16(endMode)
+                         .U16(rewind)
+                         .Point(20, 10)
+                         .Rect(0, 0, 0, 0));
+}
+
+TEST_P(MediaActionTest, PlayPicsDrawsItsFramesWithTheirSoundAndFinishesAtTheEnd) {
+    Samples sound;
+    Write("SPIN.ANI", Animation(10, 5, sound));
+    TestOwner owner;
+    graphics_test::Pixels(owner.m_Slate).Fill(200);
+    auto* play = Load<PlayPics>("PlayPics", PicsRecord("SPIN", 1, 0, 1, 0, 1), &owner);
+    ASSERT_NE(play, nullptr);
+    ASSERT_NE(play->GetCurrentResource(), nullptr) << "its Load binds the resource";
+    EXPECT_EQ(play->Execute(), 1);
+    EXPECT_EQ(play->IsRunning(), 1);
+    graphics_test::Pixels pixels(owner.m_Slate);
+    EXPECT_EQ(pixels.Index(22, 11), 1) << "the first picture frame at the origin";
+    EXPECT_EQ(pixels.Index(21, 11), 200);
+    PlayOut(play);
+    EXPECT_EQ(play->IsDone(), 1);
+    EXPECT_EQ(owner.m_Rewinds, 1) << "the rewind-owner flag";
+    EXPECT_EQ(pixels.Index(22, 11), 5) << "the last frame stays";
+    EXPECT_EQ(pixels.Index(29, 14), 5);
+    EXPECT_EQ(pixels.Index(30, 14), 200);
+    const Samples heard = Heard();
+    EXPECT_TRUE(heard == sound) << Parting(heard, sound);
+    EXPECT_EQ(play->GetPosition(), play->GetLength());
+    QVCString text;
+    play->Describe(&text);
+    EXPECT_STREQ(text.GetBuffer(), "SPIN, 1, 0, 1, 0, 0, 1, 0, 1, 20, 10, 0, 0, 0, 0");
+}
+
+TEST_P(MediaActionTest, AClickThatStopsAnAnimationFinishesItsAction) {
+    Samples sound;
+    Write("SPIN.ANI", Animation(10, 10, sound));
+    TestOwner owner;
+    auto* play = Load<PlayPics>("PlayPics", PicsRecord("SPIN", 1, 0, 1, 0, 0), &owner);
+    ASSERT_NE(play, nullptr);
+    play->Execute();
+    for (int i = 0; i < 50; ++i)
+        Step();
+    ASSERT_EQ(play->IsRunning(), 1);
+    EXPECT_EQ(ServiceResources(0), 1) << "media was playing";
+    EXPECT_EQ(play->IsRunning(), 0);
+    EXPECT_EQ(play->IsDone(), 1) << "so that the actions queued behind it go on";
+}
+
+TEST_P(MediaActionTest, StopPicsPausesWhereItIsAndSeekPicsRewinds) {
+    Samples sound;
+    Write("SPIN.ANI", Animation(10, 10, sound));
+    TestOwner owner;
+    auto* play = Load<PlayPics>("OLDPICS", PicsRecord("SPIN", 1, 0, -1, 0, 0), &owner);
+    auto* pause = Load("StopPics", RecordWriter(false).String("SPIN"), &owner);
+    auto* seek = Load("SeekPics", RecordWriter(false).String("SPIN").U16(0), &owner);
+    ASSERT_TRUE(play && pause && seek);
+    play->Execute();
+    for (int i = 0; i < 150; ++i)
+        Step();
+    ASSERT_EQ(play->IsRunning(), 1) << "a repeat of -1 loops";
+    pause->Execute();
+    EXPECT_EQ(play->IsPaused(), 1);
+    EXPECT_EQ(play->IsRunning(), 0);
+    const u32 there = play->GetPosition();
+    for (int i = 0; i < 50; ++i)
+        Step();
+    EXPECT_EQ(play->GetPosition(), there) << "paused where it is";
+    seek->Execute();
+    EXPECT_EQ(play->IsPaused(), 0);
+    EXPECT_EQ(play->GetCurrentResource()->IsAtStart(), 1);
+}
+
+} // namespace

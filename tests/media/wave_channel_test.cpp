@@ -1,0 +1,679 @@
+#include "engine/resource.h"
+#include "headless_desktop.h"
+#include "media/ms_adpcm.h"
+#include "media/wave_channel.h"
+#include "media/wave_decoder.h"
+#include "platform/version/version.h"
+#include "foundation/error_report.h"
+#include "foundation/scripted_presenter.h"
+#include "riff_writer.h"
+#include "sound_host.h"
+#include "memory_stream.h"
+#include "temp_drive.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+using testsupport::MsAdpcmExtension;
+using testsupport::WaveFormat;
+using testsupport::WriteRiff;
+using testsupport::WriteWaveFormat;
+using Bytes = std::vector<u8>;
+
+namespace {
+
+// Plays a wave file on a channel as the wave resources do: the first blocks before the channel plays, then
+// one block for each that has played, until the sound is out and nothing is left to play.
+class ChannelPlayer : public QVCResource {
+public:
+    u16 Open(const std::string& path, plat::WindowHandle window, i16 number) {
+        if (const u16 e = m_Source.Open(path.c_str(), 0, 0, 4096)) return e;
+        const auto* format =
+            reinterpret_cast<const plat::WaveFormatEx*>(m_Source.GetInfo(kInfoWavePlayingFormat, nullptr));
+        QVCChannelParams p;
+        p.m_Window = window;
+        p.m_Channel = number;
+        p.m_BlockCount = 10;
+        p.m_BlockSize = m_Source.GetBlockSize(0);
+        p.m_Bits = format->wBitsPerSample;
+        p.m_Rate = static_cast<u32>(m_Source.GetInfo(kInfoWaveRate, nullptr));
+        p.m_Channels = static_cast<u16>(m_Source.GetInfo(kInfoWaveChannels, nullptr));
+        p.m_Feeder = this;
+        p.m_Format = format;
+        return m_Channel.Open(p);
+    }
+    u16 Play() {
+        m_Source.SeekBlock(0);
+        m_Playing = true;
+        m_Finished = false;
+        // Blocks past the end would put empty blocks in the ring ahead of a repeat.
+        QVCWaveDevice* device = m_Channel.GetDevice();
+        for (int n = 0; device && device->GetFreeBlocks() > 0 && n < 10; ++n)
+            if (Next()) break;
+        return m_Channel.Play();
+    }
+    i16 Service(u32 filled, u32) override {
+        ++m_Services;
+        if (m_Reenter) m_ReentryAnswer = ServiceChannels();
+        if (!m_Playing) return 1;
+        if (Next() && filled == 0) {
+            m_Channel.Stop();
+            m_Playing = false;
+            m_Finished = true;
+            return 0;
+        }
+        return 1;
+    }
+    // Reads the next block; a repeated sound starts again at its end. Answers whether the sound is out.
+    bool Next() {
+        ReadNext();
+        if (m_Source.GetInfo(kInfoItemNumber, nullptr) <= m_Source.GetInfo(kInfoItemCount, nullptr)) return false;
+        if (m_Loops == 0) return true;
+        --m_Loops;
+        m_Source.SeekBlock(0);
+        return false;
+    }
+    void ReadNext() {
+        QVCStoreItem* block = m_Channel.GetSoundBlock();
+        if (block != nullptr) m_Source.ReadBlock(block, 0);
+    }
+
+    QVCWaveChannel m_Channel;
+    QVCSoundSource m_Source;
+    bool m_Playing = false;
+    bool m_Finished = false;
+    int m_Loops = 0;
+    int m_Services = 0;
+    bool m_Reenter = false;
+    bool m_ReentryAnswer = true;
+};
+
+// Both outputs on the headless desktop's virtual clock, the sound captured at 22050 Hz.
+class ChannelTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { UseDirectSound(GetParam()); }
+    void TearDown() override {
+        StopAllSounds();
+        plat::StopAudio();
+        plat::SetDirectSoundAvailable(true);
+        DetectDirectSound();
+    }
+    void UseDirectSound(bool on, u16 channels = 1) {
+        plat::StopAudio();
+        plat::SetDirectSoundAvailable(on);
+        DetectDirectSound();
+        plat::AudioFormat format;
+        format.channels = channels;
+        ASSERT_TRUE(plat::StartAudio({&m_Capture, format, &m_Desktop.Backend()}));
+    }
+    void Step(u32 ms = 10) {
+        m_Desktop.Backend().Advance(ms);
+        m_Desktop.Pump();
+        ServiceChannels();
+    }
+    std::string Write(const char* name, const Bytes& bytes) {
+        m_Drive.Write(name, std::string(bytes.begin(), bytes.end()));
+        return m_Drive.Path(name);
+    }
+    static QVCChannelParams Params(plat::WindowHandle window, i16 number, const plat::WaveFormatEx* format) {
+        QVCChannelParams p;
+        p.m_Window = window;
+        p.m_Channel = number;
+        p.m_BlockSize = 4410;
+        p.m_Bits = 8;
+        p.m_Format = format;
+        return p;
+    }
+
+    testsupport::HeadlessDesktop m_Desktop;
+    plat::CaptureSink m_Capture;
+    testsupport::TempDrive m_Drive{'T'};
+    plat::WindowHandle m_Window = media_test::MakeSoundHostWindow();
+    const plat::WaveFormatEx m_Pcm8{1, 1, 22050, 22050, 1, 8, 0};
+};
+
+INSTANTIATE_TEST_SUITE_P(BothOutputs, ChannelTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "DirectSound" : "WaveOut"; });
+
+Bytes Ramp(std::size_t n, u32 seed) {
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<u8>((i * 7 + seed + i / 300) & 0xff);
+    return b;
+}
+
+Bytes AdpcmBlocks(u32 blocks, u32 align, u16 channels) {
+    Bytes data;
+    for (u32 b = 0; b < blocks; ++b) {
+        Bytes block(align);
+        for (u32 c = 0; c < channels; ++c) {
+            block[c] = static_cast<u8>((b + c) % 7);
+            block[channels + 2 * c] = static_cast<u8>(16 + b);
+        }
+        for (u32 i = 7 * channels; i < align; ++i) block[i] = static_cast<u8>((i * 37 + b * 11) & 0xff);
+        data.insert(data.end(), block.begin(), block.end());
+    }
+    return data;
+}
+
+std::vector<i16> Pcm16(const Bytes& bytes) {
+    std::vector<i16> out;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) out.push_back(static_cast<i16>(bytes[i] | (bytes[i + 1] << 8)));
+    return out;
+}
+
+struct Fixture {
+    const char* name;
+    WaveFormat format;
+    Bytes data;
+    std::vector<i16> reference; // 16-bit samples as the device plays them
+};
+
+std::vector<Fixture> Fixtures() {
+    std::vector<Fixture> all;
+    {
+        Fixture f{"8-bit mono PCM", {1, 1, 22050, 22050, 1, 8, {}, true}, Ramp(28700, 3), {}};
+        for (u8 b : f.data) f.reference.push_back(static_cast<i16>((b - 128) * 256));
+        all.push_back(f);
+    }
+    {
+        Fixture f{"16-bit stereo PCM", {1, 2, 22050, 88200, 4, 16, {}, true}, Ramp(4 * 19000, 9), {}};
+        f.reference = Pcm16(f.data);
+        all.push_back(f);
+    }
+    for (u16 channels : {1, 2}) {
+        Fixture f{channels == 1 ? "MS ADPCM mono" : "MS ADPCM stereo at a rounded rate",
+                  {2, channels, 22050, channels == 1 ? 11155u : 22358u, static_cast<u16>(512 * channels), 4,
+                   MsAdpcmExtension(1012), true},
+                  AdpcmBlocks(23, 512u * channels, channels),
+                  {}};
+        const Bytes record = WriteWaveFormat(f.format);
+        QVCAdpcmFormat decoder;
+        EXPECT_TRUE(ReadAdpcmFormat(record.data(), static_cast<u32>(record.size()), decoder));
+        Bytes decoded(23u * 1012 * 2 * channels);
+        u32 produced = 0;
+        EXPECT_EQ(DecodeMsAdpcm(decoder, f.data.data(), static_cast<u32>(f.data.size()), decoded.data(),
+                                static_cast<u32>(decoded.size()), 16, produced),
+                  0);
+        decoded.resize(produced);
+        f.reference = Pcm16(decoded);
+        all.push_back(f);
+    }
+    return all;
+}
+
+TEST_P(ChannelTest, FixturesPlayToTheirEndAsTheReferenceDecodes) {
+    for (const Fixture& f : Fixtures()) {
+        SCOPED_TRACE(f.name);
+        UseDirectSound(GetParam(), f.format.channels);
+        const std::string path =
+            Write("SOUND.WAV", WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(f.format)}, {"data", f.data},
+                                                  {"LIST", Bytes(24, 0x55)}}));
+        ChannelPlayer player;
+        ASSERT_EQ(player.Open(path, m_Window, 1), 0);
+        plat::PumpAudio();
+        m_Capture.Clear();
+        ASSERT_EQ(player.Play(), 0);
+        EXPECT_TRUE(player.m_Channel.IsPlaying());
+        const u32 frames = static_cast<u32>(f.reference.size() / f.format.channels);
+        const u32 playMs = frames * 1000 / 22050;
+        u32 elapsed = 0;
+        while (!player.m_Finished && elapsed < playMs + 3000) {
+            Step();
+            elapsed += 10;
+        }
+        EXPECT_TRUE(player.m_Finished);
+        EXPECT_FALSE(player.m_Channel.IsPlaying());
+        // It ends within a block and a service period of the sound's end.
+        EXPECT_GE(elapsed, playMs);
+        EXPECT_LE(elapsed, playMs + 500);
+        Step(200);
+        const std::vector<i16> played = m_Capture.Samples();
+        ASSERT_GE(played.size(), f.reference.size());
+        std::size_t first = 0;
+        while (first < f.reference.size() && played[first] == f.reference[first]) ++first;
+        EXPECT_EQ(first, f.reference.size()) << "the first difference";
+        const bool silent = std::all_of(played.begin() + static_cast<long>(f.reference.size()), played.end(),
+                                        [&](i16 s) { return s == 0 || (f.format.bits == 8 && s == 0); });
+        EXPECT_TRUE(silent) << "nothing after the sound";
+        player.m_Channel.Close(1);
+        EXPECT_EQ(GetWaveDeviceCount(), 0);
+    }
+}
+
+TEST_P(ChannelTest, ALoopedSoundPlaysAgainWithoutAGap) {
+    const Bytes data = Ramp(22050, 1);
+    const std::string path = Write("LOOP.WAV", WriteRiff("WAVE", {{"fmt ", WriteWaveFormat({})}, {"data", data}}));
+    ChannelPlayer player;
+    player.m_Loops = 1;
+    ASSERT_EQ(player.Open(path, m_Window, 2), 0);
+    plat::PumpAudio();
+    m_Capture.Clear();
+    player.Play();
+    for (int i = 0; i < 300 && !player.m_Finished; ++i) Step();
+    EXPECT_TRUE(player.m_Finished);
+    const std::vector<i16> played = m_Capture.Samples();
+    ASSERT_GE(played.size(), 2 * data.size());
+    for (std::size_t i = 0; i < 2 * data.size(); ++i)
+        ASSERT_EQ(played[i], static_cast<i16>((data[i % data.size()] - 128) * 256)) << i;
+}
+
+// A program that idles while its sound plays, as the message loop does, hears it to its end: the headless
+// clock moves on while the program spins.
+TEST_P(ChannelTest, AProgramThatSpinsWhileSoundPlaysHearsItToTheEnd) {
+    const Bytes data = Ramp(11025, 5);
+    const std::string path = Write("SPIN.WAV", WriteRiff("WAVE", {{"fmt ", WriteWaveFormat({})}, {"data", data}}));
+    ChannelPlayer player;
+    ASSERT_EQ(player.Open(path, m_Window, 1), 0);
+    plat::PumpAudio();
+    m_Capture.Clear();
+    const u32 start = m_Desktop.Backend().Ticks();
+    ASSERT_EQ(player.Play(), 0);
+    plat::Message m;
+    for (int guard = 0; !player.m_Finished && guard < 10000; ++guard) {
+        while (!plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_NOREMOVE)) {
+            if (!ServiceChannels()) break;
+            plat::LetTimePass();
+        }
+        if (player.m_Finished || !plat::GetMessage(&m, plat::kNoWindow, 0, 0)) break;
+        plat::DispatchMessage(&m);
+    }
+    EXPECT_TRUE(player.m_Finished);
+    const u32 took = m_Desktop.Backend().Ticks() - start;
+    EXPECT_GE(took, 500u);
+    EXPECT_LE(took, 1000u);
+    const std::vector<i16> played = m_Capture.Samples();
+    ASSERT_GE(played.size(), data.size());
+    for (std::size_t i = 0; i < data.size(); ++i)
+        ASSERT_EQ(played[i], static_cast<i16>((data[i] - 128) * 256)) << i;
+}
+
+TEST_P(ChannelTest, ChannelErrorsFollowItsState) {
+    QVCWaveChannel none;
+    EXPECT_EQ(none.Open(Params(m_Window, -1, &m_Pcm8)), kChannelNoNumber);
+    EXPECT_FALSE(none.IsOpen());
+    EXPECT_EQ(none.Play(), kChannelNotOpen);
+
+    QVCChannelParams noBlocks = Params(m_Window, 3, &m_Pcm8);
+    noBlocks.m_BlockSize = 0; // no division by it
+    EXPECT_EQ(none.Open(noBlocks), kSoundMissing);
+    EXPECT_FALSE(none.IsOpen());
+
+    QVCWaveChannel c;
+    ASSERT_EQ(c.Open(Params(m_Window, 3, &m_Pcm8)), 0);
+    struct Step {
+        const char* op;
+        u16 answer;
+        u32 flags; // afterwards, without the open flag
+    };
+    const Step steps[] = {
+        {"pause", kChannelNotPlaying, 0},
+        {"stop", kChannelStopped, 0},   // and the stopping flag is cleared again
+        {"stop", kChannelStopped, 0},
+        {"play", 0, QVCWaveChannel::kPlaying},
+        {"play", kChannelPlaying, QVCWaveChannel::kPlaying},
+        {"resume", kChannelPlaying, QVCWaveChannel::kPlaying},
+        {"pause", 0, QVCWaveChannel::kPaused},
+        {"pause", kChannelNotPlaying, QVCWaveChannel::kPaused},
+        {"resume", 0, QVCWaveChannel::kPlaying}, // no longer paused
+        {"pause", 0, QVCWaveChannel::kPaused},   // so it pauses again
+        {"resume", 0, QVCWaveChannel::kPlaying},
+        {"stop", 0, 0},
+        {"stop", kChannelStopped, 0},
+    };
+    for (const Step& s : steps) {
+        const std::string op = s.op;
+        const u16 r = op == "play" ? c.Play() : op == "stop" ? c.Stop() : op == "pause" ? c.Pause() : c.Resume();
+        EXPECT_EQ(r, s.answer) << s.op;
+        EXPECT_EQ(c.GetFlags() & ~static_cast<u32>(QVCWaveChannel::kOpen), s.flags) << s.op;
+    }
+    EXPECT_EQ(c.Close(1), 0);
+    EXPECT_EQ(GetWaveDeviceCount(), 0);
+    EXPECT_EQ(c.Close(1), kChannelNotOpen);
+}
+
+TEST_P(ChannelTest, DevicesAreSharedByNumberAndClaimedByTheLowerNumber) {
+    QVCWaveChannel low;
+    QVCWaveChannel mid;
+    QVCWaveChannel high;
+    ASSERT_EQ(low.Open(Params(m_Window, 0, &m_Pcm8)), 0);
+    ASSERT_EQ(mid.Open(Params(m_Window, 1, &m_Pcm8)), 0);
+    ASSERT_EQ(high.Open(Params(m_Window, 2, &m_Pcm8)), 0);
+    const bool shared = !GetParam();
+    EXPECT_EQ(GetWaveDeviceCount(), shared ? 1 : 3);
+    EXPECT_EQ(low.GetDevice() == high.GetDevice(), shared);
+    ASSERT_EQ(mid.Play(), 0);
+    if (shared) {
+        // A higher number waits; a lower one stops the owner and takes the device.
+        EXPECT_EQ(high.Play(), kChannelOwnerBusy);
+        EXPECT_TRUE(mid.IsPlaying());
+        EXPECT_EQ(low.Play(), 0);
+        EXPECT_FALSE(mid.IsPlaying());
+        EXPECT_EQ(low.GetDevice()->GetOwner(), &low);
+    } else {
+        EXPECT_EQ(high.Play(), 0);
+        EXPECT_EQ(low.Play(), 0);
+        EXPECT_TRUE(mid.IsPlaying());
+    }
+    low.Close(0);
+    mid.Close(0);
+    high.Close(1);
+    EXPECT_EQ(GetWaveDeviceCount(), 0);
+}
+
+TEST_P(ChannelTest, ASharedStreamOpensAgainForAnotherCompressedFormat) {
+    const Bytes a = WriteWaveFormat({2, 1, 22050, 11155, 512, 4, MsAdpcmExtension(1012), true});
+    const Bytes b = WriteWaveFormat({2, 1, 22050, 11025, 256, 4, MsAdpcmExtension(500), true});
+    QVCWaveChannel first;
+    QVCWaveChannel second;
+    QVCChannelParams pa = Params(m_Window, 0, reinterpret_cast<const plat::WaveFormatEx*>(a.data()));
+    QVCChannelParams pb = Params(m_Window, 1, reinterpret_cast<const plat::WaveFormatEx*>(b.data()));
+    pa.m_Bits = pb.m_Bits = 16;
+    ASSERT_EQ(first.Open(pa), 0);
+    ASSERT_EQ(second.Open(pb), 0);
+    ASSERT_NE(first.GetSoundBlock(), nullptr);
+    const plat::WaveOutHandle before = first.GetDevice()->GetWaveOut();
+    ASSERT_NE(second.GetSoundBlock(), nullptr);
+    if (!GetParam()) {
+        EXPECT_EQ(first.GetDevice(), second.GetDevice());
+        EXPECT_NE(second.GetDevice()->GetWaveOut(), before);
+        EXPECT_TRUE(second.GetDevice()->PlaysFormat(pb.m_Format));
+        EXPECT_FALSE(second.GetDevice()->PlaysFormat(pa.m_Format));
+    }
+    first.Close(0);
+    second.Close(1);
+}
+
+// The louder side plays at full level and the other is attenuated by the ratio of the two, whichever side
+// it is; any pair of volumes gives a pan DirectSound takes.
+TEST_P(ChannelTest, VolumesPanSymmetrically) {
+    UseDirectSound(GetParam(), 2);
+    struct Case {
+        u32 left;
+        u32 right;
+        bool leftLouder;
+    };
+    for (const Case& v : {Case{10000, 2500, true}, Case{2500, 10000, false}, Case{10000, 0, true}}) {
+        const std::string path =
+            Write("PAN.WAV", WriteRiff("WAVE", {{"fmt ", WriteWaveFormat({1, 1, 22050, 44100, 2, 16, {}, true})},
+                                                {"data", Bytes(44100, 0x20)}}));
+        ChannelPlayer player;
+        ASSERT_EQ(player.Open(path, m_Window, 1), 0);
+        EXPECT_EQ(player.m_Channel.SetVolume(v.left, v.right), 0);
+        plat::PumpAudio();
+        m_Capture.Clear();
+        ASSERT_EQ(player.Play(), 0);
+        EXPECT_EQ(player.m_Channel.GetError(), 0);
+        Step(50);
+        const std::vector<i16> s = m_Capture.Samples();
+        ASSERT_GE(s.size(), 4u);
+        const i16 full = 0x2020;
+        const i16 loud = v.leftLouder ? s[0] : s[1];
+        const i16 quiet = v.leftLouder ? s[1] : s[0];
+        if (GetParam()) {
+            EXPECT_EQ(loud, full);
+            EXPECT_LT(quiet, full / 100); // a quarter by volume is -75 dB as a pan
+        } else {
+            EXPECT_NEAR(loud, full, 2);
+            EXPECT_NEAR(quiet, full * static_cast<i32>(std::min(v.left, v.right)) / 10000, 2);
+        }
+        player.m_Channel.Close(1);
+    }
+}
+
+TEST_P(ChannelTest, ServiceDoesNotRunInsideItself) {
+    if (!GetParam()) GTEST_SKIP() << "waveOut refills from its done messages, not from the service";
+    const std::string path =
+        Write("RE.WAV", WriteRiff("WAVE", {{"fmt ", WriteWaveFormat({})}, {"data", Ramp(22050, 2)}}));
+    ChannelPlayer player;
+    ASSERT_EQ(player.Open(path, m_Window, 1), 0);
+    player.Play();
+    player.m_Reenter = true;
+    for (int i = 0; i < 50 && player.m_Services == 0; ++i) Step();
+    ASSERT_GT(player.m_Services, 0);
+    EXPECT_FALSE(player.m_ReentryAnswer);
+    player.m_Channel.Close(1);
+}
+
+TEST(SoundSystem, DirectSoundOnNinetyFiveAndNtFourWhenItLoads) {
+    struct Case {
+        u32 platform;
+        u32 major;
+        bool available;
+        bool chosen;
+    };
+    const Case cases[] = {{plat::VER_PLATFORM_WIN32_NT, 4, true, true},     {plat::VER_PLATFORM_WIN32_NT, 3, true, false},
+                          {plat::VER_PLATFORM_WIN32_WINDOWS, 4, true, true}, {plat::VER_PLATFORM_WIN32s, 3, true, false},
+                          {plat::VER_PLATFORM_WIN32_NT, 4, false, false}};
+    for (const Case& c : cases) {
+        plat::OsVersionInfo v;
+        v.dwPlatformId = c.platform;
+        v.dwMajorVersion = c.major;
+        plat::SetVersionAnswer(v);
+        plat::SetDirectSoundAvailable(c.available);
+        DetectDirectSound();
+        EXPECT_EQ(SoundUsesDirectSound(), c.chosen) << c.platform << " " << c.major;
+        EXPECT_EQ(WaveUsesDirectSound(), c.chosen);
+    }
+    plat::SetVersionAnswer({});
+    plat::SetDirectSoundAvailable(true);
+    DetectDirectSound();
+}
+
+bool NumberedTexts(u32 id, QVCString& out) {
+    out = QVCString("message ") + QVCString(std::to_string(id).c_str());
+    return true;
+}
+
+TEST(SoundSystem, WaveOutMessagesOfNoDeviceAndOtherMessages) {
+    EXPECT_EQ(OnWaveOutMessage(plat::MM_WOM_DONE, static_cast<plat::WaveOutHandle>(12345), nullptr), 0);
+    EXPECT_EQ(OnWaveOutMessage(plat::MM_WOM_CLOSE, static_cast<plat::WaveOutHandle>(12345), nullptr), 0);
+    EXPECT_EQ(OnWaveOutMessage(958, plat::kNoWaveOut, nullptr), 1);
+    EXPECT_EQ(OnWaveOutMessage(0x100, plat::kNoWaveOut, nullptr), 0x100 - 957);
+    plat::SetDirectSoundAvailable(false);
+    DetectDirectSound();
+    EXPECT_EQ(GetMasterVolume(), 10000); // the mapper plays at full volume
+    plat::SetDirectSoundAvailable(true);
+    DetectDirectSound();
+    EXPECT_EQ(GetMasterVolume(), 10000);
+    plat::StopAudio();
+}
+
+TEST(SoundSystem, TheStartUpCheckRetriesABusyDeviceAndReportsWhatFails) {
+    testsupport::HeadlessDesktop desktop;
+    QVCScriptedPresenter presenter;
+    presenter.SetQuiet(true);
+    SetMessageTextSource(NumberedTexts);
+    ResetErrorReporting();
+    SetErrorPresenter(&presenter);
+    EXPECT_TRUE(ProbeWaveDevice()); // the null sink plays anything
+    EXPECT_TRUE(presenter.GetShown().empty());
+    struct Case {
+        std::vector<plat::MmResult> results;
+        bool ok;
+        int message;
+    };
+    const Case cases[] = {
+        {std::vector<plat::MmResult>(5, plat::MMSYSERR_ALLOCATED), true, 0}, // the sixth try opens
+        {std::vector<plat::MmResult>(6, plat::MMSYSERR_ALLOCATED), false, 1087},
+        {std::vector<plat::MmResult>(6, plat::MMSYSERR_NOTSUPPORTED), false, 1087},
+        {std::vector<plat::MmResult>(6, plat::WAVERR_BADFORMAT), false, 1058},
+        {{plat::MMSYSERR_BADDEVICEID, 0}, false, 1089},
+        {{plat::MMSYSERR_NODRIVER, 0}, false, 1088},
+        {{plat::MMSYSERR_NOMEM, 0}, false, 1090},
+    };
+    for (const Case& c : cases) {
+        presenter.Clear();
+        plat::SetWaveOutOpenResults(c.results);
+        EXPECT_EQ(ProbeWaveDevice(), c.ok) << c.message;
+        if (c.ok) {
+            EXPECT_TRUE(presenter.GetShown().empty());
+        } else {
+            ASSERT_EQ(presenter.GetShown().size(), 1u) << c.message;
+            EXPECT_NE(std::string(presenter.GetShown()[0].m_Message.GetBuffer()).find("message " + std::to_string(c.message)),
+                      std::string::npos);
+        }
+        plat::SetWaveOutOpenResults({});
+    }
+    SetErrorPresenter(nullptr);
+    SetMessageTextSource(nullptr);
+    plat::StopAudio();
+}
+
+// The timer thread walks the devices under the sound lock: a device the main thread deletes under the lock
+// is never seen by a callback that waited for it, and the timer's end does not wait for itself.
+TEST(SoundSystem, TheLastDeviceGoesWhileTheTimerWaitsForTheLock) {
+    testsupport::HeadlessDesktop desktop;
+    plat::CaptureSink capture;
+    plat::SetDirectSoundAvailable(true);
+    DetectDirectSound();
+    ASSERT_TRUE(plat::StartAudio({&capture, {}, &desktop.Backend()}));
+    const plat::WaveFormatEx pcm{1, 1, 22050, 22050, 1, 8, 0};
+    const plat::WindowHandle window = desktop.MakeWindow({0, 0, 10, 10});
+    auto channel = std::make_unique<QVCWaveChannel>();
+    QVCChannelParams p;
+    p.m_Window = window;
+    p.m_Channel = 5;
+    p.m_BlockSize = 4410;
+    p.m_Format = &pcm;
+    ASSERT_EQ(channel->Open(p), 0);
+    {
+        QVCSoundBlock* block = channel->GetSoundBlock();
+        ASSERT_NE(block, nullptr);
+        QVCBlockLock lock(block); // one block to play
+    }
+    ASSERT_EQ(channel->Play(), 0);
+    {
+        QVCSoundLock held;
+        desktop.Backend().Advance(60); // the timer comes due and waits for the lock
+        channel->Close(1);
+        channel.reset();
+        EXPECT_EQ(GetWaveDeviceCount(), 0);
+    }
+    desktop.Backend().Advance(200);
+    EXPECT_EQ(GetWaveDeviceCount(), 0);
+    plat::StopAudio();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// MS ADPCM against a decoder written elsewhere: sox encodes the fixtures and decodes them for reference.
+
+namespace {
+
+#ifdef QUARN_SOX
+const char* kSox = QUARN_SOX;
+#else
+const char* kSox = nullptr;
+#endif
+
+struct SoxFixture {
+    Bytes file;
+    std::vector<i16> decoded; // interleaved
+};
+
+// A sweep with a second tone, channels as asked, encoded by sox and decoded by it again.
+bool SoxEncode(const std::string& folder, u16 channels, SoxFixture& out) {
+    const std::string wav = folder + "/sox.wav";
+    const std::string raw = folder + "/sox.raw";
+    const std::string encode = std::string(kSox) + " -q -n -r 22050 -c " + std::to_string(channels) +
+                               " -e ms-adpcm '" + wav + "' synth 1.3 sine 300-3000 sine 440 vol 0.7";
+    const std::string decode = std::string(kSox) + " -q '" + wav + "' -t raw -e signed -b 16 -L '" + raw + "'";
+    if (std::system(encode.c_str()) != 0 || std::system(decode.c_str()) != 0) return false;
+    auto read = [](const std::string& path) {
+        Bytes b;
+        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+            int c;
+            while ((c = std::fgetc(f)) != EOF) b.push_back(static_cast<u8>(c));
+            std::fclose(f);
+        }
+        return b;
+    };
+    out.file = read(wav);
+    out.decoded = Pcm16(read(raw));
+    return !out.file.empty() && !out.decoded.empty();
+}
+
+// Our decoder's samples of a whole file, through the wave decoder and its converter to 16-bit PCM.
+std::vector<i16> DecodeOurs(const Bytes& file, u32* spb) {
+    testsupport::MemoryStream stream(file);
+    struct DirectSoundFormats {
+        DirectSoundFormats() { SetWaveUsesDirectSound(true); }
+        ~DirectSoundFormats() { SetWaveUsesDirectSound(false); }
+    } formats;
+    QVCWaveDecoder decoder(&stream);
+    std::vector<i16> out;
+    if (decoder.Open() != 0) return out;
+    const u8* record = reinterpret_cast<const u8*>(decoder.GetInfo(kInfoWaveFileFormat, nullptr));
+    QVCAdpcmFormat format;
+    if (!ReadAdpcmFormat(record, 18 + (record[16] | (record[17] << 8)), format)) return out;
+    *spb = format.m_SamplesPerBlock;
+    const u32 fileBlock = static_cast<u32>(decoder.GetInfo(kInfoWaveFileBytesPerBlock, nullptr));
+    Bytes all;
+    for (;;) {
+        QVCGlobalBlock item(kItemSoundBlock, fileBlock);
+        if (decoder.ReadItem(&item) != 0 || item.GetSize() == 0) break;
+        QVCBlockLock lock(&item);
+        all.insert(all.end(), lock.GetBytes(), lock.GetBytes() + item.GetSize());
+    }
+    Bytes pcm(all.size() / format.m_BlockAlign * format.m_SamplesPerBlock * 2 * format.m_Channels + 4096);
+    u32 produced = 0;
+    if (DecodeMsAdpcm(format, all.data(), static_cast<u32>(all.size()), pcm.data(), static_cast<u32>(pcm.size()),
+                      16, produced) != 0)
+        return out;
+    pcm.resize(produced);
+    return Pcm16(pcm);
+}
+
+class SoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (kSox == nullptr) GTEST_SKIP() << "sox is not installed: the MS ADPCM cross-check needs it";
+    }
+    testsupport::TempDrive m_Drive{'S'};
+};
+
+TEST_F(SoxTest, OurMsAdpcmDecodesAsSoxDoes) {
+    for (u16 channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        SoxFixture fixture;
+        ASSERT_TRUE(SoxEncode(m_Drive.Folder(), channels, fixture));
+        u32 spb = 0;
+        const std::vector<i16> ours = DecodeOurs(fixture.file, &spb);
+        ASSERT_FALSE(ours.empty());
+        // sox may stop at the fact chunk's count or play the last block whole.
+        const std::size_t n = std::min(ours.size(), fixture.decoded.size());
+        EXPECT_LE(std::max(ours.size(), fixture.decoded.size()) - n, std::size_t{spb} * channels);
+        EXPECT_GT(n, 22050u * channels);
+        std::size_t first = 0;
+        while (first < n && ours[first] == fixture.decoded[first]) ++first;
+        EXPECT_EQ(first, n) << "the first sample that differs";
+    }
+}
+
+} // namespace
+
+TEST_P(ChannelTest, SoxEncodedAdpcmPlaysAsSoxDecodesIt) {
+    if (kSox == nullptr) GTEST_SKIP() << "sox is not installed: the MS ADPCM cross-check needs it";
+    SoxFixture fixture;
+    ASSERT_TRUE(SoxEncode(m_Drive.Folder(), 2, fixture));
+    UseDirectSound(GetParam(), 2);
+    ChannelPlayer player;
+    ASSERT_EQ(player.Open(Write("SOX.WAV", fixture.file), m_Window, 1), 0);
+    plat::PumpAudio();
+    m_Capture.Clear();
+    ASSERT_EQ(player.Play(), 0);
+    for (int i = 0; i < 400 && !player.m_Finished; ++i) Step();
+    EXPECT_TRUE(player.m_Finished);
+    const std::vector<i16> played = m_Capture.Samples();
+    const std::size_t n = std::min(played.size(), fixture.decoded.size());
+    ASSERT_GT(n, 22050u * 2);
+    std::size_t first = 0;
+    while (first < n && played[first] == fixture.decoded[first]) ++first;
+    EXPECT_EQ(first, n) << "the first sample that differs";
+}

@@ -1,0 +1,314 @@
+#include "platform/clipboard/clipboard.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/gdi/gdi.h"
+#include "platform/print/print.h"
+
+#include "headless_desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PrintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_Saved = plat::GetDefaultPrinterSettings();
+        std::string pattern = (fs::temp_directory_path() / "quarn-print-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_Folder = pattern;
+        plat::PrinterSettings s;
+        s.m_DpiX = 50;
+        s.m_DpiY = 25;
+        s.m_PageWidth = 60;
+        s.m_PageHeight = 40;
+        s.m_Folder = m_Folder;
+        plat::SetDefaultPrinterSettings(s);
+    }
+    void TearDown() override {
+        plat::SetDefaultPrinterSettings(m_Saved);
+        plat::SetPrintSetupDialog(nullptr);
+        std::error_code ignored;
+        fs::remove_all(m_Folder, ignored);
+    }
+
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // Prints pages of the given fill colours (BGR) as one document.
+    int PrintPages(plat::DcHandle dc, const char* name, std::initializer_list<plat::u32> colours) {
+        plat::DocInfo doc;
+        doc.m_DocName = name;
+        if (plat::StartDoc(dc, &doc) <= 0) return -100;
+        for (plat::u32 colour : colours) {
+            if (plat::StartPage(dc) <= 0) return -101;
+            const plat::BrushHandle brush = plat::CreateSolidBrush(colour);
+            const plat::Rect r{10, 10, 30, 20};
+            plat::FillRect(dc, &r, brush);
+            plat::DeleteObject(brush);
+            if (const int e = plat::EndPage(dc); e <= 0) return e;
+        }
+        return plat::EndDoc(dc);
+    }
+
+    plat::PrinterSettings m_Saved;
+    std::string m_Folder;
+};
+
+TEST_F(PrintTest, APrinterContextAnswersAsItsPage) {
+    const plat::DcHandle dc = plat::CreateDC("quarn", "Office", nullptr, nullptr);
+    ASSERT_NE(dc, plat::kNoDc);
+    EXPECT_EQ(plat::GetDeviceCaps(dc, plat::TECHNOLOGY), plat::DT_RASPRINTER);
+    EXPECT_EQ(plat::GetDeviceCaps(dc, plat::HORZRES), 60);
+    EXPECT_EQ(plat::GetDeviceCaps(dc, plat::VERTRES), 40);
+    EXPECT_EQ(plat::GetDeviceCaps(dc, plat::LOGPIXELSX), 50);
+    EXPECT_EQ(plat::GetDeviceCaps(dc, plat::LOGPIXELSY), 25);
+    EXPECT_EQ(plat::GetDeviceCaps(dc, plat::BITSPIXEL), 24);
+    EXPECT_TRUE(plat::DeleteDC(dc));
+    EXPECT_EQ(plat::CreateDC("winspool", "Office", nullptr, nullptr), plat::kNoDc);
+    EXPECT_EQ(plat::CreatePageDC(0, 10, 10, 10), plat::kNoDc);
+    EXPECT_EQ(plat::CreatePageDC(100000, 100000, 600, 600), plat::kNoDc); // too large a page
+}
+
+TEST_F(PrintTest, PagesBecomeOnePdfNamedAfterTheDocument) {
+    const plat::DcHandle dc = plat::CreateDC("quarn", nullptr, nullptr, nullptr);
+    ASSERT_EQ(PrintPages(dc, "Battle; of \"Hastings\"", {plat::Rgb(255, 0, 0), plat::Rgb(0, 0, 255)}), 1);
+    plat::DeleteDC(dc);
+    const auto files = plat::GetLastPrintedFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(fs::path(files[0]).filename(), "Battle_ of _Hastings_.pdf");
+    const std::string pdf = Read(files[0]);
+    EXPECT_EQ(pdf.rfind("%PDF-1.4", 0), 0u);
+    EXPECT_NE(pdf.find("/Count 2"), std::string::npos);
+    EXPECT_NE(pdf.find("/MediaBox [0 0 86.4000 115.2000]"), std::string::npos);
+    EXPECT_NE(pdf.find("/Title (Battle; of \"Hastings\")"), std::string::npos);
+
+    // The same name again goes to a new file.
+    const plat::DcHandle again = plat::CreateDC("quarn", nullptr, nullptr, nullptr);
+    ASSERT_EQ(PrintPages(again, "Battle; of \"Hastings\"", {0}), 1);
+    plat::DeleteDC(again);
+    EXPECT_EQ(fs::path(plat::GetLastPrintedFiles().at(0)).filename(), "Battle_ of _Hastings_-2.pdf");
+}
+
+TEST_F(PrintTest, PngPagesAndTheirResolution) {
+    plat::PrinterSettings s = plat::GetDefaultPrinterSettings();
+    s.m_Format = plat::PrinterSettings::Format::Png;
+    plat::SetDefaultPrinterSettings(s);
+    const plat::DcHandle dc = plat::CreateDC("quarn", nullptr, nullptr, nullptr);
+    ASSERT_EQ(PrintPages(dc, "", {plat::Rgb(0, 255, 0), 0}), 1);
+    plat::DeleteDC(dc);
+    const auto files = plat::GetLastPrintedFiles();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(fs::path(files[0]).filename(), "Document-page1.png");
+    EXPECT_EQ(fs::path(files[1]).filename(), "Document-page2.png");
+    const std::string png = Read(files[0]);
+    ASSERT_GT(png.size(), 33u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\x3C\0\0\0\x28", 8)); // 60 x 40
+    EXPECT_NE(png.find("pHYs"), std::string::npos);
+}
+
+TEST_F(PrintTest, AnAbortedDocumentLeavesNothing) {
+    plat::PrinterSettings s = plat::GetDefaultPrinterSettings();
+    s.m_Format = plat::PrinterSettings::Format::Png;
+    plat::SetDefaultPrinterSettings(s);
+    const plat::DcHandle dc = plat::CreateDC("quarn", nullptr, nullptr, nullptr);
+    static int calls = 0;
+    calls = 0;
+    ASSERT_EQ(plat::SetAbortProc(dc, [](plat::DcHandle, int) { return ++calls < 2; }), 1);
+    plat::DocInfo doc;
+    ASSERT_GT(plat::StartDoc(dc, &doc), 0);
+    ASSERT_GT(plat::StartPage(dc), 0);
+    EXPECT_GT(plat::EndPage(dc), 0);
+    ASSERT_GT(plat::StartPage(dc), 0);
+    EXPECT_EQ(plat::EndPage(dc), plat::SP_APPABORT);
+    EXPECT_EQ(plat::AbortDoc(dc), 1);
+    plat::DeleteDC(dc);
+    EXPECT_TRUE(fs::is_empty(m_Folder));
+}
+
+TEST_F(PrintTest, ThePrintCommandGetsTheFileAsOneArgument) {
+    const std::string target = m_Folder + "/spool";
+    fs::create_directory(target);
+    plat::PrinterSettings s = plat::GetDefaultPrinterSettings();
+    s.m_Command = {"cp", "-t", target};
+    plat::SetDefaultPrinterSettings(s);
+    const plat::DcHandle dc = plat::CreateDC("quarn", nullptr, nullptr, nullptr);
+    ASSERT_EQ(PrintPages(dc, "x $(touch y) z", {0}), 1);
+    plat::DeleteDC(dc);
+    EXPECT_TRUE(fs::exists(target + "/x __touch y_ z.pdf"));
+    EXPECT_FALSE(fs::exists("y"));
+
+    s.m_Command = {"false"};
+    plat::SetDefaultPrinterSettings(s);
+    const plat::DcHandle failing = plat::CreateDC("quarn", nullptr, nullptr, nullptr);
+    EXPECT_EQ(PrintPages(failing, "z", {0}), plat::SP_ERROR);
+    plat::DeleteDC(failing);
+}
+
+TEST_F(PrintTest, PrintDialogBlocksCarryTheSettings) {
+    plat::PrintDialogRecord record;
+    record.m_Flags = plat::PD_RETURNDEFAULT | plat::PD_RETURNDC;
+    ASSERT_TRUE(plat::PrintDlg(&record));
+    ASSERT_NE(record.m_DC, plat::kNoDc);
+    EXPECT_EQ(plat::GetDeviceCaps(record.m_DC, plat::LOGPIXELSX), 50);
+    plat::DeleteDC(record.m_DC);
+
+    // The set-up dialog changes them; a cancel keeps the blocks as they were.
+    plat::SetPrintSetupDialog([](plat::WindowHandle, plat::PrinterSettings* s) {
+        s->m_DpiX = s->m_DpiY = 75;
+        s->m_Command = {"lp", "-d", "office"};
+        return true;
+    });
+    record.m_Flags = plat::PD_PRINTSETUP;
+    ASSERT_TRUE(plat::PrintDlg(&record));
+    const auto* mode = static_cast<const plat::DevMode*>(plat::GlobalLock(record.m_DevMode));
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->m_DpiX, 75);
+    EXPECT_STREQ(mode->m_Command, "lp -d office");
+    EXPECT_EQ(plat::SettingsFromDevMode(mode).m_Command.size(), 3u);
+    plat::GlobalUnlock(record.m_DevMode);
+
+    plat::SetPrintSetupDialog([](plat::WindowHandle, plat::PrinterSettings*) { return false; });
+    const plat::MemoryHandle before = record.m_DevMode;
+    EXPECT_FALSE(plat::PrintDlg(&record));
+    EXPECT_EQ(plat::CommDlgExtendedError(), 0u);
+    EXPECT_EQ(record.m_DevMode, before);
+
+    // A block too small to be a device mode is a set-up failure.
+    plat::GlobalFree(record.m_DevMode);
+    record.m_DevMode = plat::GlobalAlloc(plat::GHND, 4);
+    EXPECT_FALSE(plat::PrintDlg(&record));
+    EXPECT_EQ(plat::CommDlgExtendedError(), plat::PDERR_SETUPFAILURE);
+    plat::GlobalFree(record.m_DevMode);
+    plat::GlobalFree(record.m_DevNames);
+}
+
+// Answers the print set-up dialog: a bad resolution first, then good settings, or Cancel.
+class SetupAnswers : public plat::DialogScript {
+public:
+    void OnModal(plat::WindowHandle w, plat::ModalKind kind) override {
+        if (kind == plat::ModalKind::MessageBox) {
+            ++m_Complaints;
+            plat::PressDlgButton(w, plat::IDOK);
+            return;
+        }
+        if (kind != plat::ModalKind::Dialog) return;
+        m_Shown = plat::GetDlgItemString(w, 1001) + " " + plat::GetDlgItemString(w, 1002) + "x" +
+                  plat::GetDlgItemString(w, 1003);
+        if (m_Cancel) {
+            plat::PressDlgButton(w, plat::IDCANCEL);
+            return;
+        }
+        plat::SetDlgItemText(w, 1001, "many");
+        plat::PressDlgButton(w, plat::IDOK); // refused: the dialog stays
+        plat::SetDlgItemText(w, 1001, "150x75");
+        plat::SetDlgItemText(w, 1002, "1275");
+        plat::CheckDlgButton(w, 1004, plat::BST_CHECKED);
+        plat::SetDlgItemText(w, 1006, "lp -d office");
+        plat::PressDlgButton(w, plat::IDOK);
+    }
+    bool m_Cancel = false;
+    int m_Complaints = 0;
+    std::string m_Shown;
+};
+
+TEST_F(PrintTest, TheSetupDialogShowsAndChangesTheSettings) {
+    plat::PrintDialogRecord record;
+    record.m_Flags = plat::PD_PRINTSETUP;
+    EXPECT_FALSE(plat::PrintDlg(&record)) << "no desktop to show it on";
+    EXPECT_EQ(plat::CommDlgExtendedError(), plat::CDERR_DIALOGFAILURE);
+
+    testsupport::HeadlessDesktop desktop;
+    SetupAnswers answers;
+    plat::SetDialogScript(&answers);
+    ASSERT_TRUE(plat::PrintDlg(&record));
+    EXPECT_EQ(answers.m_Shown, "50x25 60x40");
+    EXPECT_EQ(answers.m_Complaints, 1);
+    const auto* mode = static_cast<const plat::DevMode*>(plat::GlobalLock(record.m_DevMode));
+    ASSERT_NE(mode, nullptr);
+    const plat::PrinterSettings chosen = plat::SettingsFromDevMode(mode);
+    plat::GlobalUnlock(record.m_DevMode);
+    EXPECT_EQ(chosen.m_DpiX, 150);
+    EXPECT_EQ(chosen.m_DpiY, 75);
+    EXPECT_EQ(chosen.m_PageWidth, 1275);
+    EXPECT_EQ(chosen.m_PageHeight, 40);
+    EXPECT_EQ(chosen.m_Format, plat::PrinterSettings::Format::Png);
+    EXPECT_EQ(chosen.m_Folder, m_Folder);
+    EXPECT_EQ(chosen.m_Command, (std::vector<std::string>{"lp", "-d", "office"}));
+
+    // Cancel keeps the choice; the dialog shows it.
+    answers.m_Cancel = true;
+    const plat::MemoryHandle before = record.m_DevMode;
+    EXPECT_FALSE(plat::PrintDlg(&record));
+    EXPECT_EQ(plat::CommDlgExtendedError(), 0u);
+    EXPECT_EQ(record.m_DevMode, before);
+    EXPECT_EQ(answers.m_Shown, "150x75 1275x40");
+    plat::SetDialogScript(nullptr);
+    plat::GlobalFree(record.m_DevMode);
+    plat::GlobalFree(record.m_DevNames);
+}
+
+TEST(ClipboardTest, FormatsAreOwnedByTheClipboard) {
+    const plat::u32 rtf = plat::RegisterClipboardFormat("Rich Text Format");
+    EXPECT_GE(rtf, 0xC000u);
+    EXPECT_EQ(plat::RegisterClipboardFormat("rich text format"), rtf);
+    EXPECT_NE(plat::RegisterClipboardFormat("QV Text Markup"), rtf);
+    std::string name;
+    EXPECT_TRUE(plat::GetClipboardFormatName(rtf, &name));
+    EXPECT_EQ(name, "Rich Text Format");
+
+    auto text = [](const char* t) {
+        const plat::MemoryHandle m = plat::GlobalAlloc(plat::GHND, static_cast<plat::u32>(std::strlen(t) + 1));
+        std::strcpy(static_cast<char*>(plat::GlobalLock(m)), t);
+        plat::GlobalUnlock(m);
+        return m;
+    };
+    static std::string desktop;
+    plat::SetDesktopClipboardSink([](const std::string& utf8) { desktop = utf8; });
+
+    const plat::MemoryHandle refused = text("refused");
+    EXPECT_FALSE(plat::SetClipboardData(plat::CF_TEXT, refused)); // not open
+    plat::GlobalFree(refused);
+
+    ASSERT_TRUE(plat::OpenClipboard(plat::kNoWindow));
+    EXPECT_FALSE(plat::OpenClipboard(plat::kNoWindow));
+    ASSERT_TRUE(plat::EmptyClipboard());
+    EXPECT_TRUE(plat::SetClipboardData(plat::CF_TEXT, text("first")));
+    EXPECT_TRUE(plat::SetClipboardData(rtf, text("{\\rtf1}")));
+    EXPECT_TRUE(plat::SetClipboardData(plat::CF_TEXT, text("caf\xE9"))); // replaces and frees "first"
+    EXPECT_TRUE(plat::SetClipboardPalette(plat::CreatePalette(std::vector<plat::PaletteEntry>(4).data(), 4)));
+    EXPECT_TRUE(plat::CloseClipboard());
+    EXPECT_EQ(desktop, "caf\xC3\xA9");
+
+    EXPECT_EQ(plat::CountClipboardFormats(), 3u);
+    EXPECT_EQ(plat::EnumClipboardFormats(0), plat::CF_TEXT);
+    EXPECT_EQ(plat::EnumClipboardFormats(plat::CF_TEXT), rtf);
+    EXPECT_EQ(plat::EnumClipboardFormats(rtf), plat::CF_PALETTE);
+    EXPECT_EQ(plat::EnumClipboardFormats(plat::CF_PALETTE), 0u);
+    EXPECT_STREQ(static_cast<const char*>(plat::GlobalLock(plat::GetClipboardData(plat::CF_TEXT))), "caf\xE9");
+    plat::GlobalUnlock(plat::GetClipboardData(plat::CF_TEXT));
+    EXPECT_NE(plat::GetClipboardPalette(), plat::kNoPalette);
+    EXPECT_FALSE(plat::IsClipboardFormatAvailable(plat::CF_DIB));
+
+    // Emptying frees everything; the desktop hears nothing without new text.
+    desktop.clear();
+    ASSERT_TRUE(plat::OpenClipboard(plat::kNoWindow));
+    ASSERT_TRUE(plat::EmptyClipboard());
+    ASSERT_TRUE(plat::CloseClipboard());
+    EXPECT_EQ(plat::CountClipboardFormats(), 0u);
+    EXPECT_EQ(desktop, "");
+    plat::SetDesktopClipboardSink(nullptr);
+}
+
+} // namespace

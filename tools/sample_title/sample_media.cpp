@@ -1,0 +1,145 @@
+#include "sample_media.h"
+
+#include "ani_writer.h"
+#include "riff_writer.h"
+
+#include <cmath>
+#include <fstream>
+
+namespace sampletitle {
+
+using testsupport::ActionRecord;
+using testsupport::HandlerRecord;
+using testsupport::RecordWriter;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::vector<std::int16_t> Tone(std::uint32_t samples, double hertz, double amplitude, bool decay) {
+    std::vector<std::int16_t> out(samples);
+    for (std::uint32_t i = 0; i < samples; ++i) {
+        const double fade = decay ? 1.0 - static_cast<double>(i) / samples : 1.0;
+        out[i] = static_cast<std::int16_t>(
+            std::lround(amplitude * fade * std::sin(2 * kPi * hertz * i / kSoundRate)));
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> Bytes(const std::vector<std::int16_t>& samples, std::size_t from,
+                                std::size_t count) {
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = from; i < from + count && i < samples.size(); ++i)
+        testsupport::Put16(out, static_cast<std::uint16_t>(samples[i]));
+    return out;
+}
+
+std::vector<std::uint8_t> PcmFormat() {
+    testsupport::WaveFormat f;
+    f.rate = kSoundRate;
+    f.byteRate = kSoundRate * 2;
+    f.align = 2;
+    f.bits = 16;
+    return testsupport::WriteWaveFormat(f);
+}
+
+std::vector<std::uint8_t> Wave(const std::vector<std::int16_t>& samples) {
+    return testsupport::WriteRiff("WAVE",
+                                  {{"fmt ", PcmFormat()}, {"data", Bytes(samples, 0, samples.size())}});
+}
+
+// A bar through the frame's centre, turned by a step of 18 degrees each frame.
+std::uint8_t BarPixel(int frame, int x, int y) {
+    const double angle = frame * kPi / 10;
+    const double cx = x - kAnimationSide / 2.0 + 0.5, cy = y - kAnimationSide / 2.0 + 0.5;
+    const double across = -cx * std::sin(angle) + cy * std::cos(angle);
+    const double along = cx * std::cos(angle) + cy * std::sin(angle);
+    return std::fabs(across) < 4 && std::fabs(along) < kAnimationSide / 2.0 - 4 ? kAnimationBar
+                                                                                : kAnimationGround;
+}
+
+std::vector<std::uint8_t> Animation() {
+    testsupport::AniSpec spec;
+    spec.framesPerSecond = kAnimationFps;
+    spec.leadInSeconds = kAnimationLeadIn / kAnimationFps;
+    spec.format = PcmFormat();
+    const std::vector<std::int16_t> sound = AnimationSamples();
+    const std::size_t perFrame = kSoundRate / kAnimationFps;
+    for (int i = 0; i < kAnimationLeadIn + kAnimationFrames; ++i) {
+        testsupport::AniFrameSpec f;
+        f.sound = Bytes(sound, perFrame * static_cast<std::size_t>(i), perFrame);
+        if (i >= kAnimationLeadIn) {
+            const int frame = i - kAnimationLeadIn;
+            f.right = f.bottom = kAnimationSide;
+            f.picture = testsupport::RlePicture(kAnimationSide, kAnimationSide,
+                                                [frame](int x, int y) { return BarPixel(frame, x, y); });
+        }
+        spec.frames.push_back(f);
+    }
+    return testsupport::WriteAni(spec);
+}
+
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (out) return true;
+    if (error) *error = "cannot write " + path;
+    return false;
+}
+
+ActionRecord PlayWave(const char* name, std::uint16_t channel, bool headers) {
+    // File name, channel, resource key, repeat count, the base's first word.
+    return {kPlayWavech, RecordWriter(headers).String(name).U16(channel).U16(0).U16(1).U16(0).Data()};
+}
+
+} // namespace
+
+std::vector<std::int16_t> NarrationSamples() {
+    return Tone(kSoundRate, 330, 9000, false);
+}
+
+std::vector<std::int16_t> ClickSamples() {
+    return Tone(kSoundRate / 10, 1200, 12000, true);
+}
+
+std::vector<std::int16_t> AnimationSamples() {
+    return Tone(kSoundRate / kAnimationFps * (kAnimationLeadIn + kAnimationFrames), 550, 6000, false);
+}
+
+void AddMediaNames(testsupport::TitleFileDescription& title) {
+    title.m_NameTables[1].push_back({"playwavech", kPlayWavech});
+    title.m_NameTables[1].push_back({"playpics", kPlayPics});
+    title.m_NameTables[5].push_back({"wavechannelres", 1});
+    title.m_NameTables[5].push_back({"anires", 2});
+}
+
+std::vector<HandlerRecord> FrontPageMedia(std::uint16_t onOpen, bool headers) {
+    // File name; start, end and repeat; resource key; option; channel; end mode; rewind-owner; origin;
+    // rectangle.
+    const ActionRecord animation{kPlayPics, RecordWriter(headers)
+                                                .String("SPIN")
+                                                .U16(1)
+                                                .U16(0)
+                                                .U16(1)
+                                                .U16(0)
+                                                .U16(0)
+                                                .U16(1)
+                                                .U16(0)
+                                                .U16(0)
+                                                .Point(kAnimationLeft, kAnimationTop)
+                                                .Rect(0, 0, 0, 0)
+                                                .Data()};
+    return {HandlerRecord{onOpen, {animation, PlayWave("NARRATE", 1, headers)}}};
+}
+
+ActionRecord ButtonSound(bool headers) {
+    return PlayWave("CLICK", 2, headers);
+}
+
+bool WriteMediaFiles(const std::string& folder, std::string* error) {
+    return WriteFile(folder + "/NARRATE.WAV", Wave(NarrationSamples()), error) &&
+           WriteFile(folder + "/CLICK.WAV", Wave(ClickSamples()), error) &&
+           WriteFile(folder + "/SPIN.ANI", Animation(), error);
+}
+
+} // namespace sampletitle

@@ -1,0 +1,43 @@
+#pragma once
+
+// The sounds and the picture animation of the sample title: the front page plays a spinning-bar animation
+// with its own sound, then a narration; every navigation button clicks before it changes the page. All are
+// made here, as WAVE and animation files in the pages' picture folder.
+
+#include "record_writer.h"
+#include "title_file_writer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sampletitle {
+
+// The sounds' format: 16-bit mono PCM at this rate.
+inline constexpr std::uint32_t kSoundRate = 22050;
+// The animation: frames per second, lead-in frames (sound only), picture frames, its place in the content
+// panel and the size of its frames.
+inline constexpr int kAnimationFps = 10, kAnimationLeadIn = 10, kAnimationFrames = 10;
+inline constexpr int kAnimationLeft = 420, kAnimationTop = 20, kAnimationSide = 64;
+
+// The samples of each sound, as they stand in its file.
+std::vector<std::int16_t> NarrationSamples();
+std::vector<std::int16_t> ClickSamples();
+std::vector<std::int16_t> AnimationSamples(); // the frames' sound in order
+// The palette index of the animation's bar and of its ground.
+inline constexpr std::uint8_t kAnimationBar = 249, kAnimationGround = 246;
+
+// Ids the title's name tables give the media actions and resources.
+enum : std::uint16_t { kPlayWavech = 2, kPlayPics = 3 };
+void AddMediaNames(testsupport::TitleFileDescription& title);
+// The front page's content panel handlers: on opening, the animation, then the narration.
+std::vector<testsupport::HandlerRecord> FrontPageMedia(std::uint16_t onOpen, bool headers);
+// The style of buttons whose click stops the media that play (dropping the actions that wait behind them)
+// and still works: reset resources and always active.
+inline constexpr std::uint32_t kStopsMedia = 0x4 | 0x1;
+// The click of a navigation button, before its page change.
+testsupport::ActionRecord ButtonSound(bool headers);
+// Writes the sounds and the animation into the folder (it exists).
+bool WriteMediaFiles(const std::string& folder, std::string* error);
+
+} // namespace sampletitle
