@@ -145,6 +145,14 @@ QVCDecoder* CreateDecoder(const QVCMediaTag& tag, QVCByteStream* stream) {
     return nullptr;
 }
 
+bool IsDecoderRegistered(const QVCMediaTag& tag) {
+    RegisterEngineCodecs();
+    if (g_Decoders == nullptr) return false;
+    for (u32 i = 0; i < g_Decoders->GetCount(); ++i)
+        if (static_cast<QVCDecoderRegistration*>(*g_Decoders->GetAt(i))->m_Tag.Matches(tag)) return true;
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Converters
 

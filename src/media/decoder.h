@@ -87,6 +87,8 @@ public:
 
 // The decoder of the first registration matching the tag, made for the stream; null when none.
 QVCDecoder* CreateDecoder(const QVCMediaTag& tag, QVCByteStream* stream);
+// Whether some registration matches the tag.
+bool IsDecoderRegistered(const QVCMediaTag& tag);
 
 class QVCConverter {
 public:

@@ -30,13 +30,8 @@ u16 QVCMediaSource::Open(const char* path, u32 flags, u32 mode, u32 bufferSize) 
     RegisterEngineCodecs();
     if (m_Stream) Close(0);
     m_Error = 0;
-    m_Stream = CreateStreamForPath(path, nullptr);
-    if (m_Stream == nullptr) return Fail(kMediaNoMemory);
-    QVCWideName name;
-    name.SetFromNarrow(path);
-    if (const u16 e = m_Stream->OpenPath(name, mode, bufferSize)) return Fail(e);
+    if (const u16 e = OpenStream(path, mode, bufferSize)) return e;
     u32 position = 0;
-    if (const u16 e = m_Stream->Seek(0, 0, &position)) return Fail(e);
     u8 first[8] = {};
     u32 got = 0;
     if (const u16 e = m_Stream->Read(first, 1, sizeof first, &got)) return Fail(e);
@@ -52,6 +47,17 @@ u16 QVCMediaSource::Open(const char* path, u32 flags, u32 mode, u32 bufferSize) 
     if (const u16 e = m_Converter->Begin(m_Decoder)) return Fail(e);
     SeekBlock(0);
     return GetError();
+}
+
+u16 QVCMediaSource::OpenStream(const char* path, u32 mode, u32 bufferSize) {
+    m_Stream = CreateStreamForPath(path, nullptr);
+    if (m_Stream == nullptr) return Fail(kMediaNoMemory);
+    QVCWideName name;
+    name.SetFromNarrow(path);
+    if (const u16 e = m_Stream->OpenPath(name, mode, bufferSize)) return Fail(e);
+    u32 position = 0;
+    if (const u16 e = m_Stream->Seek(0, 0, &position)) return Fail(e);
+    return 0;
 }
 
 u16 QVCMediaSource::Close(u16 flag) {

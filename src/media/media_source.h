@@ -46,6 +46,8 @@ public:
 
 protected:
     u16 Fail(u16 code) { return m_Error = code; }
+    // Makes the stream for the path with the factory and opens it at 0.
+    u16 OpenStream(const char* path, u32 mode, u32 bufferSize);
 
     QVCByteStream* m_Stream = nullptr;
     QVCMediaTag* m_FileTag = nullptr;

@@ -33,6 +33,8 @@
 #include "platform/gdi/gdi.h"
 #include "platform/window/single_instance.h"
 #include "platform/window/window_manager.h"
+#include "media/video_io.h"
+#include "media/video_resource.h"
 #include "shell/bitmap.h"
 #include "shell/developer_options.h"
 #include "shell/main_window_dispatcher.h"
@@ -159,6 +161,7 @@ bool CreateApplication(QVCStartRecord* start) {
     RegisterPopupPageType();
     RegisterAnimHotspotClass();
     RegisterBitmapClass();
+    RegisterVideo();
     RegisterMediaActions();
     InstallPlayPicsAnimation();
     SetShellServices(&TheShellServices());
@@ -308,6 +311,7 @@ void ShutdownApplication() {
         SetApplication(nullptr);
         FreeMemoryReserve();
     }
+    RemoveVideoIoProcs();
     FreePrinterDialogRecord();
     SetShellServices(nullptr);
 }

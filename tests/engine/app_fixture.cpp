@@ -236,7 +236,9 @@ void AppFixture::Build() {
     hotspot.handlers = {{kOnClick, {{kLogAction, 50}}}};
     PageRecord first = PageOf("Front", kMainTemplate, 0, 0, 100);
     first.m_FolderRef = 2;
-    first.m_Panels = {{1, Panel(1, {Box(7, QVCRect(10, 10, 110, 60)), hotspot})}};
+    std::vector<ObjectSpec> firstObjects = {Box(7, QVCRect(10, 10, 110, 60)), hotspot};
+    firstObjects.insert(firstObjects.end(), m_FirstPageExtras.begin(), m_FirstPageExtras.end());
+    first.m_Panels = {{1, Panel(1, firstObjects)}};
     PageRecord unknownPanel = PageOf("Unknown", kChildTemplate, 0, 0, 800);
     unknownPanel.m_Panels = {{44, Panel(5, {})}};
 

@@ -151,6 +151,7 @@ public:
     testsupport::TitleFileDescription m_Title;
     testsupport::ProductRecord m_Product;
     std::vector<std::optional<std::vector<std::uint8_t>>> m_Objects;
+    std::vector<enginetest::ObjectSpec> m_FirstPageExtras; // more objects on the first page's panel 1
     QVCProduct* m_App = nullptr;
     TestTitle* m_TitleObject = nullptr; // owned by the application
     u16 m_PackedFileSwitch = 0;         // handed to the application before its start-up

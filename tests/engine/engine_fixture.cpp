@@ -252,6 +252,10 @@ void WriteHandlers(testsupport::RecordWriter& w, const std::vector<HandlerSpec>&
 }
 
 void WriteObject(testsupport::RecordWriter& w, const ObjectSpec& o) {
+    if (o.tailOnly) {
+        w.Bytes(o.tail.data(), o.tail.size());
+        return;
+    }
     testsupport::DisplayObjectRecord r;
     r.m_Window = o.window;
     r.m_Id = o.id;
@@ -264,6 +268,7 @@ void WriteObject(testsupport::RecordWriter& w, const ObjectSpec& o) {
     r.m_Mask = o.mask;
     r.m_Handlers = HandlerRecords(o.handlers);
     testsupport::WriteDisplayObject(w, r);
+    w.Bytes(o.tail.data(), o.tail.size());
 }
 
 std::vector<std::uint8_t> PanelRecord(std::uint16_t captureFlag, std::int16_t panelId,

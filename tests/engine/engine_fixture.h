@@ -164,6 +164,8 @@ struct ObjectSpec {
     QVCRect rect;
     testsupport::RegionMaskRecord mask;
     std::vector<HandlerSpec> handlers;
+    std::vector<std::uint8_t> tail; // the class's own record, after the display object's
+    bool tailOnly = false;          // a class whose record is its own alone
 };
 
 std::vector<testsupport::HandlerRecord> HandlerRecords(const std::vector<HandlerSpec>& handlers);

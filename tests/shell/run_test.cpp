@@ -4,6 +4,7 @@
 #include "platform/window/single_instance.h"
 #include "platform/window/window_manager.h"
 #include "sample_title.h"
+#include "sample_video.h"
 #include "virtual_display.h"
 
 #include <cstdlib>
@@ -163,6 +164,23 @@ TEST_F(RunTest, HeadlessTourReachesEveryPageItClicks) {
     ASSERT_TRUE(ReadPng(shots + "3.png", &image));
     EXPECT_TRUE(Same(image.At(60, 450), sampletitle::Colour{192, 192, 192}));
     EXPECT_TRUE(Same(image.At(5, 40), sampletitle::Colour{0, 0, 0}));
+}
+
+// The science page plays its clip when it opens: after the clip's end its window shows the last frame,
+// red on the left and green on the right, at the video window of the content panel.
+TEST_F(RunTest, SciencePagePlaysItsVideoToTheEnd) {
+    const std::string shot = m_Dir + "/video.png";
+    const std::string tour = Click(500, sampletitle::kSciencePage) + "3500 screenshot " + shot + "\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    Image image;
+    ASSERT_TRUE(ReadPng(shot, &image)) << m_Output;
+    EXPECT_EQ(PageShown(shot), sampletitle::kSciencePage);
+    const int x = 1 + sampletitle::kContentLeft + sampletitle::kVideoLeft;
+    const int y = 21 + sampletitle::kContentTop + sampletitle::kVideoTop;
+    EXPECT_TRUE(Same(image.At(x + 5, y + 20), sampletitle::Colour{255, 0, 0}));
+    EXPECT_TRUE(Same(image.At(x + sampletitle::kVideoWidth - 5, y + 20), sampletitle::Colour{0, 255, 0}));
+    EXPECT_TRUE(Same(image.At(x + sampletitle::kVideoWidth / 2 - 1, y + sampletitle::kVideoHeight - 1),
+                     sampletitle::Colour{255, 0, 0}));
 }
 
 TEST_F(RunTest, TheHotspotOpensThePopupPageAndItsCloseBoxClosesIt) {

@@ -1,4 +1,5 @@
 #include "sample_title.h"
+#include "sample_video.h"
 
 #include "platform/headless/headless_backend.h"
 #include "record_writer.h"
@@ -286,6 +287,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     AddMediaNames(title);
     // The pages' picture folder, inside the data folder (the title's CD).
     title.m_Strings = {"Quarn", "PICS\\"};
+    AddVideoNames(title);
 
     testsupport::ProductRecord product;
     product.m_ProductRef = 1;
@@ -326,9 +328,11 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         p.m_PageType = kBasePage;
         p.m_TemplateId = static_cast<std::int16_t>(1 + page);
         p.m_FolderRef = 2;
+        PanelRecord content = ContentPanel(page, headers);
+        if (page == kSciencePage) AddScienceVideo(title, content, kContentPanel, headers);
         p.m_Panels = {{kDisplayPanel, MastheadPanel(headers)},
                       {kDisplayPanel, NavigationPanel(headers)},
-                      {kDisplayPanel, ContentPanel(page, headers)}};
+                      {kDisplayPanel, content}};
         title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
     }
     {
@@ -344,6 +348,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     // The pictures on the CD.
     std::string pngError;
     if (!WriteFile(cdFolder + "/PICS/MAST.DIB", BmpOf(Masthead()), error)) return false;
+    if (!WriteVideoFiles(cdFolder + "/PICS", error)) return false;
     for (int page = 0; page < kPageCount; ++page) {
         if (!WriteFile(cdFolder + "/PICS/BUTTON" + std::to_string(page) + ".DIB", BmpOf(ButtonPicture(page)),
                        error))

@@ -1,0 +1,284 @@
+#include "desktop_fixture.h"
+#include "avi_writer.h"
+#include "temp_drive.h"
+#include "video_maker.h"
+
+#include "platform/gdi/gdi.h"
+#include "platform/mci/mci.h"
+#include "platform/mmio/mmio.h"
+#include "platform/window/window_manager.h"
+
+#include <gtest/gtest.h>
+
+using namespace plat;
+using plat_test::DesktopTest;
+using testsupport::MakeVideo;
+using testsupport::TempDrive;
+using testsupport::VideoSpec;
+
+namespace {
+
+
+class MciTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        m_parent = Make(WS_VISIBLE | WS_CLIPCHILDREN, {0, 0, 320, 240});
+    }
+    void TearDown() override {
+        for (MciDeviceId id : m_open)
+            MciSendCommand(id, MCI_CLOSE, 0, nullptr);
+        EXPECT_EQ(MciOpenDeviceCount(), 0);
+        DesktopTest::TearDown();
+    }
+
+    std::string Video(const std::string& name, const VideoSpec& spec) {
+        std::string error;
+        EXPECT_TRUE(MakeVideo(m_drive.HostPath(name), spec, &error)) << error;
+        return m_drive.Path(name);
+    }
+
+    u32 Open(const std::string& element, MciDeviceId* id) {
+        MciOpenParms p;
+        p.lpstrDeviceType = "AVIVideo";
+        p.lpstrElementName = element.c_str();
+        p.dwStyle = WS_CHILD;
+        p.hWndParent = m_parent;
+        const u32 r = MciSendCommand(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT | MCI_DGV_OPEN_WS | MCI_DGV_OPEN_PARENT, &p);
+        *id = p.wDeviceID;
+        if (r == 0) {
+            m_open.push_back(p.wDeviceID);
+            MciSetParms set;
+            set.dwTimeFormat = MCI_FORMAT_FRAMES;
+            EXPECT_EQ(MciSendCommand(*id, MCI_SET, MCI_SET_TIME_FORMAT, &set), 0u);
+        }
+        return r;
+    }
+
+    static std::uintptr_t Status(MciDeviceId id, u32 item) {
+        MciStatusParms p;
+        p.dwItem = item;
+        EXPECT_EQ(MciSendCommand(id, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT, &p), 0u);
+        return p.dwReturn;
+    }
+
+    // Runs the message loop on the virtual clock until the device stops playing.
+    void PlayOut(MciDeviceId id) {
+        for (int guard = 0; guard < 10000 && Status(id, MCI_STATUS_MODE) == MCI_MODE_PLAY; ++guard) {
+            Message m;
+            if (!GetMessage(&m, kNoWindow, 0, 0)) break;
+            DispatchMessage(&m);
+        }
+    }
+
+    TempDrive m_drive;
+    WindowHandle m_parent = kNoWindow;
+    std::vector<MciDeviceId> m_open;
+};
+
+// Each codec of the period, in its container, opens with its size and its length in frames, and a play
+// to the end leaves the position at the length.
+TEST_F(MciTest, CodecsOpenAndPlayToTheirEnd) {
+    const struct {
+        const char* file;
+        const char* codec;
+    } cases[] = {{"cinepak.avi", "cinepak"}, {"video1.avi", "msvideo1"}, {"anim.mov", "qtrle"}, {"rpza.mov", "rpza"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        VideoSpec spec;
+        spec.codec = c.codec;
+        spec.frames = 12;
+        MciDeviceId id = 0;
+        ASSERT_EQ(Open(Video(c.file, spec), &id), 0u);
+        EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), 12u);
+        EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 0u);
+        MciWhereParms where;
+        ASSERT_EQ(MciSendCommand(id, MCI_WHERE, MCI_DGV_WHERE_SOURCE, &where), 0u);
+        EXPECT_EQ(where.rc, (Rect{0, 0, 64, 48}));
+        const auto window = WindowFromParam(Status(id, MCI_DGV_STATUS_HWND));
+        EXPECT_TRUE(IsWindow(window));
+        EXPECT_EQ(GetParent(window), m_parent);
+        EXPECT_FALSE(IsWindowVisible(window));
+
+        MciPlayParms play;
+        play.dwFrom = 0;
+        play.dwTo = 12;
+        ASSERT_EQ(MciSendCommand(id, MCI_PLAY, MCI_FROM | MCI_TO, &play), 0u);
+        EXPECT_TRUE(IsWindowVisible(window)) << "a play shows the window";
+        EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_PLAY);
+        PlayOut(id);
+        EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
+        EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 12u);
+    }
+}
+
+// The picture lands in the window in the palette given: a red clip shows the palette's red.
+TEST_F(MciTest, FramesAreDrawnInTheGivenPalette) {
+    VideoSpec spec;
+    spec.source = "color=c=red";
+    spec.frames = 4;
+    MciDeviceId id = 0;
+    ASSERT_EQ(Open(Video("red.avi", spec), &id), 0u);
+    PaletteEntry entries[256];
+    for (int i = 0; i < 256; ++i)
+        entries[i] = {static_cast<u8>(i), static_cast<u8>(i), static_cast<u8>(i), PC_NOCOLLAPSE};
+    entries[77] = {255, 0, 0, PC_NOCOLLAPSE};
+    const PaletteHandle palette = CreatePalette(entries, 256);
+    MciSetVideoParms set;
+    set.dwItem = MCI_DGV_SETVIDEO_PALHANDLE;
+    set.dwValue = static_cast<std::uintptr_t>(palette);
+    ASSERT_EQ(MciSendCommand(id, MCI_SETVIDEO, MCI_DGV_SETVIDEO_ITEM | MCI_DGV_SETVIDEO_VALUE, &set), 0u);
+    const auto window = WindowFromParam(Status(id, MCI_DGV_STATUS_HWND));
+    MoveWindow(window, 100, 50, 64, 48, true);
+    MciPlayParms play;
+    play.dwFrom = 0;
+    play.dwTo = 4;
+    ASSERT_EQ(MciSendCommand(id, MCI_PLAY, MCI_FROM | MCI_TO, &play), 0u);
+    PlayOut(id);
+    Rect at;
+    ASSERT_TRUE(GetWindowRect(window, &at));
+    const Screen* screen = GetScreen();
+    const PaletteEntry& shown = screen->Entry(screen->PixelAt(at.left + 32, at.top + 24));
+    EXPECT_GT(shown.red, 200);
+    EXPECT_LT(shown.green, 40);
+    EXPECT_LT(shown.blue, 40);
+    MciSendCommand(id, MCI_CLOSE, 0, nullptr);
+    m_open.clear();
+    DeleteObject(palette);
+}
+
+// A play with MCI_NOTIFY tells its callback window how it ended: at its end, superseded by another play,
+// or aborted by a stop; a seek moves the position and stops.
+TEST_F(MciTest, NotificationsAndSeeks) {
+    VideoSpec spec;
+    spec.frames = 20;
+    MciDeviceId id = 0;
+    ASSERT_EQ(Open(Video("n.avi", spec), &id), 0u);
+    ClearLog();
+    MciPlayParms play;
+    play.dwCallback = m_parent;
+    play.dwFrom = 15;
+    play.dwTo = 20;
+    ASSERT_EQ(MciSendCommand(id, MCI_PLAY, MCI_NOTIFY | MCI_FROM | MCI_TO, &play), 0u);
+    PlayOut(id);
+    Pump();
+    auto notes = Only({MM_MCINOTIFY});
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].wParam, MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_EQ(notes[0].lParam, static_cast<LParam>(id));
+
+    ClearLog();
+    play.dwFrom = 0;
+    ASSERT_EQ(MciSendCommand(id, MCI_PLAY, MCI_NOTIFY | MCI_FROM | MCI_TO, &play), 0u);
+    ASSERT_EQ(MciSendCommand(id, MCI_PLAY, MCI_NOTIFY | MCI_FROM | MCI_TO, &play), 0u);
+    ASSERT_EQ(MciSendCommand(id, MCI_STOP, 0, nullptr), 0u);
+    Pump();
+    notes = Only({MM_MCINOTIFY});
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].wParam, MCI_NOTIFY_SUPERSEDED);
+    EXPECT_EQ(notes[1].wParam, MCI_NOTIFY_ABORTED);
+
+    MciSeekParms seek;
+    seek.dwTo = 7;
+    ASSERT_EQ(MciSendCommand(id, MCI_SEEK, MCI_TO | MCI_WAIT, &seek), 0u);
+    EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 7u);
+    EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
+    seek.dwTo = 21;
+    EXPECT_EQ(MciSendCommand(id, MCI_SEEK, MCI_TO | MCI_WAIT, &seek), MCIERR_OUTOFRANGE);
+    seek.dwTo = static_cast<u32>(-1);
+    EXPECT_EQ(MciSendCommand(id, MCI_SEEK, MCI_TO | MCI_WAIT, &seek), MCIERR_OUTOFRANGE);
+    play.dwFrom = 10;
+    play.dwTo = 5;
+    EXPECT_EQ(MciSendCommand(id, MCI_PLAY, MCI_FROM | MCI_TO, &play), MCIERR_OUTOFRANGE);
+}
+
+// A full-screen play covers the screen and ends early when the user clicks.
+TEST_F(MciTest, FullScreenPlayEndsOnAClick) {
+    VideoSpec spec;
+    spec.frames = 50;
+    MciDeviceId id = 0;
+    ASSERT_EQ(Open(Video("f.avi", spec), &id), 0u);
+    ClearLog();
+    MciPlayParms play;
+    play.dwCallback = m_parent;
+    play.dwFrom = 0;
+    play.dwTo = 50;
+    ASSERT_EQ(MciSendCommand(id, MCI_PLAY, MCI_NOTIFY | MCI_FROM | MCI_TO | MCI_MCIAVI_PLAY_FULLSCREEN, &play), 0u);
+    const WindowHandle full = WindowFromPoint({320, 240});
+    EXPECT_NE(full, m_parent);
+    SendMessage(full, WM_LBUTTONDOWN, 0, 0);
+    EXPECT_FALSE(IsWindow(full));
+    EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
+    Pump();
+    const auto notes = Only({MM_MCINOTIFY});
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].wParam, MCI_NOTIFY_ABORTED);
+}
+
+// Files that are missing, not video or damaged fail with the device's errors and leave nothing open.
+TEST_F(MciTest, BadFilesGiveErrors) {
+    MciDeviceId id = 0;
+    EXPECT_EQ(Open(m_drive.Path("missing.avi"), &id), MCIERR_FILE_NOT_FOUND);
+    m_drive.Write("text.avi", std::string(100, 'x'));
+    EXPECT_EQ(Open(m_drive.Path("text.avi"), &id), MCIERR_INVALID_FILE);
+    m_drive.Write("empty.avi", "");
+    EXPECT_EQ(Open(m_drive.Path("empty.avi"), &id), MCIERR_INVALID_FILE);
+
+    VideoSpec spec;
+    Video("good.avi", spec);
+    const std::string good = m_drive.Read("good.avi");
+    ASSERT_GT(good.size(), 1000u);
+    // Cut short, and with its frame data overwritten: opens fail cleanly or plays end.
+    for (std::size_t keep : {std::size_t{12}, std::size_t{200}, good.size() / 2}) {
+        m_drive.Write("cut.avi", good.substr(0, keep));
+        if (Open(m_drive.Path("cut.avi"), &id) == 0) {
+            MciPlayParms play;
+            MciSendCommand(id, MCI_PLAY, 0, &play);
+            PlayOut(id);
+        }
+    }
+    std::string noisy = good;
+    for (std::size_t i = 600; i < noisy.size(); i += 7)
+        noisy[i] = static_cast<char>(noisy[i] * 31 + 17);
+    m_drive.Write("noisy.avi", noisy);
+    if (Open(m_drive.Path("noisy.avi"), &id) == 0) {
+        MciPlayParms play;
+        MciSendCommand(id, MCI_PLAY, 0, &play);
+        PlayOut(id);
+    }
+    MciOpenParms wrongType;
+    wrongType.lpstrDeviceType = "waveaudio";
+    wrongType.lpstrElementName = "x.avi";
+    EXPECT_EQ(MciSendCommand(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, &wrongType), MCIERR_INVALID_DEVICE_NAME);
+    EXPECT_EQ(MciSendCommand(999, MCI_PLAY, 0, nullptr), MCIERR_INVALID_DEVICE_ID);
+    char text[512];
+    EXPECT_TRUE(MciGetErrorString(MCIERR_INVALID_FILE, text, sizeof text));
+    EXPECT_FALSE(MciGetErrorString(12345, text, sizeof text));
+}
+
+// MS RLE, the codec of the period that ffmpeg does not write: a hand-made clip decodes into the palette.
+TEST_F(MciTest, MsRleClipDecodes) {
+    m_drive.Write("rle.avi", testsupport::WriteRleAvi(64, 48, 5));
+    MciDeviceId id = 0;
+    ASSERT_EQ(Open(m_drive.Path("rle.avi"), &id), 0u);
+    EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), 5u);
+    const auto window = WindowFromParam(Status(id, MCI_DGV_STATUS_HWND));
+    MoveWindow(window, 10, 10, 64, 48, true);
+    MciPlayParms play;
+    play.dwFrom = 0;
+    play.dwTo = 5;
+    ASSERT_EQ(MciSendCommand(id, MCI_PLAY, MCI_FROM | MCI_TO, &play), 0u);
+    PlayOut(id);
+    EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 5u);
+    Rect at;
+    ASSERT_TRUE(GetWindowRect(window, &at));
+    const Screen* screen = GetScreen();
+    const PaletteEntry left = screen->Entry(screen->PixelAt(at.left + 5, at.top + 20));
+    const PaletteEntry right = screen->Entry(screen->PixelAt(at.left + 60, at.top + 20));
+    EXPECT_GT(left.red, 200);
+    EXPECT_LT(left.green, 60);
+    EXPECT_GT(right.green, 200);
+    EXPECT_LT(right.red, 60);
+}
+
+} // namespace
