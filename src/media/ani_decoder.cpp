@@ -328,6 +328,7 @@ std::uintptr_t QVCAniDecoder::GetItemInfo(u32 item, u16 id, void* out) {
 
 void QVCAniDecoder::PaintBackground(QVCSlate* frameSlate, const QVCRect& area) {
     QVCPanelObject* panel = nullptr;
+    if (m_Owner == nullptr) return;
     if (m_Owner->GetObjectKind() == kKindPanel)
         panel = static_cast<QVCPanelObject*>(m_Owner);
     else if (m_Owner->GetObjectKind() == kKindDisplay)

@@ -59,6 +59,19 @@ QVCMediaAction::QVCMediaAction(const QVCActionName& type, const QVCResourceTypeN
 }
 
 QVCMediaAction::~QVCMediaAction() {
+    // A loaded action goes with its owner; the copies it made may outlive both, bound to the resource of its
+    // name even when it never bound one itself.
+    if (!IsCopy()) {
+        QVCTypedList<QVCResource>& cache = ResourceCache();
+        for (QVCListNode* n = cache.GetHeadNode(); n != nullptr; n = n->m_Next) {
+            QVCResource* resource = QVCTypedList<QVCResource>::ItemOf(n);
+            const bool named = m_Resource != nullptr ? resource == m_Resource
+                                                     : resource->GetType().m_Id == m_ResourceType.m_Id &&
+                                                           resource->GetName() == m_FileName;
+            auto* media = named ? dynamic_cast<QVCMediaResource*>(resource) : nullptr;
+            if (media != nullptr) media->ForgetOwnerOf(this);
+        }
+    }
     if (m_Resource != nullptr) ReleaseResource(m_Resource);
 }
 

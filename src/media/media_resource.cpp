@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -147,6 +148,31 @@ i16 QVCMediaResource::FinishWhenDrained(u32 filledBlocks) {
     if (user != nullptr && m_Users.FindNode(user) != nullptr) user->Finish();
     m_CurrentUser = nullptr;
     return 0;
+}
+
+void QVCMediaResource::ForgetOwnerOf(const QVCAction* going) {
+    if (going == nullptr) return;
+    if (m_Requester == going) m_Requester = nullptr;
+    const QVCBaseObject* owner = going->GetOwner();
+    // A current user without an owner has lost it already (an object forgets its queued actions as it goes).
+    QVCAction* current = m_CurrentUser;
+    const bool stop = DrawsThroughOwner() && current != nullptr &&
+                      (current == going || current->GetOwner() == nullptr ||
+                       (owner != nullptr && current->GetOwner() == owner));
+    std::vector<QVCAction*> orphans;
+    if (stop && current != going) orphans.push_back(current);
+    for (QVCListNode* n = m_Users.GetHeadNode(); owner != nullptr && n != nullptr; n = n->m_Next) {
+        QVCAction* user = QVCTypedList<QVCAction>::ItemOf(n);
+        if (user->GetOwner() != owner) continue;
+        user->SetOwner(nullptr);
+        if (user != going && user != current) orphans.push_back(user);
+    }
+    if (!stop) return;
+    StopMedium();
+    m_CurrentUser = nullptr;
+    // As when a click stops the media: the actions queued after the copies go on.
+    for (QVCAction* user : orphans)
+        if (m_Users.FindNode(user) != nullptr) user->SetDone(1);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -339,9 +365,14 @@ i16 aniRes::Play(QVCAction* user) {
     return 1;
 }
 
-void aniRes::FinishPlaying() {
+void aniRes::StopMedium() {
     m_Channel.Stop();
     m_Frame.m_Bitmap.DeleteBitmap();
+    m_Anim.SetInfo(kInfoAniOwner, 0);
+}
+
+void aniRes::FinishPlaying() {
+    StopMedium();
     // The users are done too, so that an animation stopped by a click does not hold back the actions queued
     // after its own.
     QVCResource::FinishPlaying();

@@ -31,6 +31,9 @@ public:
     }
     i16 GetRepeat() const { return m_Repeat; }
     void SetRequester(QVCAction* action) { m_Requester = action; }
+    // The action, loaded with its owner, goes, and so does the owner: the users the owner has left here (the
+    // copies the scheduler performs) no longer refer to it. A medium that draws through the owner stops.
+    void ForgetOwnerOf(const QVCAction* going);
 
 protected:
     explicit QVCMediaResource(QVCMediaSource* source) : m_Source(source) {}
@@ -40,6 +43,10 @@ protected:
     virtual i16 ChannelBlocks() = 0;
     // Whether the sound goes round again: always when looping, else while the count, lowered, stays above 0.
     bool PlaysAgain();
+    // Whether playing for a user draws through that user's owner.
+    virtual bool DrawsThroughOwner() const { return false; }
+    // Stops the medium for nobody; the users are not told.
+    virtual void StopMedium() { m_Channel.Stop(); }
     // Finishes the current user when no filled block remains; 0 then.
     i16 FinishWhenDrained(u32 filledBlocks);
 
@@ -99,6 +106,8 @@ public:
 private:
     // The lead-in frames and one more, at least 2.
     i16 ChannelBlocks() override;
+    bool DrawsThroughOwner() const override { return true; }
+    void StopMedium() override;
     // The drawing context of the current user: its owner and the owner's slate; false without them.
     bool BeginDrawing(QVCSlate*& slate);
     void EndDrawing(QVCSlate* slate);

@@ -462,4 +462,81 @@ TEST_P(MediaActionTest, StopPicsPausesWhereItIsAndSeekPicsRewinds) {
     EXPECT_EQ(play->GetCurrentResource()->IsAtStart(), 1);
 }
 
+// A panel closes while its animation plays: the copy the scheduler performs outlives the panel and the action
+// loaded with it. The animation stops there and draws no more through the panel; the copy is done, so the
+// actions queued after it go on.
+TEST_P(MediaActionTest, AnAnimationStopsWhenThePanelItDrawsOnGoes) {
+    Samples sound;
+    Write("SPIN.ANI", Animation(10, 10, sound));
+    auto panel = std::make_unique<TestOwner>();
+    auto* play = Load<PlayPics>("PlayPics", PicsRecord("SPIN", 1, 0, -1, 0, 1), panel.get());
+    ASSERT_NE(play, nullptr);
+    QVCResource* resource = play->GetCurrentResource();
+    ASSERT_EQ(play->Start(), 1);
+    for (int i = 0; i < 50; ++i)
+        Step();
+    ASSERT_EQ(resource->IsPlaying(), 1) << "the copy plays";
+    QVCAction* copy = resource->GetCurrentUser();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, play);
+    Watcher watcher;
+    copy->WatchFinish(&watcher);
+    // The panel's handlers go with it.
+    m_Actions.clear();
+    panel.reset();
+    EXPECT_EQ(resource->IsPlaying(), 0);
+    EXPECT_EQ(watcher.m_Heard, "finish ") << "the copy is done";
+    for (int i = 0; i < 50; ++i)
+        Step();
+    EXPECT_EQ(AnyResourcePlaying(), 0);
+    EXPECT_EQ(ServiceResources(0), 0) << "nothing to stop, and no rewind of the panel that went";
+}
+
+// The same when the loaded action plays itself, and for a sound: a sound draws nothing, so it plays on to its
+// end for a copy whose panel went, and that copy finishes as usual.
+TEST_P(MediaActionTest, MediaOfAPanelThatGoesStopOrPlayOnWithoutIt) {
+    Samples sound;
+    Write("SPIN.ANI", Animation(10, 10, sound));
+    const Samples chime = Tone(6000, 3);
+    Write("CHIME.WAV", Wave(chime));
+    {
+        auto panel = std::make_unique<TestOwner>();
+        auto* play = Load<PlayPics>("PlayPics", PicsRecord("SPIN", 1, 0, -1, 0, 1), panel.get());
+        ASSERT_NE(play, nullptr);
+        play->Execute();
+        for (int i = 0; i < 30; ++i)
+            Step();
+        ASSERT_EQ(play->IsRunning(), 1);
+        m_Actions.clear();
+        panel.reset();
+        for (int i = 0; i < 30; ++i)
+            Step();
+        EXPECT_EQ(AnyResourcePlaying(), 0);
+    }
+    auto panel = std::make_unique<TestOwner>();
+    auto* wave = Load("PlayWavech", WaveRecord("CHIME", 1, 1, 1), panel.get());
+    ASSERT_NE(wave, nullptr);
+    ASSERT_EQ(wave->Start(), 1);
+    Step();
+    Step();
+    ASSERT_EQ(wave->GetCurrentResource(), nullptr) << "the copy binds";
+    QVCResource* resource = ResourceCache().GetFirst();
+    ASSERT_NE(resource, nullptr);
+    QVCAction* copy = resource->GetCurrentUser();
+    ASSERT_TRUE(copy != nullptr && copy != wave);
+    Watcher watcher;
+    copy->WatchFinish(&watcher);
+    m_Actions.clear();
+    panel.reset();
+    EXPECT_EQ(resource->IsPlaying(), 1);
+    for (int i = 0; i < 200; ++i)
+        Step();
+    EXPECT_EQ(watcher.m_Heard, "finish ");
+    EXPECT_EQ(AnyResourcePlaying(), 0);
+    const Samples heard = Heard();
+    ASSERT_GE(heard.size(), chime.size());
+    const Samples end(heard.end() - static_cast<std::ptrdiff_t>(chime.size()), heard.end());
+    EXPECT_TRUE(end == chime) << "the whole sound, after the animation's: " << Parting(end, chime);
+}
+
 } // namespace
