@@ -181,6 +181,15 @@ void QVCActionScheduler::Run() {
     m_Posted = 0;
 }
 
+void QVCActionScheduler::ForgetOwner(const QVCBaseObject* owner) {
+    if (owner == nullptr) return;
+    // The actions stay queued: a media action has its resource bound already and plays on without it.
+    for (QVCActionLevel* level = m_Levels.GetFirst(); level != nullptr; level = m_Levels.GetNext(level))
+        for (QVCAction* a = level->GetFirst(); a != nullptr; a = level->GetNext(a))
+            if (a->GetOwner() == owner) a->SetOwner(nullptr);
+    if (m_Performing != nullptr && m_Performing->GetOwner() == owner) m_Performing->SetOwner(nullptr);
+}
+
 void QVCActionScheduler::OnPostNotify(QVCSubscription* subscription, void* sender) {
     if (subscription != nullptr && subscription->m_Kind == QVCSubscription::kAction) {
         auto* action = static_cast<QVCAction*>(sender);
@@ -238,6 +247,12 @@ void PostRunActions() {
 i16 FlushScheduler(u32 mode) {
     QVCActionScheduler* scheduler = Product().GetScheduler();
     return scheduler ? scheduler->Flush(mode) : 0;
+}
+
+void ForgetActionOwner(const QVCBaseObject* owner) {
+    QVCActionScheduler* scheduler = Product().GetScheduler();
+    // The scheduler itself goes after its levels.
+    if (scheduler != nullptr && scheduler != owner) scheduler->ForgetOwner(owner);
 }
 
 i16 HandleRunActionsMessage(u32 message, plat::LParam lParam) {

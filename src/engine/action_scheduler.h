@@ -44,6 +44,8 @@ public:
     void PostRunActions();
     // Prunes done actions and empty levels; answers whether the current level has actions.
     i16 HasWork();
+    // The object is going: the queued actions it owns (and the one being performed) no longer refer to it.
+    void ForgetOwner(const QVCBaseObject* owner);
 
     i32 GetLevelCount() const { return m_Levels.GetCount(); }
     QVCActionLevel* GetLevel(i32 index) const { return m_Levels.GetAt(index); }
@@ -70,5 +72,7 @@ private:
 void ScheduleAction(QVCAction* action);
 void PostRunActions();
 i16 FlushScheduler(u32 mode);
+// Called by a base object as it goes, so that no queued action keeps it as its owner.
+void ForgetActionOwner(const QVCBaseObject* owner);
 // What the main window does with the run message; 1 when it was the scheduler's.
 i16 HandleRunActionsMessage(u32 message, plat::LParam lParam);

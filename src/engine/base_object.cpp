@@ -1,6 +1,7 @@
 #include "engine/base_object.h"
 
 #include "engine/action.h"
+#include "engine/action_scheduler.h"
 #include "engine/page_definition.h"
 #include "engine/product_definition.h"
 #include "engine/drawing_services.h"
@@ -77,6 +78,7 @@ QVCBaseObject::QVCBaseObject() {
 }
 
 QVCBaseObject::~QVCBaseObject() {
+    ForgetActionOwner(this);
     if (m_Extension != nullptr) {
         QVCProductExtension* context = Product().GetProductExtension();
         if (context != nullptr && context->FindNode(m_Extension) != nullptr) {

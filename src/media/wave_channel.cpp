@@ -78,6 +78,26 @@ void EnsureDetected() {
     if (!S().m_Detected) DetectDirectSound();
 }
 
+void OnSoundTimer(u32 id, u32, std::uintptr_t, std::uintptr_t, std::uintptr_t);
+
+// DirectSound buffers are serviced by a periodic timer while devices are listed.
+void StartServiceTimer(u32 blockMs) {
+    SoundSystem& s = S();
+    if (s.m_TimerId != 0 || !s.m_DirectSound) return;
+    plat::TimeBeginPeriod(kTimerPeriodBase);
+    s.m_TimerId = plat::TimeSetEvent(std::max<u32>(blockMs / 4, 1), kTimerResolution, OnSoundTimer, 0,
+                                     plat::TIME_PERIODIC);
+}
+
+void StopServiceTimer() {
+    SoundSystem& s = S();
+    if (s.m_TimerId == 0 || plat::TimeEndPeriod(kTimerPeriodBase) != plat::TIMERR_NOERROR) return;
+    // The callback may be waiting for the lock this thread holds: it is killed once the lock is free, and a
+    // callback that gets the lock first finds no timer of its id.
+    s.m_TimerToKill = s.m_TimerId;
+    s.m_TimerId = 0;
+}
+
 u16 StartSoundSystem(plat::WindowHandle window) {
     SoundSystem& s = S();
     if (window == plat::kNoWindow) return Record(kSoundMissing);
@@ -95,11 +115,14 @@ u16 StartSoundSystem(plat::WindowHandle window) {
         if (hr != plat::DS_OK) return Record(DirectSoundError(hr));
     }
     s.m_Started = 1;
+    // Devices that outlived a stop are serviced again.
+    if (QVCWaveDevice* first = s.m_Devices.GetFirst()) StartServiceTimer(first->GetParams().m_BlockMs);
     return Record(0);
 }
 
 u16 StopSoundSystem() {
     SoundSystem& s = S();
+    StopServiceTimer();
     if (s.m_Object) {
         s.m_Object->Release();
         s.m_Object = nullptr;
@@ -107,8 +130,6 @@ u16 StopSoundSystem() {
     s.m_Started = 0;
     return Record(0);
 }
-
-void OnSoundTimer(u32 id, u32, std::uintptr_t, std::uintptr_t, std::uintptr_t);
 
 u16 AddWaveDevice(QVCWaveDevice* device) {
     SoundSystem& s = S();
@@ -119,11 +140,7 @@ u16 AddWaveDevice(QVCWaveDevice* device) {
             return Record(kDeviceNumberListed);
     if (s.m_Devices.GetCount() >= static_cast<i32>(plat::kDirectSoundBuffers)) return Record(kDeviceListFull);
     s.m_Devices.AddTail(device);
-    if (s.m_TimerId == 0 && s.m_DirectSound) {
-        plat::TimeBeginPeriod(kTimerPeriodBase);
-        s.m_TimerId = plat::TimeSetEvent(std::max<u32>(device->GetParams().m_BlockMs / 4, 1), kTimerResolution,
-                                         OnSoundTimer, 0, plat::TIME_PERIODIC);
-    }
+    StartServiceTimer(device->GetParams().m_BlockMs);
     return Record(0);
 }
 
@@ -131,13 +148,7 @@ u16 RemoveWaveDevice(QVCWaveDevice* device) {
     SoundSystem& s = S();
     if (s.m_Devices.FindNode(device) == nullptr) return Record(kDeviceNotListed);
     s.m_Devices.Remove(device);
-    if (s.m_Devices.IsEmpty() && s.m_DirectSound && s.m_TimerId != 0 &&
-        plat::TimeEndPeriod(kTimerPeriodBase) == plat::TIMERR_NOERROR) {
-        // The callback may be waiting for the lock this thread holds: it is killed once the lock is free,
-        // and a callback that gets the lock first finds no timer of its id.
-        s.m_TimerToKill = s.m_TimerId;
-        s.m_TimerId = 0;
-    }
+    if (s.m_Devices.IsEmpty() && s.m_DirectSound) StopServiceTimer();
     return Record(0);
 }
 
@@ -203,6 +214,8 @@ void DetectDirectSound() {
                   (version.dwPlatformId == plat::VER_PLATFORM_WIN32_WINDOWS ||
                    (version.dwPlatformId == plat::VER_PLATFORM_WIN32_NT && version.dwMajorVersion >= 4));
     if (wanted && !plat::IsDirectSoundAvailable()) wanted = false;
+    // A sound system started on the other output is stopped: its next start is on this one.
+    if (s.m_Started && wanted != (s.m_DirectSound != 0)) StopAllSounds();
     s.m_DirectSound = wanted ? 1 : 0;
     s.m_Detected = true;
     s.m_LastError = 0;

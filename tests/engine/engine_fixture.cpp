@@ -17,6 +17,11 @@ std::vector<std::string>& Log() {
     return log;
 }
 
+std::map<i16, u32>& OwnerKinds() {
+    static std::map<i16, u32> kinds;
+    return kinds;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Registered names
 
@@ -77,6 +82,8 @@ public:
     }
     i16 Execute() override {
         Log().push_back("action " + std::to_string(m_Tag));
+        // Real actions resolve their paths and rewinds through the owner.
+        OwnerKinds()[m_Tag] = m_Owner != nullptr ? m_Owner->GetObjectKind() : kNoOwner;
         return 1;
     }
     i16 m_Tag = 0;
@@ -267,6 +274,7 @@ void WriteObject(testsupport::RecordWriter& w, const ObjectSpec& o) {
     r.m_Left = o.rect.left, r.m_Top = o.rect.top, r.m_Right = o.rect.right, r.m_Bottom = o.rect.bottom;
     r.m_Mask = o.mask;
     r.m_Handlers = HandlerRecords(o.handlers);
+    r.m_Handlers.insert(r.m_Handlers.end(), o.handlerRecords.begin(), o.handlerRecords.end());
     testsupport::WriteDisplayObject(w, r);
     w.Bytes(o.tail.data(), o.tail.size());
 }

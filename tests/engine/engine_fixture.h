@@ -25,6 +25,7 @@
 #include "title_file_writer.h"
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ namespace enginetest {
 
 // What the test objects and actions did, in order.
 std::vector<std::string>& Log();
+// The kind of owner (GetObjectKind) the test action of each tag saw when it last ran; kNoOwner for none.
+inline constexpr u32 kNoOwner = 0xFFFFFFFF;
+std::map<i16, u32>& OwnerKinds();
 
 // Ids the fixture title gives its names.
 enum ClassId : std::uint16_t {
@@ -166,6 +170,7 @@ struct ObjectSpec {
     std::vector<HandlerSpec> handlers;
     std::vector<std::uint8_t> tail; // the class's own record, after the display object's
     bool tailOnly = false;          // a class whose record is its own alone
+    std::vector<testsupport::HandlerRecord> handlerRecords; // written as they stand, after handlers
 };
 
 std::vector<testsupport::HandlerRecord> HandlerRecords(const std::vector<HandlerSpec>& handlers);

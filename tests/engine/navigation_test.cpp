@@ -57,13 +57,14 @@ protected:
     }
     // Starts the title with the first page's handlers changed as given.
     void StartWith(const std::vector<HandlerRecord>& firstPageHandlers, bool secondSharesPanel = false,
-                   std::uint16_t firstClass = enginetest::kBoxClass) {
+                   std::uint16_t firstClass = enginetest::kBoxClass,
+                   const std::vector<HandlerRecord>& objectHandlers = {}) {
         testsupport::PageRecord first;
         first.m_Name = "Front";
         first.m_PageType = kChildPageType;
         first.m_TemplateId = kMainTemplate;
         first.m_Handlers = firstPageHandlers;
-        first.m_Panels = {{1, PanelWith(1, 7, firstClass)}};
+        first.m_Panels = {{1, PanelWith(1, 7, firstClass, objectHandlers)}};
         m_World.m_Objects[kFirstPage] = testsupport::WritePageRecord(first, ClassHeadersEnabled() != 0);
         testsupport::PageRecord second = first;
         second.m_Name = "Second";
@@ -78,9 +79,11 @@ protected:
         m_Page = m_World.Page(kFirstPage);
         ASSERT_NE(m_Page, nullptr);
     }
-    static testsupport::PanelRecord PanelWith(std::int16_t id, std::int16_t objectId, std::uint16_t classId) {
+    static testsupport::PanelRecord PanelWith(std::int16_t id, std::int16_t objectId, std::uint16_t classId,
+                                              const std::vector<HandlerRecord>& handlers = {}) {
         enginetest::ObjectSpec box;
         box.classId = classId;
+        box.handlerRecords = handlers;
         box.id = objectId;
         box.rect = QVCRect(10, 10, 110, 60);
         RecordWriter w(ClassHeadersEnabled() != 0);
@@ -94,6 +97,11 @@ protected:
         ASSERT_EQ(action.Start(), 1);
         EXPECT_EQ(m_App->IsChangingPage(), 1);
         m_World.Pump();
+    }
+    void ClickObject() {
+        plat::Point p{20, 20};
+        plat::ClientToScreen(m_App->GetMainWindow(), &p);
+        m_World.Input("0 click left " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n");
     }
     void ExpectSettled() {
         EXPECT_EQ(m_App->GetBusyCount(), 0);
@@ -125,6 +133,28 @@ TEST_F(NavigationTest, ClickedChangeRefillsTheOpenPageOfTheSameType) {
     EXPECT_EQ(m_Page->FindPanel(1)->GetObjects().GetCount(), 1);
     EXPECT_TRUE(Wipe().m_Runs.empty());
     ExpectSettled();
+}
+
+// The change deletes the page's old definition and the clicked object with its panel, which the new page
+// gives itself: an action queued behind the change in the same handler still runs, but without an owner.
+TEST_F(NavigationTest, ActionsQueuedBehindAChangeOutliveTheirOwner) {
+    const std::vector<HandlerRecord> handlers = {HandlerRecord{
+        enginetest::kOnClick,
+        {{kChangePageAction, ChangePageRecord(kSecondPage, -1)}, {enginetest::kLogAction, RecordWriter().I16(51).Data()}}}};
+    for (const bool onObject : {true, false}) {
+        SCOPED_TRACE(onObject ? "the clicked object's handler" : "the page's handler");
+        StartWith(onObject ? std::vector<HandlerRecord>{} : handlers, true, enginetest::kHotspotClass,
+                  onObject ? handlers : std::vector<HandlerRecord>{});
+        enginetest::Log().clear();
+        enginetest::OwnerKinds().clear();
+        ClickObject();
+
+        EXPECT_EQ(m_World.Page(kSecondPage), m_Page);
+        EXPECT_TRUE(m_World.Logged("action 51"));
+        EXPECT_EQ(enginetest::OwnerKinds()[51], enginetest::kNoOwner);
+        ExpectSettled();
+        m_World.Shutdown();
+    }
 }
 
 TEST_F(NavigationTest, SharedPanelsRunTheTransitionBetweenTheNewAndTheOldImage) {

@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -290,6 +291,46 @@ TEST_P(ChannelTest, AProgramThatSpinsWhileSoundPlaysHearsItToTheEnd) {
     ASSERT_GE(played.size(), data.size());
     for (std::size_t i = 0; i < data.size(); ++i)
         ASSERT_EQ(played[i], static_cast<i16>((data[i] - 128) * 256)) << i;
+}
+
+// A second run in the same process on the other output: what the first run leaves behind does not answer
+// for the new output, however the first run's channel went and whether its sounds were stopped.
+TEST_P(ChannelTest, ASecondRunPlaysOnTheOtherOutput) {
+    enum class End { CloseKeepingTheSystem, CloseStoppingTheSystem, AfterTheShutDown, Never };
+    struct Case {
+        End end;
+        bool stopAll; // the first run ends with StopAllSounds
+    };
+    for (const Case c : {Case{End::CloseKeepingTheSystem, true}, Case{End::CloseStoppingTheSystem, true},
+                         Case{End::AfterTheShutDown, true}, Case{End::Never, true},
+                         Case{End::CloseKeepingTheSystem, false}, Case{End::Never, false}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.end)) + (c.stopAll ? " stopped" : " left"));
+        UseDirectSound(GetParam());
+        auto first = std::make_unique<QVCWaveChannel>();
+        ASSERT_EQ(first->Open(Params(m_Window, 1, &m_Pcm8)), 0);
+        ASSERT_EQ(first->Play(), 0);
+        Step();
+        if (c.end == End::CloseKeepingTheSystem) EXPECT_EQ(first->Close(0), 0);
+        if (c.end == End::CloseStoppingTheSystem) EXPECT_EQ(first->Close(1), 0);
+        if (c.stopAll) StopAllSounds();
+        plat::StopAudio();
+        if (c.end == End::AfterTheShutDown) EXPECT_EQ(first->Close(0), 0);
+
+        UseDirectSound(!GetParam());
+        QVCWaveChannel second;
+        ASSERT_EQ(second.Open(Params(m_Window, 1, &m_Pcm8)), 0);
+        EXPECT_EQ(second.Play(), 0);
+        EXPECT_TRUE(second.IsPlaying());
+        m_Capture.Clear();
+        for (int i = 0; i < 20; ++i) Step();
+        EXPECT_FALSE(m_Capture.Samples().empty()) << "the new output plays";
+        EXPECT_EQ(second.Close(1), 0);
+        if (c.end == End::Never) first->Close(1);
+        first.reset();
+        EXPECT_EQ(GetWaveDeviceCount(), 0);
+        StopAllSounds();
+        plat::StopAudio();
+    }
 }
 
 TEST_P(ChannelTest, ChannelErrorsFollowItsState) {
