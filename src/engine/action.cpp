@@ -194,6 +194,12 @@ QVCResource* QVCAction::GetResource(const QVCResourceTypeName& type, const QVCSt
     return nullptr;
 }
 
+void QVCAction::KeepOwnerFolder() {
+    if (m_Owner == nullptr || m_UseOwnerFolder == 0) return;
+    m_Owner->GetResourceFolder(&m_KeptOwnerFolder);
+    m_HasKeptOwnerFolder = 1;
+}
+
 i16 QVCAction::ReleaseResource(QVCResource* resource) {
     if (resource == nullptr) return 0;
     if (m_Attachment != nullptr) m_Attachment->OnReleaseResource(resource);

@@ -88,6 +88,12 @@ public:
     void SetOwner(QVCBaseObject* owner) { m_Owner = owner; }
     u16 IsCopy() const { return m_Copy; }
     u16 UsesOwnerFolder() const { return m_UseOwnerFolder; }
+    // The owner's resource folder, kept while the owner lives, for a queued action whose owner goes before it
+    // runs; null when none was kept.
+    void KeepOwnerFolder();
+    const QVCString* GetKeptOwnerFolder() const {
+        return m_HasKeptOwnerFolder ? &m_KeptOwnerFolder : nullptr;
+    }
     u16 HasFailed() const { return m_Failed; }
     u16 IsExecuting() const { return m_Executing; }
 
@@ -97,6 +103,8 @@ protected:
     u16 m_Word = 0; // copied with the action
     QVCBaseObject* m_Owner = nullptr;
     u16 m_UseOwnerFolder = 1;
+    QVCString m_KeptOwnerFolder;
+    u16 m_HasKeptOwnerFolder = 0;
     u16 m_LocalWord = 0; // not copied
     u16 m_Done = 0;
     u16 m_Executing = 0;

@@ -72,6 +72,8 @@ void QVCActionScheduler::Enqueue(QVCAction* action, bool first) {
     if (level == nullptr) return;
     action->SetDone(0);
     action->WatchFinish(this);
+    // The owner may go before the action runs (a page change ahead of it deletes it).
+    action->KeepOwnerFolder();
     if (!(first ? level->AddHead(action) : level->AddTail(action)) && action->IsCopy()) delete action;
 }
 

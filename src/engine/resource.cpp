@@ -133,11 +133,14 @@ void BuildResourcePath(QVCString& out, const QVCString& name, const QVCString& e
     out = shell.GetMntFilePath() + path;
 }
 
-void ResolveResourcePathFor(QVCString& out, const QVCString& name, const QVCString& ext, QVCBaseObject* owner,
-                            u16 useOwnerFolder) {
+namespace {
+
+// A name in the owner's folder, or from the data root when there is no folder to use.
+void ResolveInFolder(QVCString& out, const QVCString& name, const QVCString& ext, const QVCString* folder,
+                     u16 useOwnerFolder) {
     const u16 packed = Shell().IsMungedData();
     const bool rooted = !name.IsEmpty() && name.GetBuffer()[0] == '\\';
-    if (rooted || owner == nullptr || useOwnerFolder == 0) {
+    if (rooted || folder == nullptr || useOwnerFolder == 0) {
         BuildResourcePath(out, name, ext, rooted ? QVCString() : PathSeparator(), packed);
         return;
     }
@@ -145,14 +148,27 @@ void ResolveResourcePathFor(QVCString& out, const QVCString& name, const QVCStri
     if (packed)
         for (i32 i = 0; i < copy.GetLength(); ++i)
             if (copy.GetBuffer()[i] == '\\') copy.SetAt('!', i);
-    QVCString folder;
-    owner->GetResourceFolder(&folder);
-    out = folder + copy + ext;
+    out = *folder + copy + ext;
 }
 
-void ResolveResourcePath(QVCString& out, const QVCString& name, const QVCString& ext, const QVCAction* requester) {
+} // namespace
+
+void ResolveResourcePathFor(QVCString& out, const QVCString& name, const QVCString& ext, QVCBaseObject* owner,
+                            u16 useOwnerFolder) {
+    QVCString folder;
+    if (owner != nullptr && useOwnerFolder != 0) owner->GetResourceFolder(&folder);
+    ResolveInFolder(out, name, ext, owner != nullptr ? &folder : nullptr, useOwnerFolder);
+}
+
+void ResolveResourcePath(QVCString& out, const QVCString& name, const QVCString& ext,
+                         const QVCAction* requester) {
     if (requester == nullptr) {
         out = QVCString();
+        return;
+    }
+    // A queued action whose owner went before it ran still finds its files where the owner kept them.
+    if (requester->GetOwner() == nullptr && requester->GetKeptOwnerFolder() != nullptr) {
+        ResolveInFolder(out, name, ext, requester->GetKeptOwnerFolder(), requester->UsesOwnerFolder());
         return;
     }
     ResolveResourcePathFor(out, name, ext, requester->GetOwner(), requester->UsesOwnerFolder());

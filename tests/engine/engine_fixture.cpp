@@ -1,5 +1,6 @@
 #include "engine_fixture.h"
 
+#include "engine/resource.h"
 #include "foundation/error_report.h"
 #include "foundation/stream.h"
 #include "foundation/text.h"
@@ -20,6 +21,11 @@ std::vector<std::string>& Log() {
 std::map<i16, u32>& OwnerKinds() {
     static std::map<i16, u32> kinds;
     return kinds;
+}
+
+std::map<i16, std::string>& ResolvedPaths() {
+    static std::map<i16, std::string> paths;
+    return paths;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -84,6 +90,9 @@ public:
         Log().push_back("action " + std::to_string(m_Tag));
         // Real actions resolve their paths and rewinds through the owner.
         OwnerKinds()[m_Tag] = m_Owner != nullptr ? m_Owner->GetObjectKind() : kNoOwner;
+        QVCString path;
+        ResolveResourcePath(path, "X", ".WAV", this);
+        ResolvedPaths()[m_Tag] = path.GetBuffer();
         return 1;
     }
     i16 m_Tag = 0;
@@ -304,7 +313,8 @@ plat::MemoryHandle TestProduct::GetHighlightTable(u32 mode) {
     if (mode >= 5) return nullptr;
     if (m_Tables[mode] == nullptr) {
         m_Tables[mode] = plat::GlobalAlloc(0, kPaletteMapHeader + 512);
-        auto* entries = reinterpret_cast<u16*>(static_cast<u8*>(plat::GlobalLock(m_Tables[mode])) + kPaletteMapHeader);
+        auto* entries =
+            reinterpret_cast<u16*>(static_cast<u8*>(plat::GlobalLock(m_Tables[mode])) + kPaletteMapHeader);
         for (u32 i = 0; i < 256; ++i)
             entries[i] = static_cast<u16>((i + 10 * mode) & 0xFF);
         plat::GlobalUnlock(m_Tables[mode]);

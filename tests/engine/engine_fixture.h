@@ -37,6 +37,8 @@ std::vector<std::string>& Log();
 // The kind of owner (GetObjectKind) the test action of each tag saw when it last ran; kNoOwner for none.
 inline constexpr u32 kNoOwner = 0xFFFFFFFF;
 std::map<i16, u32>& OwnerKinds();
+// Where each logging action, by tag, would find a file "X.WAV" when it runs.
+std::map<i16, std::string>& ResolvedPaths();
 
 // Ids the fixture title gives its names.
 enum ClassId : std::uint16_t {
@@ -115,11 +117,12 @@ public:
         m_Done = 0;
         return s_TriggerResult;
     }
-    i16 SetUpAnimation(const QVCString& path, i32 channel, i32 repeat, u16 first, QVCObject*, QVCPoint at) override {
+    i16 SetUpAnimation(const QVCString& path, i32 channel, i32 repeat, u16 first, QVCObject*,
+                       QVCPoint at) override {
         s_Last = this;
         Log().push_back("setup " + std::string(path.GetBuffer()) + " " + std::to_string(channel) + " " +
-                        std::to_string(repeat) + " " + std::to_string(first) + " at " + std::to_string(at.x) + "," +
-                        std::to_string(at.y));
+                        std::to_string(repeat) + " " + std::to_string(first) + " at " + std::to_string(at.x) +
+                        "," + std::to_string(at.y));
         return s_SetUpResult;
     }
     void SetWaitFlag(u16 wait) override { Log().push_back("wait " + std::to_string(wait)); }

@@ -64,6 +64,7 @@ protected:
         first.m_PageType = kChildPageType;
         first.m_TemplateId = kMainTemplate;
         first.m_Handlers = firstPageHandlers;
+        first.m_FolderRef = 2;
         first.m_Panels = {{1, PanelWith(1, 7, firstClass, objectHandlers)}};
         m_World.m_Objects[kFirstPage] = testsupport::WritePageRecord(first, ClassHeadersEnabled() != 0);
         testsupport::PageRecord second = first;
@@ -138,20 +139,27 @@ TEST_F(NavigationTest, ClickedChangeRefillsTheOpenPageOfTheSameType) {
 // The change deletes the page's old definition and the clicked object with its panel, which the new page
 // gives itself: an action queued behind the change in the same handler still runs, but without an owner.
 TEST_F(NavigationTest, ActionsQueuedBehindAChangeOutliveTheirOwner) {
-    const std::vector<HandlerRecord> handlers = {HandlerRecord{
-        enginetest::kOnClick,
-        {{kChangePageAction, ChangePageRecord(kSecondPage, -1)}, {enginetest::kLogAction, RecordWriter().I16(51).Data()}}}};
+    const std::vector<HandlerRecord> handlers = {
+        HandlerRecord{enginetest::kOnClick,
+                      {{kChangePageAction, ChangePageRecord(kSecondPage, -1)},
+                       {enginetest::kLogAction, RecordWriter().I16(51).Data()}}}};
     for (const bool onObject : {true, false}) {
         SCOPED_TRACE(onObject ? "the clicked object's handler" : "the page's handler");
         StartWith(onObject ? std::vector<HandlerRecord>{} : handlers, true, enginetest::kHotspotClass,
                   onObject ? handlers : std::vector<HandlerRecord>{});
         enginetest::Log().clear();
         enginetest::OwnerKinds().clear();
+        QVCString folder;
+        m_Page->GetResourceFolder(&folder);
+        ASSERT_FALSE(folder.IsEmpty());
+        const std::string inOwnersFolder = std::string(folder.GetBuffer()) + "X.WAV";
         ClickObject();
 
         EXPECT_EQ(m_World.Page(kSecondPage), m_Page);
         EXPECT_TRUE(m_World.Logged("action 51"));
         EXPECT_EQ(enginetest::OwnerKinds()[51], enginetest::kNoOwner);
+        // Its files are still looked for in the folder of the page it came from.
+        EXPECT_EQ(enginetest::ResolvedPaths()[51], inOwnersFolder);
         ExpectSettled();
         m_World.Shutdown();
     }
