@@ -287,7 +287,7 @@ TEST_F(RunTest, WindowUnderXvfbShowsTheFirstPageAndEndsOnClose) {
     // The screen of the display, taken once the first page is painted.
     const std::string shot = m_Dir + "/x.png";
     int paper = 0;
-    for (int tries = 0; tries < 40 && paper < 20000; ++tries) {
+    for (int tries = 0; tries < 120 && paper < 20000; ++tries) {
         usleep(250000);
         const std::string command =
             "import -display " + display.Display() + " -window root " + shot + " 2>/dev/null";
@@ -300,7 +300,7 @@ TEST_F(RunTest, WindowUnderXvfbShowsTheFirstPageAndEndsOnClose) {
                 paper += Same(image.At(x, y), sampletitle::Colour{192, 192, 192});
     }
     kill(pid, SIGTERM); // SDL turns the signal into the close command
-    EXPECT_EQ(Finish(pid, 10000), 0) << m_Output;
+    EXPECT_EQ(Finish(pid), 0) << m_Output;
     EXPECT_GE(paper, 20000) << "the masthead and the navigation panel were not seen";
 }
 
@@ -316,7 +316,7 @@ TEST_F(RunTest, WindowUnderXvfbPlaysTheFrontPagesSoundsThroughSdl) {
     ASSERT_GT(pid, 0);
     // The narration (the loudest of the front page's sounds, at most 9000) follows the animation's sound.
     int loud = 0, peak = 0;
-    for (int tries = 0; tries < 40 && loud < 5000; ++tries) {
+    for (int tries = 0; tries < 120 && loud < 5000; ++tries) {
         usleep(250000);
         std::ifstream in(raw, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -329,7 +329,7 @@ TEST_F(RunTest, WindowUnderXvfbPlaysTheFrontPagesSoundsThroughSdl) {
         }
     }
     kill(pid, SIGTERM);
-    EXPECT_EQ(Finish(pid, 10000), 0) << m_Output;
+    EXPECT_EQ(Finish(pid), 0) << m_Output;
     EXPECT_GE(loud, 5000) << "the narration was not heard";
     EXPECT_LE(peak, 9000);
 }

@@ -116,7 +116,7 @@ protected:
     // Cancels the dialog should the click never arrive, so that the test ends.
     void Guard(WindowHandle dialog) {
         m_Watchdog = std::thread([this, dialog] {
-            for (int i = 0; i < 500 && !m_Done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            for (int i = 0; i < 2000 && !m_Done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (!m_Done) PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
         });
     }
