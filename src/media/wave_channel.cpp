@@ -790,7 +790,22 @@ u16 QVCWaveDevice::Stop() {
     }
     ResetCounts();
     if (e == 0 && m_Buffer != nullptr) e = DirectSoundError(m_Buffer->SetCurrentPosition(0));
+    // What the ring held is not the next sound's.
+    if (m_Buffer != nullptr) Silence(0, m_RingSize);
     return SetError(e);
+}
+
+// A looping buffer plays on past its last block until it is stopped: the blocks it may reach hold silence.
+void QVCWaveDevice::Silence(u32 offset, u32 bytes) {
+    void* p1 = nullptr;
+    void* p2 = nullptr;
+    u32 n1 = 0;
+    u32 n2 = 0;
+    if (bytes == 0 || m_Buffer->Lock(offset, bytes, &p1, &n1, &p2, &n2, 0) != plat::DS_OK) return;
+    const int silence = m_Params.m_Bits == 8 ? 0x80 : 0;
+    if (p1 != nullptr) std::memset(p1, silence, n1);
+    if (p2 != nullptr) std::memset(p2, silence, n2);
+    m_Buffer->Unlock(p1, n1, p2, n2);
 }
 
 u16 QVCWaveDevice::Pause() {
@@ -811,6 +826,7 @@ void QVCWaveDevice::BlockDone() {
     QVCSoundLock lock;
     if (m_Owner == nullptr || !m_Owner->IsPlaying()) return;
     const u16 count = static_cast<u16>(std::max<i16>(m_Params.m_BlockCount, 0));
+    if (m_Buffer != nullptr) Silence(m_PlayPosition, m_Params.m_BlockSize);
     m_PlayPosition += m_Params.m_BlockSize;
     if (m_PlayPosition >= m_Params.m_BlockSize * u32{count}) m_PlayPosition = 0;
     if (m_FreeBlocks < count) ++m_FreeBlocks;

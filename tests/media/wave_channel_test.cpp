@@ -71,13 +71,17 @@ public:
         return 1;
     }
     // Reads the next block; a repeated sound starts again at its end. Answers whether the sound is out.
+    // Nothing is read past the end, as the wave resources do: the ring is left as it is.
     bool Next() {
-        ReadNext();
-        if (m_Source.GetInfo(kInfoItemNumber, nullptr) <= m_Source.GetInfo(kInfoItemCount, nullptr)) return false;
+        if (!Exhausted()) ReadNext();
+        if (!Exhausted()) return false;
         if (m_Loops == 0) return true;
         --m_Loops;
         m_Source.SeekBlock(0);
         return false;
+    }
+    bool Exhausted() {
+        return m_Source.GetInfo(kInfoItemNumber, nullptr) > m_Source.GetInfo(kInfoItemCount, nullptr);
     }
     void ReadNext() {
         QVCStoreItem* block = m_Channel.GetSoundBlock();
@@ -182,6 +186,12 @@ std::vector<Fixture> Fixtures() {
         all.push_back(f);
     }
     {
+        // The ring goes round more than once: what it held before is not heard after the end.
+        Fixture f{"8-bit mono PCM longer than the ring", {1, 1, 22050, 22050, 1, 8, {}, true}, Ramp(67500, 11), {}};
+        for (u8 b : f.data) f.reference.push_back(static_cast<i16>((b - 128) * 256));
+        all.push_back(f);
+    }
+    {
         Fixture f{"16-bit stereo PCM", {1, 2, 22050, 88200, 4, 16, {}, true}, Ramp(4 * 19000, 9), {}};
         f.reference = Pcm16(f.data);
         all.push_back(f);
@@ -216,7 +226,7 @@ TEST_P(ChannelTest, FixturesPlayToTheirEndAsTheReferenceDecodes) {
                                                   {"LIST", Bytes(24, 0x55)}}));
         ChannelPlayer player;
         ASSERT_EQ(player.Open(path, m_Window, 1), 0);
-        plat::PumpAudio();
+        Step(25); // blocks start between two of the service timer's ticks
         m_Capture.Clear();
         ASSERT_EQ(player.Play(), 0);
         EXPECT_TRUE(player.m_Channel.IsPlaying());
@@ -244,6 +254,38 @@ TEST_P(ChannelTest, FixturesPlayToTheirEndAsTheReferenceDecodes) {
         player.m_Channel.Close(1);
         EXPECT_EQ(GetWaveDeviceCount(), 0);
     }
+}
+
+// A sound stopped with its ring full leaves the device to the next sound of the channel: the next one, shorter
+// than the ring, is followed by silence and not by what the first left unplayed.
+TEST_P(ChannelTest, ASoundStoppedEarlyLeavesNothingBehindForTheNext) {
+    const std::string longPath =
+        Write("LONG.WAV", WriteRiff("WAVE", {{"fmt ", WriteWaveFormat({})}, {"data", Ramp(66150, 4)}}));
+    const Bytes shortData = Ramp(6000, 8);
+    const std::string shortPath =
+        Write("SHORT.WAV", WriteRiff("WAVE", {{"fmt ", WriteWaveFormat({})}, {"data", shortData}}));
+    ChannelPlayer first;
+    ChannelPlayer second;
+    ASSERT_EQ(first.Open(longPath, m_Window, 1), 0);
+    ASSERT_EQ(second.Open(shortPath, m_Window, 1), 0);
+    ASSERT_EQ(first.Play(), 0);
+    for (int i = 0; i < 30; ++i) Step();
+    ASSERT_EQ(first.m_Channel.Stop(), 0);
+    first.m_Playing = false;
+    Step(25);
+    m_Capture.Clear();
+    ASSERT_EQ(second.Play(), 0);
+    EXPECT_EQ(second.m_Channel.GetDevice(), first.m_Channel.GetDevice()) << "one device for the number";
+    for (int i = 0; i < 100 && !second.m_Finished; ++i) Step();
+    EXPECT_TRUE(second.m_Finished);
+    Step(200);
+    const std::vector<i16> played = m_Capture.Samples();
+    ASSERT_GE(played.size(), shortData.size());
+    for (std::size_t i = 0; i < shortData.size(); ++i)
+        ASSERT_EQ(played[i], static_cast<i16>((shortData[i] - 128) * 256)) << i;
+    for (std::size_t i = shortData.size(); i < played.size(); ++i) ASSERT_EQ(played[i], 0) << "after the end: " << i;
+    first.m_Channel.Close(0);
+    second.m_Channel.Close(1);
 }
 
 TEST_P(ChannelTest, ALoopedSoundPlaysAgainWithoutAGap) {
