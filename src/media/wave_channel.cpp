@@ -30,7 +30,7 @@ struct SoundSystem {
     u16 m_Servicing = 0;
     std::recursive_mutex m_Lock;
     u32 m_LockDepth = 0;
-    u32 m_TimerToKill = 0; // killed when the outermost lock is let go
+    std::vector<u32> m_TimersToKill; // killed when the outermost lock is let go
 
     SoundSystem() { m_Devices.SetOwnsItems(0); }
 };
@@ -94,7 +94,7 @@ void StopServiceTimer() {
     if (s.m_TimerId == 0 || plat::TimeEndPeriod(kTimerPeriodBase) != plat::TIMERR_NOERROR) return;
     // The callback may be waiting for the lock this thread holds: it is killed once the lock is free, and a
     // callback that gets the lock first finds no timer of its id.
-    s.m_TimerToKill = s.m_TimerId;
+    s.m_TimersToKill.push_back(s.m_TimerId);
     s.m_TimerId = 0;
 }
 
@@ -197,10 +197,10 @@ QVCSoundLock::QVCSoundLock() {
 
 QVCSoundLock::~QVCSoundLock() {
     SoundSystem& s = S();
-    u32 kill = 0;
-    if (--s.m_LockDepth == 0) std::swap(kill, s.m_TimerToKill);
+    std::vector<u32> kill;
+    if (--s.m_LockDepth == 0) std::swap(kill, s.m_TimersToKill);
     s.m_Lock.unlock();
-    if (kill != 0) plat::TimeKillEvent(kill);
+    for (const u32 id : kill) plat::TimeKillEvent(id);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -63,7 +63,10 @@ public:
         if (m_Reenter) m_ReentryAnswer = ServiceChannels();
         if (!m_Playing) return 1;
         if (Next() && filled == 0) {
-            m_Channel.Stop();
+            if (m_CloseAtEnd)
+                m_Channel.Close(1);
+            else
+                m_Channel.Stop();
             m_Playing = false;
             m_Finished = true;
             return 0;
@@ -96,6 +99,7 @@ public:
     int m_Services = 0;
     bool m_Reenter = false;
     bool m_ReentryAnswer = true;
+    bool m_CloseAtEnd = false; // lets its channel and device go from inside the service
 };
 
 // Both outputs on the headless desktop's virtual clock, the sound captured at 22050 Hz.
@@ -506,6 +510,45 @@ TEST_P(ChannelTest, VolumesPanSymmetrically) {
         }
         player.m_Channel.Close(1);
     }
+}
+
+// A feeder may let its channel go as the sound ends, from inside the refill that asked it for a block: the
+// device goes with it, and neither the refill nor the service that called it touch it afterwards.
+TEST_P(ChannelTest, AFeederThatClosesItsChannelAtTheEndTakesTheDeviceWithIt) {
+    const Bytes data = Ramp(9000, 6);
+    const std::string path = Write("END.WAV", WriteRiff("WAVE", {{"fmt ", WriteWaveFormat({})}, {"data", data}}));
+    for (const bool withOther : {false, true}) {
+        ChannelPlayer other; // under DirectSound its device is listed after the first and plays on
+        ChannelPlayer player;
+        player.m_CloseAtEnd = true;
+        ASSERT_EQ(player.Open(path, m_Window, 1), 0);
+        if (withOther) ASSERT_EQ(other.Open(path, m_Window, 2), 0);
+        ASSERT_EQ(player.Play(), 0);
+        if (withOther && GetParam()) ASSERT_EQ(other.Play(), 0);
+        for (int n = 0; n < 200 && !player.m_Finished; ++n) Step();
+        EXPECT_TRUE(player.m_Finished);
+        EXPECT_FALSE(player.m_Channel.IsOpen());
+        EXPECT_EQ(player.m_Channel.GetDevice(), nullptr);
+        EXPECT_EQ(GetWaveDeviceCount(), withOther ? 1 : 0);
+        for (int n = 0; n < 20; ++n) Step();
+        if (withOther) other.m_Channel.Close(1);
+        EXPECT_EQ(GetWaveDeviceCount(), 0);
+    }
+}
+
+// Each service timer the last device's release ends is killed once the lock is let go, however many go
+// while it is held.
+TEST_P(ChannelTest, EveryServiceTimerEndedUnderTheLockIsKilled) {
+    QVCWaveChannel c;
+    {
+        QVCSoundLock held;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(c.Open(Params(m_Window, 1, &m_Pcm8)), 0);
+            ASSERT_EQ(c.Close(0), 0);
+        }
+    }
+    EXPECT_EQ(GetWaveDeviceCount(), 0);
+    EXPECT_EQ(plat::AudioWakeDelay(), plat::Backend::kInfinite) << "no timer is left running";
 }
 
 TEST_P(ChannelTest, ServiceDoesNotRunInsideItself) {
