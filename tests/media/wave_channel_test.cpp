@@ -782,6 +782,58 @@ TEST_F(SoxTest, OurMsAdpcmDecodesAsSoxDoes) {
     }
 }
 
+// Blocks no encoder writes: deltas below the least the decoder adapts to, or negative, every predictor, and
+// first samples and deltas that drive the samples to their limits; sox decodes them as the published
+// decoder does.
+TEST_F(SoxTest, OddBlocksDecodeAsSoxDecodesThem) {
+    for (u16 channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        const u32 align = 256u * channels;
+        const u16 spb = static_cast<u16>((align - 7 * channels) * 2 / channels + 2);
+        const i16 deltas[] = {0, 1, 15, 16, -40, 900, 32767, -32768};
+        Bytes data;
+        for (u32 b = 0; b < 16; ++b) {
+            Bytes block(align);
+            for (u32 c = 0; c < channels; ++c) {
+                const i16 delta = deltas[(b + 3 * c) % 8];
+                block[c] = static_cast<u8>((b + c) % 7);
+                block[channels + 2 * c] = static_cast<u8>(delta & 0xff);
+                block[channels + 2 * c + 1] = static_cast<u8>((delta >> 8) & 0xff);
+                block[3 * channels + 2 * c] = static_cast<u8>(b * 40);
+                block[5 * channels + 2 * c + 1] = static_cast<u8>(b * 23);
+            }
+            // Mostly small steps, with bursts of the largest: the deltas stay far from overflow.
+            const u8 small[] = {0x01, 0x1f, 0xf2, 0x2e, 0x30, 0xd0, 0x0d};
+            for (u32 i = 7 * channels; i < align; ++i)
+                block[i] = i % 24 == 0 ? (b % 2 ? 0x78 : 0x87) : small[(i * 5 + b) % 7];
+            data.insert(data.end(), block.begin(), block.end());
+        }
+        const Bytes file = WriteRiff(
+            "WAVE", {{"fmt ", WriteWaveFormat({2, channels, 22050, 22050u * align / spb, static_cast<u16>(align), 4,
+                                               MsAdpcmExtension(spb), true})},
+                     {"data", data}});
+        const std::string wav = m_Drive.HostPath("ODD.WAV");
+        const std::string raw = m_Drive.HostPath("ODD.RAW");
+        m_Drive.Write("ODD.WAV", std::string(file.begin(), file.end()));
+        const std::string decode = std::string(kSox) + " -q '" + wav + "' -t raw -e signed -b 16 -L '" + raw + "'";
+        ASSERT_EQ(std::system(decode.c_str()), 0);
+        std::string decoded;
+        if (std::FILE* f = std::fopen(raw.c_str(), "rb")) {
+            int c;
+            while ((c = std::fgetc(f)) != EOF) decoded.push_back(static_cast<char>(c));
+            std::fclose(f);
+        }
+        const std::vector<i16> theirs = Pcm16(Bytes(decoded.begin(), decoded.end()));
+        u32 ourSpb = 0;
+        const std::vector<i16> ours = DecodeOurs(file, &ourSpb);
+        ASSERT_EQ(ours.size(), 16u * spb * channels);
+        ASSERT_EQ(theirs.size(), ours.size());
+        std::size_t first = 0;
+        while (first < ours.size() && ours[first] == theirs[first]) ++first;
+        EXPECT_EQ(first, ours.size()) << "the first sample that differs";
+    }
+}
+
 } // namespace
 
 TEST_P(ChannelTest, SoxEncodedAdpcmPlaysAsSoxDecodesIt) {

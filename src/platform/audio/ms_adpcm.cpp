@@ -113,8 +113,8 @@ bool DecodeMsAdpcmBlocks(const MsAdpcmFormat& format, const u8* source, u32 size
             }
             state[c].m_C1 = format.m_Coef[predictor][0];
             state[c].m_C2 = format.m_Coef[predictor][1];
+            // As the block gives it: the least delta bounds only what adaptation makes of it.
             state[c].m_Delta = static_cast<i16>(LittleEndian16(p + channels + 2 * c));
-            state[c].m_Delta = std::max(state[c].m_Delta, kMinDelta);
             state[c].m_S1 = static_cast<i16>(LittleEndian16(p + 3 * channels + 2 * c));
             state[c].m_S2 = static_cast<i16>(LittleEndian16(p + 5 * channels + 2 * c));
         }
