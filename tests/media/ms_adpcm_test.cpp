@@ -160,6 +160,33 @@ TEST(MsAdpcm, DeltaGrowthStaysDefined) {
     EXPECT_EQ(Samples(out, produced).back(), 32767);
 }
 
+// What the wave mapper makes room for is what the blocks decode to: a format announcing more samples than
+// its blocks hold does not make it ask for more.
+TEST(MsAdpcm, TheDecodedSizeIsWhatTheBlocksHold) {
+    struct Case {
+        u16 channels;
+        u16 align;
+        u16 samplesPerBlock;
+        u32 size;
+    };
+    const Case cases[] = {
+        {1, 512, 1012, 2048},      {2, 1024, 1012, 3 * 1024 + 500}, {1, 9, 6, 17},
+        {1, 512, 76, 1024 + 300},  {1, 7, 65535, 2205},             {2, 14, 60000, 14 * 20 + 15},
+        {2, 64, 65535, 64 * 3 + 13},
+    };
+    for (const Case& c : cases) {
+        const QVCAdpcmFormat format = Format(c.channels, c.align, c.samplesPerBlock);
+        std::vector<u8> data(c.size);
+        for (u32 i = 0; i < c.size; ++i) data[i] = static_cast<u8>(i % c.align < c.channels ? 0 : i * 37 + 5);
+        std::vector<u8> out(8u << 20);
+        u32 produced = 0;
+        ASSERT_EQ(DecodeMsAdpcm(format, data.data(), c.size, out.data(), static_cast<u32>(out.size()), 16, produced),
+                  0);
+        EXPECT_EQ(plat::MsAdpcmDecodedSize(format, c.size), produced)
+            << c.channels << " " << c.align << " " << c.samplesPerBlock << " " << c.size;
+    }
+}
+
 TEST(MsAdpcm, RejectsFormatsItCannotDecode) {
     struct Case {
         const char* what;

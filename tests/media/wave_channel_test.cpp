@@ -356,11 +356,17 @@ TEST_P(ChannelTest, ASecondRunPlaysOnTheOtherOutput) {
         ASSERT_EQ(first->Open(Params(m_Window, 1, &m_Pcm8)), 0);
         ASSERT_EQ(first->Play(), 0);
         Step();
-        if (c.end == End::CloseKeepingTheSystem) EXPECT_EQ(first->Close(0), 0);
-        if (c.end == End::CloseStoppingTheSystem) EXPECT_EQ(first->Close(1), 0);
+        if (c.end == End::CloseKeepingTheSystem) {
+            EXPECT_EQ(first->Close(0), 0);
+        }
+        if (c.end == End::CloseStoppingTheSystem) {
+            EXPECT_EQ(first->Close(1), 0);
+        }
         if (c.stopAll) StopAllSounds();
         plat::StopAudio();
-        if (c.end == End::AfterTheShutDown) EXPECT_EQ(first->Close(0), 0);
+        if (c.end == End::AfterTheShutDown) {
+            EXPECT_EQ(first->Close(0), 0);
+        }
 
         UseDirectSound(!GetParam());
         QVCWaveChannel second;
@@ -522,9 +528,13 @@ TEST_P(ChannelTest, AFeederThatClosesItsChannelAtTheEndTakesTheDeviceWithIt) {
         ChannelPlayer player;
         player.m_CloseAtEnd = true;
         ASSERT_EQ(player.Open(path, m_Window, 1), 0);
-        if (withOther) ASSERT_EQ(other.Open(path, m_Window, 2), 0);
+        if (withOther) {
+            ASSERT_EQ(other.Open(path, m_Window, 2), 0);
+        }
         ASSERT_EQ(player.Play(), 0);
-        if (withOther && GetParam()) ASSERT_EQ(other.Play(), 0);
+        if (withOther && GetParam()) {
+            ASSERT_EQ(other.Play(), 0);
+        }
         for (int n = 0; n < 200 && !player.m_Finished; ++n) Step();
         EXPECT_TRUE(player.m_Finished);
         EXPECT_FALSE(player.m_Channel.IsOpen());

@@ -154,12 +154,16 @@ bool DecodeMsAdpcmBlocks(const MsAdpcmFormat& format, const u8* source, u32 size
 
 u32 MsAdpcmDecodedSize(const MsAdpcmFormat& format, u32 size) {
     const u32 channels = format.m_Channels;
-    if (channels < 1 || channels > 2 || format.m_BlockAlign < 7 * channels) return 0;
+    if (channels < 1 || channels > 2 || format.m_BlockAlign < 7 * channels || format.m_SamplesPerBlock < 2)
+        return 0;
+    // A block gives its two header samples and as many more as it has nibbles for, up to the format's count.
+    const auto framesOf = [&](u32 bytes) {
+        return 2 + std::min<u64>(format.m_SamplesPerBlock - 2u, u64{bytes - 7 * channels} * 2 / channels);
+    };
     const u32 whole = size / format.m_BlockAlign;
-    u64 frames = u64{whole} * format.m_SamplesPerBlock;
+    u64 frames = u64{whole} * framesOf(format.m_BlockAlign);
     const u32 rest = size % format.m_BlockAlign;
-    if (rest >= 7 * channels) frames += std::min<u64>(2 + u64{rest - 7 * channels} * 2 / channels,
-                                                      format.m_SamplesPerBlock);
+    if (rest >= 7 * channels) frames += framesOf(rest);
     return static_cast<u32>(std::min<u64>(frames * channels * 2, 0xffffffffu));
 }
 

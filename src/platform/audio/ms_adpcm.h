@@ -25,7 +25,7 @@ bool ReadMsAdpcmFormat(const u8* record, u32 length, MsAdpcmFormat& format);
 bool DecodeMsAdpcmBlocks(const MsAdpcmFormat& format, const u8* source, u32 size, u8* target, u32 capacity,
                    u16 outBits, u32& produced);
 
-// The bytes of 16-bit PCM that `size` bytes of blocks decode to.
+// The bytes of 16-bit PCM that `size` bytes of blocks decode to: no more than their nibbles can give.
 u32 MsAdpcmDecodedSize(const MsAdpcmFormat& format, u32 size);
 
 } // namespace plat
