@@ -35,6 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             u32 produced = 0;
             DecodeMsAdpcm(format, data + skip, static_cast<u32>(size - skip), out.data(), 4096,
                           data[0] & 1 ? 8 : 16, produced);
+            // As the wave mapper decodes a header: into exactly the room the blocks need.
+            const u32 bytes = static_cast<u32>(size - skip);
+            std::vector<u8> mapped(plat::MsAdpcmDecodedSize(format, bytes));
+            if (plat::DecodeMsAdpcmBlocks(format, data + skip, bytes, mapped.data(),
+                                          static_cast<u32>(mapped.size()), 16, produced) &&
+                produced != mapped.size())
+                __builtin_trap();
         }
     }
     return 0;
