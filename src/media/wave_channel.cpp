@@ -582,6 +582,10 @@ std::vector<u8> FormatBytes(const plat::WaveFormatEx* format) {
 }
 } // namespace
 
+bool QVCWaveDevice::PlaysPcm() const {
+    return m_OpenFormat.size() < 2 || (m_OpenFormat[0] | (m_OpenFormat[1] << 8)) == plat::WAVE_FORMAT_PCM;
+}
+
 bool QVCWaveDevice::PlaysFormat(const plat::WaveFormatEx* format) const {
     return m_Buffer != nullptr || m_OpenFormat == FormatBytes(format);
 }
@@ -739,6 +743,12 @@ u16 QVCWaveDevice::SubmitBuffer(u32 size, void* address) {
         if (const u16 e = DirectSoundError(m_Buffer->Unlock(address, m_Params.m_BlockSize, nullptr, 0)))
             return SetError(e);
     const u16 count = static_cast<u16>(std::max<i16>(m_Params.m_BlockCount, 0));
+    // Compressed sound padded with zeros is not silence: the mapper is given only what was written.
+    const u32 index = m_Params.m_BlockSize ? m_WritePosition / m_Params.m_BlockSize : 0;
+    if (m_Headers != nullptr && index < m_HeaderCount && !(m_Headers[index].dwFlags & plat::WHDR_PREPARED)) {
+        const bool whole = PlaysPcm() || size == 0;
+        m_Headers[index].dwBufferLength = whole ? m_Params.m_BlockSize : std::min(size, m_Params.m_BlockSize);
+    }
     m_WritePosition += m_Params.m_BlockSize;
     if (m_FreeBlocks > 0) --m_FreeBlocks;
     if (size != 0 && m_FilledBlocks < count) {

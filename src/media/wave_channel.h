@@ -188,6 +188,7 @@ private:
     friend u16 GetWaveDevice(const QVCChannelParams& params, QVCWaveDevice** out);
     friend u16 ReleaseWaveDevice(QVCWaveDevice*& device, u16 flag);
     u16 BuildHeaders();
+    bool PlaysPcm() const;
     void Silence(u32 offset, u32 bytes);
     void FreeRing();
     void ResetCounts();

@@ -218,6 +218,23 @@ std::vector<Fixture> Fixtures() {
         f.reference = Pcm16(decoded);
         all.push_back(f);
     }
+    {
+        // Its last ADPCM block is cut short: what the block does not hold is not played.
+        Fixture f{"MS ADPCM mono with a short last block",
+                  {2, 1, 22050, 11155, 512, 4, MsAdpcmExtension(1012), true}, AdpcmBlocks(23, 512, 1), {}};
+        f.data.resize(f.data.size() - 300);
+        const Bytes record = WriteWaveFormat(f.format);
+        QVCAdpcmFormat decoder;
+        EXPECT_TRUE(ReadAdpcmFormat(record.data(), static_cast<u32>(record.size()), decoder));
+        Bytes decoded(23u * 1012 * 2);
+        u32 produced = 0;
+        EXPECT_EQ(DecodeMsAdpcm(decoder, f.data.data(), static_cast<u32>(f.data.size()), decoded.data(),
+                                static_cast<u32>(decoded.size()), 16, produced),
+                  0);
+        decoded.resize(produced);
+        f.reference = Pcm16(decoded);
+        all.push_back(f);
+    }
     return all;
 }
 
