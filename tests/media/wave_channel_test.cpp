@@ -200,33 +200,26 @@ std::vector<Fixture> Fixtures() {
         f.reference = Pcm16(f.data);
         all.push_back(f);
     }
-    for (u16 channels : {1, 2}) {
-        Fixture f{channels == 1 ? "MS ADPCM mono" : "MS ADPCM stereo at a rounded rate",
+    // MS ADPCM: mono, stereo, and mono whose last block is cut short (what it does not hold is not played).
+    struct Adpcm {
+        const char* name;
+        u16 channels;
+        u32 cut;
+    };
+    for (const Adpcm& a : {Adpcm{"MS ADPCM mono", 1, 0}, Adpcm{"MS ADPCM stereo at a rounded rate", 2, 0},
+                           Adpcm{"MS ADPCM mono with a short last block", 1, 300}}) {
+        const u16 channels = a.channels;
+        const u32 cut = a.cut;
+        Fixture f{a.name,
                   {2, channels, 22050, channels == 1 ? 11155u : 22358u, static_cast<u16>(512 * channels), 4,
                    MsAdpcmExtension(1012), true},
                   AdpcmBlocks(23, 512u * channels, channels),
                   {}};
+        f.data.resize(f.data.size() - cut);
         const Bytes record = WriteWaveFormat(f.format);
         QVCAdpcmFormat decoder;
         EXPECT_TRUE(ReadAdpcmFormat(record.data(), static_cast<u32>(record.size()), decoder));
         Bytes decoded(23u * 1012 * 2 * channels);
-        u32 produced = 0;
-        EXPECT_EQ(DecodeMsAdpcm(decoder, f.data.data(), static_cast<u32>(f.data.size()), decoded.data(),
-                                static_cast<u32>(decoded.size()), 16, produced),
-                  0);
-        decoded.resize(produced);
-        f.reference = Pcm16(decoded);
-        all.push_back(f);
-    }
-    {
-        // Its last ADPCM block is cut short: what the block does not hold is not played.
-        Fixture f{"MS ADPCM mono with a short last block",
-                  {2, 1, 22050, 11155, 512, 4, MsAdpcmExtension(1012), true}, AdpcmBlocks(23, 512, 1), {}};
-        f.data.resize(f.data.size() - 300);
-        const Bytes record = WriteWaveFormat(f.format);
-        QVCAdpcmFormat decoder;
-        EXPECT_TRUE(ReadAdpcmFormat(record.data(), static_cast<u32>(record.size()), decoder));
-        Bytes decoded(23u * 1012 * 2);
         u32 produced = 0;
         EXPECT_EQ(DecodeMsAdpcm(decoder, f.data.data(), static_cast<u32>(f.data.size()), decoded.data(),
                                 static_cast<u32>(decoded.size()), 16, produced),
