@@ -303,8 +303,12 @@ i16 QVCVideoControl::OnClick(const QVCPoint* point, u16 flags) {
         for (i32 i = 0; i < kButtons; ++i) {
             if (!IsButton(i) || m_ButtonActions[i] == nullptr || !m_Areas[i].Contains(at)) continue;
             ServiceResources(0);
-            g_FullScreenAction = m_ButtonActions[i];
-            if (QVCProduct* app = GetApplication()) app->BeginBusy();
+            // Only a full-screen play holds a busy level until its end is heard; a page button's page
+            // ends its own busy level when it opens.
+            if (m_Kinds[i] == kFullScreenButton) {
+                g_FullScreenAction = m_ButtonActions[i];
+                if (QVCProduct* app = GetApplication()) app->BeginBusy();
+            }
             if (m_PlayAction != nullptr) m_PlayAction->SetDone(0);
             m_ButtonActions[i]->SetDone(0);
             m_ButtonActions[i]->WatchStart(this);
@@ -395,14 +399,17 @@ QVCVideoHotspot::QVCVideoHotspot() {
 }
 
 QVCVideoHotspot::~QVCVideoHotspot() {
+    QVCProduct* app = GetApplication();
     if (!m_Opening) {
         QVCDigitalVideo* video = Video();
         if (video != nullptr && video->IsPlaying()) {
-            if (QVCProduct* app = GetApplication()) app->StopTimer(this, -1);
+            if (app != nullptr) app->StopTimer(this, -1);
             ServiceResources(0);
             video->HideWindow();
         }
     }
+    // A timer still watching a video that was stopped or never played must not outlive the hotspot.
+    if (app != nullptr) app->StopTimer(this, -1);
     delete m_PlayAction;
     delete m_StopAction;
 }

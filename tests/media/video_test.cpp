@@ -53,7 +53,8 @@ enginetest::ObjectSpec VideoWindowObject() {
     return o;
 }
 
-// A "VideoControl" at (0, 200) for the clip "CTRL" with a full-screen button; the record's origins of the
+// A "VideoControl" at (0, 200) for the clip "CTRL" with a full-screen button and a page button; the
+// record's origins of the
 // play button, rewind button and progress bar are there to be ignored.
 enginetest::ObjectSpec ControlObject() {
     enginetest::ObjectSpec o;
@@ -66,7 +67,8 @@ enginetest::ObjectSpec ControlObject() {
     w.I16(kControlWindow).I16(kControlMessage).I16(2);
     w.I16(1);                            // zoom
     w.I16(0).Point(1, 1);                // full screen; button 1's origin is always the default
-    w.I16(3).Point(0, 0).I16(3).Point(0, 0);
+    w.I16(2).U32(kChildPage).Point(0, 0); // opens the child page; its origin is the default
+    w.I16(3).Point(0, 0);
     o.tail = w.Data();
     return o;
 }
@@ -355,7 +357,8 @@ TEST_F(VideoTest, ControlPreparesFromItsPictures) {
     ASSERT_NE(control->GetPlayAction(), nullptr) << "the bitmaps and actions were made";
     EXPECT_EQ(control->GetRect(), QVCRect(0, 200, 327, 219));
     EXPECT_EQ(control->GetButtonArea(0), QVCRect(308, 0, 327, 19));
-    EXPECT_EQ(control->GetButtonKind(1), QVCVideoControl::kNoButton);
+    EXPECT_EQ(control->GetButtonKind(1), QVCVideoControl::kPageButton);
+    EXPECT_EQ(control->GetButtonKind(2), QVCVideoControl::kNoButton);
     EXPECT_EQ(control->GetResourceName(), QVCString(VideoUsesMmxFiles() ? "CTRLm" : "CTRL"));
     EXPECT_EQ(control->GetPlayAction()->GetLength(), 0u) << "no such clip: a resource without a device";
     EXPECT_EQ(m_World.Shown("Cannot find file 'CTRL"), 1);
@@ -460,6 +463,37 @@ TEST_F(VideoControlTest, FullScreenPlayEndsOnceWithItsBusyLevel) {
     EXPECT_EQ(m_World.App()->GetBusyCount(), afterClick);
     m_World.App()->SetBusyCount(busy);
     Unsubscribe(heard);
+}
+
+// A page button opens its page and leaves no busy level behind: the control takes no full-screen state, so
+// the mouse reaches the pages afterwards.
+TEST_F(VideoControlTest, PageButtonOpensItsPageWithoutHoldingABusyLevel) {
+    QVCVideoControl* control = Control();
+    ASSERT_NE(control, nullptr);
+    ASSERT_EQ(control->GetButtonKind(1), QVCVideoControl::kPageButton);
+    EXPECT_EQ(control->GetButtonArea(1), QVCRect(246, 0, 265, 19));
+    ASSERT_NE(control->GetButtonAction(1), nullptr);
+    const i32 busy = m_World.App()->GetBusyCount();
+    Click(control, 250, 5);
+    EXPECT_EQ(GetFullScreenAction(), nullptr);
+    m_World.Pump();
+    EXPECT_NE(m_World.Page(kChildPage), nullptr);
+    EXPECT_EQ(m_World.App()->GetBusyCount(), busy);
+    EXPECT_FALSE(m_World.App()->IsBusy());
+}
+
+// A hotspot that goes while its timer still watches (its video stopped or never played) takes the timer
+// with it: no timer tick reaches the freed object.
+TEST_F(VideoTest, AHotspotTakesItsTimerWithIt) {
+    auto* hotspot = new QVCVideoHotspot;
+    const QVCObject* gone = hotspot;
+    QVCSubscription start;
+    start.m_Kind = QVCSubscription::kAction;
+    start.m_Value = 1;
+    hotspot->OnPreNotify(&start, nullptr); // the watched play started: the timer runs
+    delete hotspot;
+    EXPECT_FALSE(m_World.App()->StopTimer(const_cast<QVCObject*>(gone), -1)) << "no timer left for it";
+    m_World.Pump(300);
 }
 
 // A video hotspot plays in its own rectangle; a click while it plays stops it where it is; at the end its
