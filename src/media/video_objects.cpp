@@ -74,6 +74,11 @@ QVCEventName OnFinishEvent() {
     return event;
 }
 
+bool HasDevice(QVCAction* action) {
+    const QVCDigitalVideo* video = static_cast<QVCBasePlayVideoAction*>(action)->GetVideo();
+    return video != nullptr && video->m_Device != 0;
+}
+
 // The "m" files are played once per object.
 void SuffixName(QVCString& name, u16& suffixed) {
     if (suffixed) return;
@@ -304,8 +309,8 @@ i16 QVCVideoControl::OnClick(const QVCPoint* point, u16 flags) {
             if (!IsButton(i) || m_ButtonActions[i] == nullptr || !m_Areas[i].Contains(at)) continue;
             ServiceResources(0);
             // Only a full-screen play holds a busy level until its end is heard; a page button's page
-            // ends its own busy level when it opens.
-            if (m_Kinds[i] == kFullScreenButton) {
+            // ends its own busy level when it opens, and a video without a device plays nothing to end.
+            if (m_Kinds[i] == kFullScreenButton && HasDevice(m_ButtonActions[i])) {
                 g_FullScreenAction = m_ButtonActions[i];
                 if (QVCProduct* app = GetApplication()) app->BeginBusy();
             }

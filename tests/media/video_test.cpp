@@ -482,6 +482,20 @@ TEST_F(VideoControlTest, PageButtonOpensItsPageWithoutHoldingABusyLevel) {
     EXPECT_FALSE(m_World.App()->IsBusy());
 }
 
+// A full-screen button whose clip cannot be opened plays nothing, so it takes no full-screen state and no
+// busy level that no end would ever give back.
+TEST_F(VideoTest, FullScreenButtonWithoutAClipHoldsNoBusyLevel) {
+    QVCVideoControl* control = Control();
+    ASSERT_NE(control, nullptr);
+    ASSERT_NE(control->GetButtonAction(0), nullptr);
+    const i32 busy = m_World.App()->GetBusyCount();
+    Click(control, 310, 5);
+    EXPECT_EQ(GetFullScreenAction(), nullptr);
+    m_World.Pump();
+    EXPECT_EQ(m_World.App()->GetBusyCount(), busy);
+    EXPECT_EQ(GetFullScreenAction(), nullptr);
+}
+
 // A hotspot that goes while its timer still watches (its video stopped or never played) takes the timer
 // with it: no timer tick reaches the freed object.
 TEST_F(VideoTest, AHotspotTakesItsTimerWithIt) {
