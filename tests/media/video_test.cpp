@@ -13,7 +13,9 @@
 #include "platform/mmio/mmio.h"
 #include "platform/window/window_manager.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <gtest/gtest.h>
 
 using namespace apptest;
@@ -209,6 +211,42 @@ TEST_F(VideoTest, PlaysThroughTheEnginesStreamsToItsEnd) {
     EXPECT_TRUE(video->IsAtEnd());
     EXPECT_FALSE(video->IsPaused()) << "a video at its end has finished";
     EXPECT_EQ(m_World.App()->GetBusyCount(), 0);
+}
+
+int g_WaveOutHeard[3];
+plat::LResult CountWaveOut(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam) {
+    if (message >= plat::MM_WOM_OPEN && message <= plat::MM_WOM_DONE) {
+        ++g_WaveOutHeard[message - plat::MM_WOM_OPEN];
+        return 0;
+    }
+    return plat::DefWindowProc(w, message, wParam, lParam);
+}
+
+// Starting a play handles every wave-out message that waits (open, close and done), so that sound channels
+// that ended meanwhile are serviced; other messages wait for the loop.
+TEST_F(VideoTest, StartingAPlayHandlesTheWaitingWaveOutMessages) {
+    Clip("W.avi", 8);
+    QVCBasePlayVideoAction* play = Play("W");
+    ASSERT_NE(play->GetVideo()->m_Device, 0u);
+    plat::WindowClass counter;
+    counter.name = "WaveOutCounter";
+    counter.proc = CountWaveOut;
+    ASSERT_TRUE(plat::RegisterClass(counter));
+    const plat::WindowHandle w =
+        plat::CreateWindowEx(0, "WaveOutCounter", "", plat::WS_POPUP, 0, 0, 1, 1, plat::kNoWindow, nullptr);
+    ASSERT_NE(w, plat::kNoWindow);
+    for (int i = 0; i < 4; ++i)
+        plat::PostMessage(w, plat::WM_USER + 50, 0, 0);
+    plat::PostMessage(w, plat::MM_WOM_OPEN, 0, 0);
+    plat::PostMessage(w, plat::MM_WOM_DONE, 0, 0);
+    plat::PostMessage(w, plat::MM_WOM_CLOSE, 0, 0);
+    std::fill(std::begin(g_WaveOutHeard), std::end(g_WaveOutHeard), 0);
+    ASSERT_EQ(play->Execute(), 1);
+    EXPECT_EQ(g_WaveOutHeard[0], 1) << "open";
+    EXPECT_EQ(g_WaveOutHeard[1], 1) << "close";
+    EXPECT_EQ(g_WaveOutHeard[2], 1) << "done";
+    plat::DestroyWindow(w);
+    plat::UnregisterClass("WaveOutCounter");
 }
 
 // A play started through the scheduler that runs to its end is done then, and is not performed again.
