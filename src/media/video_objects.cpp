@@ -217,8 +217,7 @@ QVCVideoControl::QVCVideoControl() = default;
 QVCVideoControl::~QVCVideoControl() {
     if (m_FullScreenFinished != nullptr) Unsubscribe(m_FullScreenFinished);
     for (i32 i = 0; i < kButtons; ++i) {
-        if (g_FullScreenAction == m_ButtonActions[i] && g_FullScreenAction != nullptr) EndFullScreen();
-        delete m_ButtonActions[i];
+        DeleteButtonAction(i);
         if (m_Bitmaps[i].m_Bitmap != plat::kNoBitmap) plat::DeleteObject(m_Bitmaps[i].m_Bitmap);
     }
 }
@@ -243,8 +242,7 @@ i16 QVCVideoControl::Prepare() {
     for (i32 i = 0; i < kButtons; ++i) {
         if (m_Kinds[i] == kNoButton) continue;
         if (!LoadProgramBitmap(m_Bitmaps[i], m_Kinds[i] == kPictureButton ? kPicture : kFullScreenPicture)) return 0;
-        delete m_ButtonActions[i];
-        m_ButtonActions[i] = nullptr;
+        DeleteButtonAction(i);
         if (m_Kinds[i] == kPageButton) {
             QVCAction* open = CreateNamedAction("openpage");
             if (auto* page = dynamic_cast<QVCOpenPageAction*>(open)) {
@@ -285,6 +283,16 @@ i16 QVCVideoControl::Open() {
     QVCProduct* app = GetApplication();
     if (app != nullptr && app->GetTitle() != nullptr && app->GetTitle()->m_AutoPlaySuppressed) m_AutoPlay = 0;
     return QVCResourceController::Open();
+}
+
+void QVCVideoControl::DeleteButtonAction(i32 i) {
+    // The full-screen play in progress ends with its action, which is done then.
+    if (m_ButtonActions[i] != nullptr && g_FullScreenAction == m_ButtonActions[i]) {
+        EndFullScreen();
+        m_ButtonActions[i]->SetDone(1);
+    }
+    delete m_ButtonActions[i];
+    m_ButtonActions[i] = nullptr;
 }
 
 bool QVCVideoControl::EndFullScreen() {

@@ -74,6 +74,8 @@ public:
 private:
     // Ends the full-screen play in progress, once: its busy level ends with it.
     bool EndFullScreen();
+    // Deletes a button's action, ending the full-screen play that it is.
+    void DeleteButtonAction(i32 i);
     bool IsButton(i32 i) const { return m_Kinds[i] == kFullScreenButton || m_Kinds[i] == kPageButton; }
 
     i32 m_Kinds[kButtons] = {kNoButton, kNoButton, kNoButton};

@@ -503,6 +503,25 @@ TEST_F(VideoControlTest, FullScreenPlayEndsOnceWithItsBusyLevel) {
     Unsubscribe(heard);
 }
 
+// Preparing a control again while its full-screen play runs replaces the button's action: the full-screen
+// state ends with it, and the end heard afterwards touches nothing that is gone.
+TEST_F(VideoControlTest, PreparingAgainEndsTheFullScreenPlayOfTheOldAction) {
+    QVCVideoControl* control = Control();
+    ASSERT_NE(control, nullptr);
+    const i32 busy = m_World.App()->GetBusyCount();
+    Click(control, 310, 5);
+    ASSERT_NE(GetFullScreenAction(), nullptr);
+    m_World.Pump();
+    ASSERT_TRUE(control->GetPlayAction()->GetVideo()->IsPlaying());
+    ASSERT_EQ(control->Prepare(), 1);
+    EXPECT_EQ(GetFullScreenAction(), nullptr);
+    EXPECT_EQ(m_World.App()->GetBusyCount(), busy);
+    QVCDigitalVideo* video = control->GetPlayAction()->GetVideo();
+    PlayOut(video);
+    m_World.Pump();
+    EXPECT_EQ(m_World.App()->GetBusyCount(), busy);
+}
+
 // A page button opens its page and leaves no busy level behind: the control takes no full-screen state, so
 // the mouse reaches the pages afterwards.
 TEST_F(VideoControlTest, PageButtonOpensItsPageWithoutHoldingABusyLevel) {
