@@ -357,6 +357,12 @@ void QVCVideoControl::OnPostNotify(QVCSubscription* subscription, void* sender) 
     QVCResourceController::OnPostNotify(subscription, sender);
 }
 
+i16 QVCVideoControl::OnTimer(const QVCTimerMessage* message) {
+    for (QVCAction* action : m_ButtonActions)
+        if (action != nullptr && action == g_FullScreenAction && action->IsDone()) EndFullScreen();
+    return QVCVideoController::OnTimer(message);
+}
+
 i16 QVCVideoControl::Rewind() {
     if (g_FullScreenAction != nullptr) {
         g_FullScreenAction = nullptr;

@@ -58,6 +58,8 @@ public:
     i16 OnClick(const QVCPoint* point, u16 flags) override;
     i16 OnMouseMove(const QVCPoint* point) override;
     void OnPostNotify(QVCSubscription* subscription, void* sender) override;
+    // A full-screen play whose action is done without an end heard (it never played) ends here.
+    i16 OnTimer(const QVCTimerMessage* message) override;
     i16 Rewind() override;
     i16 Draw(QVCSlate* slate, const QVCRect* area) override;
     QVCPoint GetPlayButtonOrigin() override { return QVCPoint(0, 0); }

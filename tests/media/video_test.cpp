@@ -503,6 +503,25 @@ TEST_F(VideoControlTest, FullScreenPlayEndsOnceWithItsBusyLevel) {
     Unsubscribe(heard);
 }
 
+// A full-screen play that cannot start (no video window of its number on the page) has no end to hear: the
+// control's timer finds its action done and gives the busy level back.
+TEST_F(VideoControlTest, FullScreenPlayThatCannotStartGivesItsBusyLevelBack) {
+    QVCVideoControl* control = Control();
+    ASSERT_NE(control, nullptr);
+    auto* fullScreen = dynamic_cast<QVCBasePlayVideoAction*>(control->GetButtonAction(0));
+    ASSERT_NE(fullScreen, nullptr);
+    fullScreen->m_ObjectWindow = 99;
+    const i32 busy = m_World.App()->GetBusyCount();
+    Click(control, 310, 5);
+    ASSERT_NE(GetFullScreenAction(), nullptr);
+    m_World.Pump();
+    EXPECT_FALSE(fullScreen->GetVideo()->IsPlaying());
+    EXPECT_TRUE(fullScreen->IsDone());
+    m_World.Pump(1100);
+    EXPECT_EQ(GetFullScreenAction(), nullptr);
+    EXPECT_EQ(m_World.App()->GetBusyCount(), busy);
+}
+
 // Preparing a control again while its full-screen play runs replaces the button's action: the full-screen
 // state ends with it, and the end heard afterwards touches nothing that is gone.
 TEST_F(VideoControlTest, PreparingAgainEndsTheFullScreenPlayOfTheOldAction) {
