@@ -215,6 +215,33 @@ TEST_F(MciTest, FullScreenPlayEndsOnAClick) {
     EXPECT_EQ(notes[0].wParam, MCI_NOTIFY_ABORTED);
 }
 
+// A play in the window that follows a full-screen play still running takes over: the full-screen window
+// goes, the first play is superseded, and the frames are drawn in the playback window.
+TEST_F(MciTest, PlayInTheWindowTakesOverFromFullScreen) {
+    VideoSpec spec;
+    spec.frames = 50;
+    MciDeviceId id = 0;
+    ASSERT_EQ(Open(Video("g.avi", spec), &id), 0u);
+    ClearLog();
+    MciPlayParms play;
+    play.dwCallback = m_parent;
+    play.dwFrom = 0;
+    play.dwTo = 50;
+    ASSERT_EQ(MciSendCommand(id, MCI_PLAY, MCI_NOTIFY | MCI_FROM | MCI_TO | MCI_MCIAVI_PLAY_FULLSCREEN, &play), 0u);
+    const WindowHandle full = WindowFromPoint({320, 240});
+    ASSERT_NE(full, m_parent);
+    ASSERT_EQ(MciSendCommand(id, MCI_PLAY, MCI_FROM | MCI_TO, &play), 0u);
+    EXPECT_FALSE(IsWindow(full));
+    EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_PLAY);
+    EXPECT_TRUE(IsWindowVisible(WindowFromParam(Status(id, MCI_DGV_STATUS_HWND))));
+    Pump();
+    const auto notes = Only({MM_MCINOTIFY});
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].wParam, MCI_NOTIFY_SUPERSEDED);
+    PlayOut(id);
+    EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 50u);
+}
+
 // Files that are missing, not video or damaged fail with the device's errors and leave nothing open.
 TEST_F(MciTest, BadFilesGiveErrors) {
     MciDeviceId id = 0;
