@@ -2,6 +2,7 @@
 #include "engine/digital_video.h"
 #include "engine/resource.h"
 #include "engine/resource_controller.h"
+#include "foundation/registry.h"
 #include "platform/gdi/gdi.h"
 #include "platform/window/window_manager.h"
 
@@ -311,10 +312,21 @@ public:
     u32 GetLength() override { return m_Length; }
     i16 IsRunning() override { return m_Running; }
     i16 IsPaused() override { return m_Paused; }
+    QVCResource* GetCurrentResource() override { return m_Resource; }
 
     std::string m_Name;
     u32 m_Position = 0, m_Length = 0;
     i16 m_Running = 0, m_Paused = 0;
+    QVCResource* m_Resource = nullptr;
+};
+
+// A resource that is at its end when the test says so, and counts its finishes.
+class EndingResource : public QVCResource {
+public:
+    u16 IsAtEnd() override { return m_AtEnd; }
+    void FinishPlaying() override { ++m_Finishes; }
+    u16 m_AtEnd = 0;
+    int m_Finishes = 0;
 };
 
 // Draws what it is asked into a list: the bitmap and the rectangle.
@@ -359,6 +371,7 @@ public:
     }
     ControlAction* Action() const { return static_cast<ControlAction*>(m_Action); }
     void SetAutoPlay(u16 on) { m_AutoPlay = on; }
+    void SetAutoRewind(u16 on) { m_AutoRewind = on; }
     const QVCDibHandle& Pictures(int which) const {
         const QVCDibHandle* all[] = {&m_Play,          &m_PlayPressed, &m_Pause,
                                      &m_PausePressed,  &m_Rewind,      &m_RewindPressed,
@@ -540,6 +553,39 @@ TEST_F(ControllerTest, DrawsItsButtonsAndAProgressBarAsLongAsThePosition) {
     play->m_Position = 0;
     play->m_Length = 0;
     EXPECT_EQ(Drawn(c)[1].first, c->Pictures(kPause).m_Bitmap) << "started, the play button shows pause";
+}
+
+// The timer finishes the action at its resource's end; with auto-rewind the finish of a started play
+// rewinds, and a picture animation's finish rewinds once more.
+TEST_F(ControllerTest, TheEndIsHeardAndRewindsWhenAsked) {
+    QVCActionName pictures;
+    pictures.m_Id = ActionRegistry().FindId(QVCString("playpics"));
+    ASSERT_GT(pictures.m_Id, 0);
+    for (bool picture : {false, true}) {
+        SCOPED_TRACE(picture ? "PlayPics" : "another action");
+        TestController* c = Make(false);
+        c->SetAutoRewind(1);
+        ControlAction* play = c->Action();
+        EndingResource resource;
+        play->m_Resource = &resource;
+        if (picture) play->SetType(pictures);
+        play->m_Length = 40;
+        Release(c, 16, 2);
+        ASSERT_TRUE(c->IsStarted());
+        Log().clear();
+        const int draws = c->m_Draws;
+        EXPECT_EQ(c->OnTimer(nullptr), 1);
+        EXPECT_GT(c->m_Draws, draws);
+        EXPECT_FALSE(play->IsDone());
+        resource.m_AtEnd = 1;
+        c->OnTimer(nullptr);
+        EXPECT_TRUE(play->IsDone());
+        EXPECT_EQ(resource.m_Finishes, 1);
+        EXPECT_FALSE(c->IsStarted());
+        const std::vector<std::string> rewinds(picture ? 2 : 1, "rewind");
+        EXPECT_EQ(Actions(), rewinds);
+        m_Panel->GetObjects().Remove(c); // goes before its resource
+    }
 }
 
 // A controller that goes while its action plays marks the action done first; its own finish is heard by the
