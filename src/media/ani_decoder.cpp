@@ -293,9 +293,10 @@ void QVCAniDecoder::SetInfo(u16 id, std::uintptr_t value) {
 }
 
 std::uintptr_t QVCAniDecoder::GetItemInfo(u32 item, u16 id, void* out) {
+    // The frame last met answers: the one just read, or the one a seek stopped at. Its successor's header
+    // is read only when that frame is read.
     const u32 current = m_Current;
     if (item != 0 && m_Open) SeekBlock(item);
-    if (!m_HeaderRead && m_Open && m_Current < m_ItemCount) ReadFrameHeader();
     std::uintptr_t answer = 0;
     switch (id) {
     case kInfoWidth:

@@ -79,7 +79,8 @@ QVCString MediaResourcePath(QVCString& name, const QVCString& ext, const QVCActi
     const char* text = name.GetBuffer();
     const char first = text ? text[0] : '\0';
     if (first == '@') {
-        const QVCString resource = QVCString("@") + name + ext;
+        // "@CLICK1" is the program's resource "@CLICK1.wav": the name already holds its at-sign.
+        const QVCString resource = name + ext;
         if (StreamOpens(resource)) return resource;
     }
     if (first == '@' || first == '&') {

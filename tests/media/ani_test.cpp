@@ -215,6 +215,37 @@ TEST_F(AniSourceTest, FramesDecodeIntoBitmapsOfEveryRowWidth) {
     }
 }
 
+// What the animation resource asks once a frame is read: that frame's rectangle and draw value, not those of
+// the frame after it.
+TEST_F(AniSourceTest, TheFrameJustReadAnswersForItself) {
+    AniSpec spec;
+    spec.format = PcmFormat(true);
+    struct Frame {
+        u16 left;
+        u32 draw;
+    } frames[] = {{0, 1}, {10, 0}, {20, 7}};
+    for (const Frame& f : frames) {
+        spec.frames.push_back(PictureFrame(f.left, 2, 4, 3, [](int, int) { return u8{5}; }));
+        spec.frames.back().draw = f.draw;
+    }
+    ASSERT_EQ(Open(WriteAni(spec)), 0);
+    for (const Frame& f : frames) {
+        ASSERT_EQ(ReadFrame(), 0) << f.left;
+        QVCRect rect;
+        m_Source.GetItemInfo(0, kInfoBounds, &rect);
+        EXPECT_EQ(rect, QVCRect(f.left, 2, f.left + 4, 5));
+        EXPECT_EQ(m_Source.GetItemInfo(0, kInfoAniDraw, nullptr), f.draw) << f.left;
+        EXPECT_EQ(m_Source.GetItemInfo(0, kInfoWidth, nullptr), 4u);
+    }
+    EXPECT_EQ(ReadFrame(), kAniNoMoreFrames);
+    // Seeking reads the header of the frame sought: it answers before it is read.
+    ASSERT_EQ(m_Source.SeekBlock(1), 0);
+    EXPECT_EQ(m_Source.GetItemInfo(0, kInfoAniDraw, nullptr), 0u);
+    ASSERT_EQ(ReadFrame(), 0);
+    EXPECT_EQ(m_Source.GetItemInfo(0, kInfoAniDraw, nullptr), 0u);
+    EXPECT_EQ(m_Source.GetItemInfo(0, kInfoDataSize, nullptr), static_cast<u32>(spec.frames[1].picture.size()));
+}
+
 TEST_F(AniSourceTest, SoundGoesToTheFramesSoundBlockAndAnEmptyPictureKeepsTheLastOne) {
     AniSpec spec;
     spec.format = PcmFormat(true);

@@ -4,6 +4,7 @@
 #include "engine/base_object.h"
 #include "engine/product_services.h"
 #include "engine/shell_services.h"
+#include "foundation/module.h"
 #include "foundation/registry.h"
 #include "foundation/stream.h"
 #include "headless_desktop.h"
@@ -11,6 +12,8 @@
 #include "media/media_resource.h"
 #include "media/wave_channel.h"
 #include "platform/audio/audio.h"
+#include "platform/resources/pack_writer.h"
+#include "platform/resources/resources.h"
 #include "record_writer.h"
 #include "riff_writer.h"
 #include "temp_drive.h"
@@ -320,6 +323,31 @@ TEST_P(MediaActionTest, NamesWithAnAmpersandOrAnAtSignFallBackToTheDataFolder) {
     }
 }
 
+// "@" and the name of one of the program's WAVE resources plays that resource, and the name stays as it is.
+TEST_P(MediaActionTest, AnAtSignNamesAWaveResourceOfTheProgram) {
+    const Samples click = Tone(3000, 9);
+    const Bytes wave = Wave(click);
+    plat::ResourcePackWriter pack;
+    ASSERT_TRUE(pack.Add("WAVE", "CLICK1", wave.data(), static_cast<u32>(wave.size())));
+    const std::vector<u8> built = pack.Build();
+    ASSERT_TRUE(GetStreamResourceModules().Add(
+        plat::LoadModuleFromMemory(built.data(), static_cast<u32>(built.size()))));
+    PlayWavech requester(Type("PlayWavech"));
+    QVCString name("@CLICK1");
+    EXPECT_STREQ(MediaResourcePath(name, QVCString(".wav"), &requester).GetBuffer(), "@CLICK1.wav");
+    EXPECT_STREQ(name.GetBuffer(), "@CLICK1");
+    auto* play = Load<PlayWavech>("PlayWavech", WaveRecord("@CLICK1", 0, 0, 1));
+    ASSERT_NE(play, nullptr);
+    play->Execute();
+    EXPECT_EQ(m_Presenter.GetShown().size(), 0u) << "no message 1001";
+    PlayOut(play);
+    EXPECT_EQ(play->IsDone(), 1);
+    const Samples heard = Heard();
+    EXPECT_TRUE(heard == click) << Parting(heard, click);
+    m_Actions.clear();
+    GetStreamResourceModules().FreeAll();
+}
+
 TEST_P(MediaActionTest, WaveRecordsDescribeAndCopyThemselves) {
     Write("TONE.WAV", Wave(Tone(2205, 5)));
     auto* play = Load<PlayWavech>("PlayAmbientSound", WaveRecord("TONE", 3, 7, 2));
@@ -421,6 +449,50 @@ TEST_P(MediaActionTest, PlayPicsDrawsItsFramesWithTheirSoundAndFinishesAtTheEnd)
     QVCString text;
     play->Describe(&text);
     EXPECT_STREQ(text.GetBuffer(), "SPIN, 1, 0, 1, 0, 0, 1, 0, 1, 20, 10, 0, 0, 0, 0");
+}
+
+// Each frame is drawn at its own rectangle, and only when its own draw value asks for it.
+TEST_P(MediaActionTest, EachFrameIsDrawnWhereAndWhenItsOwnHeaderSays) {
+    testsupport::AniSpec spec;
+    spec.framesPerSecond = 10;
+    spec.leadInSeconds = 1;
+    spec.format = PcmFormat();
+    const Samples sound = Tone(2205 * 13, 8);
+    struct Picture {
+        u16 left;
+        u32 draw;
+    } pictures[] = {{0, 1}, {10, 0}, {20, 1}};
+    for (int i = 0; i < 13; ++i) {
+        testsupport::AniFrameSpec f;
+        f.sound = Pcm(Samples(sound.begin() + 2205 * i, sound.begin() + 2205 * (i + 1)));
+        f.draw = 0;
+        if (i >= 10) {
+            const Picture& p = pictures[i - 10];
+            f.left = p.left, f.top = 0, f.right = static_cast<u16>(p.left + 4), f.bottom = 2;
+            f.draw = p.draw;
+            const u8 v = static_cast<u8>(i - 9);
+            f.picture = testsupport::RlePicture(4, 2, [v](int, int) { return v; });
+        }
+        spec.frames.push_back(f);
+    }
+    Write("STEPS.ANI", testsupport::WriteAni(spec));
+    TestOwner owner;
+    graphics_test::Pixels(owner.m_Slate).Fill(200);
+    auto* play = Load<PlayPics>("PlayPics", PicsRecord("STEPS", 1, 0, 1, 0, 0), &owner);
+    ASSERT_NE(play, nullptr);
+    play->Execute();
+    graphics_test::Pixels pixels(owner.m_Slate);
+    EXPECT_EQ(pixels.Index(20, 10), 1) << "the first picture at its rectangle and the origin";
+    PlayOut(play);
+    EXPECT_EQ(play->IsDone(), 1);
+    EXPECT_EQ(pixels.Index(20, 10), 1);
+    EXPECT_EQ(pixels.Index(23, 11), 1);
+    EXPECT_EQ(pixels.Index(30, 10), 200) << "the second frame asks not to be drawn";
+    EXPECT_EQ(pixels.Index(40, 10), 3);
+    EXPECT_EQ(pixels.Index(43, 11), 3);
+    EXPECT_EQ(pixels.Index(44, 11), 200);
+    const Samples heard = Heard();
+    EXPECT_TRUE(heard == sound) << Parting(heard, sound);
 }
 
 TEST_P(MediaActionTest, AClickThatStopsAnAnimationFinishesItsAction) {
