@@ -397,12 +397,18 @@ i16 aniRes::Service(u32 filledBlocks, u32) {
     }
     const u32 end = static_cast<u32>(m_EndFrame > 0 ? m_EndFrame : FrameCount());
     QVCWaveDevice* device = m_Channel.GetDevice();
+    // A read that fails without moving on (the frames end before the file does, or the file is cut short)
+    // ends the animation where it is.
+    bool stuck = false;
     {
         QVCSoundLock lock;
-        if (PictureFrame() <= end && device != nullptr && device->GetFreeBlocks() > 0) ReadFrame(slate, true);
+        if (PictureFrame() <= end && device != nullptr && device->GetFreeBlocks() > 0) {
+            const std::uintptr_t before = m_Anim.GetInfo(kInfoWaveNextBlock, nullptr);
+            stuck = ReadFrame(slate, true) != 0 && m_Anim.GetInfo(kInfoWaveNextBlock, nullptr) == before;
+        }
     }
     EndDrawing(slate);
-    if (NextHeaderOffset() < GetFileSize() && PictureFrame() < end) return 1;
+    if (!stuck && NextHeaderOffset() < GetFileSize() && PictureFrame() < end) return 1;
     if (PlaysAgain()) {
         QVCSoundLock lock;
         m_Anim.SeekBlock(static_cast<u32>(m_StartFrame - 1));

@@ -231,6 +231,23 @@ TEST_P(MediaActionTest, AWavePlaysAsOftenAsItsRepeatCountSays) {
     }
 }
 
+TEST_P(MediaActionTest, AWaveCutShortEndsWhereItsDataEnds) {
+    const Samples tone = Tone(11025 + 333, 11);
+    Bytes file = Wave(tone);
+    const std::size_t data = std::string(file.begin(), file.end()).find("data");
+    ASSERT_NE(data, std::string::npos);
+    file[data + 6] = 0x7f; // the data chunk announces more than the file holds
+    Write("CUT.WAV", file);
+    auto* play = Load<PlayWavech>("PlayWavech", WaveRecord("CUT", 1, 0, 1));
+    ASSERT_NE(play, nullptr);
+    play->Execute();
+    PlayOut(play, 5000);
+    EXPECT_EQ(play->IsRunning(), 0);
+    EXPECT_EQ(play->IsDone(), 1);
+    const Samples heard = Heard();
+    EXPECT_TRUE(heard == tone) << Parting(heard, tone);
+}
+
 TEST_P(MediaActionTest, ALoopingWavePlaysUntilStopWavechEndsItAtOnce) {
     const Samples tone = Tone(4410 * 2, 2); // whole blocks: no silence between the rounds
     Write("LOOP.WAV", Wave(tone));
@@ -493,6 +510,39 @@ TEST_P(MediaActionTest, EachFrameIsDrawnWhereAndWhenItsOwnHeaderSays) {
     EXPECT_EQ(pixels.Index(44, 11), 200);
     const Samples heard = Heard();
     EXPECT_TRUE(heard == sound) << Parting(heard, sound);
+}
+
+// A file cut short ends its animation where the frames end: the action finishes and the actions behind it go on.
+TEST_P(MediaActionTest, AnAnimationCutShortEndsWhereItsFramesEnd) {
+    Samples sound;
+    const Bytes whole = Animation(10, 5, sound);
+    const std::size_t frame = 28 + 2205 * 2 + 8; // a picture of 8 x 4 pixels codes in 8 bytes
+    struct Case {
+        const char* what;
+        std::size_t size;
+        u16 endFrame;
+        int heard; // frames
+    } cases[] = {
+        {"in a frame's data", whole.size() - 20, 0, 14},
+        {"in a frame's header", whole.size() - frame + 10, 0, 14},
+        {"bytes after the frames its header announces, an end frame past them", whole.size() + 40, 9, 15},
+    };
+    for (const Case& c : cases) {
+        m_Capture.Clear();
+        Bytes file = whole;
+        file.resize(c.size, 0);
+        Write("CUT.ANI", file);
+        TestOwner owner;
+        auto* play = Load<PlayPics>("PlayPics", PicsRecord("CUT", 1, c.endFrame, 1, 0, 0), &owner);
+        ASSERT_NE(play, nullptr) << c.what;
+        play->Execute();
+        PlayOut(play, 5000);
+        EXPECT_EQ(play->IsRunning(), 0) << c.what;
+        EXPECT_EQ(play->IsDone(), 1) << c.what;
+        const Samples heard = Heard(), expected(sound.begin(), sound.begin() + 2205 * c.heard);
+        EXPECT_TRUE(heard == expected) << c.what << ": " << Parting(heard, expected);
+        m_Actions.clear();
+    }
 }
 
 TEST_P(MediaActionTest, AClickThatStopsAnAnimationFinishesItsAction) {
