@@ -161,6 +161,12 @@ TEST(AniDecoder, BadFilesAreRefused) {
         u16 e = 0;
         a.Next(&e);
         EXPECT_EQ(e, c.read) << c.what;
+        if (e == 0) continue;
+        // A frame that cannot be read stays where it is: reading again meets the same end.
+        const u32 at = a.Info(kInfoItemNumber);
+        a.Next(&e);
+        EXPECT_EQ(e, c.read) << c.what;
+        EXPECT_EQ(a.Info(kInfoItemNumber), at) << c.what;
     }
 }
 
@@ -244,6 +250,16 @@ TEST_F(AniSourceTest, TheFrameJustReadAnswersForItself) {
     ASSERT_EQ(ReadFrame(), 0);
     EXPECT_EQ(m_Source.GetItemInfo(0, kInfoAniDraw, nullptr), 0u);
     EXPECT_EQ(m_Source.GetItemInfo(0, kInfoDataSize, nullptr), static_cast<u32>(spec.frames[1].picture.size()));
+    // Another frame is asked by its number from 0, the next one to be read included, and reading goes on.
+    ASSERT_EQ(m_Source.SeekBlock(0), 0);
+    ASSERT_EQ(ReadFrame(), 0);
+    EXPECT_EQ(m_Source.GetItemInfo(1, kInfoAniDraw, nullptr), 0u);
+    EXPECT_EQ(m_Source.GetItemInfo(2, kInfoAniDraw, nullptr), 7u);
+    EXPECT_EQ(m_Source.GetItemInfo(1, kInfoAniDraw, nullptr), 0u);
+    ASSERT_EQ(ReadFrame(), 0);
+    QVCRect rect;
+    m_Source.GetItemInfo(0, kInfoBounds, &rect);
+    EXPECT_EQ(rect, QVCRect(10, 2, 14, 5));
 }
 
 TEST_F(AniSourceTest, SoundGoesToTheFramesSoundBlockAndAnEmptyPictureKeepsTheLastOne) {
