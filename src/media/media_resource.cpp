@@ -136,6 +136,17 @@ i16 QVCMediaResource::OpenMedia(const char* ext, QVCAction* requester) {
     return m_Open;
 }
 
+void QVCMediaResource::PlayFilled() {
+    QVCSoundLock lock;
+    const QVCWaveDevice* device = m_Channel.GetDevice();
+    // Nothing to play: the channel is never asked for more, so it stays stopped and the user is not kept.
+    if (device != nullptr && device->GetFilledBlocks() == 0 && !m_Channel.IsPlaying()) {
+        m_CurrentUser = nullptr;
+        return;
+    }
+    m_Channel.Play();
+}
+
 bool QVCMediaResource::PlaysAgain() {
     if (m_LoopForever) return true;
     return --m_Repeat > 0;
@@ -205,7 +216,7 @@ i16 waveChannelRes::Play(QVCAction* user) {
             m_Sound.ReadBlock(item, 0);
         }
     }
-    m_Channel.Play();
+    PlayFilled();
     return 1;
 }
 
@@ -343,7 +354,7 @@ i16 aniRes::Play(QVCAction* user) {
     const auto* pics = dynamic_cast<QVCPicsAction*>(user);
     const i16 frames = FrameCount();
     m_Origin = pics ? pics->GetOrigin() : QVCPoint();
-    m_StartFrame = static_cast<i16>(std::max<i32>(pics ? pics->GetStartFrame() : 1, 1));
+    m_StartFrame = std::max<i16>(pics ? static_cast<i16>(pics->GetStartFrame()) : 1, 1);
     m_EndFrame =
         pics && static_cast<i16>(pics->GetEndFrame()) > 0 ? static_cast<i16>(pics->GetEndFrame()) : frames;
     m_Anim.SetInfo(kInfoAniOrigin, reinterpret_cast<std::uintptr_t>(&m_Origin));
@@ -359,7 +370,7 @@ i16 aniRes::Play(QVCAction* user) {
             for (u32 i = 0; i < ahead; ++i)
                 ReadFrame(slate, false);
             ReadFrame(slate, true);
-            m_Channel.Play();
+            PlayFilled();
         }
     }
     EndDrawing(slate);

@@ -41,6 +41,8 @@ protected:
     i16 OpenMedia(const char* ext, QVCAction* requester);
     // The blocks of the channel's ring, asked once the source is open.
     virtual i16 ChannelBlocks() = 0;
+    // Plays the channel on the blocks read for it; with none, the medium has ended before it began.
+    void PlayFilled();
     // Whether the sound goes round again: always when looping, else while the count, lowered, stays above 0.
     bool PlaysAgain();
     // Whether playing for a user draws through that user's owner.

@@ -468,6 +468,42 @@ TEST_P(MediaActionTest, PlayPicsDrawsItsFramesWithTheirSoundAndFinishesAtTheEnd)
     EXPECT_STREQ(text.GetBuffer(), "SPIN, 1, 0, 1, 0, 0, 1, 0, 1, 20, 10, 0, 0, 0, 0");
 }
 
+// A start frame below 1, as the resource takes it, starts at the first frame.
+TEST_P(MediaActionTest, AStartFrameBelowOneStartsAtTheFirst) {
+    Samples sound;
+    Write("SPIN.ANI", Animation(10, 5, sound));
+    for (u16 start : {u16{0}, u16{0xffff}, u16{0x8000}}) {
+        TestOwner owner;
+        graphics_test::Pixels(owner.m_Slate).Fill(200);
+        auto* play = Load<PlayPics>("PlayPics", PicsRecord("SPIN", start, 0, 1, 0, 0), &owner);
+        ASSERT_NE(play, nullptr);
+        play->Execute();
+        EXPECT_EQ(graphics_test::Pixels(owner.m_Slate).Index(22, 11), 1) << start;
+        EXPECT_EQ(play->GetCurrentResource()->IsAtStart(), 1) << start;
+        PlayOut(play);
+        EXPECT_EQ(play->IsDone(), 1) << start;
+        m_Actions.clear();
+    }
+}
+
+// Media with nothing to play from where it starts ends at once: the scheduler finds its action done.
+TEST_P(MediaActionTest, MediaWithNothingToPlayFinishesAtOnce) {
+    Samples sound;
+    Write("SPIN.ANI", Animation(10, 5, sound));
+    Write("EMPTY.WAV", Wave(Samples()));
+    TestOwner owner;
+    auto* pics = Load<PlayPics>("PlayPics", PicsRecord("SPIN", 100, 0, 1, 0, 0), &owner);
+    auto* wave = Load<PlayWavech>("PlayWavech", WaveRecord("EMPTY", 1, 0, 1));
+    ASSERT_TRUE(pics && wave);
+    for (QVCAction* play : {static_cast<QVCAction*>(pics), static_cast<QVCAction*>(wave)}) {
+        EXPECT_EQ(play->Perform(), 1);
+        PlayOut(play, 2000);
+        EXPECT_EQ(play->IsRunning(), 0);
+        EXPECT_EQ(play->IsDone(), 1);
+    }
+    EXPECT_TRUE(Heard().empty());
+}
+
 // Each frame is drawn at its own rectangle, and only when its own draw value asks for it.
 TEST_P(MediaActionTest, EachFrameIsDrawnWhereAndWhenItsOwnHeaderSays) {
     testsupport::AniSpec spec;
