@@ -195,8 +195,9 @@ AniFrameSpec PictureFrame(u16 left, u16 top, int w, int h, const std::function<u
 }
 
 TEST_F(AniSourceTest, FramesDecodeIntoBitmapsOfEveryRowWidth) {
-    // 101 pixels: rows of 102 bytes with a 2-byte skip; 104: no skip; 3: rows of 4, a skip of 2.
-    for (int width : {101, 104, 3}) {
+    // 101 pixels: rows of 102 bytes with a 2-byte skip; 104: no skip; 3: rows of 4, no skip either; 1: rows
+    // of 2 with a skip.
+    for (int width : {101, 104, 3, 1}) {
         AniSpec spec;
         spec.format = PcmFormat(true);
         const auto pixel = [width](int x, int y) {
