@@ -18,8 +18,11 @@
 #include "riff_writer.h"
 #include "temp_drive.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 using testsupport::RecordWriter;
 using Bytes = std::vector<u8>;
@@ -338,6 +341,31 @@ TEST_P(MediaActionTest, NamesWithAnAmpersandOrAnAtSignFallBackToTheDataFolder) {
         EXPECT_STREQ(MediaResourcePath(name, QVCString(".wav"), &requester).GetBuffer(), c.path) << c.name;
         EXPECT_STREQ(name.GetBuffer(), c.after) << c.name;
     }
+}
+
+// "&" and a name: the name's file in the program's folder when it is there, and the name is kept.
+TEST_P(MediaActionTest, AnAmpersandNameIsFirstLookedForInTheProgramsFolder) {
+    const Samples tone = Tone(3000, 10);
+    const std::string stem = "AMPTONE" + std::to_string(::getpid());
+    const std::filesystem::path local =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / (stem + ".wav");
+    {
+        const Bytes wave = Wave(tone);
+        std::ofstream out(local, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(wave.data()), static_cast<std::streamsize>(wave.size()));
+    }
+    PlayWavech requester(Type("PlayWavech"));
+    QVCString name(("&" + stem).c_str());
+    const QVCString path = MediaResourcePath(name, QVCString(".wav"), &requester);
+    EXPECT_STREQ(name.GetBuffer(), ("&" + stem).c_str());
+    auto* play = Load<PlayWavech>("PlayWavech", WaveRecord(("&" + stem).c_str(), 0, 0, 1));
+    ASSERT_NE(play, nullptr);
+    play->Execute();
+    PlayOut(play);
+    const Samples heard = Heard();
+    EXPECT_TRUE(heard == tone) << path.GetBuffer() << ": " << Parting(heard, tone);
+    m_Actions.clear();
+    std::filesystem::remove(local);
 }
 
 // "@" and the name of one of the program's WAVE resources plays that resource, and the name stays as it is.
