@@ -471,7 +471,8 @@ u16 QVCAniFrameConverter::Convert(const QVCMediaTag&, QVCDecoder* decoder, QVCSt
     if (u64{soundSize} + pictureSize > 0 &&
         (lock.GetData() == nullptr || source->GetSize() < u64{soundSize} + pictureSize))
         return kMediaNoMemory;
-    if (frame->m_SoundBlock != nullptr)
+    // A frame without sound takes no block of the channel.
+    if (frame->m_SoundBlock != nullptr && soundSize > 0)
         if (const u16 e = ConvertSound(decoder, lock.GetBytes(), soundSize, frame->m_SoundBlock)) return e;
     if (pictureSize == 0) return 0;
     return ani->DecodePicture(lock.GetBytes() + soundSize, pictureSize, &frame->m_Bitmap);

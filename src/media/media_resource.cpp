@@ -344,6 +344,23 @@ u16 aniRes::ReadFrame(QVCSlate* slate, bool draw) {
     return e;
 }
 
+bool aniRes::ReadNextFrame(QVCSlate* slate) {
+    const std::uintptr_t before = m_Anim.GetInfo(kInfoWaveNextBlock, nullptr);
+    return ReadFrame(slate, true) != 0 && m_Anim.GetInfo(kInfoWaveNextBlock, nullptr) == before;
+}
+
+bool aniRes::HasMoreFrames(u32 end) {
+    return NextHeaderOffset() < GetFileSize() && PictureFrame() < end;
+}
+
+bool aniRes::ReadWhileDry(QVCSlate* slate, u32 end, bool stuck) {
+    const QVCWaveDevice* device = m_Channel.GetDevice();
+    while (!stuck && device != nullptr && device->GetFilledBlocks() == 0 && device->GetFreeBlocks() > 0 &&
+           HasMoreFrames(end))
+        stuck = ReadNextFrame(slate);
+    return stuck;
+}
+
 i16 aniRes::Play(QVCAction* user) {
     m_CurrentUser = user;
     QVCSlate* slate = nullptr;
@@ -369,7 +386,7 @@ i16 aniRes::Play(QVCAction* user) {
             const u32 ahead = std::min<u32>(device->GetFreeBlocks(), leadIn);
             for (u32 i = 0; i < ahead; ++i)
                 ReadFrame(slate, false);
-            ReadFrame(slate, true);
+            ReadWhileDry(slate, static_cast<u32>(m_EndFrame), ReadNextFrame(slate));
             PlayFilled();
         }
     }
@@ -413,13 +430,12 @@ i16 aniRes::Service(u32 filledBlocks, u32) {
     bool stuck = false;
     {
         QVCSoundLock lock;
-        if (PictureFrame() <= end && device != nullptr && device->GetFreeBlocks() > 0) {
-            const std::uintptr_t before = m_Anim.GetInfo(kInfoWaveNextBlock, nullptr);
-            stuck = ReadFrame(slate, true) != 0 && m_Anim.GetInfo(kInfoWaveNextBlock, nullptr) == before;
-        }
+        if (PictureFrame() <= end && device != nullptr && device->GetFreeBlocks() > 0)
+            stuck = ReadWhileDry(slate, end, ReadNextFrame(slate));
+        if (device != nullptr) filledBlocks = device->GetFilledBlocks();
     }
     EndDrawing(slate);
-    if (!stuck && NextHeaderOffset() < GetFileSize() && PictureFrame() < end) return 1;
+    if (!stuck && HasMoreFrames(end)) return 1;
     if (PlaysAgain()) {
         QVCSoundLock lock;
         m_Anim.SeekBlock(static_cast<u32>(m_StartFrame - 1));

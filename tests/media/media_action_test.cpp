@@ -454,6 +454,14 @@ Bytes Animation(int leadIn, int frames, Samples& sound) {
     return testsupport::WriteAni(spec);
 }
 
+// A frame of 4 x 2 pixels of one value at (left, 0), drawn, without sound.
+testsupport::AniFrameSpec SmallPicture(u16 left, u8 value) {
+    testsupport::AniFrameSpec f;
+    f.left = left, f.top = 0, f.right = static_cast<u16>(left + 4), f.bottom = 2;
+    f.picture = testsupport::RlePicture(4, 2, [value](int, int) { return value; });
+    return f;
+}
+
 RecordWriter PicsRecord(const char* name, u16 start, u16 end, i16 repeat, u16 endMode, u16 rewind) {
     return std::move(RecordWriter(false)
                          .String(name)
@@ -532,6 +540,38 @@ TEST_P(MediaActionTest, MediaWithNothingToPlayFinishesAtOnce) {
     EXPECT_TRUE(Heard().empty());
 }
 
+// Frames without sound give the channel nothing to play: a run of them longer than the ring, at the start or
+// further on, is passed through rather than leaving the animation waiting for a block that never comes.
+TEST_P(MediaActionTest, ARunOfSilentFramesDoesNotHoldTheAnimation) {
+    const Samples sound = Tone(2205, 12);
+    for (const int sounding : {0, 3}) {
+        m_Capture.Clear();
+        testsupport::AniSpec spec;
+        spec.framesPerSecond = 10;
+        spec.format = PcmFormat();
+        for (int i = 0; i < 8; ++i) {
+            testsupport::AniFrameSpec f = SmallPicture(0, static_cast<u8>(i + 1));
+            if (i == sounding || i == 7) f.sound = Pcm(sound);
+            spec.frames.push_back(f);
+        }
+        Write("QUIET.ANI", testsupport::WriteAni(spec));
+        TestOwner owner;
+        graphics_test::Pixels(owner.m_Slate).Fill(200);
+        auto* play = Load<PlayPics>("PlayPics", PicsRecord("QUIET", 1, 0, 1, 0, 0), &owner);
+        ASSERT_NE(play, nullptr);
+        EXPECT_EQ(play->Perform(), 1);
+        PlayOut(play, 5000);
+        EXPECT_EQ(play->IsRunning(), 0) << sounding;
+        EXPECT_EQ(play->IsDone(), 1) << sounding;
+        EXPECT_EQ(graphics_test::Pixels(owner.m_Slate).Index(20, 10), 8) << "the last frame";
+        Samples twice = sound;
+        twice.insert(twice.end(), sound.begin(), sound.end());
+        const Samples heard = Heard();
+        EXPECT_TRUE(heard == twice) << sounding << ": " << Parting(heard, twice);
+        m_Actions.clear();
+    }
+}
+
 // Each frame is drawn at its own rectangle, and only when its own draw value asks for it.
 TEST_P(MediaActionTest, EachFrameIsDrawnWhereAndWhenItsOwnHeaderSays) {
     testsupport::AniSpec spec;
@@ -545,15 +585,12 @@ TEST_P(MediaActionTest, EachFrameIsDrawnWhereAndWhenItsOwnHeaderSays) {
     } pictures[] = {{0, 1}, {10, 0}, {20, 1}};
     for (int i = 0; i < 13; ++i) {
         testsupport::AniFrameSpec f;
-        f.sound = Pcm(Samples(sound.begin() + 2205 * i, sound.begin() + 2205 * (i + 1)));
         f.draw = 0;
         if (i >= 10) {
-            const Picture& p = pictures[i - 10];
-            f.left = p.left, f.top = 0, f.right = static_cast<u16>(p.left + 4), f.bottom = 2;
-            f.draw = p.draw;
-            const u8 v = static_cast<u8>(i - 9);
-            f.picture = testsupport::RlePicture(4, 2, [v](int, int) { return v; });
+            f = SmallPicture(pictures[i - 10].left, static_cast<u8>(i - 9));
+            f.draw = pictures[i - 10].draw;
         }
+        f.sound = Pcm(Samples(sound.begin() + 2205 * i, sound.begin() + 2205 * (i + 1)));
         spec.frames.push_back(f);
     }
     Write("STEPS.ANI", testsupport::WriteAni(spec));
