@@ -9,6 +9,9 @@
 #include "media/wave_channel.h"
 #include "platform/window/window_manager.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 QVCDigitalVideo* g_CurrentVideo = nullptr;
@@ -21,6 +24,13 @@ QVCDisplayObject* FindVideoWindow(QVCPage* page, u32 panelId, u32 windowNumber, 
     QVCDisplayObject* object = p->FindObjectByWindow(&windowNumber);
     if (object != nullptr) *panel = p;
     return object;
+}
+
+// The far edge of a side of the size at the zoom, kept in the coordinates' range.
+i32 ZoomedEdge(i32 origin, i32 size, i32 zoom) {
+    const i64 edge = i64{origin} + i64{size} * zoom;
+    return static_cast<i32>(
+        std::clamp<i64>(edge, std::numeric_limits<i32>::min(), std::numeric_limits<i32>::max()));
 }
 
 } // namespace
@@ -122,8 +132,10 @@ i16 QVCDigitalVideo::Play(u16 replace) {
     if (m_ParentWindow == plat::kNoWindow) {
         QVCPanelObject* panel = nullptr;
         QVCPage* host = page;
+        // The current page must have the panel; the object may lie in that panel of another open page.
+        if (page == nullptr || page->FindPanel(static_cast<i32>(m_PanelId)) == nullptr) return 0;
         QVCDisplayObject* object = FindVideoWindow(page, m_PanelId, m_ObjectWindow, &panel);
-        if (object == nullptr && page != nullptr && app != nullptr) {
+        if (object == nullptr && app != nullptr) {
             QVCPageList& pages = app->GetPageList();
             for (QVCListNode* n = pages.GetTailNode(); n != nullptr && object == nullptr; n = n->m_Prev) {
                 host = QVCPageList::ItemOf(n);
@@ -143,9 +155,7 @@ i16 QVCDigitalVideo::Play(u16 replace) {
     if (m_Zoom != 1) {
         i32 width = 0, height = 0;
         GetSize(&width, &height);
-        width *= m_Zoom;
-        height *= m_Zoom;
-        const QVCRect rect(m_X, m_Y, m_X + width, m_Y + height);
+        const QVCRect rect(m_X, m_Y, ZoomedEdge(m_X, width, m_Zoom), ZoomedEdge(m_Y, height, m_Zoom));
         if (!OpenWindow(m_ParentWindow, &rect, &m_VideoWindow)) return 0;
     }
     if (!PlayInWindow(m_ParentWindow, static_cast<i16>(m_From), static_cast<i16>(m_To), m_X, m_Y, &m_VideoWindow,

@@ -2,6 +2,7 @@
 
 #include "engine/action.h"
 #include "engine/action_scheduler.h"
+#include "engine/product.h"
 #include "engine/product_services.h"
 #include "engine/shell_services.h"
 #include "foundation/error_report.h"
@@ -138,7 +139,9 @@ namespace {
 // A name in the owner's folder, or from the data root when there is no folder to use.
 void ResolveInFolder(QVCString& out, const QVCString& name, const QVCString& ext, const QVCString* folder,
                      u16 useOwnerFolder) {
-    const u16 packed = Shell().IsMungedData();
+    // The application's word, as its pages' folders are built with it.
+    const QVCProduct* app = GetApplication();
+    const u16 packed = app != nullptr ? app->IsMungedData() : 0;
     const bool rooted = !name.IsEmpty() && name.GetBuffer()[0] == '\\';
     if (rooted || folder == nullptr || useOwnerFolder == 0) {
         BuildResourcePath(out, name, ext, rooted ? QVCString() : PathSeparator(), packed);

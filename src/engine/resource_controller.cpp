@@ -52,6 +52,7 @@ QVCResourceController::~QVCResourceController() {
                             &m_Background})
         DeleteBitmap(*b);
     delete m_Cache;
+    m_Cache = nullptr; // the finish below is heard here too, and redraws through the cache
     if (m_Action != nullptr && !m_Action->IsDone()) m_Action->SetDone(1);
     delete m_Action;
     delete m_StopAction;

@@ -147,14 +147,15 @@ u16 QVCAniDecoder::ReadFrameHeader() {
     u32 done = 0;
     if (const u16 e = ReadAt(*m_Stream, m_NextHeader, header, 1, sizeof header, &done)) return Record(e);
     if (done != sizeof header) return Record(kAniNoMoreFrames);
+    // A frame must lie within the file; one that does not is not passed over.
+    const u64 data = u64{LittleEndian32(header + 2)} + LittleEndian32(header + 18);
+    if (data > m_FileSize - std::min<u64>(m_FileSize, u64{m_NextHeader} + kFrameHeaderSize))
+        return Record(kAniNoMoreFrames);
     m_NextHeader += kFrameHeaderSize;
     m_SoundSize = LittleEndian32(header + 2);
     m_FrameRect = RectAt(header + 6);
     m_Draw = LittleEndian32(header + 14);
     m_PictureSize = LittleEndian32(header + 18);
-    // A frame must lie within the file.
-    const u64 data = u64{m_SoundSize} + m_PictureSize;
-    if (data > m_FileSize - std::min(m_FileSize, m_NextHeader)) return Record(kAniNoMoreFrames);
     m_DataSize = static_cast<u32>(data);
     m_HeaderRead = 1;
     return 0;
@@ -293,9 +294,14 @@ void QVCAniDecoder::SetInfo(u16 id, std::uintptr_t value) {
 }
 
 std::uintptr_t QVCAniDecoder::GetItemInfo(u32 item, u16 id, void* out) {
+    // The frame last met answers: the one just read, or the one a seek stopped at. Its successor's header
+    // is read only when that frame is read.
     const u32 current = m_Current;
-    if (item != 0 && m_Open) SeekBlock(item);
-    if (!m_HeaderRead && m_Open && m_Current < m_ItemCount) ReadFrameHeader();
+    if (item != 0 && m_Open) {
+        SeekBlock(item);
+        // The next frame to be read, when asked by its number, has its header read now.
+        if (!m_HeaderRead && m_Current == item && item < m_ItemCount) ReadFrameHeader();
+    }
     std::uintptr_t answer = 0;
     switch (id) {
     case kInfoWidth:
@@ -465,7 +471,8 @@ u16 QVCAniFrameConverter::Convert(const QVCMediaTag&, QVCDecoder* decoder, QVCSt
     if (u64{soundSize} + pictureSize > 0 &&
         (lock.GetData() == nullptr || source->GetSize() < u64{soundSize} + pictureSize))
         return kMediaNoMemory;
-    if (frame->m_SoundBlock != nullptr)
+    // A frame without sound takes no block of the channel.
+    if (frame->m_SoundBlock != nullptr && soundSize > 0)
         if (const u16 e = ConvertSound(decoder, lock.GetBytes(), soundSize, frame->m_SoundBlock)) return e;
     if (pictureSize == 0) return 0;
     return ani->DecodePicture(lock.GetBytes() + soundSize, pictureSize, &frame->m_Bitmap);

@@ -62,7 +62,8 @@ public:
     std::uintptr_t GetInfo(u16 id, void* out) override;
     // 535 takes a pointer to an i32, 536 a pointer to a QVCPoint, 537 a QVCSlate*, 538 a QVCBaseObject*.
     void SetInfo(u16 id, std::uintptr_t value) override;
-    // Item 0 is the current frame; another is sought first and the current frame restored afterwards.
+    // Item 0 is the current frame (the one just read, or the one a seek stopped at); another is sought first
+    // and the current frame restored afterwards.
     std::uintptr_t GetItemInfo(u32 item, u16 id, void* out) override;
     void SetItemInfo(u32 item, u16 id, std::uintptr_t value) override {
         SetInfo(id, value);

@@ -57,7 +57,7 @@ public:
     void SetAll(const QVCString& name, u16 start, u16 end, i16 repeat, i16 key, u16 option, u16 channel,
                 u16 endMode, u16 rewindOwner, QVCPoint origin, QVCRect rect);
     i16 StopAt(i32 position);
-    // Plays on to the end without laying frames over the page.
+    // End mode 1: from here on the frames are laid over what lies under them.
     void Stop();
     u16 RewindsOwner() const { return m_RewindOwner; }
     bool IsEqual(const QVCPicsAction& other) const;

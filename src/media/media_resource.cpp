@@ -79,7 +79,8 @@ QVCString MediaResourcePath(QVCString& name, const QVCString& ext, const QVCActi
     const char* text = name.GetBuffer();
     const char first = text ? text[0] : '\0';
     if (first == '@') {
-        const QVCString resource = QVCString("@") + name + ext;
+        // "@CLICK1" is the program's resource "@CLICK1.wav": the name already holds its at-sign.
+        const QVCString resource = name + ext;
         if (StreamOpens(resource)) return resource;
     }
     if (first == '@' || first == '&') {
@@ -133,6 +134,17 @@ i16 QVCMediaResource::OpenMedia(const char* ext, QVCAction* requester) {
     if (!opened) ReportMessageId(kCannotFindFile, QVCErrorArg(path.GetBuffer()));
     m_Open = opened ? 1 : 0;
     return m_Open;
+}
+
+void QVCMediaResource::PlayFilled() {
+    QVCSoundLock lock;
+    const QVCWaveDevice* device = m_Channel.GetDevice();
+    // Nothing to play: the channel is never asked for more, so it stays stopped and the user is not kept.
+    if (device != nullptr && device->GetFilledBlocks() == 0 && !m_Channel.IsPlaying()) {
+        m_CurrentUser = nullptr;
+        return;
+    }
+    m_Channel.Play();
 }
 
 bool QVCMediaResource::PlaysAgain() {
@@ -204,7 +216,7 @@ i16 waveChannelRes::Play(QVCAction* user) {
             m_Sound.ReadBlock(item, 0);
         }
     }
-    m_Channel.Play();
+    PlayFilled();
     return 1;
 }
 
@@ -332,6 +344,23 @@ u16 aniRes::ReadFrame(QVCSlate* slate, bool draw) {
     return e;
 }
 
+bool aniRes::ReadNextFrame(QVCSlate* slate) {
+    const std::uintptr_t before = m_Anim.GetInfo(kInfoWaveNextBlock, nullptr);
+    return ReadFrame(slate, true) != 0 && m_Anim.GetInfo(kInfoWaveNextBlock, nullptr) == before;
+}
+
+bool aniRes::HasMoreFrames(u32 end) {
+    return NextHeaderOffset() < GetFileSize() && PictureFrame() < end;
+}
+
+bool aniRes::ReadWhileDry(QVCSlate* slate, u32 end, bool stuck) {
+    const QVCWaveDevice* device = m_Channel.GetDevice();
+    while (!stuck && device != nullptr && device->GetFilledBlocks() == 0 && device->GetFreeBlocks() > 0 &&
+           HasMoreFrames(end))
+        stuck = ReadNextFrame(slate);
+    return stuck;
+}
+
 i16 aniRes::Play(QVCAction* user) {
     m_CurrentUser = user;
     QVCSlate* slate = nullptr;
@@ -342,7 +371,7 @@ i16 aniRes::Play(QVCAction* user) {
     const auto* pics = dynamic_cast<QVCPicsAction*>(user);
     const i16 frames = FrameCount();
     m_Origin = pics ? pics->GetOrigin() : QVCPoint();
-    m_StartFrame = static_cast<i16>(std::max<i32>(pics ? pics->GetStartFrame() : 1, 1));
+    m_StartFrame = std::max<i16>(pics ? static_cast<i16>(pics->GetStartFrame()) : 1, 1);
     m_EndFrame =
         pics && static_cast<i16>(pics->GetEndFrame()) > 0 ? static_cast<i16>(pics->GetEndFrame()) : frames;
     m_Anim.SetInfo(kInfoAniOrigin, reinterpret_cast<std::uintptr_t>(&m_Origin));
@@ -357,8 +386,8 @@ i16 aniRes::Play(QVCAction* user) {
             const u32 ahead = std::min<u32>(device->GetFreeBlocks(), leadIn);
             for (u32 i = 0; i < ahead; ++i)
                 ReadFrame(slate, false);
-            ReadFrame(slate, true);
-            m_Channel.Play();
+            ReadWhileDry(slate, static_cast<u32>(m_EndFrame), ReadNextFrame(slate));
+            PlayFilled();
         }
     }
     EndDrawing(slate);
@@ -396,12 +425,17 @@ i16 aniRes::Service(u32 filledBlocks, u32) {
     }
     const u32 end = static_cast<u32>(m_EndFrame > 0 ? m_EndFrame : FrameCount());
     QVCWaveDevice* device = m_Channel.GetDevice();
+    // A read that fails without moving on (the frames end before the file does, or the file is cut short)
+    // ends the animation where it is.
+    bool stuck = false;
     {
         QVCSoundLock lock;
-        if (PictureFrame() <= end && device != nullptr && device->GetFreeBlocks() > 0) ReadFrame(slate, true);
+        if (PictureFrame() <= end && device != nullptr && device->GetFreeBlocks() > 0)
+            stuck = ReadWhileDry(slate, end, ReadNextFrame(slate));
+        if (device != nullptr) filledBlocks = device->GetFilledBlocks();
     }
     EndDrawing(slate);
-    if (NextHeaderOffset() < GetFileSize() && PictureFrame() < end) return 1;
+    if (!stuck && HasMoreFrames(end)) return 1;
     if (PlaysAgain()) {
         QVCSoundLock lock;
         m_Anim.SeekBlock(static_cast<u32>(m_StartFrame - 1));

@@ -41,6 +41,8 @@ protected:
     i16 OpenMedia(const char* ext, QVCAction* requester);
     // The blocks of the channel's ring, asked once the source is open.
     virtual i16 ChannelBlocks() = 0;
+    // Plays the channel on the blocks read for it; with none, the medium has ended before it began.
+    void PlayFilled();
     // Whether the sound goes round again: always when looping, else while the count, lowered, stays above 0.
     bool PlaysAgain();
     // Whether playing for a user draws through that user's owner.
@@ -114,6 +116,14 @@ private:
     // Reads the next frame: sound into the ring, picture into the frame item; draws it when asked.
     u16 ReadFrame(QVCSlate* slate, bool draw);
     void DrawFrame(QVCSlate* slate);
+    // Reads and draws the next frame; true when the read failed without moving on.
+    bool ReadNextFrame(QVCSlate* slate);
+    // Whether frames are left before the end frame and the file's end.
+    bool HasMoreFrames(u32 end);
+    // Frames without sound queue nothing, and once the ring has run dry no block comes back to ask for the
+    // next frame: they are read on until one gives the channel something to play. True when stuck, or when
+    // a read failed without moving on.
+    bool ReadWhileDry(QVCSlate* slate, u32 end, bool stuck);
     u32 PictureFrame();
     i16 FrameCount();
 

@@ -74,6 +74,11 @@ QVCEventName OnFinishEvent() {
     return event;
 }
 
+bool HasDevice(QVCAction* action) {
+    const QVCDigitalVideo* video = static_cast<QVCBasePlayVideoAction*>(action)->GetVideo();
+    return video != nullptr && video->m_Device != 0;
+}
+
 // The "m" files are played once per object.
 void SuffixName(QVCString& name, u16& suffixed) {
     if (suffixed) return;
@@ -212,8 +217,7 @@ QVCVideoControl::QVCVideoControl() = default;
 QVCVideoControl::~QVCVideoControl() {
     if (m_FullScreenFinished != nullptr) Unsubscribe(m_FullScreenFinished);
     for (i32 i = 0; i < kButtons; ++i) {
-        if (g_FullScreenAction == m_ButtonActions[i] && g_FullScreenAction != nullptr) EndFullScreen();
-        delete m_ButtonActions[i];
+        DeleteButtonAction(i);
         if (m_Bitmaps[i].m_Bitmap != plat::kNoBitmap) plat::DeleteObject(m_Bitmaps[i].m_Bitmap);
     }
 }
@@ -238,8 +242,7 @@ i16 QVCVideoControl::Prepare() {
     for (i32 i = 0; i < kButtons; ++i) {
         if (m_Kinds[i] == kNoButton) continue;
         if (!LoadProgramBitmap(m_Bitmaps[i], m_Kinds[i] == kPictureButton ? kPicture : kFullScreenPicture)) return 0;
-        delete m_ButtonActions[i];
-        m_ButtonActions[i] = nullptr;
+        DeleteButtonAction(i);
         if (m_Kinds[i] == kPageButton) {
             QVCAction* open = CreateNamedAction("openpage");
             if (auto* page = dynamic_cast<QVCOpenPageAction*>(open)) {
@@ -282,6 +285,16 @@ i16 QVCVideoControl::Open() {
     return QVCResourceController::Open();
 }
 
+void QVCVideoControl::DeleteButtonAction(i32 i) {
+    // The full-screen play in progress ends with its action, which is done then.
+    if (m_ButtonActions[i] != nullptr && g_FullScreenAction == m_ButtonActions[i]) {
+        EndFullScreen();
+        m_ButtonActions[i]->SetDone(1);
+    }
+    delete m_ButtonActions[i];
+    m_ButtonActions[i] = nullptr;
+}
+
 bool QVCVideoControl::EndFullScreen() {
     if (g_FullScreenAction == nullptr) return false;
     g_FullScreenAction = nullptr;
@@ -303,8 +316,12 @@ i16 QVCVideoControl::OnClick(const QVCPoint* point, u16 flags) {
         for (i32 i = 0; i < kButtons; ++i) {
             if (!IsButton(i) || m_ButtonActions[i] == nullptr || !m_Areas[i].Contains(at)) continue;
             ServiceResources(0);
-            g_FullScreenAction = m_ButtonActions[i];
-            if (QVCProduct* app = GetApplication()) app->BeginBusy();
+            // Only a full-screen play holds a busy level until its end is heard; a page button's page
+            // ends its own busy level when it opens, and a video without a device plays nothing to end.
+            if (m_Kinds[i] == kFullScreenButton && HasDevice(m_ButtonActions[i])) {
+                g_FullScreenAction = m_ButtonActions[i];
+                if (QVCProduct* app = GetApplication()) app->BeginBusy();
+            }
             if (m_PlayAction != nullptr) m_PlayAction->SetDone(0);
             m_ButtonActions[i]->SetDone(0);
             m_ButtonActions[i]->WatchStart(this);
@@ -338,6 +355,12 @@ void QVCVideoControl::OnPostNotify(QVCSubscription* subscription, void* sender) 
         }
     }
     QVCResourceController::OnPostNotify(subscription, sender);
+}
+
+i16 QVCVideoControl::OnTimer(const QVCTimerMessage* message) {
+    for (QVCAction* action : m_ButtonActions)
+        if (action != nullptr && action == g_FullScreenAction && action->IsDone()) EndFullScreen();
+    return QVCVideoController::OnTimer(message);
 }
 
 i16 QVCVideoControl::Rewind() {
@@ -395,14 +418,17 @@ QVCVideoHotspot::QVCVideoHotspot() {
 }
 
 QVCVideoHotspot::~QVCVideoHotspot() {
+    QVCProduct* app = GetApplication();
     if (!m_Opening) {
         QVCDigitalVideo* video = Video();
         if (video != nullptr && video->IsPlaying()) {
-            if (QVCProduct* app = GetApplication()) app->StopTimer(this, -1);
+            if (app != nullptr) app->StopTimer(this, -1);
             ServiceResources(0);
             video->HideWindow();
         }
     }
+    // A timer still watching a video that was stopped or never played must not outlive the hotspot.
+    if (app != nullptr) app->StopTimer(this, -1);
     delete m_PlayAction;
     delete m_StopAction;
 }

@@ -58,6 +58,8 @@ public:
     i16 OnClick(const QVCPoint* point, u16 flags) override;
     i16 OnMouseMove(const QVCPoint* point) override;
     void OnPostNotify(QVCSubscription* subscription, void* sender) override;
+    // A full-screen play whose action is done without an end heard (it never played) ends here.
+    i16 OnTimer(const QVCTimerMessage* message) override;
     i16 Rewind() override;
     i16 Draw(QVCSlate* slate, const QVCRect* area) override;
     QVCPoint GetPlayButtonOrigin() override { return QVCPoint(0, 0); }
@@ -74,6 +76,8 @@ public:
 private:
     // Ends the full-screen play in progress, once: its busy level ends with it.
     bool EndFullScreen();
+    // Deletes a button's action, ending the full-screen play that it is.
+    void DeleteButtonAction(i32 i);
     bool IsButton(i32 i) const { return m_Kinds[i] == kFullScreenButton || m_Kinds[i] == kPageButton; }
 
     i32 m_Kinds[kButtons] = {kNoButton, kNoButton, kNoButton};

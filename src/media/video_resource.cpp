@@ -232,7 +232,11 @@ i16 PlayVideoInWindow(u32 device, plat::WindowHandle parent, i16 from, i16 to, i
         PumpMessageNoClose();
     }
     if (app != nullptr) app->EndBusy();
+    // Sound channels that ended meanwhile are serviced: every waiting wave-out message is handled.
     PumpWaveDoneMessages();
+    plat::Message waiting;
+    while (plat::PeekMessage(&waiting, plat::kNoWindow, plat::MM_WOM_OPEN, plat::MM_WOM_DONE, plat::PM_REMOVE))
+        plat::DispatchMessage(&waiting);
     return 1;
 }
 

@@ -100,10 +100,14 @@ public:
     QVCString GetDataPath() override { return m_DataPath; }
     u16 GetDisplayPageName() override { return m_DisplayPageName; }
     QVCString GetPagesPath() override { return "Q:\\PAGES"; }
+    u16 IsMungedData() override { return m_MungedData; }
+    QVCString GetMntFilePath() override { return m_MntFilePath; }
     bool m_FailChildWindows = false;
     bool m_FailMainWindow = false;
     u16 m_DisplayPageName = 0;
     QVCString m_DataPath;
+    u16 m_MungedData = 0;
+    QVCString m_MntFilePath;
     std::vector<QVCWindowParams> m_Made;
 };
 

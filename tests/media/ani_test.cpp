@@ -161,6 +161,12 @@ TEST(AniDecoder, BadFilesAreRefused) {
         u16 e = 0;
         a.Next(&e);
         EXPECT_EQ(e, c.read) << c.what;
+        if (e == 0) continue;
+        // A frame that cannot be read stays where it is: reading again meets the same end.
+        const u32 at = a.Info(kInfoItemNumber);
+        a.Next(&e);
+        EXPECT_EQ(e, c.read) << c.what;
+        EXPECT_EQ(a.Info(kInfoItemNumber), at) << c.what;
     }
 }
 
@@ -189,8 +195,9 @@ AniFrameSpec PictureFrame(u16 left, u16 top, int w, int h, const std::function<u
 }
 
 TEST_F(AniSourceTest, FramesDecodeIntoBitmapsOfEveryRowWidth) {
-    // 101 pixels: rows of 102 bytes with a 2-byte skip; 104: no skip; 3: rows of 4, a skip of 2.
-    for (int width : {101, 104, 3}) {
+    // 101 pixels: rows of 102 bytes with a 2-byte skip; 104: no skip; 3: rows of 4, no skip either; 1: rows
+    // of 2 with a skip.
+    for (int width : {101, 104, 3, 1}) {
         AniSpec spec;
         spec.format = PcmFormat(true);
         const auto pixel = [width](int x, int y) {
@@ -213,6 +220,47 @@ TEST_F(AniSourceTest, FramesDecodeIntoBitmapsOfEveryRowWidth) {
         EXPECT_EQ(rect, QVCRect(5, 6, 5 + width, 13));
         m_Source.Close(0);
     }
+}
+
+// What the animation resource asks once a frame is read: that frame's rectangle and draw value, not those of
+// the frame after it.
+TEST_F(AniSourceTest, TheFrameJustReadAnswersForItself) {
+    AniSpec spec;
+    spec.format = PcmFormat(true);
+    struct Frame {
+        u16 left;
+        u32 draw;
+    } frames[] = {{0, 1}, {10, 0}, {20, 7}};
+    for (const Frame& f : frames) {
+        spec.frames.push_back(PictureFrame(f.left, 2, 4, 3, [](int, int) { return u8{5}; }));
+        spec.frames.back().draw = f.draw;
+    }
+    ASSERT_EQ(Open(WriteAni(spec)), 0);
+    for (const Frame& f : frames) {
+        ASSERT_EQ(ReadFrame(), 0) << f.left;
+        QVCRect rect;
+        m_Source.GetItemInfo(0, kInfoBounds, &rect);
+        EXPECT_EQ(rect, QVCRect(f.left, 2, f.left + 4, 5));
+        EXPECT_EQ(m_Source.GetItemInfo(0, kInfoAniDraw, nullptr), f.draw) << f.left;
+        EXPECT_EQ(m_Source.GetItemInfo(0, kInfoWidth, nullptr), 4u);
+    }
+    EXPECT_EQ(ReadFrame(), kAniNoMoreFrames);
+    // Seeking reads the header of the frame sought: it answers before it is read.
+    ASSERT_EQ(m_Source.SeekBlock(1), 0);
+    EXPECT_EQ(m_Source.GetItemInfo(0, kInfoAniDraw, nullptr), 0u);
+    ASSERT_EQ(ReadFrame(), 0);
+    EXPECT_EQ(m_Source.GetItemInfo(0, kInfoAniDraw, nullptr), 0u);
+    EXPECT_EQ(m_Source.GetItemInfo(0, kInfoDataSize, nullptr), static_cast<u32>(spec.frames[1].picture.size()));
+    // Another frame is asked by its number from 0, the next one to be read included, and reading goes on.
+    ASSERT_EQ(m_Source.SeekBlock(0), 0);
+    ASSERT_EQ(ReadFrame(), 0);
+    EXPECT_EQ(m_Source.GetItemInfo(1, kInfoAniDraw, nullptr), 0u);
+    EXPECT_EQ(m_Source.GetItemInfo(2, kInfoAniDraw, nullptr), 7u);
+    EXPECT_EQ(m_Source.GetItemInfo(1, kInfoAniDraw, nullptr), 0u);
+    ASSERT_EQ(ReadFrame(), 0);
+    QVCRect rect;
+    m_Source.GetItemInfo(0, kInfoBounds, &rect);
+    EXPECT_EQ(rect, QVCRect(10, 2, 14, 5));
 }
 
 TEST_F(AniSourceTest, SoundGoesToTheFramesSoundBlockAndAnEmptyPictureKeepsTheLastOne) {

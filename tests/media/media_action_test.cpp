@@ -4,6 +4,7 @@
 #include "engine/base_object.h"
 #include "engine/product_services.h"
 #include "engine/shell_services.h"
+#include "foundation/module.h"
 #include "foundation/registry.h"
 #include "foundation/stream.h"
 #include "headless_desktop.h"
@@ -11,12 +12,17 @@
 #include "media/media_resource.h"
 #include "media/wave_channel.h"
 #include "platform/audio/audio.h"
+#include "platform/resources/pack_writer.h"
+#include "platform/resources/resources.h"
 #include "record_writer.h"
 #include "riff_writer.h"
 #include "temp_drive.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 using testsupport::RecordWriter;
 using Bytes = std::vector<u8>;
@@ -228,6 +234,23 @@ TEST_P(MediaActionTest, AWavePlaysAsOftenAsItsRepeatCountSays) {
     }
 }
 
+TEST_P(MediaActionTest, AWaveCutShortEndsWhereItsDataEnds) {
+    const Samples tone = Tone(11025 + 333, 11);
+    Bytes file = Wave(tone);
+    const std::size_t data = std::string(file.begin(), file.end()).find("data");
+    ASSERT_NE(data, std::string::npos);
+    file[data + 6] = 0x7f; // the data chunk announces more than the file holds
+    Write("CUT.WAV", file);
+    auto* play = Load<PlayWavech>("PlayWavech", WaveRecord("CUT", 1, 0, 1));
+    ASSERT_NE(play, nullptr);
+    play->Execute();
+    PlayOut(play, 5000);
+    EXPECT_EQ(play->IsRunning(), 0);
+    EXPECT_EQ(play->IsDone(), 1);
+    const Samples heard = Heard();
+    EXPECT_TRUE(heard == tone) << Parting(heard, tone);
+}
+
 TEST_P(MediaActionTest, ALoopingWavePlaysUntilStopWavechEndsItAtOnce) {
     const Samples tone = Tone(4410 * 2, 2); // whole blocks: no silence between the rounds
     Write("LOOP.WAV", Wave(tone));
@@ -320,6 +343,56 @@ TEST_P(MediaActionTest, NamesWithAnAmpersandOrAnAtSignFallBackToTheDataFolder) {
     }
 }
 
+// "&" and a name: the name's file in the program's folder when it is there, and the name is kept.
+TEST_P(MediaActionTest, AnAmpersandNameIsFirstLookedForInTheProgramsFolder) {
+    const Samples tone = Tone(3000, 10);
+    const std::string stem = "AMPTONE" + std::to_string(::getpid());
+    const std::filesystem::path local =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / (stem + ".wav");
+    {
+        const Bytes wave = Wave(tone);
+        std::ofstream out(local, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(wave.data()), static_cast<std::streamsize>(wave.size()));
+    }
+    PlayWavech requester(Type("PlayWavech"));
+    QVCString name(("&" + stem).c_str());
+    const QVCString path = MediaResourcePath(name, QVCString(".wav"), &requester);
+    EXPECT_STREQ(name.GetBuffer(), ("&" + stem).c_str());
+    auto* play = Load<PlayWavech>("PlayWavech", WaveRecord(("&" + stem).c_str(), 0, 0, 1));
+    ASSERT_NE(play, nullptr);
+    play->Execute();
+    PlayOut(play);
+    const Samples heard = Heard();
+    EXPECT_TRUE(heard == tone) << path.GetBuffer() << ": " << Parting(heard, tone);
+    m_Actions.clear();
+    std::filesystem::remove(local);
+}
+
+// "@" and the name of one of the program's WAVE resources plays that resource, and the name stays as it is.
+TEST_P(MediaActionTest, AnAtSignNamesAWaveResourceOfTheProgram) {
+    const Samples click = Tone(3000, 9);
+    const Bytes wave = Wave(click);
+    plat::ResourcePackWriter pack;
+    ASSERT_TRUE(pack.Add("WAVE", "CLICK1", wave.data(), static_cast<u32>(wave.size())));
+    const std::vector<u8> built = pack.Build();
+    ASSERT_TRUE(GetStreamResourceModules().Add(
+        plat::LoadModuleFromMemory(built.data(), static_cast<u32>(built.size()))));
+    PlayWavech requester(Type("PlayWavech"));
+    QVCString name("@CLICK1");
+    EXPECT_STREQ(MediaResourcePath(name, QVCString(".wav"), &requester).GetBuffer(), "@CLICK1.wav");
+    EXPECT_STREQ(name.GetBuffer(), "@CLICK1");
+    auto* play = Load<PlayWavech>("PlayWavech", WaveRecord("@CLICK1", 0, 0, 1));
+    ASSERT_NE(play, nullptr);
+    play->Execute();
+    EXPECT_EQ(m_Presenter.GetShown().size(), 0u) << "no message 1001";
+    PlayOut(play);
+    EXPECT_EQ(play->IsDone(), 1);
+    const Samples heard = Heard();
+    EXPECT_TRUE(heard == click) << Parting(heard, click);
+    m_Actions.clear();
+    GetStreamResourceModules().FreeAll();
+}
+
 TEST_P(MediaActionTest, WaveRecordsDescribeAndCopyThemselves) {
     Write("TONE.WAV", Wave(Tone(2205, 5)));
     auto* play = Load<PlayWavech>("PlayAmbientSound", WaveRecord("TONE", 3, 7, 2));
@@ -381,6 +454,14 @@ Bytes Animation(int leadIn, int frames, Samples& sound) {
     return testsupport::WriteAni(spec);
 }
 
+// A frame of 4 x 2 pixels of one value at (left, 0), drawn, without sound.
+testsupport::AniFrameSpec SmallPicture(u16 left, u8 value) {
+    testsupport::AniFrameSpec f;
+    f.left = left, f.top = 0, f.right = static_cast<u16>(left + 4), f.bottom = 2;
+    f.picture = testsupport::RlePicture(4, 2, [value](int, int) { return value; });
+    return f;
+}
+
 RecordWriter PicsRecord(const char* name, u16 start, u16 end, i16 repeat, u16 endMode, u16 rewind) {
     return std::move(RecordWriter(false)
                          .String(name)
@@ -421,6 +502,148 @@ TEST_P(MediaActionTest, PlayPicsDrawsItsFramesWithTheirSoundAndFinishesAtTheEnd)
     QVCString text;
     play->Describe(&text);
     EXPECT_STREQ(text.GetBuffer(), "SPIN, 1, 0, 1, 0, 0, 1, 0, 1, 20, 10, 0, 0, 0, 0");
+}
+
+// A start frame below 1, as the resource takes it, starts at the first frame.
+TEST_P(MediaActionTest, AStartFrameBelowOneStartsAtTheFirst) {
+    Samples sound;
+    Write("SPIN.ANI", Animation(10, 5, sound));
+    for (u16 start : {u16{0}, u16{0xffff}, u16{0x8000}}) {
+        TestOwner owner;
+        graphics_test::Pixels(owner.m_Slate).Fill(200);
+        auto* play = Load<PlayPics>("PlayPics", PicsRecord("SPIN", start, 0, 1, 0, 0), &owner);
+        ASSERT_NE(play, nullptr);
+        play->Execute();
+        EXPECT_EQ(graphics_test::Pixels(owner.m_Slate).Index(22, 11), 1) << start;
+        EXPECT_EQ(play->GetCurrentResource()->IsAtStart(), 1) << start;
+        PlayOut(play);
+        EXPECT_EQ(play->IsDone(), 1) << start;
+        m_Actions.clear();
+    }
+}
+
+// Media with nothing to play from where it starts ends at once: the scheduler finds its action done.
+TEST_P(MediaActionTest, MediaWithNothingToPlayFinishesAtOnce) {
+    Samples sound;
+    Write("SPIN.ANI", Animation(10, 5, sound));
+    Write("EMPTY.WAV", Wave(Samples()));
+    TestOwner owner;
+    auto* pics = Load<PlayPics>("PlayPics", PicsRecord("SPIN", 100, 0, 1, 0, 0), &owner);
+    auto* wave = Load<PlayWavech>("PlayWavech", WaveRecord("EMPTY", 1, 0, 1));
+    ASSERT_TRUE(pics && wave);
+    for (QVCAction* play : {static_cast<QVCAction*>(pics), static_cast<QVCAction*>(wave)}) {
+        EXPECT_EQ(play->Perform(), 1);
+        PlayOut(play, 2000);
+        EXPECT_EQ(play->IsRunning(), 0);
+        EXPECT_EQ(play->IsDone(), 1);
+    }
+    EXPECT_TRUE(Heard().empty());
+}
+
+// Frames without sound give the channel nothing to play: a run of them longer than the ring, at the start or
+// further on, is passed through rather than leaving the animation waiting for a block that never comes.
+TEST_P(MediaActionTest, ARunOfSilentFramesDoesNotHoldTheAnimation) {
+    const Samples sound = Tone(2205, 12);
+    for (const int sounding : {0, 3}) {
+        m_Capture.Clear();
+        testsupport::AniSpec spec;
+        spec.framesPerSecond = 10;
+        spec.format = PcmFormat();
+        for (int i = 0; i < 8; ++i) {
+            testsupport::AniFrameSpec f = SmallPicture(0, static_cast<u8>(i + 1));
+            if (i == sounding || i == 7) f.sound = Pcm(sound);
+            spec.frames.push_back(f);
+        }
+        Write("QUIET.ANI", testsupport::WriteAni(spec));
+        TestOwner owner;
+        graphics_test::Pixels(owner.m_Slate).Fill(200);
+        auto* play = Load<PlayPics>("PlayPics", PicsRecord("QUIET", 1, 0, 1, 0, 0), &owner);
+        ASSERT_NE(play, nullptr);
+        EXPECT_EQ(play->Perform(), 1);
+        PlayOut(play, 5000);
+        EXPECT_EQ(play->IsRunning(), 0) << sounding;
+        EXPECT_EQ(play->IsDone(), 1) << sounding;
+        EXPECT_EQ(graphics_test::Pixels(owner.m_Slate).Index(20, 10), 8) << "the last frame";
+        Samples twice = sound;
+        twice.insert(twice.end(), sound.begin(), sound.end());
+        const Samples heard = Heard();
+        EXPECT_TRUE(heard == twice) << sounding << ": " << Parting(heard, twice);
+        m_Actions.clear();
+    }
+}
+
+// Each frame is drawn at its own rectangle, and only when its own draw value asks for it.
+TEST_P(MediaActionTest, EachFrameIsDrawnWhereAndWhenItsOwnHeaderSays) {
+    testsupport::AniSpec spec;
+    spec.framesPerSecond = 10;
+    spec.leadInSeconds = 1;
+    spec.format = PcmFormat();
+    const Samples sound = Tone(2205 * 13, 8);
+    struct Picture {
+        u16 left;
+        u32 draw;
+    } pictures[] = {{0, 1}, {10, 0}, {20, 1}};
+    for (int i = 0; i < 13; ++i) {
+        testsupport::AniFrameSpec f;
+        f.draw = 0;
+        if (i >= 10) {
+            f = SmallPicture(pictures[i - 10].left, static_cast<u8>(i - 9));
+            f.draw = pictures[i - 10].draw;
+        }
+        f.sound = Pcm(Samples(sound.begin() + 2205 * i, sound.begin() + 2205 * (i + 1)));
+        spec.frames.push_back(f);
+    }
+    Write("STEPS.ANI", testsupport::WriteAni(spec));
+    TestOwner owner;
+    graphics_test::Pixels(owner.m_Slate).Fill(200);
+    auto* play = Load<PlayPics>("PlayPics", PicsRecord("STEPS", 1, 0, 1, 0, 0), &owner);
+    ASSERT_NE(play, nullptr);
+    play->Execute();
+    graphics_test::Pixels pixels(owner.m_Slate);
+    EXPECT_EQ(pixels.Index(20, 10), 1) << "the first picture at its rectangle and the origin";
+    PlayOut(play);
+    EXPECT_EQ(play->IsDone(), 1);
+    EXPECT_EQ(pixels.Index(20, 10), 1);
+    EXPECT_EQ(pixels.Index(23, 11), 1);
+    EXPECT_EQ(pixels.Index(30, 10), 200) << "the second frame asks not to be drawn";
+    EXPECT_EQ(pixels.Index(40, 10), 3);
+    EXPECT_EQ(pixels.Index(43, 11), 3);
+    EXPECT_EQ(pixels.Index(44, 11), 200);
+    const Samples heard = Heard();
+    EXPECT_TRUE(heard == sound) << Parting(heard, sound);
+}
+
+// A file cut short ends its animation where the frames end: the action finishes and the actions behind it go on.
+TEST_P(MediaActionTest, AnAnimationCutShortEndsWhereItsFramesEnd) {
+    Samples sound;
+    const Bytes whole = Animation(10, 5, sound);
+    const std::size_t frame = 28 + 2205 * 2 + 8; // a picture of 8 x 4 pixels codes in 8 bytes
+    struct Case {
+        const char* what;
+        std::size_t size;
+        u16 endFrame;
+        int heard; // frames
+    } cases[] = {
+        {"in a frame's data", whole.size() - 20, 0, 14},
+        {"in a frame's header", whole.size() - frame + 10, 0, 14},
+        {"bytes after the frames its header announces, an end frame past them", whole.size() + 40, 9, 15},
+    };
+    for (const Case& c : cases) {
+        m_Capture.Clear();
+        Bytes file = whole;
+        file.resize(c.size, 0);
+        Write("CUT.ANI", file);
+        TestOwner owner;
+        auto* play = Load<PlayPics>("PlayPics", PicsRecord("CUT", 1, c.endFrame, 1, 0, 0), &owner);
+        ASSERT_NE(play, nullptr) << c.what;
+        play->Execute();
+        PlayOut(play, 5000);
+        EXPECT_EQ(play->IsRunning(), 0) << c.what;
+        EXPECT_EQ(play->IsDone(), 1) << c.what;
+        const Samples heard = Heard(), expected(sound.begin(), sound.begin() + 2205 * c.heard);
+        EXPECT_TRUE(heard == expected) << c.what << ": " << Parting(heard, expected);
+        m_Actions.clear();
+    }
 }
 
 TEST_P(MediaActionTest, AClickThatStopsAnAnimationFinishesItsAction) {

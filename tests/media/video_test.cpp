@@ -13,7 +13,9 @@
 #include "platform/mmio/mmio.h"
 #include "platform/window/window_manager.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <gtest/gtest.h>
 
 using namespace apptest;
@@ -53,7 +55,8 @@ enginetest::ObjectSpec VideoWindowObject() {
     return o;
 }
 
-// A "VideoControl" at (0, 200) for the clip "CTRL" with a full-screen button; the record's origins of the
+// A "VideoControl" at (0, 200) for the clip "CTRL" with a full-screen button and a page button; the
+// record's origins of the
 // play button, rewind button and progress bar are there to be ignored.
 enginetest::ObjectSpec ControlObject() {
     enginetest::ObjectSpec o;
@@ -66,7 +69,8 @@ enginetest::ObjectSpec ControlObject() {
     w.I16(kControlWindow).I16(kControlMessage).I16(2);
     w.I16(1);                            // zoom
     w.I16(0).Point(1, 1);                // full screen; button 1's origin is always the default
-    w.I16(3).Point(0, 0).I16(3).Point(0, 0);
+    w.I16(2).U32(kChildPage).Point(0, 0); // opens the child page; its origin is the default
+    w.I16(3).Point(0, 0);
     o.tail = w.Data();
     return o;
 }
@@ -207,6 +211,42 @@ TEST_F(VideoTest, PlaysThroughTheEnginesStreamsToItsEnd) {
     EXPECT_TRUE(video->IsAtEnd());
     EXPECT_FALSE(video->IsPaused()) << "a video at its end has finished";
     EXPECT_EQ(m_World.App()->GetBusyCount(), 0);
+}
+
+int g_WaveOutHeard[3];
+plat::LResult CountWaveOut(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam) {
+    if (message >= plat::MM_WOM_OPEN && message <= plat::MM_WOM_DONE) {
+        ++g_WaveOutHeard[message - plat::MM_WOM_OPEN];
+        return 0;
+    }
+    return plat::DefWindowProc(w, message, wParam, lParam);
+}
+
+// Starting a play handles every wave-out message that waits (open, close and done), so that sound channels
+// that ended meanwhile are serviced; other messages wait for the loop.
+TEST_F(VideoTest, StartingAPlayHandlesTheWaitingWaveOutMessages) {
+    Clip("W.avi", 8);
+    QVCBasePlayVideoAction* play = Play("W");
+    ASSERT_NE(play->GetVideo()->m_Device, 0u);
+    plat::WindowClass counter;
+    counter.name = "WaveOutCounter";
+    counter.proc = CountWaveOut;
+    ASSERT_TRUE(plat::RegisterClass(counter));
+    const plat::WindowHandle w =
+        plat::CreateWindowEx(0, "WaveOutCounter", "", plat::WS_POPUP, 0, 0, 1, 1, plat::kNoWindow, nullptr);
+    ASSERT_NE(w, plat::kNoWindow);
+    for (int i = 0; i < 4; ++i)
+        plat::PostMessage(w, plat::WM_USER + 50, 0, 0);
+    plat::PostMessage(w, plat::MM_WOM_OPEN, 0, 0);
+    plat::PostMessage(w, plat::MM_WOM_DONE, 0, 0);
+    plat::PostMessage(w, plat::MM_WOM_CLOSE, 0, 0);
+    std::fill(std::begin(g_WaveOutHeard), std::end(g_WaveOutHeard), 0);
+    ASSERT_EQ(play->Execute(), 1);
+    EXPECT_EQ(g_WaveOutHeard[0], 1) << "open";
+    EXPECT_EQ(g_WaveOutHeard[1], 1) << "close";
+    EXPECT_EQ(g_WaveOutHeard[2], 1) << "done";
+    plat::DestroyWindow(w);
+    plat::UnregisterClass("WaveOutCounter");
 }
 
 // A play started through the scheduler that runs to its end is done then, and is not performed again.
@@ -355,7 +395,8 @@ TEST_F(VideoTest, ControlPreparesFromItsPictures) {
     ASSERT_NE(control->GetPlayAction(), nullptr) << "the bitmaps and actions were made";
     EXPECT_EQ(control->GetRect(), QVCRect(0, 200, 327, 219));
     EXPECT_EQ(control->GetButtonArea(0), QVCRect(308, 0, 327, 19));
-    EXPECT_EQ(control->GetButtonKind(1), QVCVideoControl::kNoButton);
+    EXPECT_EQ(control->GetButtonKind(1), QVCVideoControl::kPageButton);
+    EXPECT_EQ(control->GetButtonKind(2), QVCVideoControl::kNoButton);
     EXPECT_EQ(control->GetResourceName(), QVCString(VideoUsesMmxFiles() ? "CTRLm" : "CTRL"));
     EXPECT_EQ(control->GetPlayAction()->GetLength(), 0u) << "no such clip: a resource without a device";
     EXPECT_EQ(m_World.Shown("Cannot find file 'CTRL"), 1);
@@ -460,6 +501,89 @@ TEST_F(VideoControlTest, FullScreenPlayEndsOnceWithItsBusyLevel) {
     EXPECT_EQ(m_World.App()->GetBusyCount(), afterClick);
     m_World.App()->SetBusyCount(busy);
     Unsubscribe(heard);
+}
+
+// A full-screen play that cannot start (no video window of its number on the page) has no end to hear: the
+// control's timer finds its action done and gives the busy level back.
+TEST_F(VideoControlTest, FullScreenPlayThatCannotStartGivesItsBusyLevelBack) {
+    QVCVideoControl* control = Control();
+    ASSERT_NE(control, nullptr);
+    auto* fullScreen = dynamic_cast<QVCBasePlayVideoAction*>(control->GetButtonAction(0));
+    ASSERT_NE(fullScreen, nullptr);
+    fullScreen->m_ObjectWindow = 99;
+    const i32 busy = m_World.App()->GetBusyCount();
+    Click(control, 310, 5);
+    ASSERT_NE(GetFullScreenAction(), nullptr);
+    m_World.Pump();
+    EXPECT_FALSE(fullScreen->GetVideo()->IsPlaying());
+    EXPECT_TRUE(fullScreen->IsDone());
+    m_World.Pump(1100);
+    EXPECT_EQ(GetFullScreenAction(), nullptr);
+    EXPECT_EQ(m_World.App()->GetBusyCount(), busy);
+}
+
+// Preparing a control again while its full-screen play runs replaces the button's action: the full-screen
+// state ends with it, and the end heard afterwards touches nothing that is gone.
+TEST_F(VideoControlTest, PreparingAgainEndsTheFullScreenPlayOfTheOldAction) {
+    QVCVideoControl* control = Control();
+    ASSERT_NE(control, nullptr);
+    const i32 busy = m_World.App()->GetBusyCount();
+    Click(control, 310, 5);
+    ASSERT_NE(GetFullScreenAction(), nullptr);
+    m_World.Pump();
+    ASSERT_TRUE(control->GetPlayAction()->GetVideo()->IsPlaying());
+    ASSERT_EQ(control->Prepare(), 1);
+    EXPECT_EQ(GetFullScreenAction(), nullptr);
+    EXPECT_EQ(m_World.App()->GetBusyCount(), busy);
+    QVCDigitalVideo* video = control->GetPlayAction()->GetVideo();
+    PlayOut(video);
+    m_World.Pump();
+    EXPECT_EQ(m_World.App()->GetBusyCount(), busy);
+}
+
+// A page button opens its page and leaves no busy level behind: the control takes no full-screen state, so
+// the mouse reaches the pages afterwards.
+TEST_F(VideoControlTest, PageButtonOpensItsPageWithoutHoldingABusyLevel) {
+    QVCVideoControl* control = Control();
+    ASSERT_NE(control, nullptr);
+    ASSERT_EQ(control->GetButtonKind(1), QVCVideoControl::kPageButton);
+    EXPECT_EQ(control->GetButtonArea(1), QVCRect(246, 0, 265, 19));
+    ASSERT_NE(control->GetButtonAction(1), nullptr);
+    const i32 busy = m_World.App()->GetBusyCount();
+    Click(control, 250, 5);
+    EXPECT_EQ(GetFullScreenAction(), nullptr);
+    m_World.Pump();
+    EXPECT_NE(m_World.Page(kChildPage), nullptr);
+    EXPECT_EQ(m_World.App()->GetBusyCount(), busy);
+    EXPECT_FALSE(m_World.App()->IsBusy());
+}
+
+// A full-screen button whose clip cannot be opened plays nothing, so it takes no full-screen state and no
+// busy level that no end would ever give back.
+TEST_F(VideoTest, FullScreenButtonWithoutAClipHoldsNoBusyLevel) {
+    QVCVideoControl* control = Control();
+    ASSERT_NE(control, nullptr);
+    ASSERT_NE(control->GetButtonAction(0), nullptr);
+    const i32 busy = m_World.App()->GetBusyCount();
+    Click(control, 310, 5);
+    EXPECT_EQ(GetFullScreenAction(), nullptr);
+    m_World.Pump();
+    EXPECT_EQ(m_World.App()->GetBusyCount(), busy);
+    EXPECT_EQ(GetFullScreenAction(), nullptr);
+}
+
+// A hotspot that goes while its timer still watches (its video stopped or never played) takes the timer
+// with it: no timer tick reaches the freed object.
+TEST_F(VideoTest, AHotspotTakesItsTimerWithIt) {
+    auto* hotspot = new QVCVideoHotspot;
+    const QVCObject* gone = hotspot;
+    QVCSubscription start;
+    start.m_Kind = QVCSubscription::kAction;
+    start.m_Value = 1;
+    hotspot->OnPreNotify(&start, nullptr); // the watched play started: the timer runs
+    delete hotspot;
+    EXPECT_FALSE(m_World.App()->StopTimer(const_cast<QVCObject*>(gone), -1)) << "no timer left for it";
+    m_World.Pump(300);
 }
 
 // A video hotspot plays in its own rectangle; a click while it plays stops it where it is; at the end its

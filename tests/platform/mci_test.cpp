@@ -62,6 +62,22 @@ protected:
         return p.dwReturn;
     }
 
+    // Opens a clip of 50 frames and plays it all full screen, notifying the parent; the full-screen window
+    // (none when anything failed), with the log cleared before the play.
+    WindowHandle PlayFullScreen(const std::string& name, MciDeviceId* id, MciPlayParms* play) {
+        VideoSpec spec;
+        spec.frames = 50;
+        if (Open(Video(name, spec), id) != 0) return kNoWindow;
+        ClearLog();
+        play->dwCallback = m_parent;
+        play->dwFrom = 0;
+        play->dwTo = 50;
+        if (MciSendCommand(*id, MCI_PLAY, MCI_NOTIFY | MCI_FROM | MCI_TO | MCI_MCIAVI_PLAY_FULLSCREEN, play) != 0)
+            return kNoWindow;
+        const WindowHandle full = WindowFromPoint({320, 240});
+        return full == m_parent ? kNoWindow : full;
+    }
+
     // Runs the message loop on the virtual clock until the device stops playing.
     void PlayOut(MciDeviceId id) {
         for (int guard = 0; guard < 10000 && Status(id, MCI_STATUS_MODE) == MCI_MODE_PLAY; ++guard) {
@@ -194,18 +210,10 @@ TEST_F(MciTest, NotificationsAndSeeks) {
 
 // A full-screen play covers the screen and ends early when the user clicks.
 TEST_F(MciTest, FullScreenPlayEndsOnAClick) {
-    VideoSpec spec;
-    spec.frames = 50;
     MciDeviceId id = 0;
-    ASSERT_EQ(Open(Video("f.avi", spec), &id), 0u);
-    ClearLog();
     MciPlayParms play;
-    play.dwCallback = m_parent;
-    play.dwFrom = 0;
-    play.dwTo = 50;
-    ASSERT_EQ(MciSendCommand(id, MCI_PLAY, MCI_NOTIFY | MCI_FROM | MCI_TO | MCI_MCIAVI_PLAY_FULLSCREEN, &play), 0u);
-    const WindowHandle full = WindowFromPoint({320, 240});
-    EXPECT_NE(full, m_parent);
+    const WindowHandle full = PlayFullScreen("f.avi", &id, &play);
+    ASSERT_NE(full, kNoWindow);
     SendMessage(full, WM_LBUTTONDOWN, 0, 0);
     EXPECT_FALSE(IsWindow(full));
     EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
@@ -213,6 +221,25 @@ TEST_F(MciTest, FullScreenPlayEndsOnAClick) {
     const auto notes = Only({MM_MCINOTIFY});
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].wParam, MCI_NOTIFY_ABORTED);
+}
+
+// A play in the window that follows a full-screen play still running takes over: the full-screen window
+// goes, the first play is superseded, and the frames are drawn in the playback window.
+TEST_F(MciTest, PlayInTheWindowTakesOverFromFullScreen) {
+    MciDeviceId id = 0;
+    MciPlayParms play;
+    const WindowHandle full = PlayFullScreen("g.avi", &id, &play);
+    ASSERT_NE(full, kNoWindow);
+    ASSERT_EQ(MciSendCommand(id, MCI_PLAY, MCI_FROM | MCI_TO, &play), 0u);
+    EXPECT_FALSE(IsWindow(full));
+    EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_PLAY);
+    EXPECT_TRUE(IsWindowVisible(WindowFromParam(Status(id, MCI_DGV_STATUS_HWND))));
+    Pump();
+    const auto notes = Only({MM_MCINOTIFY});
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].wParam, MCI_NOTIFY_SUPERSEDED);
+    PlayOut(id);
+    EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 50u);
 }
 
 // Files that are missing, not video or damaged fail with the device's errors and leave nothing open.

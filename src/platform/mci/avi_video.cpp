@@ -374,14 +374,17 @@ struct Device {
         if (notifyWindow != kNoWindow) PostMessage(notifyWindow, MM_MCINOTIFY, code, static_cast<LParam>(id));
     }
 
+    void CloseFullWindow() {
+        if (fullWindow == kNoWindow) return;
+        const WindowHandle full = fullWindow;
+        fullWindow = kNoWindow;
+        DestroyWindow(full);
+    }
+
     void EndPlay(u32 code) {
         KillTimer(window, kFrameTimer);
         mode = MCI_MODE_STOP;
-        if (fullWindow != kNoWindow) {
-            const WindowHandle full = fullWindow;
-            fullWindow = kNoWindow;
-            DestroyWindow(full);
-        }
+        CloseFullWindow();
         Notify(code);
     }
 
@@ -420,6 +423,8 @@ struct Device {
                 SetFocus(fullWindow);
             }
         } else {
+            // A play in the window takes over from a full-screen one.
+            CloseFullWindow();
             ShowWindow(window, SW_SHOW);
         }
         playFrom = from;
