@@ -718,7 +718,7 @@ u16 QVCWaveDevice::GetFreeBuffer(void** address, u32* size) {
     const u32 count = static_cast<u32>(std::max<i16>(m_Params.m_BlockCount, 0));
     if (!m_Open || m_FreeBlocks == 0 || m_FilledBlocks >= count) return SetError(kDeviceNoFreeBlock);
     const u32 total = count * m_Params.m_BlockSize;
-    if (m_WritePosition >= total || m_WritePosition + m_Params.m_BlockSize > total) m_WritePosition = 0;
+    WrapWritePosition();
     if (m_Buffer != nullptr) {
         void* p1 = nullptr;
         void* p2 = nullptr;
@@ -750,6 +750,7 @@ u16 QVCWaveDevice::SubmitBuffer(u32 size, void* address) {
         m_Headers[index].dwBufferLength = whole ? m_Params.m_BlockSize : std::min(size, m_Params.m_BlockSize);
     }
     m_WritePosition += m_Params.m_BlockSize;
+    ++m_Submitted;
     if (m_FreeBlocks > 0) --m_FreeBlocks;
     if (size != 0 && m_FilledBlocks < count) {
         ++m_ToStart;
@@ -805,7 +806,12 @@ u16 QVCWaveDevice::Stop() {
     return SetError(e);
 }
 
-// A looping buffer plays on past its last block until it is stopped: the blocks it may reach hold silence.
+void QVCWaveDevice::WrapWritePosition() {
+    const u32 total = static_cast<u32>(std::max<i16>(m_Params.m_BlockCount, 0)) * m_Params.m_BlockSize;
+    if (m_WritePosition >= total || m_WritePosition + m_Params.m_BlockSize > total) m_WritePosition = 0;
+}
+
+// A looping buffer plays on past its last block until it is stopped: what it may reach holds silence.
 void QVCWaveDevice::Silence(u32 offset, u32 bytes) {
     void* p1 = nullptr;
     void* p2 = nullptr;
@@ -836,7 +842,6 @@ void QVCWaveDevice::BlockDone() {
     QVCSoundLock lock;
     if (m_Owner == nullptr || !m_Owner->IsPlaying()) return;
     const u16 count = static_cast<u16>(std::max<i16>(m_Params.m_BlockCount, 0));
-    if (m_Buffer != nullptr) Silence(m_PlayPosition, m_Params.m_BlockSize);
     m_PlayPosition += m_Params.m_BlockSize;
     if (m_PlayPosition >= m_Params.m_BlockSize * u32{count}) m_PlayPosition = 0;
     if (m_FreeBlocks < count) ++m_FreeBlocks;
@@ -865,8 +870,15 @@ u16 QVCWaveDevice::Refill() {
     u16 e = 0;
     while (m_ToRefill > 0) {
         if (m_FreeBlocks == 0 || m_Owner == nullptr) break;
+        const u32 submitted = m_Submitted;
         e = m_Owner->Fill(m_FilledBlocks);
         if (e != 0) break;
+        // A feeder with nothing more leaves the next block as it was, and the looping buffer reaches it
+        // before the end is noticed.
+        if (m_Buffer != nullptr && m_Submitted == submitted) {
+            WrapWritePosition();
+            Silence(m_WritePosition, m_Params.m_BlockSize);
+        }
         if (m_ToRefill > 0) --m_ToRefill;
     }
     if (e == 0 && m_ToStart > 0) e = Start();

@@ -189,6 +189,7 @@ private:
     friend u16 ReleaseWaveDevice(QVCWaveDevice*& device, u16 flag);
     u16 BuildHeaders();
     bool PlaysPcm() const;
+    void WrapWritePosition();
     void Silence(u32 offset, u32 bytes);
     void FreeRing();
     void ResetCounts();
@@ -203,6 +204,7 @@ private:
     u16 m_ToStart = 0;
     u16 m_ToRefill = 0;
     u32 m_References = 0;
+    u32 m_Submitted = 0; // blocks queued since the device was made
     u16 m_Open = 0;
     u8* m_Ring = nullptr;
     u32 m_RingSize = 0;
