@@ -418,17 +418,15 @@ QVCVideoHotspot::QVCVideoHotspot() {
 }
 
 QVCVideoHotspot::~QVCVideoHotspot() {
-    QVCProduct* app = GetApplication();
+    // Its timer goes first, whether the video plays, was stopped or never played.
+    if (QVCProduct* app = GetApplication()) app->StopTimer(this, -1);
     if (!m_Opening) {
         QVCDigitalVideo* video = Video();
         if (video != nullptr && video->IsPlaying()) {
-            if (app != nullptr) app->StopTimer(this, -1);
             ServiceResources(0);
             video->HideWindow();
         }
     }
-    // A timer still watching a video that was stopped or never played must not outlive the hotspot.
-    if (app != nullptr) app->StopTimer(this, -1);
     delete m_PlayAction;
     delete m_StopAction;
 }
