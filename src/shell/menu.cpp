@@ -1,6 +1,7 @@
 #include "shell/menu.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/page.h"
 #include "engine/page_definition.h"
@@ -10,6 +11,7 @@
 #include "foundation/error_report.h"
 #include "foundation/file_finder.h"
 #include "foundation/system_services.h"
+#include "platform/files/files.h"
 #include "shell/developer_options.h"
 #include "shell/main_window_dispatcher.h"
 
@@ -414,7 +416,9 @@ void LoadCurrentPageFile() {
     QVCFileFinder finder(path, 0);
     if (!finder.FindFirst()) return;
     const QVCString editor = DeveloperOptions().m_Editor.IsEmpty() ? QVCString("notepad") : DeveloperOptions().m_Editor;
-    RunProgram(path.GetBuffer(), editor, 1);
+    // The editor is a host program: it opens the file by its host path.
+    const std::string host = plat::GetHostPath(path.GetBuffer());
+    RunProgram(host.empty() ? path.GetBuffer() : host.c_str(), editor, 1);
 }
 
 void ShowDeveloperPopupMenu() {

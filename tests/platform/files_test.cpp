@@ -47,8 +47,13 @@ TEST_F(FilesTest, ComponentsResolveIgnoringCase) {
     const char* paths[] = {
         "T:\\NAV\\SUB\\X.PNG",         "t:/nav/sub/x.png",        "T:\\NAV\\.\\SUB\\..\\SUB\\X.PNG",
         "T:\\..\\..\\NAV\\SUB\\X.PNG", "T:\\NAV\\\\SUB\\X.PNG. ", "T:NAV\\SUB\\X.PNG"};
-    for (const char* path : paths)
+    for (const char* path : paths) {
         EXPECT_EQ(ReadAll(path), "picture") << path;
+        EXPECT_EQ(GetHostPath(path), m_Drive.HostPath("Nav/Sub/x.Png")) << path; // for a host program
+    }
+    EXPECT_EQ(GetHostPath("T:\\NAV\\SUB\\MISSING.PNG"), "");
+    EXPECT_EQ(GetLastError(), kErrorFileNotFound);
+    EXPECT_EQ(GetHostPath(nullptr), "");
 }
 
 TEST_F(FilesTest, ExactNameWinsOverOtherCase) {

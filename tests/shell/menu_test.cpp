@@ -1,4 +1,6 @@
 // The menu model, the system menu and the developer popup menu, on the sample title.
+#include "engine/page.h"
+#include "engine/page_definition.h"
 #include "engine/product.h"
 #include "foundation/developer.h"
 #include "foundation/error_report.h"
@@ -14,9 +16,16 @@
 
 #include "dialog_script.h"
 #include "headless_desktop.h"
+#include "record_writer.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -215,6 +224,40 @@ TEST_F(ShellMenuTest, ThePopupShowsItsItemsStates) {
     shown = states(&labels);
     EXPECT_EQ(shown[5], plat::MF_CHECKED); // on now
     EXPECT_EQ(DeveloperOptions().m_ForceScreenPaint, 0);
+}
+
+TEST_F(ShellMenuTest, LoadCurrentPageFileHandsTheEditorTheFileItCanOpen) {
+    // The editor is a host program: a script that records the argument it was given.
+    const std::string folder = m_Host.Folder();
+    const std::string editor = folder + "/editor.sh", out = folder + "/edited.txt";
+    std::ofstream(editor) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << out << "'\n";
+    std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(folder + "/prog/pages");
+    ASSERT_TRUE(QVCSettings().WriteInt("DisableDialog", 1, "Directory", 0));
+    ASSERT_TRUE(QVCSettings().WriteInt("DisplayPageName", 1, "Directory", 0));
+    ASSERT_TRUE(QVCSettings().WriteString("Pages", "P:\\PAGES", "Directory", 0));
+    ASSERT_TRUE(QVCSettings().WriteString("Editor", editor.c_str(), "Directory", 0));
+    Start("Developer");
+    ASSERT_NE(m_Host.App()->GetCurrentPage(), nullptr);
+    const i32 id = m_Host.App()->GetCurrentPage()->GetId();
+    ASSERT_GE(id, 0);
+    testsupport::RecordWriter names;
+    for (i32 i = 0; i <= id; ++i) names.String(i == id ? "Front" : "Other");
+    std::ofstream(folder + "/prog/Pagename.str", std::ios::binary)
+        .write(reinterpret_cast<const char*>(names.Data().data()), static_cast<std::streamsize>(names.Data().size()));
+    std::ofstream(folder + "/prog/pages/Front.PAG") << "page";
+
+    std::vector<std::string> labels;
+    RightClick("Load Current Page File", &labels);
+    ASSERT_EQ(labels.size(), 6u);
+    std::string given;
+    for (int i = 0; i < 400 && given.empty(); ++i) {
+        std::ifstream in(out, std::ios::binary);
+        given.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (given.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_EQ(given, folder + "/prog/pages/Front.PAG");
+    ResetPageNames();
 }
 
 TEST_F(ShellMenuTest, NoPopupOutsideDeveloperMode) {

@@ -381,6 +381,17 @@ u32 GetModuleFileName(char* buffer, u32 size) {
     });
 }
 
+std::string GetHostPath(const char* path) {
+    return Locked(std::string(), [&](FileSystem& fs) {
+        if (path == nullptr) return Fail(kErrorInvalidParameter, std::string());
+        const ResolvedPath r = fs.Resolve(path);
+        if (r.m_Error) return Fail(r.m_Error, std::string());
+        if (!r.m_Exists) return Fail(kErrorFileNotFound, std::string());
+        SetLastError(kErrorSuccess);
+        return r.m_Host;
+    });
+}
+
 bool FileTimeToSystemTime(const FileTime* time, SystemTime* out) {
     if (time == nullptr || out == nullptr) return Fail(kErrorInvalidParameter, false);
     const u64 ticks = (u64{time->m_HighDateTime} << 32) | time->m_LowDateTime;

@@ -2,6 +2,8 @@
 
 #include "platform/kernel/types.h"
 
+#include <string>
+
 // Files by Windows path ("D:\NAV\X.PNG", CP1252). Each drive letter stands for a host folder of the drive
 // table (drives.h); every component of a path is found ignoring letter case, "." and ".." are resolved
 // without leaving the drive, trailing dots and blanks of a name are dropped, and '/' separates as '\'
@@ -99,6 +101,9 @@ bool FindClose(FindHandle find);
 // The executable's Windows path, cut to size - 1 characters; answers its length (size, with
 // kErrorInsufficientBuffer, when it was cut).
 u32 GetModuleFileName(char* buffer, u32 size);
+// The host path of an existing file or folder named by a Windows path (for handing it to a host
+// program); empty when the path does not name one.
+std::string GetHostPath(const char* path);
 
 bool FileTimeToSystemTime(const FileTime* time, SystemTime* out);
 
