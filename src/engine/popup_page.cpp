@@ -99,7 +99,9 @@ QVCPopupPage::~QVCPopupPage() {
 
         QVCPage* owner = m_OwnerPage;
         if (app->IsPageOpen(owner)) {
-            if (ClosesWithOwner() && !SurvivesOwner()) owner->DecrementDependents();
+            // Only what was counted is counted down: the words may have changed since (a close box
+            // clears survives-owner).
+            if (m_CountedAtOwner) owner->DecrementDependents();
             if (CanBeActive()) {
                 app->SetActivePage(owner);
                 plat::SetFocus(owner->GetWindow());
@@ -227,11 +229,17 @@ i16 QVCPopupPage::Prepare() {
         m_CloseBoxWidth = m_CaptionHeight < 12 ? 12 : m_CaptionHeight;
     }
     if (app->IsPageOpen(m_OwnerPage)) m_PageRect = m_OwnerPage->GetRect();
-    if (m_OwnerPage != nullptr && !m_Independent && !m_SurvivesOwner) m_OwnerPage->IncrementDependents();
+    if (m_OwnerPage != nullptr && !m_Independent && !m_SurvivesOwner) {
+        m_OwnerPage->IncrementDependents();
+        m_CountedAtOwner = 1;
+    }
     if (t != nullptr && t->m_Caption == 1) m_HasCaption = 1;
 
     m_Window = CreateFrameWindow(app->GetCurrentPage());
     if (!plat::IsWindow(m_Window)) {
+        // The page goes without its owner, which no longer counts it.
+        if (m_CountedAtOwner) m_OwnerPage->DecrementDependents();
+        m_CountedAtOwner = 0;
         m_Preparing = 0;
         return 0;
     }
