@@ -583,9 +583,9 @@ i16 QVCPopupPage::OnOwnerMoved() {
         plat::ClientToScreen(mainWindow, &main);
         const QVCRect r = WindowRect(m_Window);
         if (anchor & kFollowMain) {
+            // The main window's client area lies below its caption: that is where the position counts from.
             const QVCPoint at = GetDefinitionPosition();
-            plat::MoveWindow(m_Window, main.x + at.x, main.y + at.y + GetCaptionHeight(), r.Width(), r.Height(),
-                             true);
+            plat::MoveWindow(m_Window, main.x + at.x, main.y + at.y, r.Width(), r.Height(), true);
         } else if (m_OwnerPage != nullptr && m_OwnerPage->GetWindow() == mainWindow) {
             FollowOwner(m_OwnerPage->GetRect());
         }

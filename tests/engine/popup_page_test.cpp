@@ -14,9 +14,9 @@ namespace {
 constexpr std::uint16_t kPopupPageType = 4;
 constexpr std::int16_t kPopupTemplate = 20, kSmallCaptionTemplate = 21, kFixedTemplate = 22, kFloatTemplate = 23,
                        kPanelTemplate = 24;
-constexpr std::int16_t kUnanchoredTemplate = 25, kSurvivorTemplate = 26;
+constexpr std::int16_t kUnanchoredTemplate = 25, kSurvivorTemplate = 26, kFollowMainTemplate = 27;
 constexpr std::int32_t kPopupPage = 12, kSmallCaptionPage = 13, kFixedPage = 14, kFloatPage = 15,
-                       kPanelAnchoredPage = 16, kUnanchoredPage = 17, kSurvivorPage = 18;
+                       kPanelAnchoredPage = 16, kUnanchoredPage = 17, kSurvivorPage = 18, kFollowMainPage = 19;
 constexpr std::uint16_t kOnPreopen = 40, kOnPopupClose = 41;
 
 testsupport::HandlerRecord LogOn(std::uint16_t event, std::int16_t tag) {
@@ -99,6 +99,9 @@ protected:
         testsupport::TemplateRecord survivor = popupTemplate(kSurvivorTemplate, 0);
         survivor.m_PageWords[testsupport::kSurvivesOwner] = 1;
         m_World.m_Product.m_Templates.push_back(survivor);
+        testsupport::TemplateRecord followsMain = popupTemplate(kFollowMainTemplate, 20);
+        followsMain.m_AnchorMode = 0x2002; // centred on its owner, following the main window
+        m_World.m_Product.m_Templates.push_back(followsMain);
         m_World.m_Title.m_NameTables[4].push_back({"on_preopen", kOnPreopen});
         m_World.m_Title.m_NameTables[4].push_back({"on_popupclose", kOnPopupClose});
         const bool headers = ClassHeadersEnabled() != 0;
@@ -108,7 +111,8 @@ protected:
                                        {"Float", kFloatTemplate},
                                        {"Anchored", kPanelTemplate},
                                        {"Unanchored", kUnanchoredTemplate},
-                                       {"Survivor", kSurvivorTemplate}}) {
+                                       {"Survivor", kSurvivorTemplate},
+                                       {"FollowsMain", kFollowMainTemplate}}) {
             testsupport::PageRecord page;
             page.m_Name = name;
             page.m_TemplateId = id;
@@ -279,6 +283,29 @@ TEST_F(PopupPageTest, PopupsFollowTheirOwnersWhenTheyMove) {
     popup->OnOwnerMoved();
     inner->OnOwnerMoved();
     EXPECT_EQ(where(inner), QVCPoint(inner0.x + 15, inner0.y + 17));
+}
+
+TEST_F(PopupPageTest, APopupThatFollowsTheMainWindowKeepsItsPlaceOverIt) {
+    QVCPopupPage* popup = Open(kFollowMainPage);
+    ASSERT_NE(popup, nullptr);
+    const auto offset = [&] {
+        plat::Rect r;
+        plat::GetWindowRect(popup->GetWindow(), &r);
+        const plat::Point main = MainOrigin();
+        return QVCPoint(r.left - main.x, r.top - main.y);
+    };
+    const QVCPoint opened = offset();
+    for (const auto& [dx, dy] : {std::pair<int, int>{20, 10}, {-35, 5}}) {
+        plat::Rect main;
+        plat::GetWindowRect(m_App->GetMainWindow(), &main);
+        plat::MoveWindow(m_App->GetMainWindow(), main.left + dx, main.top + dy, main.Width(), main.Height(), false);
+        for (QVCListNode* n = m_App->GetPageList().GetHeadNode(); n != nullptr; n = n->m_Next)
+            QVCPageList::ItemOf(n)->OnOwnerMoved();
+        popup->OnOwnerMoved(); // its own window moved meanwhile
+        const QVCPoint now = offset();
+        EXPECT_EQ(now.x, opened.x) << dx << "," << dy;
+        EXPECT_EQ(now.y, opened.y) << dx << "," << dy;
+    }
 }
 
 TEST_F(PopupPageTest, OpeningFiresPreopenThenOpen) {
