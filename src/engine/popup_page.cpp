@@ -99,7 +99,9 @@ QVCPopupPage::~QVCPopupPage() {
 
         QVCPage* owner = m_OwnerPage;
         if (app->IsPageOpen(owner)) {
-            if (ClosesWithOwner() && !SurvivesOwner()) owner->DecrementDependents();
+            // Only what was counted is counted down: the words may have changed since (a close box
+            // clears survives-owner).
+            if (m_CountedAtOwner) owner->DecrementDependents();
             if (CanBeActive()) {
                 app->SetActivePage(owner);
                 plat::SetFocus(owner->GetWindow());
@@ -227,11 +229,17 @@ i16 QVCPopupPage::Prepare() {
         m_CloseBoxWidth = m_CaptionHeight < 12 ? 12 : m_CaptionHeight;
     }
     if (app->IsPageOpen(m_OwnerPage)) m_PageRect = m_OwnerPage->GetRect();
-    if (m_OwnerPage != nullptr && !m_Independent && !m_SurvivesOwner) m_OwnerPage->IncrementDependents();
+    if (m_OwnerPage != nullptr && !m_Independent && !m_SurvivesOwner) {
+        m_OwnerPage->IncrementDependents();
+        m_CountedAtOwner = 1;
+    }
     if (t != nullptr && t->m_Caption == 1) m_HasCaption = 1;
 
     m_Window = CreateFrameWindow(app->GetCurrentPage());
     if (!plat::IsWindow(m_Window)) {
+        // The page goes without its owner, which no longer counts it.
+        if (m_CountedAtOwner) m_OwnerPage->DecrementDependents();
+        m_CountedAtOwner = 0;
         m_Preparing = 0;
         return 0;
     }
@@ -575,9 +583,9 @@ i16 QVCPopupPage::OnOwnerMoved() {
         plat::ClientToScreen(mainWindow, &main);
         const QVCRect r = WindowRect(m_Window);
         if (anchor & kFollowMain) {
+            // The main window's client area lies below its caption: that is where the position counts from.
             const QVCPoint at = GetDefinitionPosition();
-            plat::MoveWindow(m_Window, main.x + at.x, main.y + at.y + GetCaptionHeight(), r.Width(), r.Height(),
-                             true);
+            plat::MoveWindow(m_Window, main.x + at.x, main.y + at.y, r.Width(), r.Height(), true);
         } else if (m_OwnerPage != nullptr && m_OwnerPage->GetWindow() == mainWindow) {
             FollowOwner(m_OwnerPage->GetRect());
         }

@@ -92,6 +92,7 @@ private:
     u32 m_OpenValue = 0x80000000u; // the window's style: WS_POPUP
     i32 m_CaptionHeight = 0;
     i32 m_CloseBoxWidth = 0;
+    u16 m_CountedAtOwner = 0; // the owner counts it among its dependent popups
     QVCPopupWindowHook* m_Hook = nullptr; // owned
     QVCRect m_WindowRect;                 // where the window was last seen (screen, client area)
 };

@@ -154,6 +154,7 @@ i16 AppDrawing::DrawResourceBitmap(plat::WindowHandle, u32) {
 plat::WindowHandle AppShell::CreateClassWindow(const QVCWindowParams& params, const QVCString& className) {
     m_Made.push_back(params);
     if (m_FailChildWindows && (params.m_Style & plat::WS_CHILD)) return plat::kNoWindow;
+    if (m_FailPopupWindows && (params.m_Style & plat::WS_POPUP)) return plat::kNoWindow;
     if (m_FailMainWindow && params.m_Style == kMainWindowStyle) return plat::kNoWindow;
     return QVCShellServices::CreateClassWindow(params, className);
 }

@@ -103,6 +103,7 @@ public:
     u16 IsMungedData() override { return m_MungedData; }
     QVCString GetMntFilePath() override { return m_MntFilePath; }
     bool m_FailChildWindows = false;
+    bool m_FailPopupWindows = false;
     bool m_FailMainWindow = false;
     u16 m_DisplayPageName = 0;
     QVCString m_DataPath;

@@ -14,9 +14,9 @@ namespace {
 constexpr std::uint16_t kPopupPageType = 4;
 constexpr std::int16_t kPopupTemplate = 20, kSmallCaptionTemplate = 21, kFixedTemplate = 22, kFloatTemplate = 23,
                        kPanelTemplate = 24;
-constexpr std::int16_t kUnanchoredTemplate = 25;
+constexpr std::int16_t kUnanchoredTemplate = 25, kSurvivorTemplate = 26, kFollowMainTemplate = 27;
 constexpr std::int32_t kPopupPage = 12, kSmallCaptionPage = 13, kFixedPage = 14, kFloatPage = 15,
-                       kPanelAnchoredPage = 16, kUnanchoredPage = 17;
+                       kPanelAnchoredPage = 16, kUnanchoredPage = 17, kSurvivorPage = 18, kFollowMainPage = 19;
 constexpr std::uint16_t kOnPreopen = 40, kOnPopupClose = 41;
 
 testsupport::HandlerRecord LogOn(std::uint16_t event, std::int16_t tag) {
@@ -96,6 +96,12 @@ protected:
         testsupport::TemplateRecord unanchored = popupTemplate(kUnanchoredTemplate, 0);
         unanchored.m_AnchorMode = 0;
         m_World.m_Product.m_Templates.push_back(unanchored);
+        testsupport::TemplateRecord survivor = popupTemplate(kSurvivorTemplate, 0);
+        survivor.m_PageWords[testsupport::kSurvivesOwner] = 1;
+        m_World.m_Product.m_Templates.push_back(survivor);
+        testsupport::TemplateRecord followsMain = popupTemplate(kFollowMainTemplate, 20);
+        followsMain.m_AnchorMode = 0x2002; // centred on its owner, following the main window
+        m_World.m_Product.m_Templates.push_back(followsMain);
         m_World.m_Title.m_NameTables[4].push_back({"on_preopen", kOnPreopen});
         m_World.m_Title.m_NameTables[4].push_back({"on_popupclose", kOnPopupClose});
         const bool headers = ClassHeadersEnabled() != 0;
@@ -104,7 +110,9 @@ protected:
                                        {"Fixed", kFixedTemplate},
                                        {"Float", kFloatTemplate},
                                        {"Anchored", kPanelTemplate},
-                                       {"Unanchored", kUnanchoredTemplate}}) {
+                                       {"Unanchored", kUnanchoredTemplate},
+                                       {"Survivor", kSurvivorTemplate},
+                                       {"FollowsMain", kFollowMainTemplate}}) {
             testsupport::PageRecord page;
             page.m_Name = name;
             page.m_TemplateId = id;
@@ -194,6 +202,36 @@ TEST_F(PopupPageTest, APopupOpensCentredInAFrameWindowOfItsOwnAndCloses) {
     EXPECT_EQ(m_App->GetBusyCount(), 0);
 }
 
+TEST_F(PopupPageTest, OnlyPopupsThatCloseWithTheirOwnerAreCountedAndCountedDownOnce) {
+    // One that survives its owner and one that does not, both on the first page.
+    QVCPopupPage* survivor = Open(kSurvivorPage);
+    ASSERT_NE(survivor, nullptr);
+    EXPECT_EQ(m_First->GetDependents(), 0);
+    QVCPopupPage* dependent = Open(kPopupPage);
+    ASSERT_NE(dependent, nullptr);
+    ASSERT_EQ(dependent->GetOwnerPage(), m_First);
+    EXPECT_EQ(m_First->GetDependents(), 1);
+
+    // A close box clears the survivor's word before the page goes: the dependent one is still counted.
+    survivor->SetSurvivesOwner(0);
+    QVCPage::ClosePage(survivor);
+    m_World.Pump();
+    ASSERT_EQ(m_World.Page(kSurvivorPage), nullptr);
+    EXPECT_EQ(m_First->GetDependents(), 1);
+    QVCPage::ClosePage(dependent);
+    m_World.Pump();
+    ASSERT_EQ(m_World.Page(kPopupPage), nullptr);
+    EXPECT_EQ(m_First->GetDependents(), 0);
+
+    // A popup whose window cannot be made is not left counted.
+    m_World.m_Shell.m_FailPopupWindows = true;
+    EXPECT_EQ(Open(kPopupPage), nullptr);
+    EXPECT_EQ(m_First->GetDependents(), 0);
+    m_World.m_Shell.m_FailPopupWindows = false;
+    ASSERT_NE(Open(kPopupPage), nullptr);
+    EXPECT_EQ(m_First->GetDependents(), 1);
+}
+
 TEST_F(PopupPageTest, CaptionHeightsGiveTheCloseBoxAtLeastTwelvePixels) {
     QVCPopupPage* small = Open(kSmallCaptionPage);
     ASSERT_NE(small, nullptr);
@@ -245,6 +283,29 @@ TEST_F(PopupPageTest, PopupsFollowTheirOwnersWhenTheyMove) {
     popup->OnOwnerMoved();
     inner->OnOwnerMoved();
     EXPECT_EQ(where(inner), QVCPoint(inner0.x + 15, inner0.y + 17));
+}
+
+TEST_F(PopupPageTest, APopupThatFollowsTheMainWindowKeepsItsPlaceOverIt) {
+    QVCPopupPage* popup = Open(kFollowMainPage);
+    ASSERT_NE(popup, nullptr);
+    const auto offset = [&] {
+        plat::Rect r;
+        plat::GetWindowRect(popup->GetWindow(), &r);
+        const plat::Point main = MainOrigin();
+        return QVCPoint(r.left - main.x, r.top - main.y);
+    };
+    const QVCPoint opened = offset();
+    for (const auto& [dx, dy] : {std::pair<int, int>{20, 10}, {-35, 5}}) {
+        plat::Rect main;
+        plat::GetWindowRect(m_App->GetMainWindow(), &main);
+        plat::MoveWindow(m_App->GetMainWindow(), main.left + dx, main.top + dy, main.Width(), main.Height(), false);
+        for (QVCListNode* n = m_App->GetPageList().GetHeadNode(); n != nullptr; n = n->m_Next)
+            QVCPageList::ItemOf(n)->OnOwnerMoved();
+        popup->OnOwnerMoved(); // its own window moved meanwhile
+        const QVCPoint now = offset();
+        EXPECT_EQ(now.x, opened.x) << dx << "," << dy;
+        EXPECT_EQ(now.y, opened.y) << dx << "," << dy;
+    }
 }
 
 TEST_F(PopupPageTest, OpeningFiresPreopenThenOpen) {
