@@ -172,7 +172,7 @@ TEST_F(PrintingTest, ACaptionLineIsCentredInABandBelowThePicture) {
     plat::DeleteObject(two.m_Bitmap);
 
     // A caption wider than a bitmap can be is cut at the widest bitmap, the picture still at the left.
-    for (size_t letters : {2000u, 3000u}) {
+    for (size_t letters : {2500u, 3500u}) {
         SCOPED_TRACE(letters);
         const QVCDibHandle under = Picture(64, 40, QVCColour(0, 0, 255), QVCRect(0, 0, 1, 1), QVCColour(0, 0, 255));
         const u8 blue = Pixels8(under).At(5, 5);
