@@ -24,6 +24,7 @@ constexpr u32 kShareZeroInit = plat::GMEM_SHARE | plat::GMEM_ZEROINIT;
 constexpr u32 kPackedHeaderSize = 40 + 256 * 4;
 constexpr i32 kCaptionBand = 40;
 constexpr i32 kSecondLine = 58;
+constexpr i32 kLargestSide = 32767;
 // The face of the desktop's icon-title font, in which captions are set.
 constexpr u32 kIconTitleFamily = QVCFontDesc::kArial;
 
@@ -194,7 +195,8 @@ QVCDibHandle CaptionBitmap(QVCDibHandle bitmap, const QVCString& line1, u16 dele
             w1 = measure->GetTextWidth(line1.GetBuffer(), line1.GetLength());
             if (twoLines) w2 = measure->GetTextWidth(line2.GetBuffer(), line2.GetLength());
         }
-        const i32 width = std::max(w, std::max(w1, w2));
+        // Bitmap sides are 16-bit: a caption wider than that is cut at the edge.
+        const i32 width = std::min(std::max(w, std::max(w1, w2)), kLargestSide);
         const i32 height = h + (twoLines ? 2 * kCaptionBand : kCaptionBand);
         QVCOffscreenSlate slate(width, height);
         QVCDibHandle made = slate.GetBitmap();

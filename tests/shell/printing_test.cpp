@@ -171,6 +171,21 @@ TEST_F(PrintingTest, ACaptionLineIsCentredInABandBelowThePicture) {
     EXPECT_NEAR((second.left + second.right) / 2.0, q.m_Width / 2.0, 3);
     plat::DeleteObject(two.m_Bitmap);
 
+    // A caption wider than a bitmap can be is cut at the widest bitmap, the picture still at the left.
+    for (size_t letters : {2500u, 3500u}) {
+        SCOPED_TRACE(letters);
+        const QVCDibHandle under = Picture(64, 40, QVCColour(0, 0, 255), QVCRect(0, 0, 1, 1), QVCColour(0, 0, 255));
+        const u8 blue = Pixels8(under).At(5, 5);
+        const QVCDibHandle cut = CaptionBitmap(under, std::string(letters, 'W').c_str(), 1, QVCString());
+        ASSERT_NE(cut.m_Bitmap, plat::kNoBitmap);
+        const Pixels8 c(cut);
+        EXPECT_EQ(c.m_Width, 32767);
+        EXPECT_EQ(c.m_Height, 80);
+        EXPECT_EQ(c.At(5, 5), blue);
+        EXPECT_FALSE(c.Ink(40, 80, c.At(c.m_Width - 1, 0)).IsEmpty()) << "the caption shows";
+        plat::DeleteObject(cut.m_Bitmap);
+    }
+
     EXPECT_EQ(CaptionBitmap(QVCDibHandle(), "x", 0, QVCString()).m_Bitmap, plat::kNoBitmap);
 }
 
