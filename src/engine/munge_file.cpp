@@ -105,7 +105,9 @@ QVCString& MakeMungeName(QVCString& out, const char* path) {
 QVCMungeResource::QVCMungeResource(const QVCString& name, QVCMungeFile* file)
     : QVCMungeSource(name), m_File(file) {
     MakeMungeName(m_Name, name.GetBuffer());
-    if (m_File == nullptr || m_File->m_File == nullptr) return;
+    if (m_File == nullptr) return;
+    m_File->m_Members.push_back(this);
+    if (m_File->m_File == nullptr) return;
     m_Entry = m_File->m_Directory.Find(m_Name);
     if (m_Entry == nullptr) return;
     m_File->m_Resources.push_back(this);
@@ -116,8 +118,8 @@ QVCMungeResource::QVCMungeResource(const QVCString& name, QVCMungeFile* file)
 QVCMungeResource::~QVCMungeResource() {
     // A member that goes while still listed leaves the list.
     if (m_File != nullptr) {
-        auto& open = m_File->m_Resources;
-        open.erase(std::remove(open.begin(), open.end(), this), open.end());
+        for (auto* list : {&m_File->m_Resources, &m_File->m_Members})
+            list->erase(std::remove(list->begin(), list->end(), this), list->end());
     }
 }
 
@@ -158,8 +160,8 @@ QVCMungeFile::QVCMungeFile(const QVCString& path) : m_Path(path) {
 }
 
 QVCMungeFile::~QVCMungeFile() {
-    // Members still open forget the file; those it made go.
-    for (QVCMungeResource* r : m_Resources)
+    // Members still alive, open or closed, forget the file; those it made go.
+    for (QVCMungeResource* r : m_Members)
         r->m_File = nullptr;
     for (QVCMungeResource* r : m_Created)
         delete r;
@@ -200,7 +202,6 @@ u16 QVCMungeFile::CloseResource(u32 serial) {
     const auto made = std::find(m_Created.begin(), m_Created.end(), r);
     if (made != m_Created.end()) {
         m_Created.erase(made);
-        r->m_File = nullptr;
         delete r;
     }
     return 1;

@@ -140,6 +140,7 @@ private:
     u32 m_LastError = 0;
     QVCMungeDirectory m_Directory;
     std::vector<QVCMungeResource*> m_Resources; // the open members, not owned
+    std::vector<QVCMungeResource*> m_Members;   // every member that points at this file, open or closed
     std::vector<QVCMungeResource*> m_Created;   // those that CreateResource made, owned
     u16 m_OpenFlag = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,26 @@ TEST_F(MungeFileTest, SerialsCountUpAndAreNeverReused) {
         EXPECT_EQ(file.OpenResources(), 3u);
     }
     EXPECT_EQ(file.OpenResources(), 2u);
+}
+
+TEST_F(MungeFileTest, MembersMayOutliveTheirFile) {
+    // Members that are closed, or were never found, forget the file when it goes before them.
+    auto file = std::make_unique<QVCMungeFile>(Write(PackedFile({{"A", "alpha"}})));
+    auto closed = std::make_unique<QVCMungeStream>("A", file.get());
+    auto listed = std::make_unique<QVCMungeStream>("A", file.get());
+    auto missing = std::make_unique<QVCMungeStream>("NOPE", file.get());
+    ASSERT_NE(closed->GetSerial(), 0u);
+    EXPECT_EQ(file->CloseResource(closed->GetSerial()), 1);
+    char buffer[8] = {};
+    EXPECT_EQ(closed->Read(buffer, 8), 5u); // a closed member still reads
+    file.reset();
+    for (QVCMungeStream* s : {closed.get(), listed.get(), missing.get()}) {
+        EXPECT_EQ(s->Seek(0, 0), kNoPosition);
+        EXPECT_EQ(s->Read(buffer, 8), 0u);
+    }
+    closed.reset();
+    listed.reset();
+    missing.reset();
 }
 
 TEST_F(MungeFileTest, NamesAreRelativeToThePackedFilesFolder) {
