@@ -28,16 +28,22 @@ void QVCMungeDirectory::Clear() {
     m_TotalSize = 0;
 }
 
-void QVCMungeDirectory::Load(const QVCString& path) {
+QVCString QVCMungeDirectory::Load(const QVCString& path) {
     Clear();
     u32 error = 0;
-    const plat::FileHandle file = OpenDataFile(path.GetBuffer(), 0, &error);
+    QVCString opened(path);
+    const plat::FileHandle file = OpenDataFile(path.GetBuffer(), 0, &error, &opened);
     if (file == nullptr || error != 0) {
         if (file) FileClose(file);
-        return;
+        return path;
     }
     const u32 size = FileSize(file);
     FileClose(file);
+    ReadEntries(opened, size);
+    return opened;
+}
+
+void QVCMungeDirectory::ReadEntries(const QVCString& path, u32 size) {
     QVCStream s(0, path.GetBuffer());
     if (!s.IsOpen() || size < 4) return;
     s.Seek(size - 4);
@@ -153,9 +159,10 @@ u32 QVCMungeStream::Seek(i32 position, u32 origin) {
     return m_Position;
 }
 
-QVCMungeFile::QVCMungeFile(const QVCString& path) : m_Path(path) {
-    m_Directory.Load(path);
-    m_File = OpenDataFile(path.GetBuffer(), 0, &m_LastError);
+QVCMungeFile::QVCMungeFile(const QVCString& path) {
+    // Where the file was found is where it is opened again.
+    m_Path = m_Directory.Load(path);
+    m_File = OpenDataFile(m_Path.GetBuffer(), 0, &m_LastError);
     if (m_File != nullptr && m_LastError == 0) m_OpenFlag = 1;
 }
 

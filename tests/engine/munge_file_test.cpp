@@ -1,5 +1,8 @@
 #include "engine/munge_file.h"
 #include "engine/shell_services.h"
+#include "foundation/data_file.h"
+#include "foundation/error_report.h"
+#include "foundation/scripted_presenter.h"
 #include "foundation/text.h"
 #include "packed_file_writer.h"
 #include "temp_drive.h"
@@ -111,6 +114,36 @@ TEST_F(MungeFileTest, DamagedDirectoriesLeaveOnlyWholeEntries) {
         QVCMungeFile file(Write(c.bytes));
         EXPECT_EQ(file.GetDirectory().Count(), c.entries) << c.what;
     }
+}
+
+TEST_F(MungeFileTest, AFileFoundOnAMovedCdIsReadThere) {
+    // The CD was in D: when the path was made and is found in P: on the first open.
+    static bool moved;
+    moved = false;
+    DataDiscoveryHooks().m_IsDataCdInDrive = [] { return moved; };
+    DataDiscoveryHooks().m_FindDataCdQuiet = [](QVCString* oldFolder, QVCString* newFolder) {
+        *oldFolder = "D:\\";
+        *newFolder = "P:\\";
+        moved = true;
+        return true;
+    };
+    QVCScriptedPresenter presenter;
+    presenter.SetQuiet(true);
+    SetErrorPresenter(&presenter);
+    Write(PackedFile(Sorted({{"A", "alpha"}, {"B", "beta"}})));
+    {
+        QVCMungeFile file("D:\\QUARN.MNG");
+        EXPECT_TRUE(file.IsOpen());
+        EXPECT_EQ(file.GetDirectory().Count(), 2u);
+        EXPECT_STREQ(file.GetPath().GetBuffer(), "P:\\QUARN.MNG");
+        QVCMungeStream s("B", &file);
+        char buffer[8] = {};
+        EXPECT_EQ(s.Read(buffer, 8), 4u);
+        EXPECT_EQ(std::string(buffer, 4), "beta");
+    }
+    EXPECT_TRUE(presenter.GetShown().empty()); // nothing was reported missing
+    SetErrorPresenter(nullptr);
+    DataDiscoveryHooks() = QVCDataDiscoveryHooks{};
 }
 
 TEST_F(MungeFileTest, ReadsAndSeeksStayInsideTheMember) {
