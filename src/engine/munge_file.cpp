@@ -28,16 +28,22 @@ void QVCMungeDirectory::Clear() {
     m_TotalSize = 0;
 }
 
-void QVCMungeDirectory::Load(const QVCString& path) {
+QVCString QVCMungeDirectory::Load(const QVCString& path) {
     Clear();
     u32 error = 0;
-    const plat::FileHandle file = OpenDataFile(path.GetBuffer(), 0, &error);
+    QVCString opened(path);
+    const plat::FileHandle file = OpenDataFile(path.GetBuffer(), 0, &error, &opened);
     if (file == nullptr || error != 0) {
         if (file) FileClose(file);
-        return;
+        return path;
     }
     const u32 size = FileSize(file);
     FileClose(file);
+    ReadEntries(opened, size);
+    return opened;
+}
+
+void QVCMungeDirectory::ReadEntries(const QVCString& path, u32 size) {
     QVCStream s(0, path.GetBuffer());
     if (!s.IsOpen() || size < 4) return;
     s.Seek(size - 4);
@@ -105,7 +111,9 @@ QVCString& MakeMungeName(QVCString& out, const char* path) {
 QVCMungeResource::QVCMungeResource(const QVCString& name, QVCMungeFile* file)
     : QVCMungeSource(name), m_File(file) {
     MakeMungeName(m_Name, name.GetBuffer());
-    if (m_File == nullptr || m_File->m_File == nullptr) return;
+    if (m_File == nullptr) return;
+    m_File->m_Members.push_back(this);
+    if (m_File->m_File == nullptr) return;
     m_Entry = m_File->m_Directory.Find(m_Name);
     if (m_Entry == nullptr) return;
     m_File->m_Resources.push_back(this);
@@ -116,8 +124,8 @@ QVCMungeResource::QVCMungeResource(const QVCString& name, QVCMungeFile* file)
 QVCMungeResource::~QVCMungeResource() {
     // A member that goes while still listed leaves the list.
     if (m_File != nullptr) {
-        auto& open = m_File->m_Resources;
-        open.erase(std::remove(open.begin(), open.end(), this), open.end());
+        for (auto* list : {&m_File->m_Resources, &m_File->m_Members})
+            list->erase(std::remove(list->begin(), list->end(), this), list->end());
     }
 }
 
@@ -151,15 +159,16 @@ u32 QVCMungeStream::Seek(i32 position, u32 origin) {
     return m_Position;
 }
 
-QVCMungeFile::QVCMungeFile(const QVCString& path) : m_Path(path) {
-    m_Directory.Load(path);
-    m_File = OpenDataFile(path.GetBuffer(), 0, &m_LastError);
+QVCMungeFile::QVCMungeFile(const QVCString& path) {
+    // Where the file was found is where it is opened again.
+    m_Path = m_Directory.Load(path);
+    m_File = OpenDataFile(m_Path.GetBuffer(), 0, &m_LastError);
     if (m_File != nullptr && m_LastError == 0) m_OpenFlag = 1;
 }
 
 QVCMungeFile::~QVCMungeFile() {
-    // Members still open forget the file; those it made go.
-    for (QVCMungeResource* r : m_Resources)
+    // Members still alive, open or closed, forget the file; those it made go.
+    for (QVCMungeResource* r : m_Members)
         r->m_File = nullptr;
     for (QVCMungeResource* r : m_Created)
         delete r;
@@ -200,7 +209,6 @@ u16 QVCMungeFile::CloseResource(u32 serial) {
     const auto made = std::find(m_Created.begin(), m_Created.end(), r);
     if (made != m_Created.end()) {
         m_Created.erase(made);
-        r->m_File = nullptr;
         delete r;
     }
     return 1;

@@ -32,8 +32,9 @@ public:
     QVCMungeDirectory& operator=(const QVCMungeDirectory&) = delete;
     ~QVCMungeDirectory();
 
-    // Reads the directory of the file at path; a file that cannot be read leaves it empty.
-    void Load(const QVCString& path);
+    // Reads the directory of the file at path; a file that cannot be read leaves it empty. Answers the
+    // path the file was found at (another when the data CD moved), else the path given.
+    QVCString Load(const QVCString& path);
     // The entry of that name (case-insensitive), by halving: the entries must be in order.
     QVCMungeEntry* Find(const QVCString& name) const;
 
@@ -43,6 +44,7 @@ public:
 
 private:
     void Clear();
+    void ReadEntries(const QVCString& path, u32 size);
 
     std::vector<QVCMungeEntry*> m_Entries; // owned, in file order
     std::vector<QVCMungeEntry*> m_Index;   // made only for a directory of at least one entry
@@ -140,6 +142,7 @@ private:
     u32 m_LastError = 0;
     QVCMungeDirectory m_Directory;
     std::vector<QVCMungeResource*> m_Resources; // the open members, not owned
+    std::vector<QVCMungeResource*> m_Members;   // every member that points at this file, open or closed
     std::vector<QVCMungeResource*> m_Created;   // those that CreateResource made, owned
     u16 m_OpenFlag = 0;
 };

@@ -1,11 +1,15 @@
 #include "engine/munge_file.h"
 #include "engine/shell_services.h"
+#include "foundation/data_file.h"
+#include "foundation/error_report.h"
+#include "foundation/scripted_presenter.h"
 #include "foundation/text.h"
 #include "packed_file_writer.h"
 #include "temp_drive.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,6 +116,36 @@ TEST_F(MungeFileTest, DamagedDirectoriesLeaveOnlyWholeEntries) {
     }
 }
 
+TEST_F(MungeFileTest, AFileFoundOnAMovedCdIsReadThere) {
+    // The CD was in D: when the path was made and is found in P: on the first open.
+    static bool moved;
+    moved = false;
+    DataDiscoveryHooks().m_IsDataCdInDrive = [] { return moved; };
+    DataDiscoveryHooks().m_FindDataCdQuiet = [](QVCString* oldFolder, QVCString* newFolder) {
+        *oldFolder = "D:\\";
+        *newFolder = "P:\\";
+        moved = true;
+        return true;
+    };
+    QVCScriptedPresenter presenter;
+    presenter.SetQuiet(true);
+    SetErrorPresenter(&presenter);
+    Write(PackedFile(Sorted({{"A", "alpha"}, {"B", "beta"}})));
+    {
+        QVCMungeFile file("D:\\QUARN.MNG");
+        EXPECT_TRUE(file.IsOpen());
+        EXPECT_EQ(file.GetDirectory().Count(), 2u);
+        EXPECT_STREQ(file.GetPath().GetBuffer(), "P:\\QUARN.MNG");
+        QVCMungeStream s("B", &file);
+        char buffer[8] = {};
+        EXPECT_EQ(s.Read(buffer, 8), 4u);
+        EXPECT_EQ(std::string(buffer, 4), "beta");
+    }
+    EXPECT_TRUE(presenter.GetShown().empty()); // nothing was reported missing
+    SetErrorPresenter(nullptr);
+    DataDiscoveryHooks() = QVCDataDiscoveryHooks{};
+}
+
 TEST_F(MungeFileTest, ReadsAndSeeksStayInsideTheMember) {
     const std::string a = "0123456789", b = "abcdefghijklmnopqrstuvwxyz";
     std::string bytes = PackedFile(Sorted({{"A", a}, {"B", b}}));
@@ -199,6 +233,26 @@ TEST_F(MungeFileTest, SerialsCountUpAndAreNeverReused) {
         EXPECT_EQ(file.OpenResources(), 3u);
     }
     EXPECT_EQ(file.OpenResources(), 2u);
+}
+
+TEST_F(MungeFileTest, MembersMayOutliveTheirFile) {
+    // Members that are closed, or were never found, forget the file when it goes before them.
+    auto file = std::make_unique<QVCMungeFile>(Write(PackedFile({{"A", "alpha"}})));
+    auto closed = std::make_unique<QVCMungeStream>("A", file.get());
+    auto listed = std::make_unique<QVCMungeStream>("A", file.get());
+    auto missing = std::make_unique<QVCMungeStream>("NOPE", file.get());
+    ASSERT_NE(closed->GetSerial(), 0u);
+    EXPECT_EQ(file->CloseResource(closed->GetSerial()), 1);
+    char buffer[8] = {};
+    EXPECT_EQ(closed->Read(buffer, 8), 5u); // a closed member still reads
+    file.reset();
+    for (QVCMungeStream* s : {closed.get(), listed.get(), missing.get()}) {
+        EXPECT_EQ(s->Seek(0, 0), kNoPosition);
+        EXPECT_EQ(s->Read(buffer, 8), 0u);
+    }
+    closed.reset();
+    listed.reset();
+    missing.reset();
 }
 
 TEST_F(MungeFileTest, NamesAreRelativeToThePackedFilesFolder) {
