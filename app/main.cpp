@@ -8,6 +8,7 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/window/window_manager.h"
 #include "shell/entry_point.h"
+#include "title/title_product.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,6 +41,7 @@ std::string WithClosingLine(const std::string& script) {
 
 int RunTitle(std::string commandLine) {
     std::string line = commandLine;
+    RegisterTitle();
     const int code = WinMain(nullptr, nullptr, line.data(), 1);
     StopAllSounds();
     plat::StopAudio();

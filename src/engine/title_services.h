@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/transition.h"
 #include "foundation/colour.h"
+#include "foundation/object.h"
 #include "foundation/rect.h"
 #include "foundation/stream.h"
 #include "foundation/string.h"
@@ -12,9 +14,9 @@ class QVCDisplayObject;
 // What the engine asks of the title's code. The title implements these and registers them at start-up.
 
 // The title object: made before the application initialises, deleted at shut-down.
-class QVCTitle {
+class QVCTitle : public QVCObject {
 public:
-    virtual ~QVCTitle() = default;
+    ~QVCTitle() override = default;
     // The title's initialisation; false stops start-up without a message of the engine's own.
     virtual bool Init() = 0;
     // Reads the title's own data that follows the product definition; the result is not used.
@@ -22,6 +24,7 @@ public:
     // 1 when the processor reports MMX.
     u16 HasMmx() const;
 
+    // Set while a followed link has not yet arrived: videos and animations then do not start by themselves.
     u16 m_AutoPlaySuppressed = 0;
 };
 
@@ -29,37 +32,6 @@ using QVCTitleFactory = QVCTitle* (*)();
 void SetTitleFactory(QVCTitleFactory factory);
 // A new title object, or null when no title registered its factory.
 QVCTitle* CreateTitle();
-
-// A page-change transition.
-class Transition {
-public:
-    virtual ~Transition() = default;
-    // True when the two pictures given to Run change places.
-    virtual bool SwapsPictures() const { return false; }
-    // Runs from firstPicture to secondPicture on target over area (the target's rectangle at 0,0 when
-    // null); stops at the first of its steps that answers false.
-    virtual bool Run(QVCSlate* target, QVCSlate* firstPicture, QVCSlate* secondPicture, const QVCRect* area,
-                     u32 parameter) = 0;
-};
-
-// The title's named transitions.
-class TransitionList {
-public:
-    static TransitionList& Instance();
-    // The transition whose name equals the text exactly, or null.
-    Transition* Find(const QVCString& name) const;
-    // The title adds its transitions; the list keeps them for the run.
-    void Add(const char* name, Transition* transition);
-
-private:
-    struct Entry {
-        QVCString m_Name;
-        Transition* m_Transition;
-    };
-    Entry* m_Entries = nullptr;
-    i32 m_Count = 0;
-    i32 m_Capacity = 0;
-};
 
 // The news screens' current link setting.
 struct QVCLinkSetting {

@@ -41,6 +41,15 @@ public:
     bool Intersects(const QVCRect& r) const {
         return !(r.right < left || r.bottom < top || r.left > right || r.top > bottom);
     }
+    // Becomes the common part of both; all zero when they do not meet.
+    void Intersect(const QVCRect& r) {
+        if (!Intersects(r)) {
+            Set(0, 0, 0, 0);
+            return;
+        }
+        Set(left > r.left ? left : r.left, top > r.top ? top : r.top, right < r.right ? right : r.right,
+            bottom < r.bottom ? bottom : r.bottom);
+    }
     bool IsEmpty() const { return right <= left || bottom <= top; }
     i32 Width() const { return right - left; }
     i32 Height() const { return bottom - top; }

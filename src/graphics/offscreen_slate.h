@@ -19,6 +19,8 @@ public:
     ~QVCOffscreenSlate() override;
 
     QVCOffscreenSlate* AsOffscreenSlate() override { return this; }
+    // 1 when the slate has its bitmap.
+    u16 IsValid() const { return m_Attached; }
     i16 GetBitsPerPixel() override { return m_Attached ? static_cast<i16>(m_BitsPerPixel) : 0; }
     i16 GreyRect(const QVCRect* area, const u16 table[256]) override;
     i16 CopyFromWindowSlate(QVCWindowSlate* source, const QVCRect* sourceRect, const QVCRect* destRect,

@@ -268,15 +268,17 @@ TEST_F(TitleDataTest, DamagedCountsOffsetsAndLengthsAreRefused) {
     }
 }
 
-TEST(TitleServicesTest, TransitionsAreFoundByExactName) {
+TEST(TitleServicesTest, TransitionsAreFoundByNameInAnyCaseFirstEntryFirst) {
     struct Fake : Transition {
         bool Run(QVCSlate*, QVCSlate*, QVCSlate*, const QVCRect*, u32) override { return true; }
     };
-    static Fake opening;
+    static Fake opening, second;
     TransitionList::Instance().Add("TestOpening", &opening);
+    TransitionList::Instance().Add("TESTOPENING", &second);
     EXPECT_EQ(TransitionList::Instance().Find("TestOpening"), &opening);
-    EXPECT_EQ(TransitionList::Instance().Find("testopening"), nullptr);
-    EXPECT_FALSE(opening.SwapsPictures());
+    EXPECT_EQ(TransitionList::Instance().Find("testopening"), &opening);
+    EXPECT_EQ(TransitionList::Instance().Find("TestClosing"), nullptr);
+    EXPECT_TRUE(opening.SwapsPictures()); // a new transition's settings are 1
 }
 
 TEST(TitleServicesTest, TitleFactory) {

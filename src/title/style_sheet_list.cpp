@@ -1,0 +1,25 @@
+#include "title/style_sheet_list.h"
+
+#include "foundation/stream.h"
+
+#include <new>
+
+u16 StyleSheetList::Read(QVCStream& s) {
+    i32 count = 0;
+    ReadI16(s, count);
+    for (i32 i = 0; i < count && !s.HadShortRead(); ++i) {
+        auto* entry = new (std::nothrow) StyleSheetEntry;
+        if (entry == nullptr) return 1;
+        ReadString(s, entry->m_Name);
+        ReadString(s, entry->m_Source);
+        if (!m_Entries.AddTail(entry)) delete entry;
+    }
+    return 1;
+}
+
+const StyleSheetEntry* StyleSheetList::Find(const QVCString& name) const {
+    for (QVCListNode* n = m_Entries.GetHeadNode(); n != nullptr; n = n->m_Next)
+        if (QVCTypedList<StyleSheetEntry>::ItemOf(n)->m_Name == name)
+            return QVCTypedList<StyleSheetEntry>::ItemOf(n);
+    return nullptr;
+}

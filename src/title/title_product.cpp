@@ -1,0 +1,250 @@
+#include "title/title_product.h"
+
+#include "components/style_table.h"
+#include "engine/base_object.h"
+#include "engine/button.h"
+#include "engine/page.h"
+#include "engine/panel_object.h"
+#include "engine/product.h"
+#include "foundation/registry.h"
+#include "foundation/settings.h"
+#include "foundation/stream.h"
+#include "graphics/display_host.h"
+#include "title/index_entry.h"
+#include "title/object_catalog.h"
+#include "title/registered_names.h"
+#include "title/style_sheet_list.h"
+#include "title/tour_record.h"
+#include "title/transition_kinds.h"
+
+#include <new>
+
+namespace {
+
+enum Subscription { kLinkFinish = 1, kChangePageFinish, kOpenPageFinish, kCloseEvent };
+
+// A handle on a registered action name, found by its name.
+QVCActionName ActionNamed(const char* lowerName) {
+    return QVCActionName(ActionRegistry().FindId(QVCString(lowerName)));
+}
+
+void BlockAction(const char* lowerName, u16 blocked) {
+    ActionNamed(lowerName).SetFlags(blocked);
+}
+
+u32 ReadOption(u32 keyStringId, u32 dflt) {
+    QVCString section;
+    section.LoadString(704);
+    u32 value = dflt;
+    GetProgramSettings().ReadIntById(keyStringId, &value, section, dflt);
+    return value;
+}
+
+QVCTitle* CreateTitleProduct() {
+    return new (std::nothrow) TitleProduct;
+}
+
+} // namespace
+
+TitleProduct::TitleProduct() : m_CurrentStory(StoryRefParse(QVCString("010101a"))) {
+    RegisterTransitionName(QVCString("None"), 0, 0);
+    RegisterTransitionName(QVCString("TimebarUp"), 0, 7);
+    RegisterTransitionName(QVCString("TimebarDown"), 0, 25);
+    RegisterTransitionName(QVCString("Opening"), 0, 10);
+}
+
+TitleProduct::~TitleProduct() {
+    delete m_StyleSheets;
+    delete m_StyleTable;
+    delete m_Xref;
+    delete m_Index;
+    delete m_Tour;
+    TransitionList::Instance().Clear();
+    for (QVCSubscription*& s : m_Subscriptions) {
+        if (s != nullptr) Unsubscribe(s);
+        s = nullptr;
+    }
+    delete m_TitleData;
+}
+
+bool TitleProduct::Init() {
+    bool ok = true;
+    m_StyleSheets = new (std::nothrow) StyleSheetList;
+    m_StyleTable = new (std::nothrow) QVCStyleTable;
+    if (m_StyleSheets == nullptr || m_StyleTable == nullptr) ok = false;
+    auto makeCatalog = [&ok](CatalogRecord* prototype, const char* name) -> ObjectCatalog* {
+        ObjectCatalog* catalog = prototype ? new (std::nothrow) ObjectCatalog(prototype, name) : nullptr;
+        if (catalog == nullptr) {
+            delete prototype;
+            ok = false;
+        }
+        return catalog;
+    };
+    m_Xref = makeCatalog(new (std::nothrow) PageAddress, "XREF");
+    m_Index = makeCatalog(new (std::nothrow) IndexEntry, "Index");
+    m_Tour = makeCatalog(new (std::nothrow) TourRecord, "Tour");
+    ApplyOptions();
+    return ok;
+}
+
+void TitleProduct::ApplyOptions() {
+    if (ReadOption(702, 1) == 0) BlockAction("trplaywavech", 1);
+    if (ReadOption(703, 1) == 0) BlockAction("anplaywavech", 1);
+}
+
+bool TitleProduct::ReadData(QVCStream& stream) {
+    m_TitleDataPosition = stream.Tell();
+    SubscribeTitleEvents();
+    const u16 styles = m_StyleTable ? m_StyleTable->Read(stream) : 0;
+    TransitionKindsReset();
+    const u16 transitions = TransitionListRead(TransitionList::Instance(), stream);
+    if (m_StyleSheets) m_StyleSheets->Read(stream);
+    ReadI16(stream, m_NewsBar.m_PanelId);
+    ReadI16(stream, m_NewsBar.m_ObjectId);
+    ReadI16(stream, m_NothingToPrint);
+    ReadI16(stream, m_NothingToCopy);
+    m_NewsReview.Read(stream);
+    for (ObjectCatalog* catalog : {m_Xref, m_Index, m_Tour})
+        if (catalog != nullptr) catalog->Read(stream);
+    if (!transitions) return false;
+    return styles != 0;
+}
+
+void TitleProduct::SubscribeTitleEvents() {
+    m_Subscriptions[kLinkFinish] = SubscribeToActionFinish(this, ActionNamed("link"), 0, nullptr);
+    m_Subscriptions[kChangePageFinish] = SubscribeToActionFinish(this, ActionNamed("changepage"), 0, nullptr);
+    m_Subscriptions[kOpenPageFinish] = SubscribeToActionFinish(this, ActionNamed("openpage"), 0, nullptr);
+    m_Subscriptions[kCloseEvent] = SubscribeToEvent(this, OnCloseEvent(), 0, nullptr);
+}
+
+void TitleProduct::OnPreNotify(QVCSubscription* /*subscription*/, void* /*sender*/) {
+    // The start of the "EnableBack" that a followed link queues.
+    BlockAction("anplaywavech", ReadOption(703, 1) == 0 ? 1 : 0);
+    m_LinkCleanup = 1;
+    m_AutoPlaySuppressed = 0;
+}
+
+void TitleProduct::OnPostNotify(QVCSubscription* subscription, void* /*sender*/) {
+    if (subscription == nullptr) return;
+    if (subscription == m_Subscriptions[kLinkFinish]) {
+        BlockAction("anplaywavech", 1);
+        m_AutoPlaySuppressed = 1;
+    }
+    if (BackDisableCount() != 0) return;
+    if (subscription != m_Subscriptions[kChangePageFinish] && subscription != m_Subscriptions[kOpenPageFinish] &&
+        subscription != m_Subscriptions[kCloseEvent])
+        return;
+    if (m_LinkCleanup) m_LinkCleanup = 0;
+    RecordPlace();
+}
+
+void TitleProduct::RecordPlace() {
+    QVCProduct* app = GetApplication();
+    if (app == nullptr || m_Xref == nullptr) return;
+    QVCPage* current = app->GetCurrentPage();
+    if (current != nullptr && current->GetTemplateFlag()) return;
+    QVCPageList& pages = app->GetPageList();
+    if (pages.IsEmpty()) return;
+    i32 n = 0;
+    for (QVCListNode* node = pages.GetHeadNode(); node != nullptr; node = node->m_Next)
+        if (!QVCPageList::ItemOf(node)->GetTemplateFlag()) ++n;
+    if (n == 0) return;
+    auto* ids = new (std::nothrow) u32[n];
+    auto* names = new (std::nothrow) QVCString[n];
+    if (ids == nullptr || names == nullptr) {
+        delete[] ids;
+        delete[] names;
+        return;
+    }
+    i32 i = 0;
+    for (QVCListNode* node = pages.GetHeadNode(); node != nullptr; node = node->m_Next) {
+        QVCPage* page = QVCPageList::ItemOf(node);
+        if (page->GetTemplateFlag()) continue;
+        ids[i] = static_cast<u32>(page->GetId());
+        names[i] = "None";
+        ++i;
+    }
+    StoryRef story;
+    bool haveStory = false;
+    if (CatalogRecord* entry = CatalogFind(m_Xref, ids[n - 1])) {
+        if (const StoryRef* s = static_cast<PageAddress*>(entry)->GetStory()) {
+            story = *s;
+            haveStory = true;
+        }
+        delete entry;
+    }
+    PageAddress address;
+    address.Set(n, ids, names, haveStory ? &story : nullptr, &m_NewsReview);
+    m_History.Push(address);
+}
+
+QVCStream* TitleProduct::GetTitleDataStream() {
+    if (m_TitleData == nullptr) m_TitleData = OpenTitleDataStream();
+    return m_TitleData;
+}
+
+QVCStream* TitleProduct::OpenTitleDataStream() {
+    return OpenTitleSubStream(m_TitleDataPosition);
+}
+
+QVCStream* TitleProduct::SetCurrentStory(const StoryRef& story) {
+    m_CurrentStory = story;
+    return GetTitleDataStream();
+}
+
+void TitleProduct::ReleaseStoryStream(const StoryRef& story) {
+    if (!StoryRefEquals(story, m_CurrentStory)) return;
+    delete m_TitleData;
+    m_TitleData = nullptr;
+}
+
+u16 TitleProduct::BindNavButtons(QVCPanelObject* panel) {
+    if (panel == nullptr) return 0;
+    QVCDisplayList& objects = panel->GetObjects();
+    if (objects.IsEmpty()) {
+        m_NavPanel = panel;
+        return 0;
+    }
+    i32 matched = 0;
+    for (QVCListNode* n = objects.GetHeadNode(); n != nullptr && matched < kNavButtons; n = n->m_Next) {
+        QVCDisplayObject* object = QVCDisplayList::ItemOf(n);
+        for (i32 i = 0; i < kNavButtons; ++i) {
+            if (static_cast<u32>(object->GetHwnd()) != m_NavButtons[i].m_Id) continue;
+            SetNavButton(i, object);
+            ++matched;
+            break;
+        }
+    }
+    m_NavPanel = panel;
+    return matched == kNavButtons ? 1 : 0;
+}
+
+u16 TitleProduct::UnbindNavButtons(QVCPanelObject* panel) {
+    if (panel == nullptr || panel != m_NavPanel) return 0;
+    for (NavButtonSlot& slot : m_NavButtons) slot.m_Button = nullptr;
+    return 1;
+}
+
+void TitleProduct::SetNavButton(i32 slot, QVCDisplayObject* object) {
+    if (slot < 0 || slot >= kNavButtons) return;
+    // Only buttons are enabled and disabled.
+    auto* button = dynamic_cast<QVCButton*>(object);
+    m_NavButtons[slot].m_Button = button;
+    if (button == nullptr) return;
+    if (m_NavButtons[slot].m_Enabled) button->Enable(0);
+    else button->Disable(0);
+}
+
+QVCColour TitleProduct::GetPaletteColour(i16 index) const {
+    return ::GetPaletteColour(index);
+}
+
+TitleProduct* GetTitleProduct() {
+    QVCProduct* app = GetApplication();
+    return app != nullptr ? static_cast<TitleProduct*>(app->GetTitle()) : nullptr;
+}
+
+void RegisterTitle() {
+    LinkRegisteredNames();
+    SetTitleFactory(&CreateTitleProduct);
+}
