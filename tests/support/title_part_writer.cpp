@@ -1,0 +1,73 @@
+#include "title_part_writer.h"
+
+namespace testsupport {
+
+void WritePageAddress(RecordWriter& w, const PageAddressRecord& address) {
+    w.U16(static_cast<std::uint16_t>(address.m_Levels.size()));
+    for (const auto& [id, name] : address.m_Levels) w.U32(id).String(name);
+    w.U16(address.m_Story ? 1 : 0);
+    if (address.m_Story) w.String(*address.m_Story);
+}
+
+std::vector<std::uint8_t> PageAddressBytes(const PageAddressRecord& address) {
+    RecordWriter w;
+    WritePageAddress(w, address);
+    return w.Data();
+}
+
+std::vector<std::uint8_t> IndexEntryBytes(const IndexEntryRecord& entry) {
+    RecordWriter w;
+    w.U32(entry.m_Id).String(entry.m_Name).U16(static_cast<std::uint16_t>(entry.m_Headings.size()));
+    w.U16(entry.m_NextIndex);
+    for (const auto& [heading, skip] : entry.m_Headings) w.String(heading).U16(skip);
+    return w.Data();
+}
+
+std::vector<std::uint8_t> TourEntryBytes(const TourEntryRecord& entry) {
+    return RecordWriter().U32(entry.m_XrefId).U32(entry.m_DisplayMs).Data();
+}
+
+void WriteCatalogBlock(RecordWriter& w, const std::vector<CatalogRecordBytes>& records) {
+    std::uint32_t offset = 8 + 8 * static_cast<std::uint32_t>(records.size());
+    std::uint32_t size = offset;
+    for (const CatalogRecordBytes& r : records) size += static_cast<std::uint32_t>(r.m_Record.size());
+    w.U32(size).U32(static_cast<std::uint32_t>(records.size()));
+    for (const CatalogRecordBytes& r : records) {
+        w.U32(offset).U32(r.m_Id);
+        offset += static_cast<std::uint32_t>(r.m_Record.size());
+    }
+    for (const CatalogRecordBytes& r : records) w.Bytes(r.m_Record.data(), r.m_Record.size());
+}
+
+void WriteTitlePart(RecordWriter& w, const TitlePartDescription& part) {
+    w.I16(static_cast<std::int16_t>(part.m_CharStyles.size()));
+    for (const CharStyleRecord& c : part.m_CharStyles) {
+        w.I16(c.m_Id).I16(c.m_Second).Bytes(c.m_Colours.data(), c.m_Colours.size()).I16(c.m_Size);
+        w.U16(c.m_Bold).U16(c.m_Italic).U16(c.m_Underline).U16(c.m_Transparent).String(c.m_Face).I16(c.m_Weight);
+    }
+    w.I16(static_cast<std::int16_t>(part.m_ParaStyles.size()));
+    for (const ParaStyleRecord& p : part.m_ParaStyles) {
+        w.I16(p.m_Id).I16(p.m_Values[0]).I16(p.m_Values[1]).U8(p.m_Alignment);
+        for (int i = 2; i < 6; ++i) w.I16(p.m_Values[i]);
+    }
+    w.I16(static_cast<std::int16_t>(part.m_Transitions.size()));
+    for (const TransitionRecord& t : part.m_Transitions) {
+        w.String(t.m_Name).I16(t.m_Kind).U16(t.m_Swap).U16(t.m_StepSize).U16(t.m_FrameCount).U32(t.m_Duration);
+        w.U16(t.m_Compose);
+        if (t.m_Kind == kSlideKind) w.I16(t.m_Direction).U16(t.m_Leader);
+    }
+    w.U16(static_cast<std::uint16_t>(part.m_StyleSheets.size()));
+    for (const auto& [name, source] : part.m_StyleSheets) w.String(name).String(source);
+    w.I16(part.m_NewsBarPanel).I16(part.m_NewsBarObject).I16(part.m_NothingToPrint).I16(part.m_NothingToCopy);
+    for (const NewsSectionRecord& s : part.m_Sections) {
+        w.String(s.m_Name).String(s.m_Picture).I16(static_cast<std::int16_t>(s.m_Chapters.size()));
+        for (const NewsChapterRecord& c : s.m_Chapters) w.I16(c.m_StoryCount).U32(c.m_StoryListOffset);
+    }
+    w.U32(static_cast<std::uint32_t>(part.m_StoryArea.size()));
+    w.Bytes(part.m_StoryArea.data(), part.m_StoryArea.size());
+    WriteCatalogBlock(w, part.m_Xref);
+    WriteCatalogBlock(w, part.m_Index);
+    WriteCatalogBlock(w, part.m_Tour);
+}
+
+} // namespace testsupport

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "record_writer.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The title's own part of the data file, written after the product definition record in the
+// product-definition section.
+
+struct CharStyleRecord {
+    std::int16_t m_Id = 0, m_Second = 0;
+    std::array<std::uint8_t, 12> m_Colours{255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::int16_t m_Size = 200;
+    std::uint16_t m_Bold = 0, m_Italic = 0, m_Underline = 0, m_Transparent = 1;
+    std::string m_Face = "Arial";
+    std::int16_t m_Weight = 0;
+};
+struct ParaStyleRecord {
+    std::int16_t m_Id = 0;
+    std::array<std::int16_t, 6> m_Values{};
+    std::uint8_t m_Alignment = 'L';
+};
+
+// Kind ids: 0 "Disolve", 1 "None", 2 "Null", 3 "Slide".
+enum TransitionKindIds : std::int16_t { kDisolveKind = 0, kNoneKind = 1, kNullKind = 2, kSlideKind = 3 };
+struct TransitionRecord {
+    std::string m_Name;
+    std::int16_t m_Kind = kNoneKind;
+    std::uint16_t m_Swap = 1, m_StepSize = 1, m_FrameCount = 1;
+    std::uint32_t m_Duration = 1;
+    std::uint16_t m_Compose = 1;
+    // Slide only.
+    std::int16_t m_Direction = 0;
+    std::uint16_t m_Leader = 0;
+};
+
+struct NewsChapterRecord {
+    std::int16_t m_StoryCount = 0;
+    std::uint32_t m_StoryListOffset = 0;
+};
+struct NewsSectionRecord {
+    std::string m_Name, m_Picture;
+    std::vector<NewsChapterRecord> m_Chapters;
+};
+
+struct PageAddressRecord {
+    std::vector<std::pair<std::uint32_t, std::string>> m_Levels; // page id, transition name
+    std::optional<std::string> m_Story;                          // story code
+};
+struct IndexEntryRecord {
+    std::uint32_t m_Id = 0;
+    std::string m_Name;
+    std::uint16_t m_NextIndex = 0;
+    std::vector<std::pair<std::string, std::uint16_t>> m_Headings; // heading, skip index
+};
+struct TourEntryRecord {
+    std::uint32_t m_XrefId = 0;
+    std::uint32_t m_DisplayMs = 0;
+};
+// A catalogue entry: the record id and the record's bytes.
+struct CatalogRecordBytes {
+    std::uint32_t m_Id = 0;
+    std::vector<std::uint8_t> m_Record;
+};
+
+void WritePageAddress(RecordWriter& w, const PageAddressRecord& address);
+std::vector<std::uint8_t> PageAddressBytes(const PageAddressRecord& address);
+std::vector<std::uint8_t> IndexEntryBytes(const IndexEntryRecord& entry);
+std::vector<std::uint8_t> TourEntryBytes(const TourEntryRecord& entry);
+// A catalogue block: size, count, the entries (record offset from the block start, id), then the records.
+void WriteCatalogBlock(RecordWriter& w, const std::vector<CatalogRecordBytes>& records);
+
+struct TitlePartDescription {
+    std::vector<CharStyleRecord> m_CharStyles;
+    std::vector<ParaStyleRecord> m_ParaStyles;
+    std::vector<TransitionRecord> m_Transitions;
+    std::vector<std::pair<std::string, std::string>> m_StyleSheets; // name, source
+    std::int16_t m_NewsBarPanel = -1, m_NewsBarObject = -1, m_NothingToPrint = -1, m_NothingToCopy = -1;
+    std::array<NewsSectionRecord, 14> m_Sections;
+    std::vector<std::uint8_t> m_StoryArea;
+    std::vector<CatalogRecordBytes> m_Xref, m_Index, m_Tour;
+};
+
+// Appends the title's part to w, whose size so far is the title part's position in the section (the
+// catalogues' block starts count from the section start).
+void WriteTitlePart(RecordWriter& w, const TitlePartDescription& part);
+
+} // namespace testsupport

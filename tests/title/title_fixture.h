@@ -1,0 +1,31 @@
+#pragma once
+
+// A title data file with the title's part written beside a pretended executable folder, an application
+// object that finds it, settings in a folder of their own, and reports answered quietly and kept.
+
+#include "engine/product.h"
+#include "foundation/scripted_presenter.h"
+#include "temp_drive.h"
+#include "title_part_writer.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+class TitleFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes "quarn.png" with the product record and the title part after it, and answers the section's
+    // bytes; m_PartStart is where the title part starts in the section.
+    std::vector<std::uint8_t> WriteTitle(const testsupport::TitlePartDescription& part, bool classHeaders = false);
+    // The reports shown so far.
+    std::size_t Reports() const { return m_Presenter.GetShown().size(); }
+
+    testsupport::TempDrive m_Exe{'E'};
+    std::string m_Settings;
+    QVCScriptedPresenter m_Presenter;
+    QVCProduct* m_App = nullptr;
+    std::size_t m_PartStart = 0;
+};
