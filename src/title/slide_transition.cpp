@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr u32 kWaveOutDone = 957;
+
 bool IsEmptyRect(const QVCRect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 QVCRect Union(const QVCRect& a, const QVCRect& b) {
@@ -56,7 +58,7 @@ u16 SlideTransition::Begin() {
     m_FramesDone = 0;
     m_Distance = 0;
     m_LastDrawn = QVCRect();
-    m_LastFrameTime = plat::GetTickCount();
+    m_NextFrameDue = plat::GetTickCount();
     return 1;
 }
 
@@ -146,8 +148,14 @@ u16 SlideTransition::End() {
 }
 
 void SlideTransition::Wait(u32 frameDelay) {
+    // The sound goes on meanwhile: one wave-out "done" message a frame, and nothing else.
+    plat::Message m;
+    if (plat::PeekMessage(&m, plat::kNoWindow, kWaveOutDone, kWaveOutDone, plat::PM_REMOVE))
+        plat::DispatchMessage(&m);
+    // Frame k is due k frame delays after the first: a delay shorter than a display frame is made up for
+    // on the next one, so that the slide takes its duration.
+    m_NextFrameDue += frameDelay;
     do {
         plat::WaitForNextFrame();
-    } while (static_cast<i32>(plat::GetTickCount() - m_LastFrameTime) < static_cast<i32>(frameDelay));
-    m_LastFrameTime = plat::GetTickCount();
+    } while (static_cast<i32>(plat::GetTickCount() - m_NextFrameDue) < 0);
 }

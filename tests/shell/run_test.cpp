@@ -149,9 +149,9 @@ TEST_F(RunTest, HeadlessTourReachesEveryPageItClicks) {
     const int pages[] = {sampletitle::kWorldPage, sampletitle::kSportsPage, sampletitle::kSciencePage,
                          sampletitle::kSciencePage, sampletitle::kFrontPage};
     int t = 500;
-    for (int i = 0; i < 5; ++i, t += 500) {
+    for (int i = 0; i < 5; ++i, t += 800) {
         tour += Click(t, pages[i]);
-        tour += std::to_string(t + 300) + " screenshot " + shots + std::to_string(i + 1) + ".png\n";
+        tour += std::to_string(t + 600) + " screenshot " + shots + std::to_string(i + 1) + ".png\n";
     }
     EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
     EXPECT_EQ(PageShown(shots + "0.png"), sampletitle::kFrontPage);
@@ -335,3 +335,47 @@ TEST_F(RunTest, WindowUnderXvfbPlaysTheFrontPagesSoundsThroughSdl) {
 }
 
 } // namespace
+
+namespace {
+
+// Pixels of a colour in a band across the content panel, above its picture.
+int CountInContentBand(const Image& image, sampletitle::Colour c) {
+    int n = 0;
+    for (int y = sampletitle::kContentTop + 21 + 5; y < sampletitle::kContentTop + 21 + 60; ++y)
+        for (int x = sampletitle::kContentLeft + 1; x < 639; ++x) n += Same(image.At(x, y), c) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// The world page dissolves in and the science page slides in: among the frames shown while each page
+// changes there is one that is neither page, holding pixels of both.
+TEST_F(RunTest, PageChangesShowTheirTransitionsFrameByFrame) {
+    const std::string shots = m_Dir + "/shot";
+    struct Change {
+        int from, to, at;
+    };
+    const Change changes[] = {{sampletitle::kFrontPage, sampletitle::kWorldPage, 500},
+                              {sampletitle::kWorldPage, sampletitle::kSciencePage, 1500}};
+    std::string tour;
+    for (const Change& c : changes) {
+        tour += Click(c.at, c.to);
+        for (int t = 0; t < 800; t += 20)
+            tour += std::to_string(c.at + t) + " screenshot " + shots + std::to_string(c.at + t) + ".png\n";
+    }
+    tour += "2500 screenshot " + shots + "end.png\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    for (const Change& c : changes) {
+        int between = 0;
+        for (int t = 0; t < 800; t += 20) {
+            Image image;
+            ASSERT_TRUE(ReadPng(shots + std::to_string(c.at + t) + ".png", &image));
+            if (CountInContentBand(image, sampletitle::ContentColour(c.from)) > 0 &&
+                CountInContentBand(image, sampletitle::ContentColour(c.to)) > 0)
+                ++between;
+        }
+        EXPECT_GE(between, 3) << "to page " << c.to;
+        EXPECT_EQ(PageShown(shots + std::to_string(c.at + 780) + ".png"), c.to);
+    }
+    EXPECT_EQ(PageShown(shots + "end.png"), sampletitle::kSciencePage);
+}

@@ -144,20 +144,24 @@ TEST_F(TransitionTest, ASlideWithoutFramesShowsTheNewPictureAtOnce) {
     }
 }
 
-TEST_F(TransitionTest, SlideFramesArePacedByTheirDelay) {
-    // 24 rows at 4 a frame: 6 frames over 600 ms, 100 ms each (longer than a display frame).
-    const std::vector<std::uint8_t> bytes = RecordWriter().U16(1).U16(4).U16(0).U32(600).U16(0).I16(0).U16(0).Data();
-    QVCStream s(bytes.data(), static_cast<u32>(bytes.size()));
-    SlideTransition slide;
-    slide.Read(s, kSlideKind);
-    auto old = Slate(16, 24, [](i32, i32) { return u8{10}; });
-    auto now = Slate(16, 24, [](i32, i32) { return u8{30}; });
-    auto target = Slate(16, 24, [](i32, i32) { return u8{10}; });
-    const u32 start = plat::GetTickCount();
-    ASSERT_TRUE(slide.Run(target.get(), old.get(), now.get(), nullptr, 0));
-    const u32 took = plat::GetTickCount() - start;
-    EXPECT_GE(took, 600u);
-    EXPECT_LT(took, 600u + 6 * plat::HeadlessBackend::kFrameMs);
+// 24 rows at 4 a frame: 6 frames over the duration, each shown for at least a display frame.
+TEST_F(TransitionTest, SlideFramesArePacedByTheirDelayAndShownEach) {
+    const std::pair<u32, u32> cases[] = {{600, 600}, {30, 6 * plat::HeadlessBackend::kFrameMs}};
+    for (auto [duration, expected] : cases) {
+        const std::vector<std::uint8_t> bytes =
+            RecordWriter().U16(1).U16(4).U16(0).U32(duration).U16(0).I16(0).U16(0).Data();
+        QVCStream s(bytes.data(), static_cast<u32>(bytes.size()));
+        SlideTransition slide;
+        slide.Read(s, kSlideKind);
+        auto old = Slate(16, 24, [](i32, i32) { return u8{10}; });
+        auto now = Slate(16, 24, [](i32, i32) { return u8{30}; });
+        auto target = Slate(16, 24, [](i32, i32) { return u8{10}; });
+        const u32 start = plat::GetTickCount();
+        ASSERT_TRUE(slide.Run(target.get(), old.get(), now.get(), nullptr, 0));
+        const u32 took = plat::GetTickCount() - start;
+        EXPECT_GE(took, expected) << duration;
+        EXPECT_LT(took, expected + plat::HeadlessBackend::kFrameMs) << duration;
+    }
 }
 
 TEST_F(TransitionTest, TheBaseTransitionCopiesTheNewPictureInOneGo) {

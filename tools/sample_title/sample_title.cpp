@@ -5,6 +5,7 @@
 #include "record_writer.h"
 #include "sample_media.h"
 #include "title_file_writer.h"
+#include "title_part_writer.h"
 
 #include <cerrno>
 #include <cstring>
@@ -30,6 +31,16 @@ enum : std::uint16_t { kBasePage = 1, kPopupPageType = 2 };
 enum : std::uint16_t { kDisplayPanel = 1 };
 enum : std::uint16_t { kOnClick = 1, kOnOpen = 2, kOnClose = 3 };
 enum : std::int16_t { kMastheadPanel = 1, kNavigationPanel = 2, kContentPanel = 3, kPopupPanel = 4 };
+// Each page has a masthead and a navigation panel of its own, and all share the content panel: a page
+// change's transition runs on the panels that the pages share.
+std::int16_t OwnPanel(std::int16_t id, int page) {
+    return static_cast<std::int16_t>(id + 10 * page);
+}
+// The transition names of the page changes (names the title registers), and the transitions the title
+// part gives them.
+enum : std::int16_t { kDissolveName = 1, kSlideName = 2 };
+constexpr const char* kDissolveTransition = "Opening";
+constexpr const char* kSlideTransition = "TimebarUp";
 constexpr std::int16_t kPopupTemplate = 1 + kPageCount;
 constexpr std::int16_t kHighlightYellow = 1;
 static_assert(kAnimationHotspot.m_Left == kContentLeft + kAnimationLeft &&
@@ -166,15 +177,39 @@ DisplayObjectRecord At(std::int16_t id, int l, int t, int r, int b, std::int16_t
     return o;
 }
 
-PanelRecord MastheadPanel(bool headers) {
-    PanelRecord panel{0, kMastheadPanel, {}, {}};
+PanelRecord MastheadPanel(int page, bool headers) {
+    PanelRecord panel{0, OwnPanel(kMastheadPanel, page), {}, {}};
     panel.m_Objects.emplace_back(kBitmapClass, ObjectRecord(At(1, 0, 0, kWidth, kMastheadHeight, 0),
                                                             kBitmapClass, "MAST", headers));
     return panel;
 }
 
-PanelRecord NavigationPanel(bool headers) {
-    PanelRecord panel{0, kNavigationPanel, {}, {}};
+// The world and sports pages dissolve in; the front and science pages slide in from the right.
+std::int16_t PageTransition(int page) {
+    return page == kWorldPage || page == kSportsPage ? kDissolveName : kSlideName;
+}
+
+// The title's own part of the data file: its transitions, and catalogues of the places it has (each page
+// by its id), of an index over them and of a tour through them.
+std::vector<std::uint8_t> TitlePart() {
+    testsupport::TitlePartDescription part;
+    testsupport::TransitionRecord dissolve{kDissolveTransition, testsupport::kDisolveKind};
+    testsupport::TransitionRecord slide{kSlideTransition, testsupport::kSlideKind, 1, 34, 0, 300, 0, 2, 0};
+    part.m_Transitions = {dissolve, slide};
+    for (int page = 0; page < kPageCount; ++page) {
+        const auto id = static_cast<std::uint32_t>(page);
+        part.m_Xref.push_back({id, testsupport::PageAddressBytes({{{id, "None"}}, std::nullopt})});
+        part.m_Index.push_back(
+            {id, testsupport::IndexEntryBytes({id, kPageNames[page], static_cast<std::uint16_t>(page + 1), {}})});
+        part.m_Tour.push_back({id, testsupport::TourEntryBytes({id, 3000})});
+    }
+    RecordWriter w;
+    testsupport::WriteTitlePart(w, part);
+    return w.Data();
+}
+
+PanelRecord NavigationPanel(int page, bool headers) {
+    PanelRecord panel{0, OwnPanel(kNavigationPanel, page), {}, {}};
     for (const Button& b : NavigationButtons()) {
         const int l = b.m_Left, t = b.m_Top - kMastheadHeight, r = b.m_Right,
                   bottom = b.m_Bottom - kMastheadHeight;
@@ -189,7 +224,7 @@ PanelRecord NavigationPanel(bool headers) {
                                              {kChangePage, RecordWriter(headers)
                                                                .ClassHeader("QVCChangePageAction")
                                                                .U32(static_cast<std::uint32_t>(b.m_Page))
-                                                               .I16(-1)
+                                                               .I16(PageTransition(b.m_Page))
                                                                .Data()}}}};
         panel.m_Objects.emplace_back(kHotspotClass, ObjectRecord(hotspot, kHotspotClass, "", headers));
     }
@@ -284,6 +319,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     title.m_NameTables[2] = {{"base_page", kBasePage}, {"popup_page", kPopupPageType}};
     title.m_NameTables[3] = {{"display", kDisplayPanel}};
     title.m_NameTables[4] = {{"on_click", kOnClick}, {"on_open", kOnOpen}, {"on_close", kOnClose}};
+    title.m_NameTables[6] = {{"opening", kDissolveName}, {"timebarup", kSlideName}};
     AddMediaNames(title);
     // The pages' picture folder, inside the data folder (the title's CD).
     title.m_Strings = {"Quarn", "PICS\\"};
@@ -301,8 +337,8 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         t.m_TemplateId = static_cast<std::int16_t>(1 + page);
         t.m_Width = kWidth;
         t.m_Height = kHeight;
-        t.m_Panels = {PanelDefinition(kMastheadPanel, 0, 0, kWidth, kMastheadHeight, kPaper),
-                      PanelDefinition(kNavigationPanel, 0, kMastheadHeight, kNavigationWidth,
+        t.m_Panels = {PanelDefinition(OwnPanel(kMastheadPanel, page), 0, 0, kWidth, kMastheadHeight, kPaper),
+                      PanelDefinition(OwnPanel(kNavigationPanel, page), 0, kMastheadHeight, kNavigationWidth,
                                       kHeight - kMastheadHeight, kPaper),
                       PanelDefinition(kContentPanel, kContentLeft, kContentTop, kWidth - kContentLeft,
                                       kHeight - kContentTop, kContentColours[page])};
@@ -322,6 +358,8 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         product.m_Templates.push_back(t);
     }
     title.m_ProductSection = testsupport::WriteProductRecord(product, headers);
+    const std::vector<std::uint8_t> part = TitlePart();
+    title.m_ProductSection.insert(title.m_ProductSection.end(), part.begin(), part.end());
     for (int page = 0; page < kPageCount; ++page) {
         PageRecord p;
         p.m_Name = kPageNames[page];
@@ -330,8 +368,8 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         p.m_FolderRef = 2;
         PanelRecord content = ContentPanel(page, headers);
         if (page == kSciencePage) AddScienceVideo(title, content, kContentPanel, headers);
-        p.m_Panels = {{kDisplayPanel, MastheadPanel(headers)},
-                      {kDisplayPanel, NavigationPanel(headers)},
+        p.m_Panels = {{kDisplayPanel, MastheadPanel(page, headers)},
+                      {kDisplayPanel, NavigationPanel(page, headers)},
                       {kDisplayPanel, content}};
         title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
     }
