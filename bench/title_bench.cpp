@@ -1,0 +1,146 @@
+// The title's transitions and catalogues: a dissolve step and a whole dissolve of a 640 x 480 picture
+// beside a copy of the frame, a slide frame, and records loaded from a catalogue on demand.
+#include "engine/product.h"
+#include "foundation/error_report.h"
+#include "foundation/module.h"
+#include "foundation/scripted_presenter.h"
+#include "foundation/stream.h"
+#include "graphics/offscreen_slate.h"
+#include "graphics/pixel_loops.h"
+#include "program_palette_host.h"
+#include "temp_drive.h"
+#include "title/dissolve_transition.h"
+#include "title/object_catalog.h"
+#include "title/page_address.h"
+#include "title/slide_transition.h"
+#include "title_file_writer.h"
+#include "title_part_writer.h"
+
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 640, kH = 480;
+
+// Off-screen 8-bit slates of the screen's size in the program palette (no desktop: frames are not waited
+// for, so that the figures are the drawing's own).
+struct Slates {
+    testsupport::ProgramPaletteHost host;
+    std::unique_ptr<QVCOffscreenSlate> oldPicture, newPicture, target;
+    Slates() {
+        SetDisplayHost(&host);
+        oldPicture = std::make_unique<QVCOffscreenSlate>(kW, kH);
+        newPicture = std::make_unique<QVCOffscreenSlate>(kW, kH);
+        target = std::make_unique<QVCOffscreenSlate>(kW, kH);
+        std::memset(oldPicture->GetBitmap().m_Bits, 10, kW * kH);
+        std::memset(newPicture->GetBitmap().m_Bits, 30, kW * kH);
+    }
+    ~Slates() {
+        oldPicture.reset();
+        newPicture.reset();
+        target.reset();
+        SetDisplayHost(nullptr);
+    }
+};
+
+void BM_FrameCopy(benchmark::State& state) {
+    std::vector<std::uint8_t> from(kW * kH, 1), to(kW * kH);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kW * kH);
+}
+BENCHMARK(BM_FrameCopy);
+
+// One step of a 640 x 480 dissolve: a tenth of the pixels in register order.
+void BM_DissolveStep(benchmark::State& state) {
+    std::vector<std::uint8_t> from(kW * kH, 1), to(kW * kH);
+    const u32 mask = LfsrTapMask(LfsrBitCount(kW + 1) + LfsrBitCount(kH + 1));
+    u32 s = 1;
+    for (auto _ : state) {
+        s = DissolveStep(from.data(), to.data(), kW * kH, s, mask, kW * kH / 10, kW + 1);
+        benchmark::DoNotOptimize(to.data());
+    }
+}
+BENCHMARK(BM_DissolveStep);
+
+// A whole dissolve: every step and the copy to the target after each.
+void BM_WholeDissolve(benchmark::State& state) {
+    Slates slates;
+    const QVCRect area(0, 0, kW, kH);
+    for (auto _ : state) {
+        DissolveTransition dissolve;
+        dissolve.Run(slates.target.get(), slates.oldPicture.get(), slates.newPicture.get(), &area, 0);
+        state.PauseTiming();
+        std::memset(slates.oldPicture->GetBitmap().m_Bits, 10, kW * kH);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WholeDissolve)->Unit(benchmark::kMillisecond);
+
+// One frame of a slide across the screen, 32 pixels a frame, drawn composed.
+void BM_SlideFrame(benchmark::State& state) {
+    Slates slates;
+    const std::vector<std::uint8_t> record =
+        testsupport::RecordWriter().U16(1).U16(32).U16(0).U32(0).U16(state.range(0)).I16(2).U16(0).Data();
+    QVCStream s(record.data(), static_cast<u32>(record.size()));
+    SlideTransition slide;
+    slide.Read(s, 3);
+    const QVCRect area(0, 0, kW, kH);
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        slide.Run(slates.target.get(), slates.oldPicture.get(), slates.newPicture.get(), &area, 0);
+        frames += slide.GetFrames();
+    }
+    state.counters["frame_us"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SlideFrame)->Arg(0)->Arg(1)->ArgNames({"compose"});
+
+// Every record of a catalogue of 10,000 page addresses, each loaded on demand from the data file.
+void BM_CatalogLoad10000(benchmark::State& state) {
+    QVCScriptedPresenter presenter;
+    presenter.SetQuiet(true);
+    SetErrorPresenter(&presenter);
+    testsupport::TempDrive exe('E');
+    SetModuleDirectory(exe.Path("").c_str());
+    QVCProduct app;
+    SetApplication(&app);
+
+    testsupport::TitlePartDescription part;
+    for (std::uint32_t id = 0; id < 10000; ++id)
+        part.m_Xref.push_back({id, testsupport::PageAddressBytes({{{id, "None"}, {id + 1, "Opening"}}, "010101a"})});
+    testsupport::RecordWriter w;
+    testsupport::WriteTitlePart(w, part);
+    testsupport::TitleFileDescription file;
+    file.m_ProductSection = w.Data();
+    const std::vector<std::uint8_t> bytes = testsupport::WriteTitleFile(file);
+    exe.Write("quarn.png", std::string(bytes.begin(), bytes.end()));
+
+    // The XREF block follows the part's other fields, which take what an empty part takes but for its
+    // three empty catalogue blocks; read it as the title does.
+    testsupport::RecordWriter empty;
+    testsupport::WriteTitlePart(empty, testsupport::TitlePartDescription{});
+    QVCStream section(w.Data().data(), static_cast<u32>(w.Size()));
+    section.Seek(static_cast<u32>(empty.Size() - 3 * 8));
+    ObjectCatalog catalog(new PageAddress, "XREF");
+    if (!catalog.Read(section) || catalog.GetCount() != 10000) state.SkipWithError("catalogue not read");
+    for (auto _ : state) {
+        for (u32 i = 0; i < catalog.GetCount(); ++i)
+            delete CatalogLoad(catalog.GetEntry(i), catalog.GetPrototype(), catalog.GetBlockStart());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 10000);
+    SetApplication(nullptr);
+    SetModuleDirectory("");
+    SetErrorPresenter(nullptr);
+}
+BENCHMARK(BM_CatalogLoad10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
