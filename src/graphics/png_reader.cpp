@@ -242,11 +242,12 @@ u32 Run(Decode& d) {
         if (cache == nullptr || d.targetCount == 0) return kPngNoMemory;
         const u8* lookup = cache->Find(d.target, d.targetCount);
         const std::size_t rowBytes = static_cast<std::size_t>(d.width) * 3;
-        // Interlaced rows are filled over several passes, so they need the whole picture.
-        const u32 held = d.interlace != PNG_INTERLACE_NONE ? d.height : 1;
-        d.rgb = static_cast<u8*>(std::malloc(rowBytes * held));
+        // Interlaced rows are filled over several passes, so they need the whole picture, however few
+        // rows it has.
+        const bool interlaced = d.interlace != PNG_INTERLACE_NONE;
+        d.rgb = static_cast<u8*>(std::malloc(rowBytes * (interlaced ? d.height : 1)));
         if (d.rgb == nullptr) return kPngNoMemory;
-        if (held == 1) {
+        if (!interlaced) {
             for (u32 y = 0; y < d.height; ++y) {
                 png_read_row(d.png, d.rgb, nullptr);
                 MapRow(d.rgb, pixels + static_cast<std::size_t>(y) * d.stride, d.width, lookup);

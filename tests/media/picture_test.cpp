@@ -279,13 +279,19 @@ TEST_F(PictureTest, PngTrueColourMapsAsLibpngWould) {
     const struct {
         int type, depth;
         bool interlace, plte;
-    } cases[] = {{2, 8, false, false},
-                 {2, 16, false, false},
-                 {6, 8, true, false},
-                 {2, 8, true, true},
-                 {6, 16, false, true}};
+        u32 width, height;
+    } cases[] = {{2, 8, false, false, 33, 17},
+                 {2, 16, false, false, 33, 17},
+                 {6, 8, true, false, 33, 17},
+                 {2, 8, true, true, 33, 17},
+                 {6, 16, false, true, 33, 17},
+                 // Interlaced pictures of one row: every pass, not only the first.
+                 {2, 8, true, false, 37, 1},
+                 {2, 8, true, false, 641, 1},
+                 {6, 16, true, true, 37, 1},
+                 {2, 8, true, false, 5, 2}};
     for (const auto& c : cases) {
-        PngSpec s = Png(c.type, c.depth, 33, 17);
+        PngSpec s = Png(c.type, c.depth, c.width, c.height);
         s.interlace = c.interlace;
         if (c.plte)
             for (const auto& e : own)
@@ -294,10 +300,10 @@ TEST_F(PictureTest, PngTrueColourMapsAsLibpngWould) {
         const Decoded d = Decode(file, "RGB.PNG");
         ASSERT_EQ(d.read, 0) << c.type << "/" << c.depth;
         const std::vector<u8> expected = LibpngQuantized(file, c.plte ? own : shown);
-        for (u32 y = 0; y < 17; ++y)
-            for (u32 x = 0; x < 33; ++x)
-                ASSERT_EQ(At(d.dib, x, y), expected[y * 33 + x])
-                    << c.type << "/" << c.depth << " " << x << "," << y;
+        for (u32 y = 0; y < c.height; ++y)
+            for (u32 x = 0; x < c.width; ++x)
+                ASSERT_EQ(At(d.dib, x, y), expected[y * c.width + x])
+                    << c.type << "/" << c.depth << " " << c.width << "x" << c.height << " " << x << "," << y;
     }
 }
 
