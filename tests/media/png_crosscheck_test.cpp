@@ -4,42 +4,19 @@
 
 #include "graphics/display_host.h"
 #include "graphics/png_reader.h"
+#include "image_magick.h"
 #include "media_fixture.h"
-
-#include <fcntl.h>
-#include <fstream>
-#include <iterator>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
+#include "video_maker.h"
 
 using namespace media_test;
 using testsupport::Bytes;
+using testsupport::RunProgram;
 
 namespace {
 
-// Runs the program with the arguments, its output into the file; true when it exits with 0.
-bool RunProgram(const std::vector<std::string>& args, const std::string& output) {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string b = testsupport::ReadHostFile(path);
+    return Bytes(b.begin(), b.end());
 }
 
 u32 Be32(const Bytes& b, std::size_t at) {
@@ -89,10 +66,9 @@ protected:
         BuildQuantizeTable(shown.data(), 256, m_Lookup);
     }
 
-#ifdef QUARN_CONVERT
     // ImageMagick writes the source picture as the kind; our decode must show what ImageMagick reads back.
     void Check(const Kind& k, bool interlace, int width, int height) {
-        const std::string convert = QUARN_CONVERT;
+        const std::string convert = testsupport::ConvertProgram();
         const std::string source = m_Drive.HostPath("source.pam");
         Write("source.pam", SourcePicture(width, height));
         const std::string name = "t" + std::to_string(k.type) + "d" + std::to_string(k.depth) +
@@ -143,16 +119,14 @@ protected:
             }
         ++m_Checked;
     }
-#endif
 
     u8 m_Lookup[32768] = {};
     int m_Checked = 0;
 };
 
 TEST_F(PngCrossCheckTest, EveryKindDecodesAsImageMagickReadsIt) {
-#ifndef QUARN_CONVERT
-    GTEST_SKIP() << "ImageMagick's convert was not found when the tests were built";
-#else
+    if (testsupport::ConvertProgram().empty())
+        GTEST_SKIP() << "ImageMagick's convert was not found when the tests were built";
     const Kind kinds[] = {{0, 1, 0},   {0, 2, 0},  {0, 4, 0},  {0, 8, 0}, {0, 16, 0},
                           {2, 8, 0},   {2, 16, 0}, {3, 1, 2},  {3, 2, 4}, {3, 4, 16},
                           {3, 8, 200}, {4, 8, 0},  {4, 16, 0}, {6, 8, 0}, {6, 16, 0}};
@@ -160,19 +134,16 @@ TEST_F(PngCrossCheckTest, EveryKindDecodesAsImageMagickReadsIt) {
         for (const bool interlace : {false, true})
             Check(k, interlace, 45, 31);
     EXPECT_EQ(m_Checked, 30);
-#endif
 }
 
 TEST_F(PngCrossCheckTest, InterlacedPicturesOfOneRowDecodeWhole) {
-#ifndef QUARN_CONVERT
-    GTEST_SKIP() << "ImageMagick's convert was not found when the tests were built";
-#else
+    if (testsupport::ConvertProgram().empty())
+        GTEST_SKIP() << "ImageMagick's convert was not found when the tests were built";
     const Kind kinds[] = {{2, 8, 0}, {2, 16, 0}, {6, 8, 0}, {0, 8, 0}, {3, 8, 200}};
     for (const Kind& k : kinds)
         for (const int width : {37, 641})
             Check(k, true, width, 1);
     EXPECT_EQ(m_Checked, 10);
-#endif
 }
 
 } // namespace
