@@ -169,6 +169,23 @@ TEST_F(PictureTest, BmpPalettes) {
     plat::DeleteObject(q);
 }
 
+TEST_F(PictureTest, BmpPalettesAreTheTableAfterTheHeader) {
+    const std::vector<graphics_test::BmpLayout> layouts = graphics_test::BmpLayouts(m_Drive.Folder());
+    for (const graphics_test::BmpLayout& l : layouts) {
+        const Decoded d = Decode(l.file, "L.BMP");
+        ASSERT_EQ(d.read, 0) << l.name;
+        ASSERT_NE(d.dib.m_Bitmap, plat::kNoBitmap) << l.name;
+        QVCPictureSource source;
+        ASSERT_EQ(source.Open(Path("L.BMP").c_str(), 0, 0, 0x1000), 0) << l.name;
+        const auto palette = static_cast<plat::PaletteHandle>(source.GetInfo(kInfoPalette, nullptr));
+        const ColourMatch m = MatchColours(d.dib, palette, l.colour);
+        EXPECT_EQ(m.differing, 0) << l.name;
+        EXPECT_GE(m.compared, graphics_test::kLayoutWidth * graphics_test::kLayoutHeight / 2) << l.name;
+        plat::DeleteObject(palette);
+    }
+    if (layouts.size() < 6) GTEST_SKIP() << "ImageMagick's convert was not found when the tests were built";
+}
+
 TEST_F(PictureTest, BmpDecoderAnswers) {
     testsupport::MemoryStream stream(testsupport::WriteBmp(Bmp8(5, 3, false)));
     QVCBmpDecoder d(&stream);
