@@ -5,6 +5,8 @@
 #include "media_fixture.h"
 #include "memory_stream.h"
 
+#include <algorithm>
+#include <functional>
 #include <png.h>
 
 using namespace media_test;
@@ -322,6 +324,71 @@ TEST_F(PictureTest, PngTrueColourMapsAsLibpngWould) {
                 ASSERT_EQ(At(d.dib, x, y), expected[y * c.width + x])
                     << c.type << "/" << c.depth << " " << c.width << "x" << c.height << " " << x << "," << y;
     }
+}
+
+TEST_F(PictureTest, QuantizeTablesAreLibpngsForEveryColour) {
+    // A picture of every 5-5-5 colour, its low bits varied, mapped by libpng's own quantizer.
+    PngSpec cube;
+    cube.width = 256;
+    cube.height = 128;
+    cube.colourType = 2;
+    for (u32 k = 0; k < 32768; ++k)
+        for (const u32 v : {k >> 10, (k >> 5) & 31, k & 31})
+            cube.samples.push_back(static_cast<u16>((v << 3) | (k * 5 + v) % 8));
+    const Bytes file = testsupport::WritePng(cube);
+
+    const auto made = [](u32 n, const std::function<plat::PaletteEntry(u32)>& entry) {
+        std::vector<plat::PaletteEntry> p;
+        for (u32 i = 0; i < n; ++i)
+            p.push_back(entry(i));
+        return p;
+    };
+    const auto grey = [](u32 v) { return plat::PaletteEntry{u8(v), u8(v), u8(v), 0}; };
+    std::vector<plat::PaletteEntry> shown(256), system(256);
+    GetShownPaletteEntries(m_Host.m_Palette, 0, 256, shown.data());
+    const plat::DcHandle screen = plat::GetDC(plat::kNoWindow);
+    plat::GetSystemPaletteEntries(screen, 0, 256, system.data());
+    plat::ReleaseDC(plat::kNoWindow, screen);
+    u32 seed = 1;
+    const struct {
+        const char* name;
+        std::vector<plat::PaletteEntry> palette;
+    } cases[] = {
+        {"program palette", shown},
+        {"system palette", system},
+        {"sixteen colours again and again",
+         made(256,
+              [](u32 i) {
+                  return plat::PaletteEntry{u8(i % 16 * 17), u8(255 - i % 16 * 16), u8(i % 4 * 80), 0};
+              })},
+        {"different colours that are one in five bits",
+         made(200,
+              [](u32 i) {
+                  return plat::PaletteEntry{u8(i / 2 * 8 + i % 2 * 7), u8(i * 3 % 256),
+                                            u8(i / 2 % 32 * 8 + i % 2), 0};
+              })},
+        {"greys two steps apart: ties halfway", made(16, [&](u32 i) { return grey(i * 16); })},
+        {"the same, darkest last", made(16, [&](u32 i) { return grey(240 - i * 16); })},
+        {"one colour", {{200, 10, 99, 0}}},
+        {"three colours", {{0, 0, 0, 0}, {255, 255, 255, 0}, {0, 0, 0, 0}}},
+        {"scattered", made(256,
+                           [&](u32) {
+                               seed = seed * 1103515245 + 12345;
+                               return plat::PaletteEntry{u8(seed >> 24), u8(seed >> 16), u8(seed >> 8), 0};
+                           })},
+    };
+    static u8 table[32768];
+    for (const auto& c : cases) {
+        const std::vector<u8> expected = LibpngQuantized(file, c.palette);
+        ASSERT_EQ(expected.size(), 32768u);
+        BuildQuantizeTable(c.palette.data(), static_cast<u32>(c.palette.size()), table);
+        for (u32 k = 0; k < 32768; ++k)
+            ASSERT_EQ(table[k], expected[k]) << c.name << " at colour " << k;
+    }
+    // No colours: every colour maps to entry 0.
+    std::memset(table, 7, sizeof table);
+    BuildQuantizeTable(shown.data(), 0, table);
+    EXPECT_EQ(std::count(table, table + 32768, 0), 32768);
 }
 
 TEST_F(PictureTest, PngReaderCodes) {
