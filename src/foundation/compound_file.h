@@ -52,7 +52,8 @@ public:
     u32 ReadEntry(u32 index, QVCStorageEntry& out);
     // The entry of that name (upper-cased, a-z only) and type among the children of a storage entry.
     u32 FindChild(u32 storage, const QVCWideName& name, u8 type, u32* index);
-    // The first min(n, 512, size) bytes of a member stream; the rest of them continue along its chain.
+    // The first min(n, 512, size) bytes of a member stream; the rest of them continue along its chain. A
+    // chain that comes back to a mini sector it has passed is a read error.
     u32 ReadHead(const QVCStorageEntry& entry, void* buffer, u32 n, u32* done);
 
     u32 GetMiniStreamCutoff() const { return m_MiniCutoff; }
