@@ -96,16 +96,43 @@ void BM_LibpngToRgb(benchmark::State& state) {
 }
 BENCHMARK(BM_LibpngToRgb)->Unit(benchmark::kMillisecond);
 
-// The nearest-colour table of a new palette, made once per program palette.
-void BM_QuantizeTable(benchmark::State& state) {
+// The nearest-colour table of a new palette, made once per program palette, against the plain loop over
+// every entry and every colour that gives the same table.
+void PlainQuantizeTable(const plat::PaletteEntry* palette, u32 count, u8 table[32768]) {
+    u8 distance[32768];
+    std::memset(distance, 0xFF, sizeof distance);
+    std::memset(table, 0, 32768);
+    for (u32 i = 0; i < count && i < 256; ++i) {
+        const int r = palette[i].red >> 3, g = palette[i].green >> 3, b = palette[i].blue >> 3;
+        for (int ir = 0; ir < 32; ++ir) {
+            const int dr = ir > r ? ir - r : r - ir;
+            for (int ig = 0; ig < 32; ++ig) {
+                const int dg = ig > g ? ig - g : g - ig;
+                const int dt = dr + dg, dm = dr > dg ? dr : dg;
+                const int base = (ir << 10) | (ig << 5);
+                for (int ib = 0; ib < 32; ++ib) {
+                    const int db = ib > b ? ib - b : b - ib;
+                    const int d = (dm > db ? dm : db) + dt + db;
+                    if (d < distance[base | ib]) {
+                        distance[base | ib] = static_cast<u8>(d);
+                        table[base | ib] = static_cast<u8>(i);
+                    }
+                }
+            }
+        }
+    }
+}
+
+void BM_QuantizeTable(benchmark::State& state, bool plain) {
     const std::vector<plat::PaletteEntry> entries = testsupport::ProgramPaletteEntries();
     static u8 table[32768];
     for (auto _ : state) {
-        BuildQuantizeTable(entries.data(), 256, table);
+        (plain ? PlainQuantizeTable : BuildQuantizeTable)(entries.data(), 256, table);
         benchmark::DoNotOptimize(table);
     }
 }
-BENCHMARK(BM_QuantizeTable)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_QuantizeTable, plain_loop, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_QuantizeTable, ours, false)->Unit(benchmark::kMillisecond);
 
 const testsupport::Bytes& EightBitBmp() {
     static const testsupport::Bytes file = [] {

@@ -10,6 +10,7 @@ namespace {
 
 constexpr u8 kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr u32 kHeaderFatEntries = 109;
+constexpr u32 kDifatEntries = 127; // FAT sector numbers in a DIFAT sector, before the next one's
 constexpr u32 kEntrySize = 128;
 
 } // namespace
@@ -39,10 +40,15 @@ bool QVCCompoundFile::ReadSector(u32 sector, u8* into) {
     return true;
 }
 
-void QVCCompoundFile::FollowChain(const std::vector<u32>& table, u32 start, std::vector<u32>& out) {
+bool QVCCompoundFile::FollowChain(const std::vector<u32>& table, u32 start, std::vector<u32>& out) {
     out.clear();
-    for (u32 s = start; s < table.size() && out.size() < table.size(); s = table[s])
+    std::vector<bool> passed(table.size());
+    for (u32 s = start; s < table.size(); s = table[s]) {
+        if (passed[s]) return false;
+        passed[s] = true;
         out.push_back(s);
+    }
+    return true;
 }
 
 bool QVCCompoundFile::Cache(u32 sector, u8* cache, u32& held) {
@@ -111,23 +117,39 @@ bool QVCCompoundFile::ReadTable(const std::vector<u32>& sectors, std::vector<u32
     return true;
 }
 
-u32 QVCCompoundFile::ReadTables(const u8* header) {
-    // The FAT, from the sectors the header lists; one that cannot be read drops it.
-    std::vector<u32> sectors;
-    const u32 fatSectors = std::min(m_FatSectorCount, kHeaderFatEntries);
-    for (u32 i = 0; i < fatSectors; ++i)
+bool QVCCompoundFile::ReadFatSectors(const u8* header, std::vector<u32>& sectors) {
+    // Every FAT sector is a sector of the file.
+    if (m_FatSectorCount > m_SectorCount) return false;
+    const u32 inHeader = std::min(m_FatSectorCount, kHeaderFatEntries);
+    for (u32 i = 0; i < inHeader; ++i)
         sectors.push_back(Get32(header + 76 + 4 * i));
-    if (!ReadTable(sectors, m_Fat)) m_Fat.clear();
-    FollowChain(m_Fat, m_FirstDirectorySector, m_DirectorySectors);
+    // Each DIFAT sector lists more and ends with the number of the next.
+    std::vector<bool> passed(m_FatSectorCount > inHeader ? m_SectorCount : 0);
+    u8 difat[kSectorSize];
+    for (u32 s = m_FirstDifatSector; sectors.size() < m_FatSectorCount; s = Get32(difat + kSectorSize - 4)) {
+        if (s >= m_SectorCount || passed[s] || !ReadSector(s, difat)) return false;
+        passed[s] = true;
+        for (u32 i = 0; i < kDifatEntries && sectors.size() < m_FatSectorCount; ++i)
+            sectors.push_back(Get32(difat + 4 * i));
+    }
+    return true;
+}
+
+u32 QVCCompoundFile::ReadTables(const u8* header) {
+    // The FAT; a sector of it that cannot be read drops it.
+    std::vector<u32> sectors;
+    if (!ReadFatSectors(header, sectors) || !ReadTable(sectors, m_Fat)) m_Fat.clear();
+    // A chain that loops would read sectors again as if they came later.
+    if (!FollowChain(m_Fat, m_FirstDirectorySector, m_DirectorySectors)) return kStgFileNotFound;
     // The mini FAT, as far as its sectors can be read.
-    FollowChain(m_Fat, m_FirstMiniFatSector, sectors);
+    if (!FollowChain(m_Fat, m_FirstMiniFatSector, sectors)) return kStgFileNotFound;
     if (!ReadTable(sectors, m_MiniFat)) {
         m_MiniFat.clear();
         for (u32 s : sectors)
             if (!ReadTable({s}, m_MiniFat)) break;
     }
     if (ReadEntry(0, m_Root) != 0 || m_Root.m_Type != kEntryRoot) return kStgFileNotFound;
-    FollowChain(m_Fat, m_Root.m_Start, m_MiniStream);
+    if (!FollowChain(m_Fat, m_Root.m_Start, m_MiniStream)) return kStgFileNotFound;
     return 0;
 }
 
@@ -195,8 +217,12 @@ u32 QVCCompoundFile::ReadHead(const QVCStorageEntry& entry, void* buffer, u32 n,
         return 0;
     }
     u32 got = 0;
-    u32 steps = static_cast<u32>(m_MiniFat.size());
-    for (u32 m = entry.m_Start; got < wanted && m < m_MiniFat.size() && steps-- > 0; m = m_MiniFat[m]) {
+    // The mini sectors passed, to tell a chain that comes back to one of them (one sector's worth at most).
+    u32 passed[kSectorSize / kMiniSectorSize];
+    u32 passedCount = 0;
+    for (u32 m = entry.m_Start; got < wanted && m < m_MiniFat.size(); m = m_MiniFat[m]) {
+        if (std::find(passed, passed + passedCount, m) != passed + passedCount) return kStgFileNotFound;
+        passed[passedCount++] = m;
         const u32 big = m / (kSectorSize / kMiniSectorSize);
         if (big >= m_MiniStream.size() || !Cache(m_MiniStream[big], m_MiniCache, m_MiniHeld)) break;
         const u32 piece = std::min(kMiniSectorSize, wanted - got);

@@ -52,7 +52,8 @@ public:
     u32 ReadEntry(u32 index, QVCStorageEntry& out);
     // The entry of that name (upper-cased, a-z only) and type among the children of a storage entry.
     u32 FindChild(u32 storage, const QVCWideName& name, u8 type, u32* index);
-    // The first min(n, 512, size) bytes of a member stream; the rest of them continue along its chain.
+    // The first min(n, 512, size) bytes of a member stream; the rest of them continue along its chain. A
+    // chain that comes back to a mini sector it has passed is a read error.
     u32 ReadHead(const QVCStorageEntry& entry, void* buffer, u32 n, u32* done);
 
     u32 GetMiniStreamCutoff() const { return m_MiniCutoff; }
@@ -68,11 +69,14 @@ private:
     bool ReadSector(u32 sector, u8* into);
     // The FAT, the directory and mini FAT chains, the root and its chain, after the header.
     u32 ReadTables(const u8* header);
+    // The FAT's sectors: those the header lists, then those of the DIFAT chain; false when the count or
+    // the chain leaves the file, or the chain loops.
+    bool ReadFatSectors(const u8* header, std::vector<u32>& sectors);
     // Appends the numbers held in the sectors to a table; false when a sector cannot be read.
     bool ReadTable(const std::vector<u32>& sectors, std::vector<u32>& table);
     // The sectors of a chain in a table of next numbers, from start until a number outside the table (the
-    // end mark among them); a chain never grows longer than the table.
-    static void FollowChain(const std::vector<u32>& table, u32 start, std::vector<u32>& out);
+    // end mark among them); false when the chain comes back to a sector it has passed.
+    static bool FollowChain(const std::vector<u32>& table, u32 start, std::vector<u32>& out);
     // Brings one sector into a one-sector cache.
     bool Cache(u32 sector, u8* cache, u32& held);
 

@@ -109,6 +109,11 @@ u16 QVCDocFilePathStream::OpenPath(const QVCWideName& path, u32 mode, u32 size) 
         m_DataOffset = LittleEndian32(m_Stub + 8);
         m_DataLength = LittleEndian32(m_Stub + 12);
         code = member->GetRoot()->OpenDataFile();
+        // A member whose bytes would start past the end of the data file has none there: the stub is damaged.
+        u32 dataSize = 0;
+        if (code == kStreamOk && (member->GetRoot()->DataFile().GetSize(&dataSize) != kStreamOk ||
+                                  m_DataOffset > dataSize || (m_DataOffset == dataSize && m_DataLength > 0)))
+            code = StorageErrorCode(kStgFileNotFound);
     } else if (code == kStreamOk) {
         code = kStreamNotOpen;
     }

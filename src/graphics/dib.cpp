@@ -1,6 +1,7 @@
 #include "graphics/dib.h"
 
 #include "foundation/error_report.h"
+#include "foundation/little_endian.h"
 #include "graphics/display_host.h"
 #include "graphics/pixel_copy.h"
 #include "graphics/pixel_loops.h"
@@ -18,6 +19,13 @@ constexpr const char* kSource = "Graphics\\DIB";
 
 void Report(u16 id, QVCErrorArg arg = {}) {
     ReportError(LoadMessageText(id, arg), 0x170, kSource, __LINE__, __DATE__, __TIME__);
+}
+
+// The size of the information header, when it is one the bitmap functions read (the 40-byte header, or the
+// 108- and 124-byte ones that begin with the same fields) and size bytes hold it; else 0.
+u32 HeaderSize(const plat::BitmapInfoHeader* h, u32 size) {
+    const u32 n = h->biSize;
+    return (n == 40 || n == 108 || n == 124) && n <= size ? n : 0;
 }
 
 } // namespace
@@ -53,13 +61,14 @@ i32 DIBHeight(const plat::BitmapInfoHeader* header) {
 }
 
 u32 CheckPackedDIB(const plat::BitmapInfoHeader* h, u32 size) {
-    if (h == nullptr || size < sizeof *h || h->biSize != 40 || h->biPlanes != 1 || h->biBitCount != 8)
+    if (h == nullptr || size < sizeof *h || HeaderSize(h, size) == 0 || h->biPlanes != 1 ||
+        h->biBitCount != 8)
         return 0;
     if (h->biWidth < 1 || h->biWidth > 32767 || h->biHeight == 0 || h->biHeight < -32767 ||
         h->biHeight > 32767)
         return 0;
     if (h->biClrUsed > 256) return 0;
-    const u64 table = sizeof *h + u64{DIBPaletteSize(h)};
+    const u64 table = u64{h->biSize} + DIBPaletteSize(h);
     if (table > size) return 0;
     const u64 pixels = size - table;
     if (h->biCompression == plat::BI_RLE8) return h->biHeight > 0 ? static_cast<u32>(pixels) : 0;
@@ -146,10 +155,10 @@ void MakeLogicalPalette(plat::PaletteEntry* entries, u32 count, int keep) {
 }
 
 plat::PaletteHandle CreateDIBPalette(const plat::BitmapInfoHeader* header, u32 size) {
-    if (header == nullptr || size < sizeof *header) return plat::kNoPalette;
+    if (header == nullptr || size < sizeof *header || HeaderSize(header, size) == 0) return plat::kNoPalette;
     u32 n = DIBNumColors(header);
     if (n > 256) n = 256;
-    if (n > (size - sizeof *header) / 4) n = (size - sizeof *header) / 4;
+    if (n > (size - header->biSize) / 4) n = (size - header->biSize) / 4;
     if (n == 0) return plat::kNoPalette;
     const plat::MemoryHandle block = plat::GlobalAlloc(plat::GHND, 4 + 4 * n);
     auto* entries = static_cast<plat::PaletteEntry*>(plat::GlobalLock(block));
@@ -158,7 +167,8 @@ plat::PaletteHandle CreateDIBPalette(const plat::BitmapInfoHeader* header, u32 s
         Report(1002);
         return plat::kNoPalette;
     }
-    const auto* colours = reinterpret_cast<const plat::RgbQuad*>(reinterpret_cast<const u8*>(header) + 40);
+    const auto* colours =
+        reinterpret_cast<const plat::RgbQuad*>(reinterpret_cast<const u8*>(header) + header->biSize);
     for (u32 i = 0; i < n; ++i)
         entries[i] = {colours[i].rgbRed, colours[i].rgbGreen, colours[i].rgbBlue, 0};
     MakeLogicalPalette(entries, n, 10);
@@ -449,7 +459,7 @@ QVCDibHandle CreateWinGBitmapFromDIB(const plat::BitmapInfoHeader* header, plat:
                                      const void* bits, u32 size) {
     const u32 pixelBytes = CheckPackedDIB(header, size);
     if (pixelBytes == 0) return {};
-    if (bits == nullptr) bits = reinterpret_cast<const u8*>(header) + 40 + DIBPaletteSize(header);
+    if (bits == nullptr) bits = reinterpret_cast<const u8*>(header) + header->biSize + DIBPaletteSize(header);
     const i32 w = header->biWidth, h = DIBHeight(header);
     QVCWinGDCPool& pool = GetWinGDCPool();
     const plat::DcHandle dc = pool.AllocDC();
@@ -525,6 +535,46 @@ i32 GetImageFileType(QVCByteStream* stream) {
     return -1;
 }
 
+namespace {
+
+// No memory for the picture of the stream's file: message 1094 with its name.
+void ReportNoRoomFor(QVCByteStream* stream) {
+    const QVCWideName* path = stream->GetPath();
+    Report(1094, path ? path->GetNarrow() : "");
+}
+
+// The packed DIB of size bytes in block, with its pixels moved from pixelsAt to right after its colour
+// table (missing colour entries are black): the block itself when they are there already, or when the
+// header is not one to lay out or pixelsAt lies outside it. Null, with block freed, when memory is short.
+plat::MemoryHandle PixelsAfterTable(plat::MemoryHandle block, u32 size, u32 pixelsAt, QVCByteStream* stream) {
+    const auto* old = static_cast<const u8*>(plat::GlobalLock(block));
+    const auto* h = reinterpret_cast<const plat::BitmapInfoHeader*>(old);
+    const u32 header = old != nullptr && size >= sizeof *h ? HeaderSize(h, size) : 0;
+    const u64 table = header != 0 ? u64{header} + DIBPaletteSize(h) : 0;
+    const u64 moved = table + (size - (pixelsAt < size ? pixelsAt : size));
+    if (header == 0 || pixelsAt < header || pixelsAt > size || pixelsAt == table || moved > 0xFFFFFFFFu) {
+        plat::GlobalUnlock(block);
+        return block;
+    }
+    const plat::MemoryHandle made = plat::GlobalAlloc(plat::GHND, static_cast<u32>(moved));
+    auto* bytes = static_cast<u8*>(plat::GlobalLock(made));
+    if (bytes != nullptr) {
+        std::memcpy(bytes, old, pixelsAt < table ? pixelsAt : static_cast<u32>(table));
+        std::memcpy(bytes + table, old + pixelsAt, size - pixelsAt);
+        plat::GlobalUnlock(made);
+    }
+    plat::GlobalUnlock(block);
+    plat::GlobalFree(block);
+    if (bytes == nullptr) {
+        plat::GlobalFree(made);
+        ReportNoRoomFor(stream);
+        return nullptr;
+    }
+    return made;
+}
+
+} // namespace
+
 plat::MemoryHandle ReadPackedDIB(QVCByteStream* stream) {
     if (stream == nullptr) return nullptr;
     u8 file[14];
@@ -537,8 +587,7 @@ plat::MemoryHandle ReadPackedDIB(QVCByteStream* stream) {
     const u32 size = total > sizeof file ? total - sizeof file : 0;
     const plat::MemoryHandle block = size ? plat::GlobalAlloc(plat::GHND, size) : nullptr;
     if (block == nullptr) {
-        const QVCWideName* path = stream->GetPath();
-        Report(1094, path ? path->GetNarrow() : "");
+        ReportNoRoomFor(stream);
         return nullptr;
     }
     void* p = plat::GlobalLock(block);
@@ -553,7 +602,9 @@ plat::MemoryHandle ReadPackedDIB(QVCByteStream* stream) {
         plat::GlobalFree(block);
         return nullptr;
     }
-    return block;
+    // The file header tells where its pixels begin.
+    const u32 offset = LittleEndian32(file + 10);
+    return offset >= sizeof file ? PixelsAfterTable(block, size, offset - sizeof file, stream) : block;
 }
 
 QVCDibHandle LoadBitmapFile(const char* name) {

@@ -10,9 +10,9 @@
 
 // Making and inspecting the bitmaps slates draw into: 8-bit bitmaps whose colour table is the program
 // palette (WinG bitmaps, or DIB sections without WinG), 24-bit DIB sections, and packed DIBs grabbed from
-// the screen. A packed DIB is a 40-byte header, its colour table at byte 40, then its pixels. Pictures from
-// files and resources are loaded by name; a packed DIB from outside is checked against the size of the
-// memory it came in before anything reads it.
+// the screen. A packed DIB is an information header (40 bytes, or 108 or 124 with the same first 40), its
+// colour table right after it, then its pixels. Pictures from files and resources are loaded by name; a
+// packed DIB from outside is checked against the size of the memory it came in before anything reads it.
 
 u16 DIBNumColors(const plat::BitmapInfoHeader* header);
 u32 DIBPaletteSize(const plat::BitmapInfoHeader* header);
@@ -20,8 +20,9 @@ u8* DIBBits(plat::BitmapInfoHeader* header);
 u16 DIBWidth(const plat::BitmapInfoHeader* header);  // the low 16 bits of the width
 i32 DIBHeight(const plat::BitmapInfoHeader* header); // rows, whatever their order
 // The pixel bytes of an 8-bit packed DIB of size bytes (header, colour table and pixels) that the bitmap
-// functions can take: a 40-byte header, one plane, 8 bits, uncompressed or BI_RLE8 (bottom-up), at most
-// 256 colours, sides from 1 to 32767, and (uncompressed) every row within the size. 0 when it is not one.
+// functions can take: a header of 40, 108 or 124 bytes, one plane, 8 bits, uncompressed or BI_RLE8
+// (bottom-up), at most 256 colours, sides from 1 to 32767, and (uncompressed) every row within the size. 0
+// when it is not one.
 u32 CheckPackedDIB(const plat::BitmapInfoHeader* header, u32 size);
 
 i16 GetBitmapWidth(plat::BitmapHandle bitmap);
@@ -80,8 +81,8 @@ bool BlitToScreen(plat::DcHandle dst, i32 x, i32 y, i32 width, i32 height, plat:
 // Picture files and resources.
 // 0 "BM", 1 "GIF", 2 the PNG signature, -1 anything else; the stream is put back at its start.
 i32 GetImageFileType(QVCByteStream* stream);
-// The packed DIB of a BMP file as a movable block; 0 for anything else (message 1094 or 1002 when memory
-// is short).
+// The packed DIB of a BMP file as a movable block, its pixels taken from where the file header says and
+// put right after the colour table; 0 for anything else (message 1094 or 1002 when memory is short).
 plat::MemoryHandle ReadPackedDIB(QVCByteStream* stream);
 // A BMP of the application's packed resource file, in the program palette.
 QVCDibHandle LoadBitmapFile(const char* name);

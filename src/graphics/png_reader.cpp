@@ -242,11 +242,12 @@ u32 Run(Decode& d) {
         if (cache == nullptr || d.targetCount == 0) return kPngNoMemory;
         const u8* lookup = cache->Find(d.target, d.targetCount);
         const std::size_t rowBytes = static_cast<std::size_t>(d.width) * 3;
-        // Interlaced rows are filled over several passes, so they need the whole picture.
-        const u32 held = d.interlace != PNG_INTERLACE_NONE ? d.height : 1;
-        d.rgb = static_cast<u8*>(std::malloc(rowBytes * held));
+        // Interlaced rows are filled over several passes, so they need the whole picture, however few
+        // rows it has.
+        const bool interlaced = d.interlace != PNG_INTERLACE_NONE;
+        d.rgb = static_cast<u8*>(std::malloc(rowBytes * (interlaced ? d.height : 1)));
         if (d.rgb == nullptr) return kPngNoMemory;
-        if (held == 1) {
+        if (!interlaced) {
             for (u32 y = 0; y < d.height; ++y) {
                 png_read_row(d.png, d.rgb, nullptr);
                 MapRow(d.rgb, pixels + static_cast<std::size_t>(y) * d.stride, d.width, lookup);
@@ -272,29 +273,83 @@ bool ReadInfo(png_structp png, png_infop info) {
     return true;
 }
 
+// 16 one-byte lanes: half the blue steps of a column of the 5-5-5 colour cube.
+using Lanes = u8 __attribute__((vector_size(16)));
+using SignedLanes = signed char __attribute__((vector_size(16)));
+
+Lanes Splat(u8 v) {
+    return Lanes{} + v;
+}
+
+Lanes Min(Lanes a, Lanes b) {
+    return a < b ? a : b;
+}
+
+Lanes Max(Lanes a, Lanes b) {
+    return a > b ? a : b;
+}
+
+// Where a is below b, for values below 128.
+Lanes Below(Lanes a, Lanes b) {
+    return reinterpret_cast<Lanes>(reinterpret_cast<SignedLanes>(a) < reinterpret_cast<SignedLanes>(b));
+}
+
+// The choice of one half column: best distances and chosen entries, updated by an entry.
+struct Half {
+    Lanes best = Splat(127), chosen = {};
+    void Try(Lanes db, Lanes most, Lanes total, Lanes index) {
+        const Lanes d = Max(db, most) + total + db;
+        const Lanes nearer = Below(d, best);
+        best = Min(d, best);
+        chosen = (index & nearer) | (chosen & ~nearer);
+    }
+};
+
 } // namespace
 
 void BuildQuantizeTable(const plat::PaletteEntry* palette, u32 count, u8 table[32768]) {
-    u8 distance[32768];
-    std::memset(distance, 0xFF, sizeof distance);
-    std::memset(table, 0, 32768);
-    for (u32 i = 0; i < count && i < 256; ++i) {
-        const int r = palette[i].red >> 3, g = palette[i].green >> 3, b = palette[i].blue >> 3;
-        for (int ir = 0; ir < 32; ++ir) {
-            const int dr = ir > r ? ir - r : r - ir;
-            for (int ig = 0; ig < 32; ++ig) {
-                const int dg = ig > g ? ig - g : g - ig;
-                const int dt = dr + dg, dm = dr > dg ? dr : dg;
-                const int base = (ir << 10) | (ig << 5);
-                for (int ib = 0; ib < 32; ++ib) {
-                    const int db = ib > b ? ib - b : b - ib;
-                    const int d = (dm > db ? dm : db) + dt + db;
-                    if (d < distance[base | ib]) {
-                        distance[base | ib] = static_cast<u8>(d);
-                        table[base | ib] = static_cast<u8>(i);
-                    }
-                }
+    if (count > 256) count = 256;
+    if (count == 0) {
+        std::memset(table, 0, 32768);
+        return;
+    }
+    // Each column of the cube (one red and one green step, every blue step) is settled in registers: the
+    // entries are tried in order and one replaces the column's choice only where it is strictly nearer,
+    // so the first of equally near entries wins. Distances stay below 128.
+    Lanes low[256], high[256];
+    u8 red[256], green[256];
+    Lanes lowSteps = {}, highSteps = {};
+    for (int i = 0; i < 16; ++i) {
+        lowSteps[i] = static_cast<u8>(i);
+        highSteps[i] = static_cast<u8>(i + 16);
+    }
+    for (u32 i = 0; i < count; ++i) {
+        const Lanes b = Splat(static_cast<u8>(palette[i].blue >> 3));
+        low[i] = Max(lowSteps, b) - Min(lowSteps, b);
+        high[i] = Max(highSteps, b) - Min(highSteps, b);
+        red[i] = static_cast<u8>(palette[i].red >> 3);
+        green[i] = static_cast<u8>(palette[i].green >> 3);
+    }
+    Lanes splat[64];
+    for (int v = 0; v < 64; ++v)
+        splat[v] = Splat(static_cast<u8>(v));
+    for (int ir = 0; ir < 32; ++ir) {
+        u8 dr[256];
+        for (u32 i = 0; i < count; ++i)
+            dr[i] = static_cast<u8>(ir > red[i] ? ir - red[i] : red[i] - ir);
+        for (int ig = 0; ig < 32; ++ig) {
+            Half a, b;
+            Lanes index = {};
+            for (u32 i = 0; i < count; ++i) {
+                const int dg = ig > green[i] ? ig - green[i] : green[i] - ig;
+                const Lanes most = splat[dr[i] > dg ? dr[i] : dg], total = splat[dr[i] + dg];
+                a.Try(low[i], most, total, index);
+                b.Try(high[i], most, total, index);
+                index += 1;
             }
+            u8* out = table + ((ir << 10) | (ig << 5));
+            std::memcpy(out, &a.chosen, 16);
+            std::memcpy(out + 16, &b.chosen, 16);
         }
     }
 }

@@ -16,7 +16,8 @@
 namespace {
 
 constexpr u8 kPngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-constexpr u32 kColourTable = 54;
+constexpr u32 kFileHeader = 14;
+constexpr u32 kColourTable = 54; // after the 40-byte information header
 constexpr u32 kLowMemoryMessage = 1002;
 
 u32 BigEndian32(const u8* p) {
@@ -70,7 +71,7 @@ QVCBmpDecoder::~QVCBmpDecoder() {
 }
 
 u16 QVCBmpDecoder::Open() {
-    u8 file[14];
+    u8 file[kFileHeader];
     if (ReadExactly(0, file, sizeof file) != 0) return m_Error;
     if (file[0] != 'B' || file[1] != 'M') return Record(kMediaBadHeader);
     u32 size = 0;
@@ -98,16 +99,18 @@ bool QVCBmpDecoder::BuildPalette() {
     if (m_Palette) return true;
     PositionKeeper keep(m_Stream);
     u32 n = static_cast<u32>(GetInfo(kInfoColourCount, nullptr));
-    // Only the entries that lie before the pixels, and no more than a palette holds.
-    const u32 room = (m_PixelOffset - kColourTable) / 4;
-    if (n > room) n = room;
+    // The colour table follows the information header, whatever its size. Only the entries that lie
+    // before the pixels, and no more than a palette holds.
+    const u64 at = u64{kFileHeader} + m_Header.biSize;
+    const u64 room = m_PixelOffset > at ? (m_PixelOffset - at) / 4 : 0;
+    if (n > room) n = static_cast<u32>(room);
     if (n > 256) n = 256;
     if (n == 0) {
         Record(kMediaNoMemory);
         return false;
     }
     u8 table[256 * 4];
-    if (ReadExactly(kColourTable, table, n * 4) != 0) return false;
+    if (ReadExactly(static_cast<u32>(at), table, n * 4) != 0) return false;
     m_Palette = plat::GlobalAlloc(plat::GHND, sizeof(LogicalPalette));
     auto* p = static_cast<LogicalPalette*>(plat::GlobalLock(m_Palette));
     if (p == nullptr) {

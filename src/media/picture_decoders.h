@@ -15,8 +15,8 @@ public:
     void SetItemInfo(u32, u16 id, std::uintptr_t value) override { SetInfo(id, value); }
 };
 
-// Windows BMP files (tag "BM"): the 14-byte file header, a 40-byte BITMAPINFOHEADER at byte 14, the
-// colour table at byte 54 and the pixels at the file header's offset.
+// Windows BMP files (tag "BM"): the 14-byte file header, a BITMAPINFOHEADER at byte 14 (or a larger header
+// that begins with its 40 bytes), the colour table after it and the pixels at the file header's offset.
 class QVCBmpDecoder : public QVCPictureDecoder {
 public:
     explicit QVCBmpDecoder(QVCByteStream* stream) : QVCPictureDecoder(stream) {}

@@ -17,6 +17,9 @@ namespace {
 constexpr u8 kEndOfDescriptors = 0x0D;
 constexpr u8 kEndOfFile = 0x1A;
 constexpr u32 kMemoHeaderSize = 2024;
+constexpr u32 kMemoHeaderMinimum = 512; // the header other writers give a memo file
+constexpr u32 kLanguageDriverAt = 29;
+constexpr u8 kWindowsAnsi = 0x03; // the language driver of code page 1252
 constexpr u32 kMemoBlockSize = 2048;
 constexpr u32 kMaxMemoBlock = 1u << 20;
 constexpr u32 kMaxSpecText = 11;
@@ -145,6 +148,7 @@ void QVCDbfTable::FreeState() {
     m_NextBlock = 0;
     m_Version = 0;
     std::memset(m_Date, 0, sizeof m_Date);
+    m_RecordsWritten = false;
     m_Current = 0;
     m_Count = 0;
     m_HeaderLength = 0;
@@ -340,8 +344,11 @@ u16 QVCDbfTable::Open(const char* path, u32 bufferSize) {
 
 u16 QVCDbfTable::OpenMemo(const char* path) {
     if (m_Memo.Open(path, "FPT", QVCDbfFile::kModeUpdate, 2048) != 0) return FileFailure(m_Memo, 0);
+    // Our memo files have a header of 2024 bytes, those of other writers one of 512.
     u8 header[kMemoHeaderSize];
-    if (m_Memo.Read(header, kMemoHeaderSize, 1) != 0) {
+    u32 size = 0;
+    if (m_Memo.GetSize(&size) != 0 || size < kMemoHeaderMinimum ||
+        m_Memo.Read(header, size < kMemoHeaderSize ? size : kMemoHeaderSize, 1) != 0) {
         m_Memo.ClearError();
         return Fail(kDbfCorrupted);
     }
@@ -353,13 +360,19 @@ u16 QVCDbfTable::OpenMemo(const char* path) {
     return 0;
 }
 
+bool QVCDbfTable::HoldsMemoBlock(u64 block) const {
+    // Blocks start after the memo file's header and end before its next free block.
+    return m_BlockSize != 0 && block < m_NextBlock && block * m_BlockSize >= kMemoHeaderMinimum;
+}
+
 u16 QVCDbfTable::Close(u16 deleteFile) {
     if (!m_Data.IsOpen() && !m_Memo.IsOpen() && m_Descriptors == nullptr) {
         const u16 error = m_Error;
         m_Error = 0;
         return error;
     }
-    if (m_Error == 0 && m_Data.IsOpen() && m_HeaderLength != 0) {
+    // A table whose records were only read is left as it was.
+    if (m_Error == 0 && m_RecordsWritten && m_Data.IsOpen() && m_HeaderLength != 0) {
         m_Data.BeginUpdate();
         WriteHeader();
         m_Data.EndUpdate();
@@ -403,13 +416,17 @@ u16 QVCDbfTable::WriteHeader() {
     u32 size = 0;
     if (m_Data.GetSize(&size) == 0 && size >= kHeaderSize) {
         if (m_Data.Seek(0) != 0 || m_Data.Read(header, kHeaderSize, 1) != 0) return FileFailure(m_Data, kDbfCorrupted);
+    } else {
+        // A new table: its texts are in the Windows ANSI code page.
+        header[kLanguageDriverAt] = kWindowsAnsi;
     }
     m_Data.ClearError();
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     if (now == static_cast<std::time_t>(-1) || localtime_r(&now, &local) == nullptr) return 0;
 
-    header[0] = 3;
+    // The version byte stays what the table's writer made it (another writer's may say it has memos).
+    header[0] = m_Version;
     const u8 today[3] = {static_cast<u8>(local.tm_year), static_cast<u8>(local.tm_mon + 1),
                          static_cast<u8>(local.tm_mday)};
     if (std::memcmp(header + 1, today, 3) < 0) std::memcpy(header + 1, today, 3);
@@ -443,6 +460,7 @@ u16 QVCDbfTable::Append(const QVCDbfRecord& record) {
     } else {
         ++m_Count;
         m_Current = m_Count;
+        m_RecordsWritten = true;
         if (WriteHeader() == 0 && m_Data.Seek(RecordPosition(m_Current)) != 0) FileFailure(m_Data, kDbfOutOfRange);
     }
     const u16 ended = m_Data.EndUpdate();
@@ -482,6 +500,7 @@ u16 QVCDbfTable::WriteCurrent(const QVCDbfRecord& record) {
     if (m_Data.Seek(RecordPosition(m_Current)) != 0 ||
         m_Data.Write(record.GetBuffer(), m_RecordLength, record.GetHeld()) != 0)
         return FileFailure(m_Data, kDbfWriteProtected);
+    m_RecordsWritten = true;
     return 0;
 }
 
@@ -638,6 +657,29 @@ u16 QVCDbfRecord::PutText(u32 index, const char* text) {
     return 0;
 }
 
+u16 QVCDbfRecord::PutMemoBlock(u32 index, const QVCDbfDescriptor* d, u8* data, const char* text) {
+    // The field holds the number of the memo's first block, or blanks for no memo. No memo is written
+    // here, so a text can only name a block that the memo file holds already.
+    const char* p = text;
+    while (*p == ' ')
+        ++p;
+    u64 block = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        block = block > 0xFFFFFFFFu ? block : block * 10 + static_cast<u64>(*p - '0');
+    while (*p == ' ')
+        ++p;
+    if (*p != 0) return Fail(kDbfInvalidArgument);
+    if (block == 0) {
+        std::memset(data, ' ', d->m_Width);
+        AddKey(index);
+        return 0;
+    }
+    if (!m_Table->HoldsMemoBlock(block)) return Fail(kDbfOutOfRange);
+    char number[24];
+    std::snprintf(number, sizeof number, "%llu", static_cast<unsigned long long>(block));
+    return PutText(index, number);
+}
+
 u16 QVCDbfRecord::PutLogical(u32 index, const QVCDbfDescriptor* d, u8* data) {
     if (d->m_Width == 0) return Fail(kDbfOutOfRange);
     std::memset(data, ' ', d->m_Width);
@@ -681,6 +723,7 @@ u16 QVCDbfRecord::SetFieldText(u32 index, const char* text) {
         if (errno == ERANGE) return Fail(kDbfOutOfRange);
         return SetFieldDouble(index, value);
     }
+    if (IsMemoType(d->m_Type)) return PutMemoBlock(index, d, data, text);
     const size_t length = std::strlen(text);
     std::memset(data, ' ', d->m_Width);
     std::memcpy(data, text, length < d->m_Width ? length : d->m_Width);

@@ -35,7 +35,8 @@ public:
     // existing table is opened instead.
     u16 Create(const char* path, const char* spec, u32 bufferSize, u16 openIfExists);
     u16 Open(const char* path, u32 bufferSize);
-    // Writes the header (unless the table is in error), then always flushes and closes both files.
+    // Writes the header when records were written (unless the table is in error), then always flushes
+    // and closes both files.
     u16 Close(u16 deleteFile);
     u16 GoTo(u32 recordNumber);
     u16 Skip(i32 n);
@@ -68,6 +69,8 @@ private:
     u16 FileFailure(QVCDbfFile& file, u16 otherwise);
     u16 MakeTable(const char* path, const char* spec, u32 bufferSize);
     u16 OpenMemo(const char* path);
+    // A block of the memo file where a memo may start.
+    bool HoldsMemoBlock(u64 block) const;
     void FreeState();
     u32 RecordPosition(u32 number) const { return m_HeaderLength + (number - 1) * u32{m_RecordLength}; }
 
@@ -79,6 +82,7 @@ private:
     u32 m_NextBlock = 0;
     u8 m_Version = 0;
     u8 m_Date[3] = {};
+    bool m_RecordsWritten = false; // since the table was opened or created
     u32 m_Current = 0;
     u32 m_Count = 0;
     u16 m_HeaderLength = 0;
@@ -140,6 +144,7 @@ private:
     u16 FieldFor(u32 index, const QVCDbfDescriptor** descriptor, u8** data);
     u16 PutText(u32 index, const char* text);
     u16 PutLogical(u32 index, const QVCDbfDescriptor* d, u8* data);
+    u16 PutMemoBlock(u32 index, const QVCDbfDescriptor* d, u8* data, const char* text);
     void AddKey(u32 index);
     bool Hold(u32 records);
 

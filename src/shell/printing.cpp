@@ -332,6 +332,11 @@ void ComputePrintRect(plat::DcHandle printer, plat::Rect* area, u16 scaling, u16
     const i64 dpiX = plat::GetDeviceCaps(printer, plat::LOGPIXELSX);
     const i64 dpiY = plat::GetDeviceCaps(printer, plat::LOGPIXELSY);
     const i64 w = width, h = height;
+    // The picture keeps its shape in inches, also where the page's pixels are not square.
+    const bool resolved = dpiX > 0 && dpiY > 0;
+    const i64 perInchX = resolved ? dpiX : 1, perInchY = resolved ? dpiY : 1;
+    auto heightFor = [&](i64 cx) { return cx * h * perInchY / (w * perInchX); };
+    auto widthFor = [&](i64 cy) { return cy * w * perInchX / (h * perInchY); };
     switch (scaling) {
     case 0:
         area->left = static_cast<i32>(area->left * dpiX);
@@ -343,10 +348,10 @@ void ComputePrintRect(plat::DcHandle printer, plat::Rect* area, u16 scaling, u16
     case 2: {
         if (w == 0 || h == 0) break;
         i64 cx = pageWidth - area->left;
-        i64 cy = cx * h / w;
+        i64 cy = heightFor(cx);
         if (cy > pageHeight - area->top) {
             cy = pageHeight - area->top;
-            cx = cy * w / h;
+            cx = widthFor(cy);
         }
         area->right = static_cast<i32>(area->left + cx);
         area->bottom = static_cast<i32>(area->top + cy);
@@ -362,15 +367,15 @@ void ComputePrintRect(plat::DcHandle printer, plat::Rect* area, u16 scaling, u16
                 if (definition->m_PageSize.cx > 0 && definition->m_PageSize.cy > 0) screen = definition->m_PageSize;
         if (w == 0 || h == 0) break;
         i64 cx = (pageWidth - area->left) * w / screen.cx;
-        i64 cy = cx * h / w;
+        i64 cy = heightFor(cx);
         if (cy > pageHeight - area->top) {
             cy = (pageHeight - area->top) * h / (screen.cy + kCaptionBand);
-            cx = cy * w / h;
+            cx = widthFor(cy);
         }
         // A picture taller than a captioned screen still ends on the page.
         if (cy > pageHeight - area->top) {
             cy = pageHeight - area->top;
-            cx = cy * w / h;
+            cx = widthFor(cy);
         }
         const i64 left = (pageWidth - cx) / 2;
         area->left = static_cast<i32>(left < 0 ? 0 : left);

@@ -100,6 +100,45 @@ TEST(CompoundFilePeers, MembersOfAFileWrittenByGsf) {
     EXPECT_EQ(StorageManager().Count(), 0u);
 }
 
+TEST(CompoundFilePeers, LargeFilesWrittenByGsfAndReadByOlefile) {
+    // Past about 7 MB the FAT has more sectors than the header lists; gsf writes the directory after
+    // the streams, so it is found only through the FAT sectors its DIFAT names.
+    if (!Have("command -v gsf")) GTEST_SKIP() << "gsf (Debian package libgsf-bin) is not installed";
+    TempDrive drive('L');
+    const std::string bulk = Pattern(7600000, 8), one = Pattern(300, 9);
+    drive.Write("src/BULK.BIN", bulk);
+    drive.Write("src/PICS/ONE.PNG", testsupport::LinkStub(0, static_cast<u32>(one.size()), one));
+    drive.Write("BIG.MNG", one);
+    ASSERT_EQ(std::system(("cd " + drive.HostPath("src/") + " && gsf createole " + drive.HostPath("BIG.MNT") +
+                           " BULK.BIN PICS >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    {
+        QVCDocFilePathStream s;
+        ASSERT_EQ(s.OpenPath(Name(drive.Path("BIG.MNT!PICS!ONE.PNG")), kModeRead, 0), kStreamOk);
+        std::string got(400, '\0');
+        u32 done = 0;
+        ASSERT_EQ(s.Read(got.data(), 1, 400, &done), kStreamOk);
+        EXPECT_EQ(got.substr(0, done), one);
+    }
+    EXPECT_EQ(StorageManager().Count(), 0u);
+
+    // Our writer's large files, read by olefile.
+    const std::string python = "/usr/bin/python3";
+    if (!Have(python + " -c 'import olefile'")) return;
+    testsupport::CompoundFileWriter w;
+    w.SetTablesLast(true);
+    w.AddStream("BULK", bulk);
+    w.AddStream("PICS/ONE.PNG", one);
+    drive.Write("OURS.MNT", w.Build());
+    const std::string listing = Output(python +
+                                       " -c \"import olefile,sys\n"
+                                       "o=olefile.OleFileIO(sys.argv[1])\n"
+                                       "for p in sorted(o.listdir()): print('/'.join(p), o.get_size(p))\" " +
+                                       drive.HostPath("OURS.MNT") + " 2>&1");
+    EXPECT_EQ(listing, "BULK 7600000\nPICS/ONE.PNG 300\n");
+}
+
 TEST(CompoundFilePeers, OlefileReadsTheFilesOurFixturesWrite) {
     const std::string python = "/usr/bin/python3";
     if (!Have(python + " -c 'import olefile'"))

@@ -347,6 +347,11 @@ TEST_F(CompoundFileTest, DamagedIndexFilesFailCleanly) {
         return file;
     };
     const std::string self("\x01\0\0\0", 4), none("\xFF\xFF\xFF\xFF", 4);
+    auto withStub = [](const std::string& stub) {
+        CompoundFileWriter other;
+        other.AddStream("M", stub);
+        return other.Build();
+    };
     const struct {
         const char* what;
         std::string index;
@@ -364,14 +369,77 @@ TEST_F(CompoundFileTest, DamagedIndexFilesFailCleanly) {
         {"a tree that loops", patched(entry1 + 72, self), "N", 9202},
         {"a child beyond the directory", patched(directory + 76, "\x09\0\0\0"), "M", 9202},
         {"no mini FAT", patched(miniFat, none), "M", kStreamNotOpen}, // the stub cannot be read
-        {"a mini chain that loops", patched(miniFat, std::string(4, '\0')), "M", kStreamOk}, // read again
+        {"a mini chain that loops", patched(miniFat, std::string(4, '\0')), "M", 9202},
+        {"a directory chain that loops", patched(512 + 4 * 1, self), "M", 9202},
+        {"a mini stream whose chain loops", patched(512 + 4 * 3, std::string("\x03\0\0\0", 4)), "M", 9202},
         {"a member of another type", patched(entry1 + 66, "\x01"), "M", 9202},
+        // The data file holds five bytes.
+        {"a stub past the data file", withStub(LinkStub(6, 0, "")), "M", 9202},
+        {"a stub at the data file's end", withStub(LinkStub(5, 1, "s")), "M", 9202},
+        {"an empty stub at the data file's end", withStub(LinkStub(5, 0, "")), "M", kStreamOk},
+        {"a stub across the data file's end", withStub(LinkStub(3, 5, "essss")), "M", kStreamOk}, // reads short
     };
     for (const auto& c : cases) {
         Write("BAD.MNT", c.index);
         Write("BAD.MNG", "fives");
         QVCDocFilePathStream s;
         EXPECT_EQ(s.OpenPath(Name(Path(std::string("BAD.MNT!") + c.member)), kModeRead, 0), c.code) << c.what;
+    }
+}
+
+TEST_F(CompoundFileTest, AFatBeyondTheHeaderIsFoundThroughTheDifat) {
+    // A stream of 7.5 MB takes more FAT sectors than the header's 109 list. The directory and the mini
+    // stream lie after it, so their chains are in FAT sectors that only the DIFAT names.
+    CompoundFileWriter w;
+    w.SetTablesLast(true);
+    w.AddStream("BULK", std::string(7500000, 'b'));
+    w.AddStream("PICS/ONE.PNG", LinkStub(0, 5, "fives"));
+    const std::string good = w.Build();
+    auto at32 = [](const std::string& b, size_t at) {
+        return static_cast<u32>(static_cast<u8>(b[at]) | static_cast<u8>(b[at + 1]) << 8 |
+                                static_cast<u8>(b[at + 2]) << 16 | static_cast<u8>(b[at + 3]) << 24);
+    };
+    auto put32 = [](std::string& b, size_t at, u32 v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    const u32 fatSectors = at32(good, 44);
+    ASSERT_GT(fatSectors, 109u);
+    const size_t difat = 512 + size_t{at32(good, 68)} * 512;
+    ASSERT_LT(difat, good.size());
+    // A FAT that needs a second DIFAT sector; the first lists only sector numbers of the file.
+    auto longer = [&](u32 next) {
+        std::string file = good;
+        put32(file, 44, fatSectors + 127);
+        for (u32 i = fatSectors - 109; i < 127; ++i)
+            put32(file, difat + 4 * i, 0);
+        put32(file, difat + 508, next);
+        return file;
+    };
+    auto patched = [&](size_t offset, u32 v) {
+        std::string file = good;
+        put32(file, offset, v);
+        return file;
+    };
+    const struct {
+        const char* what;
+        std::string index;
+        u16 code;
+    } cases[] = {
+        {"whole", good, kStreamOk},
+        {"a DIFAT sector beyond the file", patched(68, 0x01000000), 9202},
+        {"a FAT sector count beyond the file", patched(44, 0x7FFFFFFF), 9202},
+        {"a DIFAT chain that ends too soon", longer(0xFFFFFFFE), 9202},
+        {"a DIFAT chain that loops", longer(at32(good, 68)), 9202},
+        {"a FAT sector listed in the DIFAT beyond the file", patched(difat, 0x01000000), 9202},
+    };
+    for (const auto& c : cases) {
+        WritePair("BIG", c.index, "fives");
+        QVCDocFilePathStream s;
+        ASSERT_EQ(s.OpenPath(Name(Path("BIG.MNT!PICS!ONE.PNG")), kModeRead, 0), c.code) << c.what;
+        if (c.code == kStreamOk) {
+            EXPECT_EQ(ReadAll(s), "fives");
+        }
     }
 }
 

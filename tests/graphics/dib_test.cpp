@@ -3,6 +3,7 @@
 #include "graphics_fixture.h"
 #include "memory_stream.h"
 #include "picture_writer.h"
+#include "temp_drive.h"
 
 #include <cstring>
 
@@ -24,11 +25,6 @@ protected:
         for (const auto& shown : m_Presenter.GetShown())
             if (std::strstr(shown.m_Message.GetBuffer(), fragment) != nullptr) ++n;
         return n;
-    }
-    static u8 At(const QVCDibHandle& dib, i32 x, i32 y) {
-        const i32 w = GetBitmapWidth(dib.m_Bitmap), h = GetBitmapHeight(dib.m_Bitmap);
-        const i32 row = dib.m_TopDown ? y : h - 1 - y;
-        return static_cast<const u8*>(dib.m_Bits)[static_cast<std::size_t>(row) * ((w + 3) & ~3) + x];
     }
 };
 
@@ -223,6 +219,31 @@ TEST_F(DibTest, PackedDibsFromStreams) {
     testsupport::MemoryStream other(
         testsupport::Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0});
     EXPECT_EQ(ReadPackedDIB(&other), nullptr);
+}
+
+TEST_F(DibTest, BmpFilesOfEveryLayoutBecomePackedDibs) {
+    // Whatever lies between the headers, the colour table and the pixels, the packed DIB holds them in
+    // order: its bitmap's indexes name the picture's colours in its palette.
+    const testsupport::TempDrive drive;
+    const std::vector<BmpLayout> layouts = BmpLayouts(drive.Folder());
+    for (const BmpLayout& l : layouts) {
+        testsupport::MemoryStream stream(l.file);
+        const plat::MemoryHandle dib = ReadPackedDIB(&stream);
+        ASSERT_NE(dib, nullptr) << l.name;
+        const QVCDibHandle b = CreateBitmapFromPackedDIB(dib, m_Host.m_Palette);
+        ASSERT_NE(b.m_Bitmap, plat::kNoBitmap) << l.name;
+        EXPECT_EQ(GetBitmapWidth(b.m_Bitmap), kLayoutWidth) << l.name;
+        const auto* header = static_cast<const plat::BitmapInfoHeader*>(plat::GlobalLock(dib));
+        const plat::PaletteHandle palette = CreateDIBPalette(header, plat::GlobalSize(dib));
+        plat::GlobalUnlock(dib);
+        const ColourMatch m = MatchColours(b, palette, l.colour);
+        EXPECT_EQ(m.differing, 0) << l.name;
+        EXPECT_GE(m.compared, kLayoutWidth * kLayoutHeight / 2) << l.name;
+        plat::DeleteObject(palette);
+        plat::DeleteObject(b.m_Bitmap);
+        plat::GlobalFree(dib);
+    }
+    if (layouts.size() < 6) GTEST_SKIP() << "ImageMagick's convert was not found when the tests were built";
 }
 
 } // namespace

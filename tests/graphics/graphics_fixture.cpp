@@ -1,6 +1,8 @@
 #include "graphics_fixture.h"
 
 #include "foundation/error_report.h"
+#include "graphics/dib.h"
+#include "image_magick.h"
 
 #include <cstring>
 #include <map>
@@ -49,6 +51,72 @@ QVCColour GraphicsTest::Colour(int index) const {
         return QVCColour(s.red, s.green, s.blue);
     }
     return QVCColour(e.red, e.green, e.blue);
+}
+
+u8 GraphicsTest::At(const QVCDibHandle& dib, i32 x, i32 y) {
+    const i32 w = GetBitmapWidth(dib.m_Bitmap), h = GetBitmapHeight(dib.m_Bitmap);
+    const i32 row = dib.m_TopDown ? y : h - 1 - y;
+    return static_cast<const u8*>(dib.m_Bits)[static_cast<std::size_t>(row) * ((w + 3) & ~3) + x];
+}
+
+GraphicsTest::ColourMatch
+GraphicsTest::MatchColours(const QVCDibHandle& dib, plat::PaletteHandle palette,
+                           const std::function<testsupport::Rgb(int, int)>& expected) {
+    plat::PaletteEntry entries[256] = {};
+    const u32 count = plat::GetPaletteEntries(palette, 0, 256, entries);
+    ColourMatch m;
+    for (i32 y = 0; y < GetBitmapHeight(dib.m_Bitmap); ++y)
+        for (i32 x = 0; x < GetBitmapWidth(dib.m_Bitmap); ++x) {
+            const u8 i = At(dib, x, y);
+            if (i < count && (entries[i].flags & plat::PC_EXPLICIT)) continue;
+            const testsupport::Rgb c = expected(x, y);
+            ++m.compared;
+            if (i >= count || entries[i].red != c.r || entries[i].green != c.g || entries[i].blue != c.b)
+                ++m.differing;
+        }
+    return m;
+}
+
+namespace {
+
+testsupport::Rgb Shade(int k) {
+    return {static_cast<u8>(k), static_cast<u8>(255 - k), static_cast<u8>(k * 53 % 256)};
+}
+
+// A different colour for every pixel of the layout picture.
+int LayoutIndex(int x, int y) {
+    return x + kLayoutWidth * y;
+}
+
+} // namespace
+
+std::vector<BmpLayout> BmpLayouts(const std::string& folder) {
+    std::vector<BmpLayout> out;
+    const auto ours = [&](const char* name, int colours, u32 used, i64 gap) {
+        testsupport::BmpSpec s;
+        s.width = kLayoutWidth;
+        s.height = kLayoutHeight;
+        s.colourUsed = used;
+        for (int i = 0; i < colours; ++i)
+            s.colours.push_back(Shade(i));
+        s.pixels = testsupport::PackRows8(kLayoutWidth, kLayoutHeight, false, [&](int x, int y) {
+            return static_cast<u8>(LayoutIndex(x, y) % colours);
+        });
+        if (gap > 0) s.pixelOffset = 14 + 40 + 4 * colours + gap;
+        out.push_back({name, testsupport::WriteBmp(s),
+                       [colours](int x, int y) { return Shade(LayoutIndex(x, y) % colours); }});
+    };
+    ours("gap before the pixels", 256, 0, 20);
+    ours("odd gap after a counted table", kLayoutWidth * kLayoutHeight, kLayoutWidth * kLayoutHeight, 6);
+    ours("table shorter than its bit count", 100, 0, 0);
+    const auto colour = [](int x, int y) { return Shade(LayoutIndex(x, y)); };
+    for (const int header : {40, 108, 124}) {
+        testsupport::Bytes file =
+            testsupport::ImageMagickBmp(folder, header, kLayoutWidth, kLayoutHeight, colour);
+        if (file.empty()) continue;
+        out.push_back({"ImageMagick, header of " + std::to_string(header), std::move(file), colour});
+    }
+    return out;
 }
 
 Pixels::Pixels(QVCOffscreenSlate& slate) {

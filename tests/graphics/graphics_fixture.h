@@ -4,8 +4,11 @@
 #include "graphics/display_host.h"
 #include "graphics/offscreen_slate.h"
 #include "headless_desktop.h"
+#include "picture_writer.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace graphics_test {
@@ -30,10 +33,30 @@ protected:
 
     // The palette colour of an entry.
     QVCColour Colour(int index) const;
+    // The palette index at (x, y) of an 8-bit bitmap, counting rows from the top.
+    static u8 At(const QVCDibHandle& dib, i32 x, i32 y);
+
+    // How the colours that a bitmap's indexes name in a palette compare with the colours its pixels should
+    // show; entries that stand for the display's static colours are not compared.
+    struct ColourMatch {
+        int compared = 0, differing = 0;
+    };
+    static ColourMatch MatchColours(const QVCDibHandle& dib, plat::PaletteHandle palette,
+                                    const std::function<testsupport::Rgb(int x, int y)>& expected);
 
     TestHost m_Host;
     QVCScriptedPresenter m_Presenter;
 };
+
+// 8-bit BMP files of one picture laid out in different ways: ImageMagick's with 40-, 108- and 124-byte
+// headers (when ImageMagick is there), ours with a gap before the pixels and with a short colour table.
+struct BmpLayout {
+    std::string name;
+    testsupport::Bytes file;
+    std::function<testsupport::Rgb(int x, int y)> colour; // what each pixel shows
+};
+constexpr int kLayoutWidth = 23, kLayoutHeight = 9;
+std::vector<BmpLayout> BmpLayouts(const std::string& folder);
 
 // Reads and writes the pixels of an off-screen slate by device position.
 class Pixels {

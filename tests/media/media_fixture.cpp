@@ -36,12 +36,6 @@ PictureTest::Decoded PictureTest::DecodePath(const std::string& path) {
     return d;
 }
 
-u8 PictureTest::At(const QVCDibHandle& dib, i32 x, i32 y) {
-    const i32 w = GetBitmapWidth(dib.m_Bitmap), h = GetBitmapHeight(dib.m_Bitmap);
-    const i32 row = dib.m_TopDown ? y : h - 1 - y;
-    return static_cast<const u8*>(dib.m_Bits)[static_cast<std::size_t>(row) * ((w + 3) & ~3) + x];
-}
-
 int PictureTest::Reports(const char* fragment) const {
     int n = 0;
     for (const auto& shown : m_Presenter.GetShown())

@@ -27,8 +27,6 @@ protected:
     Decoded DecodePath(const std::string& path);
     std::string Path(const char* name) const { return m_Drive.Path(name); }
     void Write(const char* name, const testsupport::Bytes& bytes) const;
-    // The palette index at (x, y) of an 8-bit bitmap, counting rows from the top.
-    static u8 At(const QVCDibHandle& dib, i32 x, i32 y);
     int Reports(const char* fragment) const;
 
     testsupport::TempDrive m_Drive{'T'};

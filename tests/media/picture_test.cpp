@@ -5,6 +5,8 @@
 #include "media_fixture.h"
 #include "memory_stream.h"
 
+#include <algorithm>
+#include <functional>
 #include <png.h>
 
 using namespace media_test;
@@ -169,6 +171,23 @@ TEST_F(PictureTest, BmpPalettes) {
     plat::DeleteObject(q);
 }
 
+TEST_F(PictureTest, BmpPalettesAreTheTableAfterTheHeader) {
+    const std::vector<graphics_test::BmpLayout> layouts = graphics_test::BmpLayouts(m_Drive.Folder());
+    for (const graphics_test::BmpLayout& l : layouts) {
+        const Decoded d = Decode(l.file, "L.BMP");
+        ASSERT_EQ(d.read, 0) << l.name;
+        ASSERT_NE(d.dib.m_Bitmap, plat::kNoBitmap) << l.name;
+        QVCPictureSource source;
+        ASSERT_EQ(source.Open(Path("L.BMP").c_str(), 0, 0, 0x1000), 0) << l.name;
+        const auto palette = static_cast<plat::PaletteHandle>(source.GetInfo(kInfoPalette, nullptr));
+        const ColourMatch m = MatchColours(d.dib, palette, l.colour);
+        EXPECT_EQ(m.differing, 0) << l.name;
+        EXPECT_GE(m.compared, graphics_test::kLayoutWidth * graphics_test::kLayoutHeight / 2) << l.name;
+        plat::DeleteObject(palette);
+    }
+    if (layouts.size() < 6) GTEST_SKIP() << "ImageMagick's convert was not found when the tests were built";
+}
+
 TEST_F(PictureTest, BmpDecoderAnswers) {
     testsupport::MemoryStream stream(testsupport::WriteBmp(Bmp8(5, 3, false)));
     QVCBmpDecoder d(&stream);
@@ -279,13 +298,19 @@ TEST_F(PictureTest, PngTrueColourMapsAsLibpngWould) {
     const struct {
         int type, depth;
         bool interlace, plte;
-    } cases[] = {{2, 8, false, false},
-                 {2, 16, false, false},
-                 {6, 8, true, false},
-                 {2, 8, true, true},
-                 {6, 16, false, true}};
+        u32 width, height;
+    } cases[] = {{2, 8, false, false, 33, 17},
+                 {2, 16, false, false, 33, 17},
+                 {6, 8, true, false, 33, 17},
+                 {2, 8, true, true, 33, 17},
+                 {6, 16, false, true, 33, 17},
+                 // Interlaced pictures of one row: every pass, not only the first.
+                 {2, 8, true, false, 37, 1},
+                 {2, 8, true, false, 641, 1},
+                 {6, 16, true, true, 37, 1},
+                 {2, 8, true, false, 5, 2}};
     for (const auto& c : cases) {
-        PngSpec s = Png(c.type, c.depth, 33, 17);
+        PngSpec s = Png(c.type, c.depth, c.width, c.height);
         s.interlace = c.interlace;
         if (c.plte)
             for (const auto& e : own)
@@ -294,11 +319,76 @@ TEST_F(PictureTest, PngTrueColourMapsAsLibpngWould) {
         const Decoded d = Decode(file, "RGB.PNG");
         ASSERT_EQ(d.read, 0) << c.type << "/" << c.depth;
         const std::vector<u8> expected = LibpngQuantized(file, c.plte ? own : shown);
-        for (u32 y = 0; y < 17; ++y)
-            for (u32 x = 0; x < 33; ++x)
-                ASSERT_EQ(At(d.dib, x, y), expected[y * 33 + x])
-                    << c.type << "/" << c.depth << " " << x << "," << y;
+        for (u32 y = 0; y < c.height; ++y)
+            for (u32 x = 0; x < c.width; ++x)
+                ASSERT_EQ(At(d.dib, x, y), expected[y * c.width + x])
+                    << c.type << "/" << c.depth << " " << c.width << "x" << c.height << " " << x << "," << y;
     }
+}
+
+TEST_F(PictureTest, QuantizeTablesAreLibpngsForEveryColour) {
+    // A picture of every 5-5-5 colour, its low bits varied, mapped by libpng's own quantizer.
+    PngSpec cube;
+    cube.width = 256;
+    cube.height = 128;
+    cube.colourType = 2;
+    for (u32 k = 0; k < 32768; ++k)
+        for (const u32 v : {k >> 10, (k >> 5) & 31, k & 31})
+            cube.samples.push_back(static_cast<u16>((v << 3) | (k * 5 + v) % 8));
+    const Bytes file = testsupport::WritePng(cube);
+
+    const auto made = [](u32 n, const std::function<plat::PaletteEntry(u32)>& entry) {
+        std::vector<plat::PaletteEntry> p;
+        for (u32 i = 0; i < n; ++i)
+            p.push_back(entry(i));
+        return p;
+    };
+    const auto grey = [](u32 v) { return plat::PaletteEntry{u8(v), u8(v), u8(v), 0}; };
+    std::vector<plat::PaletteEntry> shown(256), system(256);
+    GetShownPaletteEntries(m_Host.m_Palette, 0, 256, shown.data());
+    const plat::DcHandle screen = plat::GetDC(plat::kNoWindow);
+    plat::GetSystemPaletteEntries(screen, 0, 256, system.data());
+    plat::ReleaseDC(plat::kNoWindow, screen);
+    u32 seed = 1;
+    const struct {
+        const char* name;
+        std::vector<plat::PaletteEntry> palette;
+    } cases[] = {
+        {"program palette", shown},
+        {"system palette", system},
+        {"sixteen colours again and again",
+         made(256,
+              [](u32 i) {
+                  return plat::PaletteEntry{u8(i % 16 * 17), u8(255 - i % 16 * 16), u8(i % 4 * 80), 0};
+              })},
+        {"different colours that are one in five bits",
+         made(200,
+              [](u32 i) {
+                  return plat::PaletteEntry{u8(i / 2 * 8 + i % 2 * 7), u8(i * 3 % 256),
+                                            u8(i / 2 % 32 * 8 + i % 2), 0};
+              })},
+        {"greys two steps apart: ties halfway", made(16, [&](u32 i) { return grey(i * 16); })},
+        {"the same, darkest last", made(16, [&](u32 i) { return grey(240 - i * 16); })},
+        {"one colour", {{200, 10, 99, 0}}},
+        {"three colours", {{0, 0, 0, 0}, {255, 255, 255, 0}, {0, 0, 0, 0}}},
+        {"scattered", made(256,
+                           [&](u32) {
+                               seed = seed * 1103515245 + 12345;
+                               return plat::PaletteEntry{u8(seed >> 24), u8(seed >> 16), u8(seed >> 8), 0};
+                           })},
+    };
+    static u8 table[32768];
+    for (const auto& c : cases) {
+        const std::vector<u8> expected = LibpngQuantized(file, c.palette);
+        ASSERT_EQ(expected.size(), 32768u);
+        BuildQuantizeTable(c.palette.data(), static_cast<u32>(c.palette.size()), table);
+        for (u32 k = 0; k < 32768; ++k)
+            ASSERT_EQ(table[k], expected[k]) << c.name << " at colour " << k;
+    }
+    // No colours: every colour maps to entry 0.
+    std::memset(table, 7, sizeof table);
+    BuildQuantizeTable(shown.data(), 0, table);
+    EXPECT_EQ(std::count(table, table + 32768, 0), 32768);
 }
 
 TEST_F(PictureTest, PngReaderCodes) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -65,6 +66,7 @@ TEST_F(DbfTest, CreateWritesTheHeaderDescriptorsAndEndMark) {
     EXPECT_EQ(LittleEndianAt32(bytes, 4), 0u);
     EXPECT_EQ(LittleEndianAt16(bytes, 8), 97u);
     EXPECT_EQ(LittleEndianAt16(bytes, 10), 19u);
+    EXPECT_EQ(bytes[29], 0x03); // the language driver of Windows ANSI (code page 1252)
     EXPECT_EQ(bytes.substr(32, 11), std::string("PAGE\0\0\0\0\0\0\0", 11));
     EXPECT_EQ(bytes[43], 'C');
     EXPECT_EQ(LittleEndianAt32(bytes, 44), 1u);
@@ -130,6 +132,45 @@ TEST_F(DbfTest, MemoFieldsMakeTheMemoFile) {
 
     std::filesystem::remove(Host("notes.FPT"));
     EXPECT_EQ(table.Open(Path("notes").c_str(), 0), kDbfFileNotFound);
+}
+
+TEST_F(DbfTest, MemoFieldTextsNameBlocksOfTheMemoFile) {
+    QVCDbfTable table;
+    ASSERT_EQ(table.Create(Path("memos").c_str(), "NAME:C4|TEXT:M", 0, 0), 0);
+    {
+        // Our own memo file holds no block yet.
+        QVCDbfRecord r(&table);
+        EXPECT_EQ(r.SetFieldText(1, "1"), kDbfOutOfRange);
+    }
+    ASSERT_EQ(table.Close(0), 0);
+    // A memo file as other writers leave it: a 512-byte header, 64-byte blocks, blocks 8 and 9 in use.
+    std::string memo(640, '\0');
+    memo[3] = 10; // the next free block, big-endian
+    memo[7] = 64; // the block size
+    m_Drive.Write("memos.FPT", memo);
+    ASSERT_EQ(table.Open(Path("memos").c_str(), 0), 0);
+    const struct {
+        const char* text;
+        u16 error;
+        const char* field;
+    } cases[] = {
+        {"9", 0, "         9"},          {" 8 ", 0, "         8"},   {"0", 0, "          "},
+        {"   ", 0, "          "},        {"10", kDbfOutOfRange, ""}, {"7", kDbfOutOfRange, ""},
+        {"4294967304", kDbfOutOfRange, ""}, {"note", kDbfInvalidArgument, ""}, {"12x", kDbfInvalidArgument, ""},
+        {"-8", kDbfInvalidArgument, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QVCDbfRecord r(&table);
+        EXPECT_EQ(r.SetFieldText(1, c.text), c.error);
+        r.ClearError();
+        EXPECT_EQ(FieldText(r, 1), c.error == 0 ? c.field : "          "); // a refused text leaves the field
+    }
+    table.Close(0);
+
+    // A memo file too short for its header.
+    m_Drive.Write("memos.FPT", memo.substr(0, 100));
+    EXPECT_EQ(table.Open(Path("memos").c_str(), 0), kDbfCorrupted);
 }
 
 TEST_F(DbfTest, FieldTextsFollowTheirTypes) {
@@ -243,6 +284,68 @@ TEST_F(DbfTest, CloseKeepsBufferedAppendsWhateverErrorIsStored) {
     // A second close of a closed table is harmless.
     EXPECT_EQ(again.Close(0), 0);
     EXPECT_EQ(again.Close(0), 0);
+}
+
+TEST_F(DbfTest, OnlyWrittenRecordsRewriteTheHeader) {
+    QVCDbfTable table;
+    ASSERT_EQ(table.Create(Path("kept").c_str(), "PAGE:C8|ACCESSED:N10", 0, 0), 0);
+    AppendAll(table, {"HOME", "INDEX"});
+    ASSERT_EQ(table.Close(0), 0);
+    const std::string made = Bytes("kept.DBF");
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ASSERT_NE(localtime_r(&now, &local), nullptr);
+    const std::string today{static_cast<char>(local.tm_year), static_cast<char>(local.tm_mon + 1),
+                            static_cast<char>(local.tm_mday)};
+
+    // Other writers' version bytes (FoxPro with memos, dBase III with memos, Visual FoxPro), an old date
+    // and another language driver.
+    const struct {
+        const char* what;
+        u16 (*use)(QVCDbfTable&);
+        bool written;
+    } uses[] = {
+        {"read and searched", [](QVCDbfTable& t) {
+             QVCDbfRecord key(&t), found(&t);
+             key.SetFieldText(0, "INDEX");
+             u32 count = 0;
+             found.Search(key, QVCDbfRecord::kSearchFirst, &count);
+             return found.ReadCurrent();
+         }, false},
+        {"a record appended", [](QVCDbfTable& t) {
+             QVCDbfRecord r(&t);
+             r.SetFieldText(0, "NEW");
+             return t.Append(r);
+         }, true},
+        {"a record written over", [](QVCDbfTable& t) {
+             QVCDbfRecord r(&t);
+             r.SetFieldText(0, "OTHER");
+             return t.GoTo(2) != 0 ? t.GetError() : t.WriteCurrent(r);
+         }, true},
+        {"a counter counted", [](QVCDbfTable& t) { return t.AddToCounter("HOME", 2); }, true},
+    };
+    for (const u8 version : {0x03, 0x83, 0xF5, 0x30}) {
+        for (const auto& use : uses) {
+            SCOPED_TRACE(testing::Message() << use.what << ", version " << int{version});
+            std::string before = made;
+            before[0] = static_cast<char>(version);
+            before.replace(1, 3, "\x5F\x01\x02"); // 1995-01-02
+            before[29] = 0x57;
+            m_Drive.Write("kept.DBF", before);
+            ASSERT_EQ(table.Open(Path("kept").c_str(), 0), 0);
+            EXPECT_EQ(use.use(table), 0);
+            ASSERT_EQ(table.Close(0), 0);
+            const std::string after = Bytes("kept.DBF");
+            if (!use.written) {
+                EXPECT_EQ(after, before);
+                continue;
+            }
+            ASSERT_GE(after.size(), 32u);
+            EXPECT_EQ(static_cast<u8>(after[0]), version);
+            EXPECT_EQ(after.substr(1, 3), today);
+            EXPECT_EQ(after[29], 0x57);
+        }
+    }
 }
 
 TEST_F(DbfTest, MovingThroughRecordsGivesTheTableCodes) {

@@ -213,27 +213,43 @@ TEST_F(PrintingTest, APackedDibIsBottomUpWithTheProgramColours) {
 }
 
 TEST_F(PrintingTest, ScalingRulesGiveThePageRectangle) {
-    const plat::DcHandle page = plat::CreatePageDC(4800, 6600, 600, 600);
-    ASSERT_NE(page, plat::kNoDc);
     struct Case {
+        i32 pageWidth, pageHeight, dpiX, dpiY;
         u16 scaling;
         plat::Rect area;
         u16 w, h;
         plat::Rect expected;
     } cases[] = {
-        {5, {0, 0, 640, 440}, 640, 440, {0, 0, 4800, 3300}},      // as wide as the screen: the page width
-        {5, {0, 0, 320, 240}, 320, 240, {1200, 0, 3600, 1800}},   // half as wide: centred
-        {5, {0, 0, 640, 1200}, 640, 1200, {640, 0, 4160, 6600}},  // taller than a screen: kept on the page
-        {1, {5, 5, 6, 6}, 10, 10, {0, 0, 4800, 6600}},
-        {2, {100, 200, 0, 0}, 200, 100, {100, 200, 4800, 2550}},
-        {2, {0, 0, 0, 0}, 100, 400, {0, 0, 1650, 6600}},
-        {3, {2, 3, 0, 0}, 100, 50, {0, 0, 200, 150}},
-        {0, {1, 1, 2, 3}, 0, 0, {600, 600, 1200, 1800}},
-        {4, {1, 2, 3, 4}, 10, 10, {1, 2, 3, 4}},
-        {9, {1, 2, 3, 4}, 10, 10, {1, 2, 3, 4}},
+        {4800, 6600, 600, 600, 5, {0, 0, 640, 440}, 640, 440, {0, 0, 4800, 3300}},     // as wide as the screen: the page width
+        {4800, 6600, 600, 600, 5, {0, 0, 320, 240}, 320, 240, {1200, 0, 3600, 1800}},  // half as wide: centred
+        {4800, 6600, 600, 600, 5, {0, 0, 640, 1200}, 640, 1200, {640, 0, 4160, 6600}}, // taller than a screen: kept on the page
+        {4800, 6600, 600, 600, 1, {5, 5, 6, 6}, 10, 10, {0, 0, 4800, 6600}},
+        {4800, 6600, 600, 600, 2, {100, 200, 0, 0}, 200, 100, {100, 200, 4800, 2550}},
+        {4800, 6600, 600, 600, 2, {0, 0, 0, 0}, 100, 400, {0, 0, 1650, 6600}},
+        {4800, 6600, 600, 600, 3, {2, 3, 0, 0}, 100, 50, {0, 0, 200, 150}},
+        {4800, 6600, 600, 600, 0, {1, 1, 2, 3}, 0, 0, {600, 600, 1200, 1800}},
+        {4800, 6600, 600, 600, 4, {1, 2, 3, 4}, 10, 10, {1, 2, 3, 4}},
+        {4800, 6600, 600, 600, 9, {1, 2, 3, 4}, 10, 10, {1, 2, 3, 4}},
+        // A letter page at 600 x 300 dpi: the same pictures, as many inches wide and high.
+        {5100, 3300, 600, 300, 5, {0, 0, 640, 440}, 640, 440, {0, 0, 5100, 1753}},
+        {5100, 3300, 600, 300, 5, {0, 0, 320, 240}, 320, 240, {1275, 0, 3825, 956}},
+        {5100, 3300, 600, 300, 5, {0, 0, 640, 1200}, 640, 1200, {790, 0, 4310, 3300}},
+        {5100, 3300, 600, 300, 2, {0, 0, 0, 0}, 200, 100, {0, 0, 5100, 1275}},
+        {5100, 3300, 600, 300, 2, {0, 0, 0, 0}, 100, 400, {0, 0, 1650, 3300}},
+        {5100, 3300, 600, 300, 0, {1, 1, 2, 3}, 0, 0, {600, 300, 1200, 900}},
     };
+    // One page for each run of cases on the same printer.
+    plat::DcHandle page = plat::kNoDc;
+    const Case* pageOf = nullptr;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "scaling " << c.scaling << " " << c.w << "x" << c.h);
+        SCOPED_TRACE(testing::Message() << "scaling " << c.scaling << " " << c.w << "x" << c.h << " at " << c.dpiX
+                                        << "x" << c.dpiY << " dpi");
+        if (pageOf == nullptr || pageOf->pageWidth != c.pageWidth || pageOf->dpiY != c.dpiY) {
+            if (page != plat::kNoDc) plat::DeleteDC(page);
+            page = plat::CreatePageDC(c.pageWidth, c.pageHeight, c.dpiX, c.dpiY);
+            pageOf = &c;
+        }
+        ASSERT_NE(page, plat::kNoDc);
         plat::Rect r = c.area;
         ComputePrintRect(page, &r, c.scaling, c.w, c.h);
         EXPECT_EQ(r.left, c.expected.left);
@@ -282,49 +298,74 @@ TEST_F(PrintingTest, APrintedScreenRendersOnThePage) {
     };
     SetModelessDialogHost(host);
 
-    // Red with a blue square near its top left corner.
-    const QVCDibHandle screen =
-        Picture(640, 400, QVCColour(255, 0, 0), QVCRect(100, 100, 200, 200), QVCColour(0, 0, 255));
-    const QVCString caption = "Printed caption";
-    PrintScreenArea(screen, 1, &caption);
-    EXPECT_TRUE(s_CloseBoxOff);
-    EXPECT_EQ(s_Caption, "Printing"); // the dialog "PrintDLG"
-    EXPECT_EQ(plat::GetClassLong(s_Main, plat::GCL_STYLE) & plat::CS_NOCLOSE, 0);
-    ASSERT_FALSE(s_Texts.empty());
-    EXPECT_EQ(s_Texts.back(), "100% done");
-    EXPECT_EQ(GetPrintProgressDialog(), plat::kNoWindow);
+    // The same letter page with square pixels and with pixels twice as tall as wide: the picture takes the
+    // same place in inches on both.
+    for (const int dpiY : {100, 50}) {
+        SCOPED_TRACE(testing::Message() << "100 x " << dpiY << " dpi");
+        plat::PrinterSettings settings = plat::GetDefaultPrinterSettings();
+        settings.m_DpiY = dpiY;
+        settings.m_PageHeight = 11 * dpiY;
+        plat::SetDefaultPrinterSettings(settings);
+        FreePrinterDialogRecord(); // the job takes the default printer again
+        s_CloseBoxOff = false;
+        s_Texts.clear();
 
-    const auto files = plat::GetLastPrintedFiles();
-    ASSERT_EQ(files.size(), 1u);
-    const std::string prefix = m_Folder + "/render";
-    const std::string command = "pdftoppm -r 100 '" + files[0] + "' '" + prefix + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    Ppm page;
-    ASSERT_TRUE(ReadPpm(prefix + "-1.ppm", &page));
-    ASSERT_EQ(page.width, 850);
-    ASSERT_EQ(page.height, 1100);
+        // Red with a blue square near its top left corner.
+        const QVCDibHandle screen =
+            Picture(640, 400, QVCColour(255, 0, 0), QVCRect(100, 100, 200, 200), QVCColour(0, 0, 255));
+        const QVCString caption = "Printed caption";
+        PrintScreenArea(screen, 1, &caption);
+        EXPECT_TRUE(s_CloseBoxOff);
+        EXPECT_EQ(s_Caption, "Printing"); // the dialog "PrintDLG"
+        EXPECT_EQ(plat::GetClassLong(s_Main, plat::GCL_STYLE) & plat::CS_NOCLOSE, 0);
+        ASSERT_FALSE(s_Texts.empty());
+        EXPECT_EQ(s_Texts.back(), "100% done");
+        EXPECT_EQ(GetPrintProgressDialog(), plat::kNoWindow);
 
-    // 640 x 440 spans the page width: 850 x 584, at the top; scale 850 / 640.
-    auto is = [&](int x, int y, int r, int g, int b) {
-        const u8* p = page.At(x, y);
-        return std::abs(p[0] - r) < 40 && std::abs(p[1] - g) < 40 && std::abs(p[2] - b) < 40;
-    };
-    EXPECT_TRUE(is(600, 300, 255, 0, 0));
-    EXPECT_TRUE(is(5, 5, 255, 0, 0));
-    EXPECT_TRUE(is(199, 199, 0, 0, 255)); // the square, upright
-    EXPECT_TRUE(is(199, 600, 255, 255, 255)) << "below the picture";
-    EXPECT_TRUE(is(425, 1000, 255, 255, 255));
-    EXPECT_TRUE(is(5, 560, 255, 255, 255)) << "the caption band";
-    int dark = 0, minX = page.width, maxX = 0;
-    for (int y = 532; y < 584; ++y)
-        for (int x = 0; x < page.width; ++x)
-            if (page.At(x, y)[0] < 100) {
-                ++dark;
-                minX = std::min(minX, x);
-                maxX = std::max(maxX, x);
-            }
-    EXPECT_GT(dark, 50) << "the caption's letters";
-    EXPECT_NEAR((minX + maxX) / 2.0, 425, 6);
+        const auto files = plat::GetLastPrintedFiles();
+        ASSERT_EQ(files.size(), 1u);
+        const std::string prefix = m_Folder + "/render" + std::to_string(dpiY);
+        const std::string command = "pdftoppm -r 100 '" + files[0] + "' '" + prefix + "' 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        Ppm page;
+        ASSERT_TRUE(ReadPpm(prefix + "-1.ppm", &page));
+        ASSERT_EQ(page.width, 850);
+        ASSERT_EQ(page.height, 1100);
+
+        // 640 x 440 spans the page width: 850 x 584, at the top; scale 850 / 640.
+        auto is = [&](int x, int y, int r, int g, int b) {
+            const u8* p = page.At(x, y);
+            return std::abs(p[0] - r) < 40 && std::abs(p[1] - g) < 40 && std::abs(p[2] - b) < 40;
+        };
+        EXPECT_TRUE(is(600, 300, 255, 0, 0));
+        EXPECT_TRUE(is(5, 5, 255, 0, 0));
+        EXPECT_TRUE(is(199, 199, 0, 0, 255)); // the square, upright
+        EXPECT_TRUE(is(199, 600, 255, 255, 255)) << "below the picture";
+        EXPECT_TRUE(is(425, 1000, 255, 255, 255));
+        EXPECT_TRUE(is(5, 560, 255, 255, 255)) << "the caption band";
+        // The square stays square: 100 pixels of the screen become 133 of the page each way.
+        int left = page.width, right = 0, top = page.height, bottom = 0;
+        for (int y = 0; y < page.height; ++y)
+            for (int x = 0; x < page.width; ++x)
+                if (is(x, y, 0, 0, 255)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x + 1);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y + 1);
+                }
+        EXPECT_NEAR(right - left, 133, 3);
+        EXPECT_NEAR(bottom - top, 133, 3);
+        int dark = 0, minX = page.width, maxX = 0;
+        for (int y = 532; y < 584; ++y)
+            for (int x = 0; x < page.width; ++x)
+                if (page.At(x, y)[0] < 100) {
+                    ++dark;
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                }
+        EXPECT_GT(dark, 50) << "the caption's letters";
+        EXPECT_NEAR((minX + maxX) / 2.0, 425, 6);
+    }
 }
 
 TEST_F(PrintingTest, CancelEndsTheJobAtTheNextAbortCall) {

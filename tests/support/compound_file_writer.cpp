@@ -12,6 +12,9 @@ namespace {
 constexpr std::uint32_t kFree = 0xFFFFFFFF;
 constexpr std::uint32_t kEnd = 0xFFFFFFFE;
 constexpr std::uint32_t kFatMark = 0xFFFFFFFD;
+constexpr std::uint32_t kDifatMark = 0xFFFFFFFC;
+constexpr std::uint32_t kHeaderFat = 109;   // FAT sectors the header lists
+constexpr std::uint32_t kDifatEntries = 127; // FAT sectors a DIFAT sector lists, before its next sector
 constexpr std::uint32_t kCutoff = 4096;
 
 std::uint32_t Blocks(std::uint64_t bytes, std::uint32_t block) {
@@ -141,30 +144,40 @@ std::string CompoundFileWriter::Build() const {
     std::uint32_t bigSectors = 0;
     for (const auto& b : bigStreams)
         bigSectors += Blocks(b.second->size(), 512);
+    // The FAT sectors first, then the DIFAT sectors that list those past the header's 109.
+    const std::uint32_t rest = dirSectors + miniFatSectors + miniSectors + bigSectors;
+    auto difatFor = [](std::uint32_t fat) { return fat > kHeaderFat ? Blocks(fat - kHeaderFat, kDifatEntries) : 0; };
     std::uint32_t fatSectors = 1;
-    while (fatSectors * 128 < fatSectors + dirSectors + miniFatSectors + miniSectors + bigSectors)
+    while (fatSectors * 128 < fatSectors + difatFor(fatSectors) + rest)
         ++fatSectors;
-    const std::uint32_t total = fatSectors + dirSectors + miniFatSectors + miniSectors + bigSectors;
+    const std::uint32_t difatSectors = difatFor(fatSectors);
+    const std::uint32_t total = fatSectors + difatSectors + rest;
 
     std::vector<std::uint32_t> fat(std::size_t{fatSectors} * 128, kFree);
     for (std::uint32_t i = 0; i < fatSectors; ++i)
         fat[i] = kFatMark;
-    std::uint32_t next = fatSectors;
+    for (std::uint32_t i = 0; i < difatSectors; ++i)
+        fat[fatSectors + i] = kDifatMark;
+    std::uint32_t next = fatSectors + difatSectors;
     auto chain = [&](std::uint32_t count) {
         const std::uint32_t first = count ? next : kEnd;
         for (std::uint32_t i = 0; i < count; ++i, ++next)
             fat[next] = i + 1 == count ? kEnd : next + 1;
         return first;
     };
+    std::vector<std::uint32_t> bigStart;
+    auto chainBig = [&] {
+        for (const auto& b : bigStreams) {
+            links[b.first].start = chain(Blocks(b.second->size(), 512));
+            bigStart.push_back(links[b.first].start);
+        }
+    };
+    if (m_TablesLast) chainBig();
     const std::uint32_t firstDir = chain(dirSectors);
     const std::uint32_t firstMiniFat = chain(miniFatSectors);
     links[0].start = chain(miniSectors);
     const std::uint32_t firstMini = links[0].start;
-    std::vector<std::uint32_t> bigStart;
-    for (const auto& b : bigStreams) {
-        links[b.first].start = chain(Blocks(b.second->size(), 512));
-        bigStart.push_back(links[b.first].start);
-    }
+    if (!m_TablesLast) chainBig();
 
     std::string file(512 + std::size_t{total} * 512, '\0');
     const Out out{file, m_BigEndian};
@@ -180,10 +193,19 @@ std::string CompoundFileWriter::Build() const {
     out.U32(56, kCutoff);
     out.U32(60, miniFatSectors ? firstMiniFat : kEnd);
     out.U32(64, miniFatSectors);
-    out.U32(68, kEnd);
-    for (std::uint32_t i = 0; i < 109; ++i)
+    out.U32(68, difatSectors ? fatSectors : kEnd);
+    out.U32(72, difatSectors);
+    for (std::uint32_t i = 0; i < kHeaderFat; ++i)
         out.U32(76 + 4 * i, i < fatSectors ? i : kFree);
     auto sector = [](std::uint32_t s) { return 512 + std::size_t{s} * 512; };
+    for (std::uint32_t d = 0; d < difatSectors; ++d) {
+        const std::size_t at = sector(fatSectors + d);
+        for (std::uint32_t i = 0; i < kDifatEntries; ++i) {
+            const std::uint32_t listed = kHeaderFat + d * kDifatEntries + i;
+            out.U32(at + 4 * i, listed < fatSectors ? listed : kFree);
+        }
+        out.U32(at + 4 * kDifatEntries, d + 1 < difatSectors ? fatSectors + d + 1 : kEnd);
+    }
     for (std::size_t i = 0; i < fat.size(); ++i)
         out.U32(sector(0) + 4 * i, fat[i]);
     for (std::size_t e = 0; e < order.size(); ++e) {

@@ -7,9 +7,10 @@
 
 namespace testsupport {
 
-// Compound files (512-byte sectors, 64-byte mini sectors, at most 109 FAT sectors). Streams below 4096
-// bytes go to the mini stream, larger ones to sectors of their own. Names are stored as given; each
-// storage's children form a balanced tree ordered by name length, then by 16-bit characters.
+// Compound files (512-byte sectors, 64-byte mini sectors). Streams below 4096 bytes go to the mini
+// stream, larger ones to sectors of their own. A FAT of more than the header's 109 sectors is listed on in
+// DIFAT sectors. Names are stored as given; each storage's children form a balanced tree ordered by name
+// length, then by 16-bit characters.
 class CompoundFileWriter {
 public:
     // Paths are '/'-separated ("PICS/ONE.PNG"); storages on the way are made as needed. A storage's class
@@ -23,6 +24,9 @@ public:
     void SetMiniPadding(std::uint32_t miniSectors) { m_MiniPadding = miniSectors; }
     // The mini sectors of every mini stream, listed in reverse (chains that run backwards).
     void SetReversedMiniChains(bool reversed) { m_Reversed = reversed; }
+    // The directory, the mini FAT and the mini stream after the large streams, as some writers place them
+    // (in a large file their chains then lie in FAT sectors that only the DIFAT names).
+    void SetTablesLast(bool last) { m_TablesLast = last; }
 
     std::string Build() const;
 
@@ -41,6 +45,7 @@ private:
     bool m_BigEndian = false;
     std::uint32_t m_MiniPadding = 0;
     bool m_Reversed = false;
+    bool m_TablesLast = false;
 };
 
 // A member stub pointing into the data file: "LINK", its offset and length, the member's first 112 bytes.
