@@ -2,8 +2,17 @@
 // the media store register the names of their own classes where they define them; this table adds the
 // title's, and the transition kinds register with their registry.
 
-#include "foundation/registry.h"
 #include "title/registered_names.h"
+
+#include "engine/anim_hotspot.h"
+#include "engine/change_page_action.h"
+#include "engine/hotspot.h"
+#include "engine/popup_page.h"
+#include "foundation/registry.h"
+#include "media/decoder.h"
+#include "media/media_actions.h"
+#include "media/video_resource.h"
+#include "shell/bitmap.h"
 
 namespace {
 
@@ -24,4 +33,14 @@ const QVCEventRegistration g_Events[] = {
 
 } // namespace
 
-void LinkRegisteredNames() {}
+void LinkRegisteredNames() {
+    // The names of the engine's, the shell's and the media store's classes, registered where they are made.
+    RegisterPageNavigationActions();
+    RegisterHotspotClass();
+    RegisterPopupPageType();
+    RegisterAnimHotspotClass();
+    RegisterBitmapClass();
+    RegisterVideo();
+    RegisterMediaActions();
+    RegisterEngineCodecs();
+}
