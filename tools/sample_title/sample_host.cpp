@@ -1,5 +1,7 @@
 #include "sample_host.h"
 
+#include "title/title_product.h"
+
 #include "engine/page.h"
 #include "engine/product.h"
 #include "foundation/module.h"
@@ -52,6 +54,7 @@ bool SampleHost::Start(const std::string& commandLine) {
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back(0);
     QVCStartRecord start{nullptr, nullptr, line.data()};
+    RegisterTitle();
     m_Running = InitApplication(&start);
     if (!m_Running) {
         ShutdownApplication();
