@@ -28,6 +28,7 @@
 #include "foundation/version_info.h"
 #include "foundation/system_services.h"
 #include "graphics/slate_drawing.h"
+#include "media/decoder.h"
 #include "media/media_actions.h"
 #include "media/wave_channel.h"
 #include "platform/gdi/gdi.h"
@@ -155,7 +156,7 @@ bool InitApplication(QVCStartRecord* start) {
            BuildSystemMenu();
 }
 
-bool CreateApplication(QVCStartRecord* start) {
+void RegisterCoreNames() {
     RegisterPageNavigationActions();
     RegisterHotspotClass();
     RegisterPopupPageType();
@@ -163,6 +164,11 @@ bool CreateApplication(QVCStartRecord* start) {
     RegisterBitmapClass();
     RegisterVideo();
     RegisterMediaActions();
+    RegisterEngineCodecs();
+}
+
+bool CreateApplication(QVCStartRecord* start) {
+    RegisterCoreNames();
     InstallPlayPicsAnimation();
     SetShellServices(&TheShellServices());
     SetAlertDialogOwner([] {

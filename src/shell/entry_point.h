@@ -29,6 +29,8 @@ void CloseSingleInstance();
 void SetSingleInstanceFolder(const std::string& folder);
 
 bool InitApplication(QVCStartRecord* start);
+// The names of the classes that the engine, the shell and the media store make, known to their registries.
+void RegisterCoreNames();
 bool CreateApplication(QVCStartRecord* start);
 bool RegisterWindowClasses(QVCStartRecord* start);
 bool CheckDevices();

@@ -4,15 +4,8 @@
 
 #include "title/registered_names.h"
 
-#include "engine/anim_hotspot.h"
-#include "engine/change_page_action.h"
-#include "engine/hotspot.h"
-#include "engine/popup_page.h"
 #include "foundation/registry.h"
-#include "media/decoder.h"
-#include "media/media_actions.h"
-#include "media/video_resource.h"
-#include "shell/bitmap.h"
+#include "shell/entry_point.h"
 
 namespace {
 
@@ -35,12 +28,5 @@ const QVCEventRegistration g_Events[] = {
 
 void LinkRegisteredNames() {
     // The names of the engine's, the shell's and the media store's classes, registered where they are made.
-    RegisterPageNavigationActions();
-    RegisterHotspotClass();
-    RegisterPopupPageType();
-    RegisterAnimHotspotClass();
-    RegisterBitmapClass();
-    RegisterVideo();
-    RegisterMediaActions();
-    RegisterEngineCodecs();
+    RegisterCoreNames();
 }
