@@ -570,7 +570,8 @@ TEST_F(ControllerTest, AMissingPictureEndsTheDrawingThere) {
         c->Drop(k.missing);
         m_Drawing.m_Drawn.clear();
         int fake = 0;
-        EXPECT_EQ(c->QVCResourceController::Draw(reinterpret_cast<QVCSlate*>(&fake), nullptr), 0) << k.missing;
+        const i16 drew = c->QVCResourceController::Draw(reinterpret_cast<QVCSlate*>(&fake), nullptr);
+        EXPECT_EQ(drew, 0) << k.missing;
         EXPECT_EQ(m_Drawing.m_Drawn.size(), k.drawn) << k.missing;
     }
 }

@@ -120,7 +120,8 @@ TEST_P(SampleSoundTest, TheWorldPagesAnimationHotspotPlaysEachTimeItIsClickedAnd
         m_Host.ClickClient(a.CentreX(), a.CentreY());
         m_Host.Backend().Advance(500); // past the hotspot's last look at its animation
         m_Host.Pump();
-        EXPECT_NE(After(m_Capture.Samples(), animation, 0), std::string::npos) << "played whole, round " << round;
+        EXPECT_NE(After(m_Capture.Samples(), animation, 0), std::string::npos)
+            << "played whole, round " << round;
         EXPECT_EQ(ClientPixel(a.CentreX(), a.CentreY()), page) << "its last frame is gone, round " << round;
         EXPECT_EQ(ClientPixel(a.m_Left + 2, a.m_Top + 2), page) << round;
     }
