@@ -213,6 +213,14 @@ u16 QVCWaveDecoder::SetUpPlayingFormat() {
     } else {
         m_SamplesPerBlock = SamplesForBytes(fileRates, m_FileBytesPerBlock);
         m_BlockSize = BytesForSamples(playRates, m_SamplesPerBlock);
+        // MS ADPCM blocks decode to the samples they hold, whatever byte rate the file gives: a block of
+        // the output holds all of them, and nothing but them.
+        QVCAdpcmFormat adpcm;
+        if (LittleEndian16(file) == kFormatMsAdpcm &&
+            ReadAdpcmFormat(file, kMinFormat + LittleEndian16(file + 16), adpcm)) {
+            m_BlockSize = AdpcmDecodedSize(adpcm, m_FileBytesPerBlock);
+            m_SamplesPerBlock = m_BlockSize / (2u * adpcm.m_Channels);
+        }
     }
     // A block must hold some sound, or the file cannot be read block by block.
     return m_FileBytesPerBlock == 0 || m_BlockSize == 0 ? kWaveNotWave : 0;

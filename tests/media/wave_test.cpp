@@ -274,6 +274,40 @@ TEST(WaveConverter, DirectSoundDecodesAdpcmToSixteenBitBlocks) {
     EXPECT_EQ(converter.End(nullptr), kWaveNoDecoder);
 }
 
+// Byte rates as encoders write them, above and below the rate the blocks play at: every block of the
+// output holds all that its file bytes decode to, and only that.
+TEST(WaveConverter, DirectSoundBlocksHoldWhatTheirAdpcmDecodesTo) {
+    struct Case {
+        u32 rate;
+        u16 channels;
+        u16 align;
+        u32 byteRate;
+    } cases[] = {{22050, 1, 1024, 16000}, {44100, 1, 1024, 16000}, {22050, 2, 1024, 16000},
+                 {8000, 2, 1024, 16000},  {22050, 1, 512, 11156},   {11025, 1, 256, 5645}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " channels, " << c.byteRate);
+        const u16 spb = static_cast<u16>((c.align - 7 * c.channels) * 2 / c.channels + 2);
+        const Bytes data = AdpcmBlocks(12, c.align, c.channels);
+        WaveFile w(WriteRiff("WAVE", {{"fmt ", WriteWaveFormat({2, c.channels, c.rate, c.byteRate, c.align, 4,
+                                                                MsAdpcmExtension(spb), true})},
+                                      {"data", data}}),
+                   true);
+        ASSERT_EQ(w.m_Decoder.Open(), 0);
+        const u32 fileBlock = w.Info(kInfoWaveFileBytesPerBlock);
+        const u32 decoded = fileBlock / c.align * spb * 2u * c.channels;
+        EXPECT_EQ(w.m_Decoder.GetBlockSize(0), decoded);
+        EXPECT_EQ(w.Info(kInfoWaveSamplesPerBlock), fileBlock / c.align * spb);
+
+        QVCAcmConverter converter;
+        ASSERT_EQ(converter.Begin(&w.m_Decoder), 0);
+        QVCGlobalBlock source(kItemSoundBlock, fileBlock);
+        ASSERT_EQ(w.m_Decoder.ReadItem(&source), 0);
+        QVCGlobalBlock target(kItemSoundBlock, w.m_Decoder.GetBlockSize(0));
+        ASSERT_EQ(converter.Convert(QVCMediaTag("PCM"), &w.m_Decoder, &source, &target), 0);
+        EXPECT_EQ(target.GetSize(), decoded);
+    }
+}
+
 TEST(WaveConverter, ConvertsRiffToPcmOnly) {
     QVCAcmConverter converter;
     EXPECT_EQ(converter.CanConvert(RiffTag(), QVCMediaTag("PCM"), nullptr), 1);
