@@ -64,6 +64,12 @@ bool Playable(const Rates& f) {
     return f.m_Rate > 0 && f.m_ByteRate > 0 && f.m_Align > 0;
 }
 
+// PCM is played in whole frames: a piece of a frame is not sound. Other formats keep every byte.
+u32 WholeFrames(const u8* format, u32 bytes) {
+    const u32 align = LittleEndian16(format + 12);
+    return LittleEndian16(format) == kFormatPcm && align > 0 ? bytes - bytes % align : bytes;
+}
+
 } // namespace
 
 bool WaveUsesDirectSound() {
@@ -186,6 +192,7 @@ u16 QVCWaveDecoder::ReadChunks() {
     if (!m_FileFormat) return kWaveNoFormat;
     if (!haveData) return kWaveBadChunk;
     if (!Playable(RatesOf(m_FileFormat.get()))) return kWaveNotWave;
+    m_DataSize = WholeFrames(m_FileFormat.get(), m_DataSize);
     if (!haveFact && m_DataSize > 0) m_SampleCount = SamplesForBytes(RatesOf(m_FileFormat.get()), m_DataSize);
     return 0;
 }
@@ -385,7 +392,8 @@ u16 QVCAcmConverter::Convert(const QVCMediaTag&, QVCDecoder*, QVCStoreItem* sour
 u16 QVCAcmConverter::ConvertBlock(const QVCBlockLock& source, const QVCBlockLock& target) {
     m_Produced = m_Consumed = 0;
     const u32 capacity = target.GetSize();
-    const u32 n = std::min(source.GetSize(), capacity);
+    const u32 most = std::min(source.GetSize(), capacity);
+    const u32 n = m_Source ? WholeFrames(m_Source, most) : most;
     if (source.GetSize() == 0) return 0;
     if (!m_NeedsConversion) {
         std::memcpy(target.GetData(), source.GetData(), n);

@@ -289,6 +289,35 @@ TEST_F(AniSourceTest, SoundGoesToTheFramesSoundBlockAndAnEmptyPictureKeepsTheLas
     EXPECT_EQ(ReadFrame(), kAniNoMoreFrames);
 }
 
+// A frame's PCM sound that ends inside a sound frame gives the channel its whole frames only.
+TEST_F(AniSourceTest, PcmSoundOfAFrameGoesInWholeFrames) {
+    struct Case {
+        u16 channels;
+        u16 bits;
+        u32 bytes;
+        u32 played;
+    } cases[] = {{1, 16, 7, 6}, {2, 16, 10, 8}, {2, 8, 5, 4}, {1, 8, 5, 5}, {2, 16, 3, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " x " << c.bits << " bits, " << c.bytes << " bytes");
+        const u16 align = static_cast<u16>(c.channels * c.bits / 8);
+        AniSpec spec;
+        spec.format = WriteWaveFormat({1, c.channels, 11025, 11025u * align, align, c.bits, {}, true});
+        AniFrameSpec frame;
+        for (u32 i = 0; i < c.bytes; ++i) frame.sound.push_back(static_cast<u8>(i + 1));
+        spec.frames.push_back(frame);
+        ASSERT_EQ(Open(WriteAni(spec)), 0);
+        QVCGlobalBlock sound(kItemSoundBlock, m_Source.GetBlockSize(0));
+        m_Frame.m_SoundBlock = &sound;
+        ASSERT_EQ(ReadFrame(), 0);
+        ASSERT_EQ(sound.GetSize(), c.played);
+        QVCBlockLock lock(&sound);
+        EXPECT_EQ(Bytes(lock.GetBytes(), lock.GetBytes() + c.played),
+                  Bytes(frame.sound.begin(), frame.sound.begin() + c.played));
+        m_Frame.m_SoundBlock = nullptr;
+        m_Source.Close(0);
+    }
+}
+
 TEST_F(AniSourceTest, OverlayFramesShowTheTargetThroughTransparentPixels) {
     m_Host.m_Transparent = 250;
     AniSpec spec;

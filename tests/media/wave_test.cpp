@@ -5,6 +5,7 @@
 #include "memory_stream.h"
 #include "riff_writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -131,9 +132,45 @@ TEST(WaveDecoder, SixteenBitStereoWithFactAndOddChunks) {
     EXPECT_EQ(w.Info(kInfoWaveChannels), 2u);
     EXPECT_EQ(w.Info(kInfoWaveBits), 16u);
     EXPECT_EQ(w.Info(kInfoWaveFileBytesPerBlock), 8820u);
-    EXPECT_EQ(w.Info(kInfoItemCount), 2u);
+    EXPECT_EQ(w.Info(kInfoItemCount), 1u) << "the half frame after the last whole one is not sound";
     EXPECT_EQ(ReadNext(w.m_Decoder), Ramp(8820));
-    EXPECT_EQ(ReadNext(w.m_Decoder).size(), 2u);
+    EXPECT_TRUE(ReadNext(w.m_Decoder).empty());
+}
+
+// PCM data that ends inside a frame: every block handed out holds whole frames, silence after the last.
+TEST(WaveDecoder, PcmHandsOutWholeFramesOnly) {
+    struct Case {
+        u16 channels;
+        u16 bits;
+        u32 bytes;
+    } cases[] = {{1, 16, 1001}, {2, 16, 8823}, {2, 16, 4410 * 4 + 6}, {2, 8, 3001}, {1, 16, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " x " << c.bits << " bits, " << c.bytes << " bytes");
+        const u16 align = static_cast<u16>(c.channels * c.bits / 8);
+        WaveFile w(WriteRiff("WAVE", {{"fmt ", WriteWaveFormat({1, c.channels, 22050, 22050u * align, align,
+                                                                c.bits, {}, true})},
+                                      {"data", Ramp(c.bytes)}}));
+        ASSERT_EQ(w.m_Decoder.Open(), 0);
+        const u32 whole = c.bytes - c.bytes % align;
+        const u32 block = w.Info(kInfoWaveFileBytesPerBlock);
+        EXPECT_EQ(w.Info(kInfoItemCount), (whole + block - 1) / block);
+        Bytes all;
+        for (u32 n = 0; n <= w.Info(kInfoItemCount); ++n) {
+            QVCGlobalBlock item(kItemSoundBlock, block);
+            ASSERT_EQ(w.m_Decoder.ReadItem(&item), 0);
+            EXPECT_EQ(item.GetSize() % align, 0u) << "block " << n;
+            QVCBlockLock lock(&item);
+            all.insert(all.end(), lock.GetBytes(), lock.GetBytes() + item.GetSize());
+            if (item.GetSize() < block) {
+                const u8 silence = c.bits == 8 ? 0x80 : 0;
+                EXPECT_TRUE(std::all_of(lock.GetBytes() + item.GetSize(), lock.GetBytes() + block,
+                                        [&](u8 b) { return b == silence; }))
+                    << "after the last whole frame, block " << n;
+            }
+        }
+        EXPECT_EQ(all, Ramp(whole));
+        EXPECT_TRUE(w.m_Decoder.AtEnd());
+    }
 }
 
 TEST(WaveDecoder, CorrectsTheRoundedAdpcmRates) {
@@ -197,10 +234,11 @@ TEST(WaveDecoder, BlocksAreNoLargerThanTheData) {
     f.align = 4;
     WaveFile w(WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(f)}, {"data", Ramp(10)}}));
     ASSERT_EQ(w.m_Decoder.Open(), 0);
-    EXPECT_EQ(w.Info(kInfoWaveFileBytesPerBlock), 12u);
-    EXPECT_EQ(w.m_Decoder.GetBlockSize(0), 12u);
+    // The two whole frames of the ten bytes.
+    EXPECT_EQ(w.Info(kInfoWaveFileBytesPerBlock), 8u);
+    EXPECT_EQ(w.m_Decoder.GetBlockSize(0), 8u);
     EXPECT_EQ(w.Info(kInfoItemCount), 1u);
-    EXPECT_EQ(ReadNext(w.m_Decoder), Ramp(10));
+    EXPECT_EQ(ReadNext(w.m_Decoder), Ramp(8));
 
     // An MS ADPCM file shorter than one 200 ms block: one whole ADPCM block, decoded to its samples.
     WaveFile a(
