@@ -303,7 +303,8 @@ TEST_F(AniSourceTest, PcmSoundOfAFrameGoesInWholeFrames) {
         AniSpec spec;
         spec.format = WriteWaveFormat({1, c.channels, 11025, 11025u * align, align, c.bits, {}, true});
         AniFrameSpec frame;
-        for (u32 i = 0; i < c.bytes; ++i) frame.sound.push_back(static_cast<u8>(i + 1));
+        for (u32 i = 0; i < c.bytes; ++i)
+            frame.sound.push_back(static_cast<u8>(i + 1));
         spec.frames.push_back(frame);
         ASSERT_EQ(Open(WriteAni(spec)), 0);
         QVCGlobalBlock sound(kItemSoundBlock, m_Source.GetBlockSize(0));
@@ -374,7 +375,8 @@ TEST_F(AniSourceTest, RunsAcrossRowsDecodeWhateverTheyCover) {
         {"solid 101 x 200", 101, 200, [](int, int) { return u8{7}; }},
         {"solid 1 x 300", 1, 300, [](int, int) { return u8{9}; }},
         {"solid 5 x 500", 5, 500, [](int, int) { return u8{3}; }},
-        {"bands 101 x 120", 101, 120, [](int x, int y) { return static_cast<u8>((y * 101 + x) / 250 % 2 + 1); }},
+        {"bands 101 x 120", 101, 120,
+         [](int x, int y) { return static_cast<u8>((y * 101 + x) / 250 % 2 + 1); }},
         {"solid 100 x 200, no skip", 100, 200, [](int, int) { return u8{4}; }},
     };
     for (const Case& c : cases) {

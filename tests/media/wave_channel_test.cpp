@@ -734,7 +734,8 @@ Bytes ReadHostFile(const std::string& path) {
     Bytes b;
     if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
         int c;
-        while ((c = std::fgetc(f)) != EOF) b.push_back(static_cast<u8>(c));
+        while ((c = std::fgetc(f)) != EOF)
+            b.push_back(static_cast<u8>(c));
         std::fclose(f);
     }
     return b;
@@ -886,10 +887,10 @@ TEST_F(SoxTest, OddBlocksDecodeAsSoxDecodesThem) {
 // Every sample the encoder's own decoder gives is played, in order, with nothing in between, on both outputs.
 TEST_P(ChannelTest, AdpcmOfOtherEncodersPlaysAsTheirDecodersDecodeIt) {
     const ForeignAdpcm cases[] = {
-        {"sox stereo 22050 Hz", false, 22050, 2}, {"sox mono 22050 Hz, rate rounded up", false, 22050, 1},
-        {"sox mono 11025 Hz", false, 11025, 1},   {"FFmpeg mono 22050 Hz", true, 22050, 1},
+        {"sox stereo 22050 Hz", false, 22050, 2},   {"sox mono 22050 Hz, rate rounded up", false, 22050, 1},
+        {"sox mono 11025 Hz", false, 11025, 1},     {"FFmpeg mono 22050 Hz", true, 22050, 1},
         {"FFmpeg stereo 22050 Hz", true, 22050, 2}, {"FFmpeg mono 44100 Hz", true, 44100, 1},
-        {"FFmpeg mono 11025 Hz", true, 11025, 1}, {"FFmpeg stereo 8000 Hz", true, 8000, 2},
+        {"FFmpeg mono 11025 Hz", true, 11025, 1},   {"FFmpeg stereo 8000 Hz", true, 8000, 2},
     };
     if (kSox == nullptr || kFfmpeg == nullptr) GTEST_SKIP() << "the cross-check needs sox and ffmpeg";
     for (const ForeignAdpcm& c : cases) {
@@ -902,7 +903,8 @@ TEST_P(ChannelTest, AdpcmOfOtherEncodersPlaysAsTheirDecodersDecodeIt) {
         plat::PumpAudio();
         m_Capture.Clear();
         ASSERT_EQ(player.Play(), 0);
-        for (int i = 0; i < 400 && !player.m_Finished; ++i) Step();
+        for (int i = 0; i < 400 && !player.m_Finished; ++i)
+            Step();
         EXPECT_TRUE(player.m_Finished);
         Step(300);
         player.m_Channel.Close(1);
@@ -910,7 +912,8 @@ TEST_P(ChannelTest, AdpcmOfOtherEncodersPlaysAsTheirDecodersDecodeIt) {
         EXPECT_GT(fixture.decoded.size(), c.rate * c.channels);
         const std::size_t n = std::min(played.size(), fixture.decoded.size());
         std::size_t first = 0;
-        while (first < n && played[first] == fixture.decoded[first]) ++first;
+        while (first < n && played[first] == fixture.decoded[first])
+            ++first;
         EXPECT_EQ(first, fixture.decoded.size()) << "the first sample that differs, of " << played.size();
     }
 }

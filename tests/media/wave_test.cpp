@@ -147,9 +147,10 @@ TEST(WaveDecoder, PcmHandsOutWholeFramesOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.channels << " x " << c.bits << " bits, " << c.bytes << " bytes");
         const u16 align = static_cast<u16>(c.channels * c.bits / 8);
-        WaveFile w(WriteRiff("WAVE", {{"fmt ", WriteWaveFormat({1, c.channels, 22050, 22050u * align, align,
-                                                                c.bits, {}, true})},
-                                      {"data", Ramp(c.bytes)}}));
+        WaveFile w(WriteRiff(
+            "WAVE",
+            {{"fmt ", WriteWaveFormat({1, c.channels, 22050, 22050u * align, align, c.bits, {}, true})},
+             {"data", Ramp(c.bytes)}}));
         ASSERT_EQ(w.m_Decoder.Open(), 0);
         const u32 whole = c.bytes - c.bytes % align;
         const u32 block = w.Info(kInfoWaveFileBytesPerBlock);
@@ -321,7 +322,7 @@ TEST(WaveConverter, DirectSoundBlocksHoldWhatTheirAdpcmDecodesTo) {
         u16 align;
         u32 byteRate;
     } cases[] = {{22050, 1, 1024, 16000}, {44100, 1, 1024, 16000}, {22050, 2, 1024, 16000},
-                 {8000, 2, 1024, 16000},  {22050, 1, 512, 11156},   {11025, 1, 256, 5645}};
+                 {8000, 2, 1024, 16000},  {22050, 1, 512, 11156},  {11025, 1, 256, 5645}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " channels, " << c.byteRate);
         const u16 spb = static_cast<u16>((c.align - 7 * c.channels) * 2 / c.channels + 2);
