@@ -378,6 +378,19 @@ TEST_F(VideoTest, NoDeviceAndDamagedFiles) {
     EXPECT_EQ(VideoNameTable().GetCount(), 0);
 }
 
+// Without FFmpeg's libraries a video is reported with the device's error and plays nothing.
+TEST_F(VideoTest, WithoutTheVideoLibrariesAVideoIsReported) {
+    Clip("L.avi", 8);
+    plat::MciSetFfmpegFolder(m_World.m_Drive.HostPath("no-libraries").c_str());
+    QVCBasePlayVideoAction* play = Play("L");
+    plat::MciSetFfmpegFolder(nullptr);
+    ASSERT_NE(play->GetVideo(), nullptr);
+    EXPECT_EQ(play->GetVideo()->m_Device, 0u);
+    EXPECT_EQ(m_World.Shown("MCI error opening file Q:\\DATA\\L.avi: The video device cannot be loaded"), 1);
+    EXPECT_EQ(play->Execute(), 1);
+    EXPECT_FALSE(play->GetVideo()->IsPlaying());
+}
+
 // A play action set up without a window number or panel id keeps no resource; the copier shares the
 // resource and the comparers follow their rules.
 TEST_F(VideoTest, ActionSetupCopiesAndComparisons) {
