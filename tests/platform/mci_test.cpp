@@ -232,12 +232,12 @@ TEST_F(MciTest, FramesAreDrawnInTheGivenPalette) {
     DeleteObject(palette);
 }
 
-// Columns of red and cyan, one pixel wide, keep their colours in every codec: a palettised frame (QuickTime
-// Graphics, raw 8-bit, MS RLE) goes through its own palette, and an entry of the program palette that names
-// a static colour counts as that colour.
+// Columns of red and cyan, one pixel wide, over a red bottom half keep their colours in every codec: a
+// palettised frame (QuickTime Graphics, raw 8-bit, MS RLE) goes through its own palette, and an entry of the
+// program palette that names a static colour counts as that colour.
 TEST_F(MciTest, ColumnsKeepTheirColoursInThePaletteGiven) {
-    const std::string columns =
-        "format=rgb24,geq=r='if(mod(X,2),0,255)':g='if(mod(X,2),255,0)':b='if(mod(X,2),255,0)'";
+    const std::string cyan = "(mod(X,2)*lt(Y,H/2))";
+    const std::string columns = "format=rgb24,geq=r='255-255*" + cyan + "':g='255*" + cyan + "':b='255*" + cyan + "'";
     const std::string toPalette = ",split[a][b];[a]palettegen[p];[b][p]paletteuse";
     const struct {
         const char* file;
@@ -254,10 +254,11 @@ TEST_F(MciTest, ColumnsKeepTheirColoursInThePaletteGiven) {
         SCOPED_TRACE(c.file);
         std::string element;
         if (c.codec == nullptr) {
-            std::vector<u8> row(kWidth);
-            for (int x = 0; x < kWidth; ++x)
-                row[x] = static_cast<u8>(x % 2);
-            m_drive.Write(c.file, testsupport::WriteRleAvi(kWidth, kHeight, kFrames, {0xFF0000, 0x00FFFF}, row));
+            std::vector<std::vector<u8>> rows(kHeight, std::vector<u8>(kWidth, 0));
+            for (int y = 0; y < kHeight / 2; ++y)
+                for (int x = 1; x < kWidth; x += 2)
+                    rows[y][x] = 1;
+            m_drive.Write(c.file, testsupport::WriteRleAvi(kWidth, kHeight, kFrames, {0xFF0000, 0x00FFFF}, rows));
             element = m_drive.Path(c.file);
         } else {
             VideoSpec spec;
@@ -276,7 +277,7 @@ TEST_F(MciTest, ColumnsKeepTheirColoursInThePaletteGiven) {
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
                 const PaletteEntry& e = screen->Entry(screen->PixelAt(at.left + x, at.top + y));
-                const bool red = x % 2 == 0;
+                const bool red = x % 2 == 0 || y >= kHeight / 2;
                 if (e.red != (red ? 255 : 0) || e.green != (red ? 0 : 255) || e.blue != (red ? 0 : 255)) ++wrong;
             }
         EXPECT_EQ(wrong, 0) << "of " << kWidth * kHeight << " pixels";

@@ -36,7 +36,7 @@ Bytes List(const std::string& type, const std::vector<Bytes>& chunks) {
 } // namespace
 
 std::string WriteRleAvi(int w, int h, int frames, const std::vector<std::uint32_t>& palette,
-                        const std::vector<std::uint8_t>& row) {
+                        const std::vector<std::vector<std::uint8_t>>& rows) {
     Bytes avih;
     for (std::uint32_t v : {100000u, 0u, 0u, 0x10u, std::uint32_t(frames), 0u, 1u, 0u, std::uint32_t(w),
                             std::uint32_t(h), 0u, 0u, 0u, 0u})
@@ -57,9 +57,10 @@ std::string WriteRleAvi(int w, int h, int frames, const std::vector<std::uint32_
         const std::uint32_t c = i < static_cast<int>(palette.size()) ? palette[i] : 0;
         strf.insert(strf.end(), {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), 0});
     }
-    // Each row as runs of one index, then the end of the row; the end of the picture last.
+    // Each row from the bottom as runs of one index, then the end of the row; the end of the picture last.
     Bytes frame;
-    for (int y = 0; y < h; ++y) {
+    for (int y = h - 1; y >= 0; --y) {
+        const std::vector<std::uint8_t>& row = rows[y];
         for (int x = 0; x < w;) {
             int run = 1;
             while (x + run < w && run < 255 && row[x + run] == row[x])
@@ -95,7 +96,7 @@ std::string WriteRleAvi(int w, int h, int frames) {
     palette[20] = 0x00FF00;
     std::vector<std::uint8_t> row(w, 10);
     std::fill(row.begin() + w / 2, row.end(), 20);
-    return WriteRleAvi(w, h, frames, palette, row);
+    return WriteRleAvi(w, h, frames, palette, std::vector<std::vector<std::uint8_t>>(h, row));
 }
 
 } // namespace testsupport
