@@ -372,8 +372,13 @@ struct Device {
             const i64 sy = static_cast<i64>(y) * frame->height / height;
             const u8* from = frame->data[0] + sy * frame->linesize[0];
             u8* to = pixels.data() + static_cast<std::size_t>(height - 1 - y) * stride;
-            for (i32 x = 0; x < width; ++x)
-                to[x] = frameMap[from[static_cast<i64>(x) * frame->width / width]];
+            if (frame->width == width) {
+                for (i32 x = 0; x < width; ++x)
+                    to[x] = frameMap[from[x]];
+            } else {
+                for (i32 x = 0; x < width; ++x)
+                    to[x] = frameMap[from[static_cast<i64>(x) * frame->width / width]];
+            }
         }
         havePicture = true;
     }
