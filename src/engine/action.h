@@ -84,6 +84,7 @@ public:
 
     const QVCActionName& GetType() const { return m_Type; }
     const QVCResourceTypeName& GetResourceType() const { return m_ResourceType; }
+    void SetResourceType(const QVCResourceTypeName& type) { m_ResourceType = type; }
     QVCBaseObject* GetOwner() const { return m_Owner; }
     void SetOwner(QVCBaseObject* owner) { m_Owner = owner; }
     u16 IsCopy() const { return m_Copy; }

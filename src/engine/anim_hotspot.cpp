@@ -193,7 +193,8 @@ i16 QVCAnimHotspot::OnClick(const QVCPoint* point, u16 flags) {
     }
     if (TestStyle(kStyleLoadOnDemand) && !LoadAnimation()) return 0;
     if (!HostIsThere()) return 0;
-    if (m_Animation->HasFinished() || point == nullptr || !m_Rect.Contains(*point)) return 1;
+    // An animation played to its end (by this hotspot, or by another action of its resource) starts again.
+    if (point == nullptr || !m_Rect.Contains(*point)) return 1;
     if (!m_Animation->IsAtStart()) m_Animation->RewindAnimation();
     if (!m_Animation->Trigger(0)) {
         ReleaseOnDemand();
@@ -212,10 +213,21 @@ i16 QVCAnimHotspot::OnTimer(const QVCTimerMessage* /*message*/) {
         if (m_Animation->Trigger(0)) return 1;
     }
     StopTiming();
+    RepaintDrawnArea();
     ReleaseOnDemand();
     EndPlayingBusy();
     FireEvent(OnFinishHandle(), 0);
     return 1;
+}
+
+void QVCAnimHotspot::RepaintDrawnArea() {
+    if (m_Animation == nullptr || m_Host == nullptr || FindHost() != m_Host) return;
+    const QVCRect area = m_Animation->GetDrawnArea();
+    if (area.IsEmpty()) return;
+    // The host is the hotspot itself, which draws on its panel, or the panel of another page.
+    auto* panel = dynamic_cast<QVCPanelObject*>(m_Host);
+    if (panel == nullptr) panel = GetPanel();
+    if (panel != nullptr) panel->InvalidateArea(area);
 }
 
 i16 QVCAnimHotspot::Rewind() {

@@ -43,6 +43,8 @@ private:
     void BeginPlayingBusy();
     void EndPlayingBusy();
     void ReleaseOnDemand();
+    // The host shows again what lies where the animation's frames were drawn.
+    void RepaintDrawnArea();
     // Where the animation plays: the hotspot, or with PlayInChild a panel of the target page; null when
     // that page is not open.
     QVCObject* FindHost();

@@ -375,21 +375,30 @@ bool QVCChangePageAction::Refill(QVCPage* page, QVCPageDefinition* target) {
         // The main window keeps its place and size; the windows of other pages follow their definition.
         if ((newExtent != oldExtent || templateChanged) && window != product.GetMainWindow() &&
             plat::IsWindow(window)) {
-            QVCRect placement;
-            page->GetPlacement(&placement);
-            const QVCPoint at = page->GetDefinitionPosition();
-            const i32 caption = page->GetCaptionHeight();
-            const i32 x = at.x + placement.left, y = at.y + placement.top;
-            const i32 w = newExtent.cx, h = newExtent.cy + caption;
-            plat::Rect newRect{x, y, x + w, y + h};
-            if (const plat::WindowHandle parent = plat::GetParent(window); parent != plat::kNoWindow) {
-                plat::Point origin{0, 0};
-                plat::ClientToScreen(parent, &origin);
-                newRect = plat::Rect{x + origin.x, y + origin.y, x + origin.x + w, y + origin.y + h};
+            // A child window moves in its parent's client coordinates, any other on the screen.
+            plat::Point parentOrigin{0, 0};
+            if (static_cast<u32>(plat::GetWindowLong(window, plat::GWL_STYLE)) & plat::WS_CHILD)
+                plat::ClientToScreen(plat::GetParent(window), &parentOrigin);
+            plat::Point at; // the window's new place on the screen
+            const bool caption = page->HasCaption() != 0 && first != nullptr;
+            if (caption) {
+                // A page with a caption stays where it is over the first page (it may have been dragged).
+                target->m_Position = page->GetOffsetTo(first);
+                at = plat::Point{target->m_Position.x, target->m_Position.y};
+                plat::ClientToScreen(first->GetWindow(), &at);
+            } else {
+                QVCRect placement;
+                page->GetPlacement(&placement);
+                const QVCPoint position = page->GetDefinitionPosition();
+                at = plat::Point{position.x + placement.left + parentOrigin.x,
+                                 position.y + placement.top + parentOrigin.y};
             }
+            const QVCSize size = page->GetFrameSize(newExtent);
+            const plat::Rect newRect{at.x, at.y, at.x + size.cx, at.y + size.cy};
             const bool insideFirst =
-                first != nullptr && caption == 0 && Inside(newRect, ScreenRectOf(first->GetWindow()));
-            plat::MoveWindow(window, x, y, w, h, !insideFirst);
+                first != nullptr && !caption && Inside(newRect, ScreenRectOf(first->GetWindow()));
+            plat::MoveWindow(window, at.x - parentOrigin.x, at.y - parentOrigin.y, size.cx, size.cy,
+                             !insideFirst);
             if (insideFirst && !Inside(oldWindowRect, newRect)) {
                 for (QVCListNode* n = product.GetPageList().GetHeadNode(); n != nullptr; n = n->m_Next) {
                     QVCPage* open = QVCPageList::ItemOf(n);

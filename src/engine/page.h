@@ -89,6 +89,9 @@ public:
     // The window and the page's screen rectangle (its client area on the screen).
     virtual plat::WindowHandle GetWindow() { return m_Window; }
     virtual QVCRect GetRect();
+    // The size of the page's window for an extent: the extent and the frame the page type draws round it.
+    virtual QVCSize GetFrameSize(const QVCSize& extent) { return extent; }
+    u16 HasCaption() const { return m_HasCaption; }
 
     QVCPageDefinition* GetPageDefinition() const { return m_Definition; }
     QVCPageDefinition* SetDefinition(QVCPageDefinition* definition);

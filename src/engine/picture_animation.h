@@ -6,6 +6,7 @@
 
 #include "engine/action.h"
 #include "foundation/point.h"
+#include "foundation/rect.h"
 
 class QVCPictureAnimationAction : public QVCAction {
 public:
@@ -34,6 +35,9 @@ public:
     virtual void StopAtStart() = 0;
     virtual void PauseAnimation() = 0;
     virtual void ReleaseAnimation() = 0;
+    // The area of the host (its slate's coordinates) that the frames drawn since the animation last started
+    // covered; empty when none was drawn.
+    virtual QVCRect GetDrawnArea() { return QVCRect(); }
 };
 
 // A new picture animation: from the installed factory, else the action registered as "PlayPics" when it is

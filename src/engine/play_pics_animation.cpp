@@ -4,6 +4,7 @@
 #include "engine/resource.h"
 #include "foundation/registry.h"
 #include "media/media_actions.h"
+#include "media/media_resource.h"
 
 #include <new>
 
@@ -66,6 +67,10 @@ public:
         if (QVCResource* r = m_Pics->Resource()) r->Pause();
     }
     void ReleaseAnimation() override { m_Pics->Release(); }
+    QVCRect GetDrawnArea() override {
+        const auto* animation = dynamic_cast<const aniRes*>(m_Pics->Resource());
+        return animation ? animation->GetDrawnArea() : QVCRect();
+    }
 
 private:
     EnginePics* m_Pics; // owned

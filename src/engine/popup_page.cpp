@@ -202,15 +202,20 @@ void QVCPopupPage::GetPlacement(QVCRect* out) {
         QVCPoint((out->Width() - extent.cx) >> 1, (out->Height() - extent.cy - m_CaptionHeight) >> 1);
 }
 
+QVCSize QVCPopupPage::GetFrameSize(const QVCSize& extent) {
+    const i32 border = GetBorderWidth();
+    return QVCSize{extent.cx + border, extent.cy + m_CaptionHeight + border};
+}
+
 plat::WindowHandle QVCPopupPage::CreateFrameWindow(QVCPage* parent) {
     QVCSize extent;
     GetExtent(&extent);
-    const i32 border = GetBorderWidth();
+    const QVCSize size = GetFrameSize(extent);
     QVCRect placement;
     GetPlacement(&placement);
     const QVCPoint at = GetDefinitionPosition();
-    return OpenPageWindow(QVCString(), placement.left + at.x, placement.top + at.y, extent.cx + border,
-                          extent.cy + m_CaptionHeight + border, parent ? parent->GetWindow() : plat::kNoWindow,
+    return OpenPageWindow(QVCString(), placement.left + at.x, placement.top + at.y, size.cx, size.cy,
+                          parent ? parent->GetWindow() : plat::kNoWindow,
                           m_Definition ? m_Definition->m_TransitionIn : 0, &m_AnimationPoint, m_OpenValue);
 }
 

@@ -60,6 +60,8 @@ public:
     i16 FrameHitTest(const QVCPoint* screenPoint) override;
     i16 Open() override;
     u16 CanBeActive() override { return !m_NoActivate; }
+    // The extent with the caption bar above it and the shadow on its right and bottom.
+    QVCSize GetFrameSize(const QVCSize& extent) override;
 
     // The popup passes to another owner: a new frame window replaces the old one without an "on_close".
     void Reparent(QVCPage* newOwner);
@@ -68,7 +70,6 @@ public:
 
     i32 GetCaptionBarHeight() const { return m_CaptionHeight; }
     i32 GetCloseBoxWidth() const { return m_CloseBoxWidth; }
-    u16 HasCaption() const { return m_HasCaption; }
     QVCPoint GetAnimationPoint() const { return m_AnimationPoint; }
     // The area of the window (client coordinates) that a strip of the shadow covers: 0 right, 1 bottom; and
     // the corners beside them, where the window shows what lies under it: 2 top right, 3 bottom left.

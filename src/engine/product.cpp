@@ -24,9 +24,12 @@
 #include "graphics/display_host.h"
 #include "platform/window/window_manager.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -150,11 +153,13 @@ i32 ReadStartOption(char* commandLine) {
     const char* p = found + 7;
     while (*p == ' ' || *p == '\t' || *p == '\n')
         ++p;
-    // The number runs to the next blank, "/", "\" or the end; its leading digits count.
-    char number[16] = {};
-    for (int i = 0; i < 15 && *p && !std::strchr(" \t\n/\\", *p); ++i, ++p)
-        number[i] = *p;
-    const i32 entry = std::atoi(number);
+    // The number runs to the next blank, "/", "\" or the end; its leading digits count, and one too large
+    // for 32 bits is held at the limit, which no start entry reaches.
+    std::string number;
+    while (*p && !std::strchr(" \t\n/\\", *p))
+        number += *p++;
+    const long long value = std::strtoll(number.c_str(), nullptr, 10);
+    const i32 entry = static_cast<i32>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
     return entry == 0 ? 1 : entry;
 }
 

@@ -205,8 +205,9 @@ i16 QVCResourceController::OnMouseMove(const QVCPoint* point) {
 
 i16 QVCResourceController::DrawAt(QVCSlate* slate, QVCPoint origin, const QVCDibHandle& bitmap, i32 width) {
     const QVCSize size = BitmapSize(bitmap);
+    if (size.cx <= 0 || size.cy <= 0) return 0; // no picture to draw: the drawing fails
     const i32 w = width < 0 ? size.cx : std::min(width, size.cx);
-    if (w <= 0) return 1;
+    if (w <= 0) return 1; // an empty bar
     const QVCRect dest(m_Rect.left + origin.x, m_Rect.top + origin.y, m_Rect.left + origin.x + w,
                        m_Rect.top + origin.y + size.cy);
     return DrawBitmapAt(&dest, QVCPoint(0, 0), &bitmap, slate, 0);

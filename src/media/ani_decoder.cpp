@@ -19,8 +19,16 @@ constexpr u32 kRectanglesSize = 16;
 constexpr u32 kFrameHeaderSize = 28;
 constexpr u32 kMinFormat = 18;
 constexpr i32 kMaxSide = 32767;
-// One run of the picture code writes at most 127 pixels from two bytes.
-constexpr u64 kMostPixelsPerByte = 64;
+constexpr u64 kLongestRun = 127;
+
+// The most output `size` bytes of picture code can reach. Per two bytes nothing covers more than a repeat
+// run of 127; where rows end in a 2-byte skip, a run also covers the skip of every row end it reaches, at
+// most one for each rowWidth pixels of the run, rounded up. A frame larger than that is not a picture of
+// its data and is refused before its slate is made, so the work stays within a fixed multiple of the data.
+u64 MostOutput(u32 size, u32 rowWidth, bool skip) {
+    const u64 perRun = kLongestRun + (skip ? 2 * ((kLongestRun + rowWidth - 1) / rowWidth) : 0);
+    return u64{size / 2} * perRun;
+}
 
 QVCRect RectAt(const u8* p) {
     return QVCRect(LittleEndian16(p), LittleEndian16(p + 2), LittleEndian16(p + 4), LittleEndian16(p + 6));
@@ -350,8 +358,7 @@ u16 QVCAniDecoder::DecodePicture(const u8* picture, u32 size, QVCBitmapItem* tar
     const u32 even = (static_cast<u32>(width) + 1) & ~1u;
     const bool skip = even % 4 != 0;
     const u64 output = u64{skip ? even + 2 : even} * static_cast<u32>(height);
-    // A picture larger than its data could ever fill is not a picture of this file.
-    if (output > u64{size} * kMostPixelsPerByte) return Record(kMediaBadHeader);
+    if (output > MostOutput(size, even, skip)) return Record(kMediaBadHeader);
     const i32 left = m_FrameRect.left + m_Origin.x;
     const i32 top = m_FrameRect.top + m_Origin.y;
     QVCOffscreenSlate slate(width, height, left, top, 1, 0);

@@ -334,6 +334,7 @@ void aniRes::DrawFrame(QVCSlate* slate) {
     QVCOffscreenSlate picture(bitmap);
     const QVCRect whole = picture.GetLogicalRect();
     slate->CopyFrom(&picture, &whole, &rect, 0);
+    m_Drawn = m_Drawn.Union(plat::Rect{rect.left, rect.top, rect.right, rect.bottom});
 }
 
 u16 aniRes::ReadFrame(QVCSlate* slate, bool draw) {
@@ -363,6 +364,7 @@ bool aniRes::ReadWhileDry(QVCSlate* slate, u32 end, bool stuck) {
 
 i16 aniRes::Play(QVCAction* user) {
     m_CurrentUser = user;
+    m_Drawn = plat::Rect{};
     QVCSlate* slate = nullptr;
     if (!BeginDrawing(slate)) {
         EndDrawing(slate);

@@ -104,6 +104,8 @@ public:
     // Where the next frame header lies, not beyond the file's size.
     u32 NextHeaderOffset();
     u32 GetFileSize();
+    // The area of the owner's slate that the frames drawn since the last Play covered.
+    QVCRect GetDrawnArea() const { return QVCRect(m_Drawn.left, m_Drawn.top, m_Drawn.right, m_Drawn.bottom); }
 
 private:
     // The lead-in frames and one more, at least 2.
@@ -134,6 +136,7 @@ private:
     i32 m_EndValue = kAniNoOverlay;
     QVCAnimFrame m_Frame;
     QVCSoundBlock* m_SoundBlock = nullptr;
+    plat::Rect m_Drawn;
 };
 
 // The registered resource types.

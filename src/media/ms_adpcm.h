@@ -21,3 +21,8 @@ inline u16 DecodeMsAdpcm(const QVCAdpcmFormat& format, const u8* source, u32 siz
                          u16 outBits, u32& produced) {
     return plat::DecodeMsAdpcmBlocks(format, source, size, target, capacity, outBits, produced) ? 0 : 10010;
 }
+
+// The bytes of 16-bit PCM that `size` bytes of blocks decode to.
+inline u32 AdpcmDecodedSize(const QVCAdpcmFormat& format, u32 size) {
+    return plat::MsAdpcmDecodedSize(format, size);
+}

@@ -90,9 +90,9 @@ const QVCActionName& SeekVideoActionType() {
     return Handle(2);
 }
 
-QVCAction* CreateVideoAction(const QVCActionName& type) {
+QVCAction* CreateVideoAction(const QVCActionName& type, const QVCResourceTypeName* resourceType) {
     QVCAction* action = CreateActionByType(type);
-    if (auto* play = dynamic_cast<QVCBasePlayVideoAction*>(action)) play->SetResourceType(VideoResType());
+    if (action != nullptr) action->SetResourceType(resourceType != nullptr ? *resourceType : VideoResType());
     return action;
 }
 
@@ -235,7 +235,11 @@ bool QVCBasePlayVideoAction::Setup(const QVCString& name, i32 from, i32 to, i16 
     m_Spare = spare;
     m_Zoom = zoom;
     m_FullScreen = fullScreen;
-    if (objectWindow == 0 || panelId == 0) return false;
+    if (objectWindow == 0 || panelId == 0) {
+        // An earlier set-up's resource is not kept.
+        Release(this, m_Resource);
+        return false;
+    }
     m_ObjectWindow = objectWindow;
     m_PanelId = panelId;
     if (m_Repeat == 0 || m_Repeat == -1) m_Repeat = 1;

@@ -40,7 +40,6 @@ public:
     // Copies what the copier copies, and becomes a user of the resource.
     void CopyFrom(const QVCBasePlayVideoAction& source);
     QVCDigitalVideo* GetVideo() const { return m_Resource; }
-    void SetResourceType(const QVCResourceTypeName& type) { m_ResourceType = type; }
 
     QVCDigitalVideo* m_Resource = nullptr;
     QVCNameString m_ResourceName;
@@ -95,5 +94,6 @@ public:
 const QVCActionName& PlayVideoActionType();
 const QVCActionName& StopVideoActionType();
 const QVCActionName& SeekVideoActionType();
-// A new action of the type, with the video resource type; null when it cannot be made.
-QVCAction* CreateVideoAction(const QVCActionName& type);
+// A new action of the type for resources of the resource type ("videoRes" when not given); null when it
+// cannot be made.
+QVCAction* CreateVideoAction(const QVCActionName& type, const QVCResourceTypeName* resourceType = nullptr);

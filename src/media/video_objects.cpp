@@ -137,9 +137,9 @@ i16 QVCVideoController::Prepare() {
     delete m_StopAction;
     delete m_RewindAction;
     m_Action = m_StopAction = m_RewindAction = nullptr;
-    m_PlayAction = static_cast<QVCBasePlayVideoAction*>(CreateVideoAction(PlayVideoActionType()));
-    m_StopVideo = static_cast<QVCBaseStopVideoAction*>(CreateVideoAction(StopVideoActionType()));
-    m_SeekVideo = static_cast<QVCBaseSeekVideoAction*>(CreateVideoAction(SeekVideoActionType()));
+    m_PlayAction = static_cast<QVCBasePlayVideoAction*>(CreateVideoAction(PlayVideoActionType(), &m_ResourceType));
+    m_StopVideo = static_cast<QVCBaseStopVideoAction*>(CreateVideoAction(StopVideoActionType(), &m_ResourceType));
+    m_SeekVideo = static_cast<QVCBaseSeekVideoAction*>(CreateVideoAction(SeekVideoActionType(), &m_ResourceType));
     const auto fail = [this] {
         delete m_PlayAction;
         delete m_StopVideo;
@@ -150,7 +150,6 @@ i16 QVCVideoController::Prepare() {
         return i16{0};
     };
     if (m_PlayAction == nullptr || m_StopVideo == nullptr || m_SeekVideo == nullptr) return fail();
-    m_PlayAction->SetResourceType(m_ResourceType);
     if (!m_PlayAction->IsRunning()) m_PlayAction->SetCompletesAtOnce(0);
     if (!m_StopVideo->IsRunning()) m_StopVideo->SetCompletesAtOnce(0);
     if (!m_SeekVideo->IsRunning()) m_SeekVideo->SetCompletesAtOnce(0);
@@ -252,10 +251,7 @@ i16 QVCVideoControl::Prepare() {
             m_ButtonActions[i] = open;
         } else if (m_Kinds[i] == kFullScreenButton) {
             auto* play = static_cast<QVCBasePlayVideoAction*>(CreateVideoAction(PlayVideoActionType()));
-            if (play != nullptr) {
-                play->SetResourceType(VideoResType());
-                SetUpPlay(play, 1, 1);
-            }
+            if (play != nullptr) SetUpPlay(play, 1, 1);
             m_ButtonActions[i] = play;
         }
     }

@@ -64,6 +64,12 @@ bool Playable(const Rates& f) {
     return f.m_Rate > 0 && f.m_ByteRate > 0 && f.m_Align > 0;
 }
 
+// PCM is played in whole frames: a piece of a frame is not sound. Other formats keep every byte.
+u32 WholeFrames(const u8* format, u32 bytes) {
+    const u32 align = LittleEndian16(format + 12);
+    return LittleEndian16(format) == kFormatPcm && align > 0 ? bytes - bytes % align : bytes;
+}
+
 } // namespace
 
 bool WaveUsesDirectSound() {
@@ -186,6 +192,7 @@ u16 QVCWaveDecoder::ReadChunks() {
     if (!m_FileFormat) return kWaveNoFormat;
     if (!haveData) return kWaveBadChunk;
     if (!Playable(RatesOf(m_FileFormat.get()))) return kWaveNotWave;
+    m_DataSize = WholeFrames(m_FileFormat.get(), m_DataSize);
     if (!haveFact && m_DataSize > 0) m_SampleCount = SamplesForBytes(RatesOf(m_FileFormat.get()), m_DataSize);
     return 0;
 }
@@ -213,6 +220,14 @@ u16 QVCWaveDecoder::SetUpPlayingFormat() {
     } else {
         m_SamplesPerBlock = SamplesForBytes(fileRates, m_FileBytesPerBlock);
         m_BlockSize = BytesForSamples(playRates, m_SamplesPerBlock);
+        // MS ADPCM blocks decode to the samples they hold, whatever byte rate the file gives: a block of
+        // the output holds all of them, and nothing but them.
+        QVCAdpcmFormat adpcm;
+        if (LittleEndian16(file) == kFormatMsAdpcm &&
+            ReadAdpcmFormat(file, kMinFormat + LittleEndian16(file + 16), adpcm)) {
+            m_BlockSize = AdpcmDecodedSize(adpcm, m_FileBytesPerBlock);
+            m_SamplesPerBlock = m_BlockSize / (2u * adpcm.m_Channels);
+        }
     }
     // A block must hold some sound, or the file cannot be read block by block.
     return m_FileBytesPerBlock == 0 || m_BlockSize == 0 ? kWaveNotWave : 0;
@@ -377,7 +392,8 @@ u16 QVCAcmConverter::Convert(const QVCMediaTag&, QVCDecoder*, QVCStoreItem* sour
 u16 QVCAcmConverter::ConvertBlock(const QVCBlockLock& source, const QVCBlockLock& target) {
     m_Produced = m_Consumed = 0;
     const u32 capacity = target.GetSize();
-    const u32 n = std::min(source.GetSize(), capacity);
+    const u32 most = std::min(source.GetSize(), capacity);
+    const u32 n = m_Source ? WholeFrames(m_Source, most) : most;
     if (source.GetSize() == 0) return 0;
     if (!m_NeedsConversion) {
         std::memcpy(target.GetData(), source.GetData(), n);

@@ -51,9 +51,10 @@ QVCProduct* App() {
     return GetApplication();
 }
 
-// Keeps one coordinate of a window's client area on a 4-pixel screen boundary.
+// Keeps one coordinate of a window's client area on a 4-pixel screen boundary. The remainder keeps the sign
+// of the client edge, so a window left of or above the screen's origin moves towards it.
 i32 Align(i32 v, i32 offset) {
-    const i32 r = ((v + offset) % 4 + 4) % 4;
+    const i32 r = (v + offset) % 4;
     if (r == 0) return v;
     if (r == 3) return v + 1;
     if (v < r) return v - r + 4;
@@ -627,9 +628,8 @@ void QVCMainWindowDispatcher::OnMouseMove(plat::WindowHandle w, i32 x, i32 y, pl
 }
 
 void QVCMainWindowDispatcher::OnRButtonDown(plat::WindowHandle, u16, i32, i32, plat::WParam) {
-    if (!IsDeveloperMode()) return;
     m_Swallow = 0;
-    ShowDeveloperPopupMenu();
+    if (IsDeveloperMode()) ShowDeveloperPopupMenu();
 }
 void QVCMainWindowDispatcher::OnRButtonUp(plat::WindowHandle, i32, i32, plat::WParam) {
     m_Swallow = 0;

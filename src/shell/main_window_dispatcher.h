@@ -83,6 +83,7 @@ public:
     // Module state the tests look at.
     u16 IsApplicationActive() const { return m_AppActive; }
     u16 IsJustActivated() const { return m_JustActivated; }
+    u16 IsSwallowingButtonUp() const { return m_Swallow; }
     void Reset();
 
 private:

@@ -105,11 +105,13 @@ TEST_F(AnimHotspotTest, AClickInsidePlaysTheAnimationAndItsEndIsHeard) {
     EXPECT_EQ(hotspot->ReceiveMessage(42), 1);
     EXPECT_TRUE(Logged("trigger"));
 
-    // A played-out animation is not started again by a click.
+    // A played-out animation (by the hotspot, or by another action of its resource) starts again from its
+    // start.
     animation->m_Finished = 1;
+    animation->m_AtStart = 0;
     Log().clear();
     EXPECT_EQ(hotspot->OnClick(&inside, 0), 1);
-    EXPECT_FALSE(Logged("trigger"));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"move 5,6", "rewind", "trigger"}));
 }
 
 TEST_F(AnimHotspotTest, ModeMinusTwoFiresTheClickAndLoopsWhatPlaysByItself) {

@@ -1,4 +1,5 @@
 #include "app_fixture.h"
+#include "engine/change_page_action.h"
 #include "engine/panel_object.h"
 #include "engine/popup_page.h"
 #include "engine/title_services.h"
@@ -14,9 +15,11 @@ namespace {
 constexpr std::uint16_t kPopupPageType = 4;
 constexpr std::int16_t kPopupTemplate = 20, kSmallCaptionTemplate = 21, kFixedTemplate = 22, kFloatTemplate = 23,
                        kPanelTemplate = 24;
-constexpr std::int16_t kUnanchoredTemplate = 25, kSurvivorTemplate = 26, kFollowMainTemplate = 27;
+constexpr std::int16_t kUnanchoredTemplate = 25, kSurvivorTemplate = 26, kFollowMainTemplate = 27,
+                       kWideTemplate = 28;
 constexpr std::int32_t kPopupPage = 12, kSmallCaptionPage = 13, kFixedPage = 14, kFloatPage = 15,
-                       kPanelAnchoredPage = 16, kUnanchoredPage = 17, kSurvivorPage = 18, kFollowMainPage = 19;
+                       kPanelAnchoredPage = 16, kUnanchoredPage = 17, kSurvivorPage = 18, kFollowMainPage = 19,
+                       kWidePage = 20;
 constexpr std::uint16_t kOnPreopen = 40, kOnPopupClose = 41;
 
 testsupport::HandlerRecord LogOn(std::uint16_t event, std::int16_t tag) {
@@ -102,6 +105,12 @@ protected:
         testsupport::TemplateRecord followsMain = popupTemplate(kFollowMainTemplate, 20);
         followsMain.m_AnchorMode = 0x2002; // centred on its owner, following the main window
         m_World.m_Product.m_Templates.push_back(followsMain);
+        testsupport::TemplateRecord wide = popupTemplate(kWideTemplate, 20); // like the first, wider
+        wide.m_Width = 140;
+        wide.m_Height = 70;
+        wide.m_Panels[0].m_Width = 140;
+        wide.m_Panels[0].m_Height = 70;
+        m_World.m_Product.m_Templates.push_back(wide);
         m_World.m_Title.m_NameTables[4].push_back({"on_preopen", kOnPreopen});
         m_World.m_Title.m_NameTables[4].push_back({"on_popupclose", kOnPopupClose});
         const bool headers = ClassHeadersEnabled() != 0;
@@ -112,7 +121,8 @@ protected:
                                        {"Anchored", kPanelTemplate},
                                        {"Unanchored", kUnanchoredTemplate},
                                        {"Survivor", kSurvivorTemplate},
-                                       {"FollowsMain", kFollowMainTemplate}}) {
+                                       {"FollowsMain", kFollowMainTemplate},
+                                       {"Wide", kWideTemplate}}) {
             testsupport::PageRecord page;
             page.m_Name = name;
             page.m_TemplateId = id;
@@ -306,6 +316,42 @@ TEST_F(PopupPageTest, APopupThatFollowsTheMainWindowKeepsItsPlaceOverIt) {
         EXPECT_EQ(now.x, opened.x) << dx << "," << dy;
         EXPECT_EQ(now.y, opened.y) << dx << "," << dy;
     }
+}
+
+// A change of the popup's contents to a page of another template keeps the popup where the user dragged it
+// over the first page, and its frame: the caption bar above the new extent and the shadow beside it.
+TEST_F(PopupPageTest, AChangedPopupKeepsItsPlaceOverTheFirstPageAndItsFrame) {
+    QVCPopupPage* popup = Open(kPopupPage);
+    ASSERT_NE(popup, nullptr);
+    const plat::WindowHandle w = popup->GetWindow();
+    plat::Rect r;
+    plat::GetWindowRect(w, &r);
+    plat::MoveWindow(w, r.left + 30, r.top - 17, r.Width(), r.Height(), true); // dragged by its caption
+    m_World.Pump();
+    plat::GetWindowRect(w, &r);
+    const plat::Point main = MainOrigin();
+
+    const auto page = static_cast<u32>(kWidePage);
+    QVCChangePageAction change{QVCActionName(static_cast<i32>(kChangePageAction))};
+    change.SetTarget(&page, -1);
+    ASSERT_EQ(change.Start(), 1);
+    m_World.Pump();
+    ASSERT_EQ(m_World.Page(kWidePage), popup) << "the popup's contents changed";
+    plat::Rect now;
+    plat::GetWindowRect(popup->GetWindow(), &now);
+    EXPECT_EQ(now.left, r.left);
+    EXPECT_EQ(now.top, r.top);
+    EXPECT_EQ(now.Width(), 140 + 4);
+    EXPECT_EQ(now.Height(), 20 + 70 + 4);
+    EXPECT_EQ(popup->GetDefinitionPosition().x, r.left - main.x);
+    EXPECT_EQ(popup->GetDefinitionPosition().y, r.top - main.y);
+    // Below the caption the new panel shows; beside it the shadow: what lies under it, greyed.
+    EXPECT_EQ(m_World.ScreenPixel(now.left + 70, now.top + 20 + 35), 21);
+    EXPECT_EQ(m_World.ScreenPixel(now.right - 2, now.top + 30),
+              m_World.ScreenPixel(now.right + 1, now.top + 30) + 10);
+    EXPECT_EQ(m_World.ScreenPixel(now.left + 30, now.bottom - 2),
+              m_World.ScreenPixel(now.left + 30, now.bottom + 1) + 10);
+    EXPECT_EQ(m_App->GetBusyCount(), 0);
 }
 
 TEST_F(PopupPageTest, OpeningFiresPreopenThenOpen) {

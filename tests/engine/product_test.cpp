@@ -10,6 +10,7 @@
 #include "picture_writer.h"
 #include "platform/window/window_manager.h"
 
+#include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -167,6 +168,11 @@ TEST(StartOptionTest, TheNumberAfterTheOption) {
         {"/start=5\\x", 5},
         {"quarn.exe", 1},
         {"", 1},
+        // Numbers beyond 32 bits are held at the limit, never wrapped into the list (2^32 + 12).
+        {"/start=4294967308", INT32_MAX},
+        {"/start=123456789012345678901234567890", INT32_MAX},
+        {"/start=-4294967308", INT32_MIN},
+        {"/start=00000000000000000000012", 12}, // a long run of digits is read whole
     };
     for (const auto& c : cases) {
         char line[64];

@@ -378,6 +378,7 @@ public:
                                      &m_RewindAtStart, &m_ProgressBar, &m_Background};
         return *all[which];
     }
+    void Drop(int which) { DeleteBitmap(const_cast<QVCDibHandle&>(Pictures(which))); }
     int m_Draws = 0;
 
 private:
@@ -553,6 +554,26 @@ TEST_F(ControllerTest, DrawsItsButtonsAndAProgressBarAsLongAsThePosition) {
     play->m_Position = 0;
     play->m_Length = 0;
     EXPECT_EQ(Drawn(c)[1].first, c->Pictures(kPause).m_Bitmap) << "started, the play button shows pause";
+}
+
+// Background, play button, rewind button, progress bar: each is drawn only when the one before it was, and a
+// missing picture fails the drawing there.
+TEST_F(ControllerTest, AMissingPictureEndsTheDrawingThere) {
+    const struct {
+        Picture missing;
+        std::size_t drawn;
+    } cases[] = {{kBack, 0}, {kPlay, 1}, {kRewindPic, 2}, {kBar, 3}};
+    for (const auto& k : cases) {
+        TestController* c = Make(false);
+        c->Action()->m_Position = 10;
+        c->Action()->m_Length = 40;
+        c->Drop(k.missing);
+        m_Drawing.m_Drawn.clear();
+        int fake = 0;
+        const i16 drew = c->QVCResourceController::Draw(reinterpret_cast<QVCSlate*>(&fake), nullptr);
+        EXPECT_EQ(drew, 0) << k.missing;
+        EXPECT_EQ(m_Drawing.m_Drawn.size(), k.drawn) << k.missing;
+    }
 }
 
 // The timer finishes the action at its resource's end; with auto-rewind the finish of a started play

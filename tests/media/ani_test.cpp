@@ -289,6 +289,36 @@ TEST_F(AniSourceTest, SoundGoesToTheFramesSoundBlockAndAnEmptyPictureKeepsTheLas
     EXPECT_EQ(ReadFrame(), kAniNoMoreFrames);
 }
 
+// A frame's PCM sound that ends inside a sound frame gives the channel its whole frames only.
+TEST_F(AniSourceTest, PcmSoundOfAFrameGoesInWholeFrames) {
+    struct Case {
+        u16 channels;
+        u16 bits;
+        u32 bytes;
+        u32 played;
+    } cases[] = {{1, 16, 7, 6}, {2, 16, 10, 8}, {2, 8, 5, 4}, {1, 8, 5, 5}, {2, 16, 3, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " x " << c.bits << " bits, " << c.bytes << " bytes");
+        const u16 align = static_cast<u16>(c.channels * c.bits / 8);
+        AniSpec spec;
+        spec.format = WriteWaveFormat({1, c.channels, 11025, 11025u * align, align, c.bits, {}, true});
+        AniFrameSpec frame;
+        for (u32 i = 0; i < c.bytes; ++i)
+            frame.sound.push_back(static_cast<u8>(i + 1));
+        spec.frames.push_back(frame);
+        ASSERT_EQ(Open(WriteAni(spec)), 0);
+        QVCGlobalBlock sound(kItemSoundBlock, m_Source.GetBlockSize(0));
+        m_Frame.m_SoundBlock = &sound;
+        ASSERT_EQ(ReadFrame(), 0);
+        ASSERT_EQ(sound.GetSize(), c.played);
+        QVCBlockLock lock(&sound);
+        EXPECT_EQ(Bytes(lock.GetBytes(), lock.GetBytes() + c.played),
+                  Bytes(frame.sound.begin(), frame.sound.begin() + c.played));
+        m_Frame.m_SoundBlock = nullptr;
+        m_Source.Close(0);
+    }
+}
+
 TEST_F(AniSourceTest, OverlayFramesShowTheTargetThroughTransparentPixels) {
     m_Host.m_Transparent = 250;
     AniSpec spec;
@@ -318,15 +348,59 @@ TEST_F(AniSourceTest, OverlayFramesShowTheTargetThroughTransparentPixels) {
 }
 
 TEST_F(AniSourceTest, PicturesTheirDataCannotFillAreRefused) {
-    AniSpec spec;
-    spec.format = PcmFormat(true);
-    AniFrameSpec f;
-    f.right = 0xffff, f.bottom = 0xffff;
-    f.picture = {0x7f, 1};
-    spec.frames.push_back(f);
-    ASSERT_EQ(Open(WriteAni(spec)), 0);
-    EXPECT_EQ(ReadFrame(), kMediaBadHeader);
-    EXPECT_EQ(m_Frame.m_Bitmap.m_Dib.m_Bitmap, plat::kNoBitmap);
+    // Sides past the largest, and sides within it that two bytes of data could never cover.
+    for (u16 side : {u16{0xffff}, u16{32767}, u16{1000}}) {
+        AniSpec spec;
+        spec.format = PcmFormat(true);
+        AniFrameSpec f;
+        f.right = side, f.bottom = side;
+        f.picture = {0x7f, 1};
+        spec.frames.push_back(f);
+        ASSERT_EQ(Open(WriteAni(spec)), 0) << side;
+        EXPECT_EQ(ReadFrame(), kMediaBadHeader) << side;
+        EXPECT_EQ(m_Frame.m_Bitmap.m_Dib.m_Bitmap, plat::kNoBitmap) << side;
+        m_Source.Close(0);
+    }
+}
+
+// Frames coded as one stream whose runs go on from row to row: where rows have a 2-byte skip, each run
+// that fills a row covers the skip too, so the data makes more pixels than within rows.
+TEST_F(AniSourceTest, RunsAcrossRowsDecodeWhateverTheyCover) {
+    struct Case {
+        const char* what;
+        int width;
+        int height;
+        std::function<u8(int, int)> pixel;
+    } cases[] = {
+        {"solid 101 x 200", 101, 200, [](int, int) { return u8{7}; }},
+        {"solid 1 x 300", 1, 300, [](int, int) { return u8{9}; }},
+        {"solid 5 x 500", 5, 500, [](int, int) { return u8{3}; }},
+        {"bands 101 x 120", 101, 120,
+         [](int x, int y) { return static_cast<u8>((y * 101 + x) / 250 % 2 + 1); }},
+        {"solid 100 x 200, no skip", 100, 200, [](int, int) { return u8{4}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AniSpec spec;
+        spec.format = PcmFormat(true);
+        AniFrameSpec f;
+        f.right = static_cast<u16>(c.width), f.bottom = static_cast<u16>(c.height);
+        f.picture = testsupport::RleRowsPicture(c.width, c.height, c.pixel);
+        spec.frames.push_back(f);
+        ASSERT_EQ(Open(WriteAni(spec)), 0);
+        const u16 read = ReadFrame();
+        EXPECT_EQ(read, 0);
+        if (read != 0 || m_Frame.m_Bitmap.m_Dib.m_Bitmap == plat::kNoBitmap) {
+            m_Source.Close(0);
+            continue;
+        }
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                wrong += Pixel(x, y) != c.pixel(x, y);
+        EXPECT_EQ(wrong, 0);
+        m_Source.Close(0);
+    }
 }
 
 TEST_F(AniSourceTest, OnlyFramesAndOnlyVersionOneFiles) {

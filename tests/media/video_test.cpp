@@ -55,10 +55,10 @@ enginetest::ObjectSpec VideoWindowObject() {
     return o;
 }
 
-// A "VideoControl" at (0, 200) for the clip "CTRL" with a full-screen button and a page button; the
-// record's origins of the
-// play button, rewind button and progress bar are there to be ignored.
-enginetest::ObjectSpec ControlObject() {
+// A "VideoControl" at (0, 200) for the clip "CTRL" with a full-screen button and a page button, for
+// resources of the type of that id; the record's origins of the play button, rewind button and progress bar
+// are there to be ignored.
+enginetest::ObjectSpec ControlObject(std::int16_t resourceType) {
     enginetest::ObjectSpec o;
     o.classId = kControlClass;
     o.id = kControlId;
@@ -66,7 +66,7 @@ enginetest::ObjectSpec ControlObject() {
     testsupport::RecordWriter w(ClassHeadersEnabled() != 0);
     w.ClassHeader("QVCResourceController").I16(0).Rect(0, 200, 10, 210).I16(3).I16(4).U16(0).U16(0);
     w.Point(50, 0).Point(60, 0).Point(70, 0);
-    w.I16(kControlWindow).I16(kControlMessage).I16(2);
+    w.I16(kControlWindow).I16(kControlMessage).I16(resourceType);
     w.I16(1);                            // zoom
     w.I16(0).Point(1, 1);                // full screen; button 1's origin is always the default
     w.I16(2).U32(kChildPage).Point(0, 0); // opens the child page; its origin is the default
@@ -74,6 +74,18 @@ enginetest::ObjectSpec ControlObject() {
     o.tail = w.Data();
     return o;
 }
+
+constexpr std::int16_t kVideoResId = 2, kAltVideoId = 3;
+
+// A second video resource type, as a title registers for videos of its own.
+QVCResourceTypeName& AltVideoHandle() {
+    static auto* handle = new QVCResourceTypeName;
+    return *handle;
+}
+QVCResource* CreateAltVideo() {
+    return new (std::nothrow) videoRes;
+}
+const QVCResourceTypeRegistration g_AltVideo("altVideo", ToAnyFunction(&CreateAltVideo), &AltVideoHandle());
 
 // Counts the firings of an event on the application.
 class EventCounter : public QVCObject {
@@ -93,14 +105,16 @@ protected:
         box.window = kVideoWindow;
         box.id = 9;
         box.rect = QVCRect(40, 20, 104, 68);
-        m_World.m_FirstPageExtras = {box, VideoWindowObject(), ControlObject(), VideoHotspotObject()};
+        m_World.m_FirstPageExtras = {box, VideoWindowObject(), ControlObject(m_ControlResourceType),
+                                     VideoHotspotObject()};
         m_World.Build();
         m_World.m_Title.m_NameTables[0].push_back({"videocontrol", kControlClass});
         m_World.m_Title.m_NameTables[0].push_back({"videowindow", kWindowClass});
         m_World.m_Title.m_NameTables[0].push_back({"videohotspot", kVideoHotspotClass});
         m_World.m_Title.m_Strings.push_back("CTRL"); // 3
         m_World.m_Title.m_Strings.push_back("Hand"); // 4
-        m_World.m_Title.m_NameTables[5].push_back({"videores", 2});
+        m_World.m_Title.m_NameTables[5].push_back({"videores", kVideoResId});
+        m_World.m_Title.m_NameTables[5].push_back({"altvideo", kAltVideoId});
         m_World.m_Title.m_NameTables[1].push_back({"_playv", 30});
         m_World.m_Title.m_NameTables[1].push_back({"_stopv", 31});
         m_World.m_Title.m_NameTables[1].push_back({"_seekv", 32});
@@ -180,6 +194,7 @@ protected:
         control->OnClick(&at, 0);
     }
 
+    std::int16_t m_ControlResourceType = kVideoResId;
     plat::PaletteHandle m_Palette = plat::kNoPalette;
     AppFixture m_World;
     std::vector<std::unique_ptr<QVCAction>> m_Actions;
@@ -363,6 +378,19 @@ TEST_F(VideoTest, NoDeviceAndDamagedFiles) {
     EXPECT_EQ(VideoNameTable().GetCount(), 0);
 }
 
+// Without FFmpeg's libraries a video is reported with the device's error and plays nothing.
+TEST_F(VideoTest, WithoutTheVideoLibrariesAVideoIsReported) {
+    Clip("L.avi", 8);
+    plat::MciSetFfmpegFolder(m_World.m_Drive.HostPath("no-libraries").c_str());
+    QVCBasePlayVideoAction* play = Play("L");
+    plat::MciSetFfmpegFolder(nullptr);
+    ASSERT_NE(play->GetVideo(), nullptr);
+    EXPECT_EQ(play->GetVideo()->m_Device, 0u);
+    EXPECT_EQ(m_World.Shown("MCI error opening file Q:\\DATA\\L.avi: The video device cannot be loaded"), 1);
+    EXPECT_EQ(play->Execute(), 1);
+    EXPECT_FALSE(play->GetVideo()->IsPlaying());
+}
+
 // A play action set up without a window number or panel id keeps no resource; the copier shares the
 // resource and the comparers follow their rules.
 TEST_F(VideoTest, ActionSetupCopiesAndComparisons) {
@@ -371,6 +399,17 @@ TEST_F(VideoTest, ActionSetupCopiesAndComparisons) {
     EXPECT_FALSE(unplaced->Setup("D", 0, -1, 0, 0, 0, nullptr, 0, kPanel, 1, 0));
     EXPECT_EQ(unplaced->Execute(), 0);
     EXPECT_EQ(unplaced->GetLength(), 0u);
+    // Set up again without a window number or a panel id, a placed action lets its resource go.
+    const struct {
+        i32 window, panel;
+    } unplacedAgain[] = {{0, kPanel}, {kVideoWindow, 0}};
+    for (const auto& c : unplacedAgain) {
+        ASSERT_TRUE(unplaced->Setup("D", 0, -1, 0, 0, 0, nullptr, kVideoWindow, kPanel, 1, 0));
+        EXPECT_FALSE(unplaced->Setup("D", 0, -1, 0, 0, 0, nullptr, c.window, c.panel, 1, 0));
+        EXPECT_EQ(unplaced->GetVideo(), nullptr);
+        EXPECT_EQ(unplaced->Execute(), 0);
+        EXPECT_EQ(unplaced->GetLength(), 0u);
+    }
     QVCBasePlayVideoAction* play = Play("D");
     EXPECT_EQ(play->m_Repeat, 1);
     std::unique_ptr<QVCAction> copy(CopyAction(play));
@@ -460,6 +499,34 @@ TEST_F(VideoControlTest, PlayButtonPlaysToTheEnd) {
     Click(control, 5, 5); // pauses
     EXPECT_FALSE(video->IsPlaying());
     EXPECT_TRUE(play->IsPaused());
+}
+
+class OtherTypeControlTest : public VideoControlTest {
+protected:
+    OtherTypeControlTest() { m_ControlResourceType = kAltVideoId; }
+};
+
+// A control for another video resource type pauses and rewinds the video its play button plays: its stop
+// and rewind actions share the play action's resource of that type.
+TEST_F(OtherTypeControlTest, StopAndRewindReachTheVideoThatPlays) {
+    QVCVideoControl* control = Control();
+    ASSERT_NE(control, nullptr);
+    QVCBasePlayVideoAction* play = control->GetPlayAction();
+    ASSERT_NE(play, nullptr);
+    QVCDigitalVideo* video = play->GetVideo();
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->GetType().m_Id, AltVideoHandle().m_Id);
+    EXPECT_EQ(video->GetUserCount(), 3) << "the play, stop and rewind actions";
+    Click(control, 5, 5);
+    m_World.Pump(500);
+    ASSERT_TRUE(video->IsPlaying());
+    Click(control, 5, 5); // pauses
+    EXPECT_FALSE(video->IsPlaying());
+    EXPECT_TRUE(play->IsPaused());
+    EXPECT_GT(play->GetPosition(), 0u);
+    Click(control, 300, 5); // rewinds
+    EXPECT_EQ(play->GetPosition(), 0u);
+    EXPECT_EQ(video->m_VideoWindow, plat::kNoWindow);
 }
 
 // A full-screen play fires "on_fullscreenfinished" once at its end and ends its busy level once, also

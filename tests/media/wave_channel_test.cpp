@@ -112,12 +112,13 @@ protected:
         plat::SetDirectSoundAvailable(true);
         DetectDirectSound();
     }
-    void UseDirectSound(bool on, u16 channels = 1) {
+    void UseDirectSound(bool on, u16 channels = 1, u32 rate = 22050) {
         plat::StopAudio();
         plat::SetDirectSoundAvailable(on);
         DetectDirectSound();
         plat::AudioFormat format;
         format.channels = channels;
+        format.rate = rate;
         ASSERT_TRUE(plat::StartAudio({&m_Capture, format, &m_Desktop.Backend()}));
     }
     void Step(u32 ms = 10) {
@@ -723,26 +724,59 @@ struct SoxFixture {
     std::vector<i16> decoded; // interleaved
 };
 
-// A sweep with a second tone, channels as asked, encoded by sox and decoded by it again.
-bool SoxEncode(const std::string& folder, u16 channels, SoxFixture& out) {
-    const std::string wav = folder + "/sox.wav";
-    const std::string raw = folder + "/sox.raw";
-    const std::string encode = std::string(kSox) + " -q -n -r 22050 -c " + std::to_string(channels) +
-                               " -e ms-adpcm '" + wav + "' synth 1.3 sine 300-3000 sine 440 vol 0.7";
-    const std::string decode = std::string(kSox) + " -q '" + wav + "' -t raw -e signed -b 16 -L '" + raw + "'";
+#ifdef QUARN_FFMPEG
+const char* kFfmpeg = QUARN_FFMPEG;
+#else
+const char* kFfmpeg = nullptr;
+#endif
+
+Bytes ReadHostFile(const std::string& path) {
+    Bytes b;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        int c;
+        while ((c = std::fgetc(f)) != EOF)
+            b.push_back(static_cast<u8>(c));
+        std::fclose(f);
+    }
+    return b;
+}
+
+// MS ADPCM as other encoders write it, with the byte rates they give: sox rounds the true rate, FFmpeg
+// writes 16000 whatever the rate and channels, well above or below the rate its blocks play at.
+struct ForeignAdpcm {
+    const char* name;
+    bool ffmpeg; // else sox
+    u32 rate;
+    u16 channels;
+};
+
+// A sweep with a second tone encoded by the case's encoder and decoded by the same program again.
+bool ForeignEncode(const std::string& folder, const ForeignAdpcm& c, SoxFixture& out) {
+    const std::string wav = folder + "/foreign.wav";
+    const std::string raw = folder + "/foreign.raw";
+    const std::string rate = std::to_string(c.rate);
+    std::string encode;
+    std::string decode;
+    if (c.ffmpeg) {
+        std::string tones = "0.7*sin(2*PI*(300+1000*t)*t)";
+        if (c.channels == 2) tones += "|0.5*sin(2*PI*440*t)";
+        encode = std::string(kFfmpeg) + " -nostdin -loglevel error -y -f lavfi -i 'aevalsrc=" + tones +
+                 ":s=" + rate + ":d=1.3' -c:a adpcm_ms '" + wav + "'";
+        decode = std::string(kFfmpeg) + " -nostdin -loglevel error -y -i '" + wav +
+                 "' -f s16le -c:a pcm_s16le '" + raw + "'";
+    } else {
+        encode = std::string(kSox) + " -q -n -r " + rate + " -c " + std::to_string(c.channels) +
+                 " -e ms-adpcm '" + wav + "' synth 1.3 sine 300-3000 sine 440 vol 0.7";
+        decode = std::string(kSox) + " -q '" + wav + "' -t raw -e signed -b 16 -L '" + raw + "'";
+    }
     if (std::system(encode.c_str()) != 0 || std::system(decode.c_str()) != 0) return false;
-    auto read = [](const std::string& path) {
-        Bytes b;
-        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-            int c;
-            while ((c = std::fgetc(f)) != EOF) b.push_back(static_cast<u8>(c));
-            std::fclose(f);
-        }
-        return b;
-    };
-    out.file = read(wav);
-    out.decoded = Pcm16(read(raw));
+    out.file = ReadHostFile(wav);
+    out.decoded = Pcm16(ReadHostFile(raw));
     return !out.file.empty() && !out.decoded.empty();
+}
+
+bool SoxEncode(const std::string& folder, u16 channels, SoxFixture& out) {
+    return ForeignEncode(folder, {"sox", false, 22050, channels}, out);
 }
 
 // Our decoder's samples of a whole file, through the wave decoder and its converter to 16-bit PCM.
@@ -837,13 +871,7 @@ TEST_F(SoxTest, OddBlocksDecodeAsSoxDecodesThem) {
         m_Drive.Write("ODD.WAV", std::string(file.begin(), file.end()));
         const std::string decode = std::string(kSox) + " -q '" + wav + "' -t raw -e signed -b 16 -L '" + raw + "'";
         ASSERT_EQ(std::system(decode.c_str()), 0);
-        std::string decoded;
-        if (std::FILE* f = std::fopen(raw.c_str(), "rb")) {
-            int c;
-            while ((c = std::fgetc(f)) != EOF) decoded.push_back(static_cast<char>(c));
-            std::fclose(f);
-        }
-        const std::vector<i16> theirs = Pcm16(Bytes(decoded.begin(), decoded.end()));
+        const std::vector<i16> theirs = Pcm16(ReadHostFile(raw));
         u32 ourSpb = 0;
         const std::vector<i16> ours = DecodeOurs(file, &ourSpb);
         ASSERT_EQ(ours.size(), 16u * spb * channels);
@@ -856,22 +884,36 @@ TEST_F(SoxTest, OddBlocksDecodeAsSoxDecodesThem) {
 
 } // namespace
 
-TEST_P(ChannelTest, SoxEncodedAdpcmPlaysAsSoxDecodesIt) {
-    if (kSox == nullptr) GTEST_SKIP() << "sox is not installed: the MS ADPCM cross-check needs it";
-    SoxFixture fixture;
-    ASSERT_TRUE(SoxEncode(m_Drive.Folder(), 2, fixture));
-    UseDirectSound(GetParam(), 2);
-    ChannelPlayer player;
-    ASSERT_EQ(player.Open(Write("SOX.WAV", fixture.file), m_Window, 1), 0);
-    plat::PumpAudio();
-    m_Capture.Clear();
-    ASSERT_EQ(player.Play(), 0);
-    for (int i = 0; i < 400 && !player.m_Finished; ++i) Step();
-    EXPECT_TRUE(player.m_Finished);
-    const std::vector<i16> played = m_Capture.Samples();
-    const std::size_t n = std::min(played.size(), fixture.decoded.size());
-    ASSERT_GT(n, 22050u * 2);
-    std::size_t first = 0;
-    while (first < n && played[first] == fixture.decoded[first]) ++first;
-    EXPECT_EQ(first, n) << "the first sample that differs";
+// Every sample the encoder's own decoder gives is played, in order, with nothing in between, on both outputs.
+TEST_P(ChannelTest, AdpcmOfOtherEncodersPlaysAsTheirDecodersDecodeIt) {
+    const ForeignAdpcm cases[] = {
+        {"sox stereo 22050 Hz", false, 22050, 2},   {"sox mono 22050 Hz, rate rounded up", false, 22050, 1},
+        {"sox mono 11025 Hz", false, 11025, 1},     {"FFmpeg mono 22050 Hz", true, 22050, 1},
+        {"FFmpeg stereo 22050 Hz", true, 22050, 2}, {"FFmpeg mono 44100 Hz", true, 44100, 1},
+        {"FFmpeg mono 11025 Hz", true, 11025, 1},   {"FFmpeg stereo 8000 Hz", true, 8000, 2},
+    };
+    if (kSox == nullptr || kFfmpeg == nullptr) GTEST_SKIP() << "the cross-check needs sox and ffmpeg";
+    for (const ForeignAdpcm& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoxFixture fixture;
+        ASSERT_TRUE(ForeignEncode(m_Drive.Folder(), c, fixture));
+        UseDirectSound(GetParam(), c.channels, c.rate);
+        ChannelPlayer player;
+        ASSERT_EQ(player.Open(Write("FOREIGN.WAV", fixture.file), m_Window, 1), 0);
+        plat::PumpAudio();
+        m_Capture.Clear();
+        ASSERT_EQ(player.Play(), 0);
+        for (int i = 0; i < 400 && !player.m_Finished; ++i)
+            Step();
+        EXPECT_TRUE(player.m_Finished);
+        Step(300);
+        player.m_Channel.Close(1);
+        const std::vector<i16> played = m_Capture.Samples();
+        EXPECT_GT(fixture.decoded.size(), c.rate * c.channels);
+        const std::size_t n = std::min(played.size(), fixture.decoded.size());
+        std::size_t first = 0;
+        while (first < n && played[first] == fixture.decoded[first])
+            ++first;
+        EXPECT_EQ(first, fixture.decoded.size()) << "the first sample that differs, of " << played.size();
+    }
 }

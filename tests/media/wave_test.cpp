@@ -5,6 +5,7 @@
 #include "memory_stream.h"
 #include "riff_writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -131,9 +132,46 @@ TEST(WaveDecoder, SixteenBitStereoWithFactAndOddChunks) {
     EXPECT_EQ(w.Info(kInfoWaveChannels), 2u);
     EXPECT_EQ(w.Info(kInfoWaveBits), 16u);
     EXPECT_EQ(w.Info(kInfoWaveFileBytesPerBlock), 8820u);
-    EXPECT_EQ(w.Info(kInfoItemCount), 2u);
+    EXPECT_EQ(w.Info(kInfoItemCount), 1u) << "the half frame after the last whole one is not sound";
     EXPECT_EQ(ReadNext(w.m_Decoder), Ramp(8820));
-    EXPECT_EQ(ReadNext(w.m_Decoder).size(), 2u);
+    EXPECT_TRUE(ReadNext(w.m_Decoder).empty());
+}
+
+// PCM data that ends inside a frame: every block handed out holds whole frames, silence after the last.
+TEST(WaveDecoder, PcmHandsOutWholeFramesOnly) {
+    struct Case {
+        u16 channels;
+        u16 bits;
+        u32 bytes;
+    } cases[] = {{1, 16, 1001}, {2, 16, 8823}, {2, 16, 4410 * 4 + 6}, {2, 8, 3001}, {1, 16, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " x " << c.bits << " bits, " << c.bytes << " bytes");
+        const u16 align = static_cast<u16>(c.channels * c.bits / 8);
+        WaveFile w(WriteRiff(
+            "WAVE",
+            {{"fmt ", WriteWaveFormat({1, c.channels, 22050, 22050u * align, align, c.bits, {}, true})},
+             {"data", Ramp(c.bytes)}}));
+        ASSERT_EQ(w.m_Decoder.Open(), 0);
+        const u32 whole = c.bytes - c.bytes % align;
+        const u32 block = w.Info(kInfoWaveFileBytesPerBlock);
+        EXPECT_EQ(w.Info(kInfoItemCount), (whole + block - 1) / block);
+        Bytes all;
+        for (u32 n = 0; n <= w.Info(kInfoItemCount); ++n) {
+            QVCGlobalBlock item(kItemSoundBlock, block);
+            ASSERT_EQ(w.m_Decoder.ReadItem(&item), 0);
+            EXPECT_EQ(item.GetSize() % align, 0u) << "block " << n;
+            QVCBlockLock lock(&item);
+            all.insert(all.end(), lock.GetBytes(), lock.GetBytes() + item.GetSize());
+            if (item.GetSize() < block) {
+                const u8 silence = c.bits == 8 ? 0x80 : 0;
+                EXPECT_TRUE(std::all_of(lock.GetBytes() + item.GetSize(), lock.GetBytes() + block,
+                                        [&](u8 b) { return b == silence; }))
+                    << "after the last whole frame, block " << n;
+            }
+        }
+        EXPECT_EQ(all, Ramp(whole));
+        EXPECT_TRUE(w.m_Decoder.AtEnd());
+    }
 }
 
 TEST(WaveDecoder, CorrectsTheRoundedAdpcmRates) {
@@ -197,10 +235,11 @@ TEST(WaveDecoder, BlocksAreNoLargerThanTheData) {
     f.align = 4;
     WaveFile w(WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(f)}, {"data", Ramp(10)}}));
     ASSERT_EQ(w.m_Decoder.Open(), 0);
-    EXPECT_EQ(w.Info(kInfoWaveFileBytesPerBlock), 12u);
-    EXPECT_EQ(w.m_Decoder.GetBlockSize(0), 12u);
+    // The two whole frames of the ten bytes.
+    EXPECT_EQ(w.Info(kInfoWaveFileBytesPerBlock), 8u);
+    EXPECT_EQ(w.m_Decoder.GetBlockSize(0), 8u);
     EXPECT_EQ(w.Info(kInfoItemCount), 1u);
-    EXPECT_EQ(ReadNext(w.m_Decoder), Ramp(10));
+    EXPECT_EQ(ReadNext(w.m_Decoder), Ramp(8));
 
     // An MS ADPCM file shorter than one 200 ms block: one whole ADPCM block, decoded to its samples.
     WaveFile a(
@@ -272,6 +311,40 @@ TEST(WaveConverter, DirectSoundDecodesAdpcmToSixteenBitBlocks) {
     EXPECT_EQ(converter.Convert(QVCMediaTag("PCM"), &w.m_Decoder, nullptr, &target), kMediaWrongKind);
     EXPECT_EQ(converter.Begin(nullptr), kWaveNoDecoder);
     EXPECT_EQ(converter.End(nullptr), kWaveNoDecoder);
+}
+
+// Byte rates as encoders write them, above and below the rate the blocks play at: every block of the
+// output holds all that its file bytes decode to, and only that.
+TEST(WaveConverter, DirectSoundBlocksHoldWhatTheirAdpcmDecodesTo) {
+    struct Case {
+        u32 rate;
+        u16 channels;
+        u16 align;
+        u32 byteRate;
+    } cases[] = {{22050, 1, 1024, 16000}, {44100, 1, 1024, 16000}, {22050, 2, 1024, 16000},
+                 {8000, 2, 1024, 16000},  {22050, 1, 512, 11156},  {11025, 1, 256, 5645}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " channels, " << c.byteRate);
+        const u16 spb = static_cast<u16>((c.align - 7 * c.channels) * 2 / c.channels + 2);
+        const Bytes data = AdpcmBlocks(12, c.align, c.channels);
+        WaveFile w(WriteRiff("WAVE", {{"fmt ", WriteWaveFormat({2, c.channels, c.rate, c.byteRate, c.align, 4,
+                                                                MsAdpcmExtension(spb), true})},
+                                      {"data", data}}),
+                   true);
+        ASSERT_EQ(w.m_Decoder.Open(), 0);
+        const u32 fileBlock = w.Info(kInfoWaveFileBytesPerBlock);
+        const u32 decoded = fileBlock / c.align * spb * 2u * c.channels;
+        EXPECT_EQ(w.m_Decoder.GetBlockSize(0), decoded);
+        EXPECT_EQ(w.Info(kInfoWaveSamplesPerBlock), fileBlock / c.align * spb);
+
+        QVCAcmConverter converter;
+        ASSERT_EQ(converter.Begin(&w.m_Decoder), 0);
+        QVCGlobalBlock source(kItemSoundBlock, fileBlock);
+        ASSERT_EQ(w.m_Decoder.ReadItem(&source), 0);
+        QVCGlobalBlock target(kItemSoundBlock, w.m_Decoder.GetBlockSize(0));
+        ASSERT_EQ(converter.Convert(QVCMediaTag("PCM"), &w.m_Decoder, &source, &target), 0);
+        EXPECT_EQ(target.GetSize(), decoded);
+    }
 }
 
 TEST(WaveConverter, ConvertsRiffToPcmOnly) {

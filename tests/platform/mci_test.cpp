@@ -8,6 +8,8 @@
 #include "platform/mmio/mmio.h"
 #include "platform/window/window_manager.h"
 
+#include <cstring>
+#include <link.h>
 #include <gtest/gtest.h>
 
 using namespace plat;
@@ -18,6 +20,33 @@ using testsupport::VideoSpec;
 
 namespace {
 
+// Whether a shared object whose name holds the text is loaded in the process.
+bool IsLoaded(const char* name) {
+    struct Search {
+        const char* name;
+        bool found;
+    } search{name, false};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto* s = static_cast<Search*>(data);
+            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, s->name) != nullptr) s->found = true;
+            return 0;
+        },
+        &search);
+    return search.found;
+}
+
+const char* const kFfmpegLibraries[] = {"libavutil.so", "libswscale.so", "libavcodec.so", "libavformat.so"};
+
+// A program palette whose first and last ten entries name the screen's static colours, with greys between.
+PaletteHandle ExplicitStaticsPalette() {
+    PaletteEntry entries[256];
+    for (int i = 0; i < 256; ++i)
+        entries[i] = i < 10 || i >= 246 ? PaletteEntry{static_cast<u8>(i), 0, 0, PC_EXPLICIT}
+                                        : PaletteEntry{static_cast<u8>(i), static_cast<u8>(i), static_cast<u8>(i),
+                                                       PC_NOCOLLAPSE};
+    return CreatePalette(entries, 256);
+}
 
 class MciTest : public DesktopTest {
 protected:
@@ -78,6 +107,34 @@ protected:
         return full == m_parent ? kNoWindow : full;
     }
 
+    // Plays the clip of that many frames in the palette, in a window at (100, 50) as large as the clip; where
+    // the window lies on the screen.
+    Rect PlayInPalette(MciDeviceId id, PaletteHandle palette, u32 frames) {
+        MciSetVideoParms set;
+        set.dwItem = MCI_DGV_SETVIDEO_PALHANDLE;
+        set.dwValue = static_cast<std::uintptr_t>(palette);
+        EXPECT_EQ(MciSendCommand(id, MCI_SETVIDEO, MCI_DGV_SETVIDEO_ITEM | MCI_DGV_SETVIDEO_VALUE, &set), 0u);
+        const auto window = WindowFromParam(Status(id, MCI_DGV_STATUS_HWND));
+        MciWhereParms where;
+        EXPECT_EQ(MciSendCommand(id, MCI_WHERE, MCI_DGV_WHERE_SOURCE, &where), 0u);
+        MoveWindow(window, 100, 50, where.rc.Width(), where.rc.Height(), true);
+        MciPlayParms play;
+        play.dwFrom = 0;
+        play.dwTo = frames;
+        EXPECT_EQ(MciSendCommand(id, MCI_PLAY, MCI_FROM | MCI_TO, &play), 0u);
+        PlayOut(id);
+        Rect at;
+        EXPECT_TRUE(GetWindowRect(window, &at));
+        return at;
+    }
+
+    // Closes the devices opened, before the palette they were given goes.
+    void CloseAll() {
+        for (MciDeviceId id : m_open)
+            MciSendCommand(id, MCI_CLOSE, 0, nullptr);
+        m_open.clear();
+    }
+
     // Runs the message loop on the virtual clock until the device stops playing.
     void PlayOut(MciDeviceId id) {
         for (int guard = 0; guard < 10000 && Status(id, MCI_STATUS_MODE) == MCI_MODE_PLAY; ++guard) {
@@ -91,6 +148,31 @@ protected:
     WindowHandle m_parent = kNoWindow;
     std::vector<MciDeviceId> m_open;
 };
+
+// FFmpeg's libraries are loaded when the first video opens, not with the program. Without them no video
+// opens and the device says why; once they can be loaded, videos open.
+TEST_F(MciTest, FfmpegLoadsWhenTheFirstVideoOpens) {
+    for (const char* library : kFfmpegLibraries)
+        ASSERT_FALSE(IsLoaded(library)) << library << " is loaded before any video opened";
+    VideoSpec spec;
+    const std::string clip = Video("first.avi", spec);
+    MciDeviceId id = 0;
+    MciSetFfmpegFolder(m_drive.HostPath("no-libraries").c_str());
+    EXPECT_EQ(Open(clip, &id), MCIERR_CANNOT_LOAD_DRIVER);
+    EXPECT_EQ(Open(m_drive.Path("missing.avi"), &id), MCIERR_FILE_NOT_FOUND) << "a missing file is missing";
+    EXPECT_EQ(MciOpenDeviceCount(), 0);
+    char text[512];
+    EXPECT_TRUE(MciGetErrorString(MCIERR_CANNOT_LOAD_DRIVER, text, sizeof text));
+    EXPECT_NE(std::strstr(text, "FFmpeg"), nullptr) << text;
+    for (const char* library : kFfmpegLibraries)
+        EXPECT_FALSE(IsLoaded(library)) << library;
+
+    MciSetFfmpegFolder(nullptr);
+    ASSERT_EQ(Open(clip, &id), 0u);
+    EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), 10u);
+    for (const char* library : kFfmpegLibraries)
+        EXPECT_TRUE(IsLoaded(library)) << library;
+}
 
 // Each codec of the period, in its container, opens with its size and its length in frames, and a play
 // to the end leaves the position at the length.
@@ -140,26 +222,67 @@ TEST_F(MciTest, FramesAreDrawnInTheGivenPalette) {
         entries[i] = {static_cast<u8>(i), static_cast<u8>(i), static_cast<u8>(i), PC_NOCOLLAPSE};
     entries[77] = {255, 0, 0, PC_NOCOLLAPSE};
     const PaletteHandle palette = CreatePalette(entries, 256);
-    MciSetVideoParms set;
-    set.dwItem = MCI_DGV_SETVIDEO_PALHANDLE;
-    set.dwValue = static_cast<std::uintptr_t>(palette);
-    ASSERT_EQ(MciSendCommand(id, MCI_SETVIDEO, MCI_DGV_SETVIDEO_ITEM | MCI_DGV_SETVIDEO_VALUE, &set), 0u);
-    const auto window = WindowFromParam(Status(id, MCI_DGV_STATUS_HWND));
-    MoveWindow(window, 100, 50, 64, 48, true);
-    MciPlayParms play;
-    play.dwFrom = 0;
-    play.dwTo = 4;
-    ASSERT_EQ(MciSendCommand(id, MCI_PLAY, MCI_FROM | MCI_TO, &play), 0u);
-    PlayOut(id);
-    Rect at;
-    ASSERT_TRUE(GetWindowRect(window, &at));
+    const Rect at = PlayInPalette(id, palette, 4);
     const Screen* screen = GetScreen();
     const PaletteEntry& shown = screen->Entry(screen->PixelAt(at.left + 32, at.top + 24));
     EXPECT_GT(shown.red, 200);
     EXPECT_LT(shown.green, 40);
     EXPECT_LT(shown.blue, 40);
-    MciSendCommand(id, MCI_CLOSE, 0, nullptr);
-    m_open.clear();
+    CloseAll();
+    DeleteObject(palette);
+}
+
+// Columns of red and cyan, one pixel wide, over a red bottom half keep their colours in every codec: a
+// palettised frame (QuickTime Graphics, raw 8-bit, MS RLE) goes through its own palette, and an entry of the
+// program palette that names a static colour counts as that colour.
+TEST_F(MciTest, ColumnsKeepTheirColoursInThePaletteGiven) {
+    const std::string cyan = "(mod(X,2)*lt(Y,H/2))";
+    const std::string columns = "format=rgb24,geq=r='255-255*" + cyan + "':g='255*" + cyan + "':b='255*" + cyan + "'";
+    const std::string toPalette = ",split[a][b];[a]palettegen[p];[b][p]paletteuse";
+    const struct {
+        const char* file;
+        const char* codec; // null: our MS RLE writer
+        std::string filters;
+        const char* pixelFormat;
+    } cases[] = {{"smc.mov", "smc", columns + toPalette, ""},
+                 {"pal8.avi", "rawvideo", columns + toPalette, "pal8"},
+                 {"rle.avi", nullptr, "", ""},
+                 {"rgb.mov", "qtrle", columns, "rgb24"}};
+    constexpr int kWidth = 64, kHeight = 48, kFrames = 4;
+    const PaletteHandle palette = ExplicitStaticsPalette();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string element;
+        if (c.codec == nullptr) {
+            std::vector<std::vector<u8>> rows(kHeight, std::vector<u8>(kWidth, 0));
+            for (int y = 0; y < kHeight / 2; ++y)
+                for (int x = 1; x < kWidth; x += 2)
+                    rows[y][x] = 1;
+            m_drive.Write(c.file, testsupport::WriteRleAvi(kWidth, kHeight, kFrames, {0xFF0000, 0x00FFFF}, rows));
+            element = m_drive.Path(c.file);
+        } else {
+            VideoSpec spec;
+            spec.codec = c.codec;
+            spec.source = "color=c=black:duration=1";
+            spec.filters = c.filters;
+            spec.pixelFormat = c.pixelFormat;
+            spec.frames = kFrames;
+            element = Video(c.file, spec);
+        }
+        MciDeviceId id = 0;
+        ASSERT_EQ(Open(element, &id), 0u);
+        const Rect at = PlayInPalette(id, palette, kFrames);
+        const Screen* screen = GetScreen();
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const PaletteEntry& e = screen->Entry(screen->PixelAt(at.left + x, at.top + y));
+                const bool red = x % 2 == 0 || y >= kHeight / 2;
+                if (e.red != (red ? 255 : 0) || e.green != (red ? 0 : 255) || e.blue != (red ? 0 : 255)) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << "of " << kWidth * kHeight << " pixels";
+        CloseAll();
+    }
     DeleteObject(palette);
 }
 

@@ -1,5 +1,6 @@
 // The dispatcher and the start-up chain in this process, on the sample title.
 #include "engine/product.h"
+#include "foundation/developer.h"
 #include "platform/window/window_manager.h"
 #include "sample_host.h"
 #include "sample_title.h"
@@ -75,6 +76,45 @@ TEST_F(DispatcherTest, ClosingTheMainWindowRemovesItsPageAndEndsTheLoop) {
     while (plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE))
         quit = quit || m.message == plat::WM_QUIT;
     EXPECT_TRUE(quit);
+}
+
+// Maximise and restore from the system menu swallow the button-up that follows; any press or release of the
+// right button ends that, whether or not the developer's menu is there to show.
+TEST_F(DispatcherTest, RightButtonsEndTheSwallowedButtonUp) {
+    ASSERT_EQ(IsDeveloperMode(), 0);
+    for (const u32 message : {plat::WM_RBUTTONDOWN, plat::WM_RBUTTONUP, plat::WM_NCRBUTTONUP}) {
+        plat::SendMessage(m_Main, plat::WM_SYSCOMMAND, plat::SC_RESTORE, 0);
+        ASSERT_EQ(GetMainWindowDispatcher().IsSwallowingButtonUp(), 1);
+        plat::SendMessage(m_Main, message, 0, plat::MakeLParam(5, 5));
+        EXPECT_EQ(GetMainWindowDispatcher().IsSwallowingButtonUp(), 0) << std::hex << message;
+    }
+}
+
+// Page windows keep their client area on a 4-pixel screen grid. The remainder of a position left of or
+// above the origin is negative, so such a window moves towards the origin, by up to seven pixels.
+TEST_F(DispatcherTest, WindowsAlignTheirClientAreaToFourPixels) {
+    plat::WindowClass wc;
+    wc.name = "AlignProbe";
+    wc.proc = plat::DefWindowProc;
+    ASSERT_TRUE(plat::RegisterClass(wc));
+    const plat::WindowHandle w =
+        plat::CreateWindowEx(0, "AlignProbe", "", plat::WS_POPUP, 0, 0, 50, 40, m_Main, nullptr);
+    ASSERT_TRUE(plat::IsWindow(w));
+    const struct {
+        i32 from, to;
+    } cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 4}, {6, 4}, {7, 8}, {-1, 0}, {-3, 0}, {-4, -4},
+                 {-5, 0}, {-6, 0}, {-8, -8}, {-9, -4}, {-10, -4}, {-11, -4}, {-12, -12}};
+    for (const auto& c : cases) {
+        plat::WindowPos pos{};
+        pos.window = w;
+        pos.x = c.from;
+        pos.y = c.from;
+        GetMainWindowDispatcher().OnWindowPosChanging(w, reinterpret_cast<plat::LParam>(&pos));
+        EXPECT_EQ(pos.x, c.to) << c.from;
+        EXPECT_EQ(pos.y, c.to) << c.from;
+    }
+    plat::DestroyWindow(w);
+    plat::UnregisterClass("AlignProbe");
 }
 
 TEST(DispatcherStackTest, TheAccessorsSeeTheInnermostMessage) {

@@ -104,4 +104,27 @@ TEST_P(SampleSoundTest, TheFrontPagePlaysItsAnimationThenItsNarrationAndAButtonC
     EXPECT_NE(After(click, sampletitle::ClickSamples(), 0), std::string::npos) << "the click is heard whole";
 }
 
+// The world page's animation hotspot plays the front page's animation, also once the front page has played
+// it to its end, and again each time it is clicked; when it ends, the page shows again where its frames were.
+TEST_P(SampleSoundTest, TheWorldPagesAnimationHotspotPlaysEachTimeItIsClickedAndLeavesNoFrame) {
+    ASSERT_EQ(AnyResourcePlaying(), 0) << "the front page's animation and narration have played out";
+    const auto& world = sampletitle::NavigationButtons()[sampletitle::kWorldPage];
+    m_Host.ClickClient(world.CentreX(), world.CentreY());
+    ASSERT_EQ(m_Host.ShownPage(), sampletitle::kWorldPage);
+    const sampletitle::Colour blue = sampletitle::ContentColour(sampletitle::kWorldPage);
+    const u32 page = (u32{blue.r} << 16) | (u32{blue.g} << 8) | blue.b;
+    const sampletitle::Area& a = sampletitle::kAnimationHotspot;
+    const Samples animation = sampletitle::AnimationSamples();
+    for (int round = 0; round < 2; ++round) {
+        m_Capture.Clear();
+        m_Host.ClickClient(a.CentreX(), a.CentreY());
+        m_Host.Backend().Advance(500); // past the hotspot's last look at its animation
+        m_Host.Pump();
+        EXPECT_NE(After(m_Capture.Samples(), animation, 0), std::string::npos)
+            << "played whole, round " << round;
+        EXPECT_EQ(ClientPixel(a.CentreX(), a.CentreY()), page) << "its last frame is gone, round " << round;
+        EXPECT_EQ(ClientPixel(a.m_Left + 2, a.m_Top + 2), page) << round;
+    }
+}
+
 } // namespace

@@ -74,17 +74,33 @@ std::vector<std::uint8_t> RleEncode(const std::vector<std::uint8_t>& pixels) {
     return out;
 }
 
+namespace {
+
+// Row y of the picture widened to an even width with pad.
+std::vector<std::uint8_t> EvenRow(int width, int y, const std::function<std::uint8_t(int x, int y)>& pixel,
+                                  std::uint8_t pad) {
+    std::vector<std::uint8_t> row(static_cast<std::size_t>((width + 1) & ~1), pad);
+    for (int x = 0; x < width; ++x)
+        row[static_cast<std::size_t>(x)] = pixel(x, y);
+    return row;
+}
+
+} // namespace
+
 std::vector<std::uint8_t>
 RlePicture(int width, int height, const std::function<std::uint8_t(int x, int y)>& pixel, std::uint8_t pad) {
-    const int even = (width + 1) & ~1;
     std::vector<std::uint8_t> out;
-    for (int y = 0; y < height; ++y) {
-        std::vector<std::uint8_t> row(static_cast<std::size_t>(even), pad);
-        for (int x = 0; x < width; ++x)
-            row[static_cast<std::size_t>(x)] = pixel(x, y);
-        Append(out, RleEncode(row));
-    }
+    for (int y = 0; y < height; ++y)
+        Append(out, RleEncode(EvenRow(width, y, pixel, pad)));
     return out;
+}
+
+std::vector<std::uint8_t> RleRowsPicture(int width, int height,
+                                         const std::function<std::uint8_t(int x, int y)>& pixel) {
+    std::vector<std::uint8_t> rows;
+    for (int y = 0; y < height; ++y)
+        Append(rows, EvenRow(width, y, pixel, pixel(width - 1, y)));
+    return RleEncode(rows);
 }
 
 } // namespace testsupport

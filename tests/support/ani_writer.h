@@ -35,5 +35,10 @@ std::vector<std::uint8_t> RleEncode(const std::vector<std::uint8_t>& pixels);
 std::vector<std::uint8_t> RlePicture(int width, int height,
                                      const std::function<std::uint8_t(int x, int y)>& pixel,
                                      std::uint8_t pad = 0);
+// The same picture coded as one stream whose runs go on across the rows, as the decoder of rows with a
+// 2-byte skip reads it (a repeat run that fills a row covers the skip as well); an odd width is widened by
+// each row's last pixel.
+std::vector<std::uint8_t> RleRowsPicture(int width, int height,
+                                         const std::function<std::uint8_t(int x, int y)>& pixel);
 
 } // namespace testsupport

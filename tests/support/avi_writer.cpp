@@ -1,5 +1,6 @@
 #include "avi_writer.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace testsupport {
@@ -34,7 +35,8 @@ Bytes List(const std::string& type, const std::vector<Bytes>& chunks) {
 
 } // namespace
 
-std::string WriteRleAvi(int w, int h, int frames) {
+std::string WriteRleAvi(int w, int h, int frames, const std::vector<std::uint32_t>& palette,
+                        const std::vector<std::vector<std::uint8_t>>& rows) {
     Bytes avih;
     for (std::uint32_t v : {100000u, 0u, 0u, 0x10u, std::uint32_t(frames), 0u, 1u, 0u, std::uint32_t(w),
                             std::uint32_t(h), 0u, 0u, 0u, 0u})
@@ -52,12 +54,21 @@ std::string WriteRleAvi(int w, int h, int frames) {
     for (std::uint32_t v : {1u, 0u, 0u, 0u, 256u, 0u})
         Put32(strf, v);
     for (int i = 0; i < 256; ++i) {
-        const std::uint8_t r = i == 10 ? 255 : 0, g = i == 20 ? 255 : 0, b = (i == 10 || i == 20) ? 0 : 128;
-        strf.insert(strf.end(), {b, g, r, 0});
+        const std::uint32_t c = i < static_cast<int>(palette.size()) ? palette[i] : 0;
+        strf.insert(strf.end(), {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), 0});
     }
+    // Each row from the bottom as runs of one index, then the end of the row; the end of the picture last.
     Bytes frame;
-    for (int y = 0; y < h; ++y) {
-        frame.insert(frame.end(), {std::uint8_t(w / 2), 10, std::uint8_t(w - w / 2), 20, 0, 0});
+    for (int y = h - 1; y >= 0; --y) {
+        const std::vector<std::uint8_t>& row = rows[y];
+        for (int x = 0; x < w;) {
+            int run = 1;
+            while (x + run < w && run < 255 && row[x + run] == row[x])
+                ++run;
+            frame.insert(frame.end(), {std::uint8_t(run), row[x]});
+            x += run;
+        }
+        frame.insert(frame.end(), {0, 0});
     }
     frame.insert(frame.end(), {0, 1});
     std::vector<Bytes> movi;
@@ -79,5 +90,13 @@ std::string WriteRleAvi(int w, int h, int frames) {
     return std::string(file.begin(), file.end());
 }
 
+std::string WriteRleAvi(int w, int h, int frames) {
+    std::vector<std::uint32_t> palette(256, 0x000080);
+    palette[10] = 0xFF0000;
+    palette[20] = 0x00FF00;
+    std::vector<std::uint8_t> row(w, 10);
+    std::fill(row.begin() + w / 2, row.end(), 20);
+    return WriteRleAvi(w, h, frames, palette, std::vector<std::vector<std::uint8_t>>(h, row));
+}
 
 } // namespace testsupport

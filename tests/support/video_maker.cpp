@@ -21,10 +21,11 @@ namespace {
 bool MakeVideo(const std::string& hostPath, const VideoSpec& spec, std::string* error) {
     const std::string source = spec.source + (spec.source.find('=') == std::string::npos ? "=" : ":") +
                                "size=" + std::to_string(spec.width) + "x" + std::to_string(spec.height) +
-                               ":rate=" + std::to_string(spec.fps);
+                               ":rate=" + std::to_string(spec.fps) + (spec.filters.empty() ? "" : "," + spec.filters);
     std::vector<std::string> args = {QUARN_FFMPEG, "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
                                      source, "-frames:v", std::to_string(spec.frames), "-c:v", spec.codec};
-    if (spec.codec == "msvideo1") args.insert(args.end(), {"-pix_fmt", "rgb555le"});
+    if (!spec.pixelFormat.empty()) args.insert(args.end(), {"-pix_fmt", spec.pixelFormat});
+    else if (spec.codec == "msvideo1") args.insert(args.end(), {"-pix_fmt", "rgb555le"});
     args.push_back(hostPath);
     std::vector<char*> argv;
     for (std::string& a : args)

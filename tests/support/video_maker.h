@@ -2,14 +2,16 @@
 
 #include <string>
 
-// Test videos made by the ffmpeg command: a clip of a lavfi source ("testsrc", "color=c=red", ...) in one
-// codec ("cinepak", "msvideo1", "qtrle", ...), written to the host path; the container follows the path's
-// extension (".avi", ".mov").
+// Test videos made by the ffmpeg command: a clip of a lavfi source ("testsrc", "color=c=red", ...), through
+// the filters given, in one codec ("cinepak", "msvideo1", "qtrle", ...) and pixel format, written to the host
+// path; the container follows the path's extension (".avi", ".mov").
 namespace testsupport {
 
 struct VideoSpec {
     std::string codec = "cinepak";
     std::string source = "testsrc";
+    std::string filters;     // a filter chain after the source, or empty
+    std::string pixelFormat; // the encoder's default when empty
     int width = 64;
     int height = 48;
     int frames = 10;

@@ -1,17 +1,12 @@
 #include "platform/gdi/gdi.h"
+#include "platform/mci/ffmpeg_library.h"
 #include "platform/mci/mci.h"
 #include "platform/mmio/mmio.h"
 #include "platform/window/window_manager.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/log.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -47,6 +42,18 @@ Device* FindDevice(MciDeviceId id) {
 
 LResult PlaybackProc(WindowHandle w, u32 message, WParam wParam, LParam lParam);
 
+// FFmpeg, loaded with the first file that opens; why not is told once.
+const FfmpegLibrary* Library() {
+    std::string why;
+    const FfmpegLibrary* av = LoadFfmpegLibrary(&why);
+    static bool told = false;
+    if (av == nullptr && !told) {
+        std::fprintf(stderr, "quarn: videos cannot play: %s\n", why.c_str());
+        told = true;
+    }
+    return av;
+}
+
 bool RegisterPlaybackClass() {
     WindowClass existing;
     if (GetClassInfo(kPlaybackClass, &existing)) return true;
@@ -61,6 +68,7 @@ bool RegisterPlaybackClass() {
 // play in progress. Positions are frames 0 to length; the picture shown at a position is that frame, or
 // the last one at the end.
 struct Device {
+    const FfmpegLibrary* av = nullptr;
     MciDeviceId id = 0;
     MmioHandle mmio = kNoMmio;
     i64 size = 0;
@@ -83,8 +91,12 @@ struct Device {
     WindowHandle fullWindow = kNoWindow;
     PaletteHandle palette = kNoPalette;
     PaletteHandle ownPalette = kNoPalette; // the screen's colours, when no palette is given
-    PaletteEntry entries[256];
+    PaletteEntry entries[256]; // the colours the palette's entries show
+    u32 entryCount = 0;
     std::vector<u8> lut; // 15-bit colour to palette index
+    u32 framePalette[256] = {};
+    u8 frameMap[256] = {}; // a palettised frame's index to palette index
+    bool frameMapValid = false;
     std::vector<u16> rgb;
     std::vector<u8> pixels; // bottom-up 8-bit rows of the shown frame
     bool havePicture = false;
@@ -105,14 +117,16 @@ struct Device {
     ~Device() {
         if (fullWindow != kNoWindow) DestroyWindow(fullWindow);
         if (window != kNoWindow) DestroyWindow(window);
-        sws_freeContext(scaler);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
-        if (io != nullptr) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
+        if (av != nullptr) {
+            av->sws_freeContext(scaler);
+            av->av_frame_free(&frame);
+            av->av_packet_free(&packet);
+            av->avcodec_free_context(&codec);
+            av->avformat_close_input(&format);
+            if (io != nullptr) {
+                av->av_freep(&io->buffer);
+                av->avio_context_free(&io);
+            }
         }
         if (mmio != kNoMmio) MmioClose(mmio, 0);
         if (ownPalette != kNoPalette) DeleteObject(ownPalette);
@@ -140,10 +154,10 @@ struct Device {
         const i32 n = MmioRead(mmio, head, sizeof head);
         if (MmioSeek(mmio, 0, 0) != 0 || n < 12) return nullptr;
         if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "AVI ", 4) == 0)
-            return av_find_input_format("avi");
+            return av->av_find_input_format("avi");
         static const char* const atoms[] = {"moov", "mdat", "ftyp", "wide", "free", "skip", "pnot"};
         for (const char* atom : atoms)
-            if (std::memcmp(head + 4, atom, 4) == 0) return av_find_input_format("mov");
+            if (std::memcmp(head + 4, atom, 4) == 0) return av->av_find_input_format("mov");
         return nullptr;
     }
 
@@ -152,38 +166,40 @@ struct Device {
         std::string name = element;
         mmio = MmioOpen(name.data(), &info, MMIO_READ);
         if (mmio == kNoMmio) return MCIERR_FILE_NOT_FOUND;
+        av = Library();
+        if (av == nullptr) return MCIERR_CANNOT_LOAD_DRIVER;
         const i32 end = MmioSeek(mmio, 0, 2);
         if (end < 0 || MmioSeek(mmio, 0, 0) != 0) return MCIERR_FILE_READ;
         size = end;
         const AVInputFormat* container = Container();
         if (container == nullptr) return MCIERR_INVALID_FILE;
 
-        auto* buffer = static_cast<u8*>(av_malloc(kIoBufferSize));
+        auto* buffer = static_cast<u8*>(av->av_malloc(kIoBufferSize));
         if (buffer == nullptr) return MCIERR_OUT_OF_MEMORY;
-        io = avio_alloc_context(buffer, kIoBufferSize, 0, this, Read, nullptr, Seek);
-        format = avformat_alloc_context();
+        io = av->avio_alloc_context(buffer, kIoBufferSize, 0, this, Read, nullptr, Seek);
+        format = av->avformat_alloc_context();
         if (io == nullptr || format == nullptr) {
-            if (io == nullptr) av_free(buffer);
+            if (io == nullptr) av->av_free(buffer);
             return MCIERR_OUT_OF_MEMORY;
         }
         format->pb = io;
         format->flags |= AVFMT_FLAG_CUSTOM_IO;
-        if (avformat_open_input(&format, nullptr, container, nullptr) < 0) return MCIERR_INVALID_FILE;
-        stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (av->avformat_open_input(&format, nullptr, container, nullptr) < 0) return MCIERR_INVALID_FILE;
+        stream = av->av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         if (stream < 0) return MCIERR_INVALID_FILE;
         AVStream* st = format->streams[stream];
-        if (st->codecpar->width <= 0 || st->codecpar->height <= 0) avformat_find_stream_info(format, nullptr);
+        if (st->codecpar->width <= 0 || st->codecpar->height <= 0) av->avformat_find_stream_info(format, nullptr);
         width = st->codecpar->width;
         height = st->codecpar->height;
         if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return MCIERR_INVALID_FILE;
 
-        const AVCodec* decoder = avcodec_find_decoder(st->codecpar->codec_id);
+        const AVCodec* decoder = av->avcodec_find_decoder(st->codecpar->codec_id);
         if (decoder == nullptr) return MCIERR_UNSUPPORTED_COMPRESSION;
-        codec = avcodec_alloc_context3(decoder);
+        codec = av->avcodec_alloc_context3(decoder);
         if (codec == nullptr) return MCIERR_OUT_OF_MEMORY;
-        if (avcodec_parameters_to_context(codec, st->codecpar) < 0) return MCIERR_INVALID_FILE;
+        if (av->avcodec_parameters_to_context(codec, st->codecpar) < 0) return MCIERR_INVALID_FILE;
         codec->thread_count = 1;
-        if (avcodec_open2(codec, decoder, nullptr) < 0) return MCIERR_UNSUPPORTED_COMPRESSION;
+        if (av->avcodec_open2(codec, decoder, nullptr) < 0) return MCIERR_UNSUPPORTED_COMPRESSION;
 
         AVRational rate = st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0 ? st->avg_frame_rate
                                                                                    : st->r_frame_rate;
@@ -199,8 +215,8 @@ struct Device {
         if (frames <= 0 || frames > INT32_MAX) return MCIERR_INVALID_FILE;
         length = static_cast<u32>(frames);
 
-        packet = av_packet_alloc();
-        frame = av_frame_alloc();
+        packet = av->av_packet_alloc();
+        frame = av->av_frame_alloc();
         if (packet == nullptr || frame == nullptr) return MCIERR_OUT_OF_MEMORY;
         rgb.assign(static_cast<std::size_t>(width) * height, 0);
         pixels.assign(static_cast<std::size_t>(DibStride(width, 8)) * height, 0);
@@ -218,16 +234,21 @@ struct Device {
         return 0;
     }
 
-    // The palette frames are drawn in: the one given, else one of the screen's colours.
+    // The palette frames are drawn in: the one given, else one of the screen's colours. An explicit entry
+    // shows the screen's colour it names.
     void UsePalette(PaletteHandle p) {
         palette = p;
         std::fill(std::begin(entries), std::end(entries), PaletteEntry{});
         u32 n = 0;
+        const DcHandle dc = GetDC(kNoWindow);
         if (p != kNoPalette) n = GetPaletteEntries(p, 0, 256, entries);
+        for (u32 i = 0; i < n; ++i) {
+            PaletteEntry onScreen;
+            if ((entries[i].flags & PC_EXPLICIT) && GetSystemPaletteEntries(dc, entries[i].red, 1, &onScreen) == 1)
+                entries[i] = {onScreen.red, onScreen.green, onScreen.blue, entries[i].flags};
+        }
         if (n == 0) {
-            const DcHandle dc = GetDC(kNoWindow);
             n = GetSystemPaletteEntries(dc, 0, 256, entries);
-            ReleaseDC(kNoWindow, dc);
             if (n == 0) {
                 n = 1;
                 entries[0] = PaletteEntry{};
@@ -236,23 +257,30 @@ struct Device {
             else SetPaletteEntries(ownPalette, 0, n, entries);
             palette = ownPalette;
         }
+        ReleaseDC(kNoWindow, dc);
+        entryCount = n;
         lut.assign(32768, 0);
-        for (u32 c = 0; c < 32768; ++c) {
-            const int r = static_cast<int>((c >> 10) & 31) * 255 / 31;
-            const int g = static_cast<int>((c >> 5) & 31) * 255 / 31;
-            const int b = static_cast<int>(c & 31) * 255 / 31;
-            int best = 0x7FFFFFFF;
-            for (u32 i = 0; i < n; ++i) {
-                const int dr = entries[i].red - r, dg = entries[i].green - g, db = entries[i].blue - b;
-                const int dist = dr * dr + dg * dg + db * db;
-                if (dist < best) {
-                    best = dist;
-                    lut[c] = static_cast<u8>(i);
-                    if (dist == 0) break;
-                }
+        for (u32 c = 0; c < 32768; ++c)
+            lut[c] = Nearest(static_cast<int>((c >> 10) & 31) * 255 / 31, static_cast<int>((c >> 5) & 31) * 255 / 31,
+                             static_cast<int>(c & 31) * 255 / 31);
+        frameMapValid = false;
+        if (havePicture) Convert();
+    }
+
+    // The palette entry whose colour lies nearest.
+    u8 Nearest(int r, int g, int b) const {
+        int best = 0x7FFFFFFF;
+        u8 index = 0;
+        for (u32 i = 0; i < entryCount; ++i) {
+            const int dr = entries[i].red - r, dg = entries[i].green - g, db = entries[i].blue - b;
+            const int dist = dr * dr + dg * dg + db * db;
+            if (dist < best) {
+                best = dist;
+                index = static_cast<u8>(i);
+                if (dist == 0) break;
             }
         }
-        if (havePicture) Convert();
+        return index;
     }
 
     i64 IndexOf(const AVFrame* f) {
@@ -264,20 +292,20 @@ struct Device {
     // Decodes the next frame; false at the end of the stream or on an error the decoder cannot pass.
     bool DecodeNext() {
         for (int guard = 0; guard < 1000000; ++guard) {
-            const int r = avcodec_receive_frame(codec, frame);
+            const int r = av->avcodec_receive_frame(codec, frame);
             if (r == 0) {
                 decoded = IndexOf(frame);
                 next = decoded + 1;
                 return true;
             }
             if (r != AVERROR(EAGAIN) || drained) return false;
-            if (av_read_frame(format, packet) < 0) {
+            if (av->av_read_frame(format, packet) < 0) {
                 drained = true;
-                avcodec_send_packet(codec, nullptr);
+                av->avcodec_send_packet(codec, nullptr);
                 continue;
             }
-            if (packet->stream_index == stream) avcodec_send_packet(codec, packet);
-            av_packet_unref(packet);
+            if (packet->stream_index == stream) av->avcodec_send_packet(codec, packet);
+            av->av_packet_unref(packet);
         }
         return false;
     }
@@ -285,9 +313,9 @@ struct Device {
     void Rewind(i64 target) {
         const i64 ts = ClampedRound(static_cast<double>(startPts) +
                                     (timeBase > 0 ? static_cast<double>(target) / fps / timeBase : 0));
-        if (av_seek_frame(format, stream, ts, AVSEEK_FLAG_BACKWARD) < 0)
-            avformat_seek_file(format, stream, INT64_MIN, startPts, startPts, 0);
-        avcodec_flush_buffers(codec);
+        if (av->av_seek_frame(format, stream, ts, AVSEEK_FLAG_BACKWARD) < 0)
+            av->avformat_seek_file(format, stream, INT64_MIN, startPts, startPts, 0);
+        av->avcodec_flush_buffers(codec);
         decoded = -1;
         next = 0;
         drained = false;
@@ -309,18 +337,48 @@ struct Device {
 
     void Convert() {
         if (decoded < 0 || frame->width <= 0 || frame->height <= 0) return;
-        scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                      width, height, AV_PIX_FMT_RGB555, SWS_POINT, nullptr, nullptr, nullptr);
+        if (frame->format == AV_PIX_FMT_PAL8 && frame->data[0] != nullptr && frame->data[1] != nullptr) {
+            ConvertPalettised();
+            return;
+        }
+        scaler = av->sws_getCachedContext(scaler, frame->width, frame->height,
+                                          static_cast<AVPixelFormat>(frame->format), width, height,
+                                          AV_PIX_FMT_RGB555, SWS_POINT, nullptr, nullptr, nullptr);
         if (scaler == nullptr) return;
         u8* planes[4] = {reinterpret_cast<u8*>(rgb.data()), nullptr, nullptr, nullptr};
         int strides[4] = {width * 2, 0, 0, 0};
-        if (sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) != height) return;
+        if (av->sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) != height) return;
         const u32 stride = DibStride(width, 8);
         for (i32 y = 0; y < height; ++y) {
             const u16* from = rgb.data() + static_cast<std::size_t>(y) * width;
             u8* to = pixels.data() + static_cast<std::size_t>(height - 1 - y) * stride;
             for (i32 x = 0; x < width; ++x)
                 to[x] = lut[from[x] & 0x7FFF];
+        }
+        havePicture = true;
+    }
+
+    // A palettised frame goes through its own palette, each of its colours to the nearest of ours.
+    void ConvertPalettised() {
+        const auto* colours = reinterpret_cast<const u32*>(frame->data[1]);
+        if (!frameMapValid || std::memcmp(colours, framePalette, sizeof framePalette) != 0) {
+            std::memcpy(framePalette, colours, sizeof framePalette);
+            for (int i = 0; i < 256; ++i)
+                frameMap[i] = Nearest((colours[i] >> 16) & 255, (colours[i] >> 8) & 255, colours[i] & 255);
+            frameMapValid = true;
+        }
+        const u32 stride = DibStride(width, 8);
+        for (i32 y = 0; y < height; ++y) {
+            const i64 sy = static_cast<i64>(y) * frame->height / height;
+            const u8* from = frame->data[0] + sy * frame->linesize[0];
+            u8* to = pixels.data() + static_cast<std::size_t>(height - 1 - y) * stride;
+            if (frame->width == width) {
+                for (i32 x = 0; x < width; ++x)
+                    to[x] = frameMap[from[x]];
+            } else {
+                for (i32 x = 0; x < width; ++x)
+                    to[x] = frameMap[from[static_cast<i64>(x) * frame->width / width]];
+            }
         }
         havePicture = true;
     }
@@ -514,8 +572,6 @@ u32 OpenDevice(u32 flags, MciOpenParms* p) {
     if (!(flags & MCI_OPEN_TYPE) || !IsAviVideo(p->lpstrDeviceType)) return MCIERR_INVALID_DEVICE_NAME;
     if (!(flags & MCI_OPEN_ELEMENT) || p->lpstrElementName == nullptr || *p->lpstrElementName == 0)
         return MCIERR_FILENAME_REQUIRED;
-    static bool quiet = (av_log_set_level(AV_LOG_QUIET), true);
-    (void)quiet;
     static MciDeviceId lastId = 0;
     MciDeviceId id = lastId;
     do {
@@ -619,6 +675,9 @@ bool MciGetErrorString(u32 error, char* buffer, u32 size) {
         {MCIERR_UNRECOGNIZED_COMMAND, "The driver cannot recognize the specified command."},
         {MCIERR_INVALID_DEVICE_NAME, "The specified device is not open or is not recognized by MCI."},
         {MCIERR_OUT_OF_MEMORY, "There is not enough memory available for this task."},
+        {MCIERR_CANNOT_LOAD_DRIVER, "The video device cannot be loaded: the FFmpeg libraries it plays with "
+                                    "(libavcodec, libavformat, libswscale, libavutil) are missing or of "
+                                    "another version."},
         {MCIERR_MISSING_PARAMETER, "The specified command requires a parameter."},
         {MCIERR_UNSUPPORTED_FUNCTION, "The MCI device you are using does not support the specified command."},
         {MCIERR_FILE_NOT_FOUND, "Cannot find the specified file. Make sure the path and filename are correct."},

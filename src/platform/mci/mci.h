@@ -10,8 +10,9 @@
 // words and parameter records, answering 0 or an MCIERR_ code. One device type exists, "AVIVideo": AVI and
 // MOV files read through multimedia file I/O (so an element "name.avi+" goes through the procedure
 // installed for "AVI "), decoded and drawn into a child window in the palette it is given, with positions
-// in frames and MM_MCINOTIFY posted to the callback window of a command sent with MCI_NOTIFY.
-// Only the user-interface thread calls it.
+// in frames and MM_MCINOTIFY posted to the callback window of a command sent with MCI_NOTIFY. It decodes
+// with FFmpeg, whose libraries are loaded when the first device opens: without them no device opens
+// (MCIERR_CANNOT_LOAD_DRIVER). Only the user-interface thread calls it.
 namespace plat {
 
 using MciDeviceId = u32;
@@ -72,6 +73,7 @@ inline constexpr u32 MCIERR_INVALID_DEVICE_ID = 257;
 inline constexpr u32 MCIERR_UNRECOGNIZED_COMMAND = 261;
 inline constexpr u32 MCIERR_INVALID_DEVICE_NAME = 263;
 inline constexpr u32 MCIERR_OUT_OF_MEMORY = 264;
+inline constexpr u32 MCIERR_CANNOT_LOAD_DRIVER = 266;
 inline constexpr u32 MCIERR_MISSING_PARAMETER = 273;
 inline constexpr u32 MCIERR_UNSUPPORTED_FUNCTION = 274;
 inline constexpr u32 MCIERR_FILE_NOT_FOUND = 275;
@@ -138,5 +140,8 @@ bool MciGetErrorString(u32 error, char* buffer, u32 size);
 
 // The number of devices open now (for tests).
 int MciOpenDeviceCount();
+// For tests: the folder FFmpeg's libraries are loaded from (null or empty: the dynamic loader's search
+// path); it counts only while they are not loaded.
+void MciSetFfmpegFolder(const char* folder);
 
 } // namespace plat
