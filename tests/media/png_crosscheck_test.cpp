@@ -99,7 +99,7 @@ TEST_F(PngCrossCheckTest, EveryKindDecodesAsImageMagickReadsIt) {
     int checked = 0;
     for (const auto& k : kinds)
         for (const bool interlace : {false, true}) {
-            const std::string name = "t" + std::to_string(k.type) + "d" + std::to_string(k.depth) +
+            const std::string name = std::string("t") + std::to_string(k.type) + "d" + std::to_string(k.depth) +
                                      (interlace ? "i" : "") + ".png";
             const std::string png = m_Drive.HostPath(name);
             std::vector<std::string> args = {convert, source};

@@ -227,6 +227,35 @@ TEST_F(RunTest, TheAnimationHotspotPlaysItsAnimationWhereItIsClicked) {
     EXPECT_EQ(PageShown(shots + "2.png"), sampletitle::kWorldPage);
 }
 
+// Screenshots go to paths with blanks in them; one that cannot be written makes the run fail, saying so.
+TEST_F(RunTest, ScreenshotsOfTheInputScript) {
+    const std::string folder = m_Dir + "/shots of a run";
+    fs::create_directories(folder);
+    EXPECT_EQ(Run({"--backend=headless", Script("200 screenshot " + folder + "/front page.png\n")}), 0)
+        << m_Output;
+    EXPECT_EQ(PageShown(folder + "/front page.png"), sampletitle::kFrontPage);
+
+    m_Output.clear();
+    const std::string lost = m_Dir + "/no such folder/x.png";
+    EXPECT_EQ(Run({"--backend=headless", Script("200 screenshot " + lost + "\n")}), 1) << m_Output;
+    EXPECT_NE(m_Output.find("cannot write " + lost), std::string::npos) << m_Output;
+    EXPECT_NE(m_Output.find("1 screenshot of the input script could not be written"), std::string::npos)
+        << m_Output;
+}
+
+// An input script drives only the headless backend: asked for a window with one, the program refuses; with
+// no backend named, the script chooses the headless one, even where a display is named.
+TEST_F(RunTest, AnInputScriptGoesWithTheHeadlessBackendOnly) {
+    const std::string script = Script("200 screenshot " + m_Dir + "/s.png\n");
+    EXPECT_EQ(Run({"--backend=sdl", script}), 2) << m_Output;
+    EXPECT_NE(m_Output.find("--input drives the headless backend only"), std::string::npos) << m_Output;
+    EXPECT_FALSE(fs::exists(m_Dir + "/s.png"));
+
+    m_Output.clear();
+    EXPECT_EQ(Finish(Start({script}, ":99999")), 0) << m_Output;
+    EXPECT_EQ(PageShown(m_Dir + "/s.png"), sampletitle::kFrontPage) << m_Output;
+}
+
 TEST_F(RunTest, StartOptionOpensTheStartEntry) {
     // The title has one start page: every entry opens it.
     const std::string shot = m_Dir + "/start.png";

@@ -249,7 +249,7 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
         while (at > s + 1 && Trim(ini.m_Lines[at - 1]).empty()) --at;
         ini.m_Lines.insert(ini.m_Lines.begin() + static_cast<long>(at), line);
     } else {
-        ini.m_Lines.push_back("[" + std::string(section) + "]");
+        ini.m_Lines.push_back(std::string("[") + section + "]");
         ini.m_Lines.push_back(line);
     }
     return Write(host, ini);
