@@ -40,6 +40,7 @@
 #include "shell/main_window_dispatcher.h"
 #include "shell/window_class.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -138,6 +139,8 @@ int WinMain(void* instance, void* previousInstance, char* commandLine, int /*sho
     LoadVersionInfo();
     SetDrawingServices(&SlateDrawing());
     if (CheckSingleInstance()) {
+        std::fprintf(stderr, "quarn: %s already runs for this user: that copy was brought forward\n",
+                     GetVersionProductName().GetBuffer());
         ReleaseErrorLogForRun();
         return 0;
     }

@@ -300,6 +300,9 @@ TEST_F(RunTest, SecondCopyEndsAndBringsTheFirstForward) {
 
     const pid_t second = Start({"--backend=headless"});
     EXPECT_EQ(Finish(second), 0) << m_Output;
+    EXPECT_NE(m_Output.find("quarn: Quarn already runs for this user: that copy was brought forward"),
+              std::string::npos)
+        << m_Output;
     EXPECT_EQ(first.ServeRequests(), 1);
     EXPECT_FALSE(plat::IsIconic(main));
 }
