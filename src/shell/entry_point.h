@@ -18,7 +18,8 @@ struct QVCStartRecord {
     char* m_CommandLine = nullptr;
 };
 
-// The whole run: answers the final quit message's code, or 0 when another copy runs or start-up failed.
+// The whole run: answers the final quit message's code, 0 when another copy runs, or 1 when start-up failed
+// (after saying why).
 // The window manager must be started (on its backend) before.
 int WinMain(void* instance, void* previousInstance, char* commandLine, int show);
 

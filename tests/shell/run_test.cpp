@@ -268,18 +268,21 @@ TEST_F(RunTest, MissingOrDamagedDataFileGivesTheMessageAndAnEndWithoutCrash) {
     const std::string data = m_Dir + "/prog/quarn.png";
     std::ifstream in(data, std::ios::binary);
     const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string flipped = whole;
+    flipped[253] = static_cast<char>(flipped[253] ^ 0xFF);
     struct Case {
         const char* what;
         std::string bytes; // empty: no file
     } cases[] = {{"missing", ""},
                  {"cut short", whole.substr(0, whole.size() / 2)},
-                 {"garbage", std::string(400, 'x')}};
+                 {"garbage", std::string(400, 'x')},
+                 {"one byte flipped", flipped}};
     for (const Case& c : cases) {
         fs::remove(data);
         if (!c.bytes.empty()) std::ofstream(data, std::ios::binary) << c.bytes;
         m_Output.clear();
         const int code = Run({"--backend=headless"});
-        EXPECT_TRUE(code == 0 || code == 1) << c.what << ": " << code << "\n" << m_Output;
+        EXPECT_EQ(code, 1) << c.what << "\n" << m_Output;
         EXPECT_NE(m_Output.find("quarn: "), std::string::npos) << c.what << ": no message\n" << m_Output;
     }
 }
