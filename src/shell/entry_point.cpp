@@ -32,6 +32,7 @@
 #include "media/media_actions.h"
 #include "media/wave_channel.h"
 #include "platform/gdi/gdi.h"
+#include "platform/registry/config.h"
 #include "platform/window/single_instance.h"
 #include "platform/window/window_manager.h"
 #include "media/video_io.h"
@@ -158,6 +159,11 @@ ShellServices& TheShellServices() {
     return *services;
 }
 
+// A settings file that cannot be used is told to the user like any other report.
+void ReportSettingsNotice(const std::string& text) {
+    ReportErrorNoLocation(QVCString(text.c_str()), kErrContinue, kErrKindWarning);
+}
+
 } // namespace
 
 void SetSingleInstanceFolder(const std::string& folder) {
@@ -248,6 +254,7 @@ bool CreateApplication(QVCStartRecord* start) {
         QVCProduct* application = GetApplication();
         return application ? application->GetMainWindow() : plat::kNoWindow;
     });
+    plat::SetSettingsNoticeHandler(ReportSettingsNotice);
     LoadDeveloperOptions(start ? start->m_CommandLine : nullptr);
     InstallCoverageLog();
     const QVCDeveloperOptions& options = DeveloperOptions();
@@ -393,6 +400,7 @@ void ShutdownApplication() {
     RemoveVideoIoProcs();
     FreePrinterDialogRecord();
     SetShellServices(nullptr);
+    plat::SetSettingsNoticeHandler(nullptr);
 }
 
 plat::LResult MainWindowProc(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam) {

@@ -256,6 +256,26 @@ TEST_F(RunTest, AnInputScriptGoesWithTheHeadlessBackendOnly) {
     EXPECT_EQ(PageShown(m_Dir + "/s.png"), sampletitle::kFrontPage) << m_Output;
 }
 
+// Settings that cannot be read are told, kept aside, and never overwritten; the title runs with defaults.
+TEST_F(RunTest, DamagedSettingsAreToldAndKept) {
+    const std::string config = m_Dir + "/config";
+    ASSERT_EQ(Run({"--backend=headless"}), 0) << m_Output; // the first run writes the settings
+    const std::string hive = config + "/hklm.reg";
+    ASSERT_TRUE(fs::exists(hive)) << m_Output;
+    const std::string damaged("\x01\x02garbage\0\0\xff", 12);
+    std::ofstream(hive, std::ios::binary) << damaged;
+    m_Output.clear();
+    const std::string shot = m_Dir + "/s.png";
+    EXPECT_EQ(Run({"--backend=headless", Script("200 screenshot " + shot + "\n")}), 0) << m_Output;
+    EXPECT_NE(m_Output.find("quarn: The settings file " + hive + " is damaged: it was moved to " + hive +
+                            ".damaged"),
+              std::string::npos)
+        << m_Output;
+    std::ifstream in(hive + ".damaged", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), damaged);
+    EXPECT_EQ(PageShown(shot), sampletitle::kFrontPage);
+}
+
 TEST_F(RunTest, StartOptionOpensTheStartEntry) {
     // The title has one start page: every entry opens it.
     const std::string shot = m_Dir + "/start.png";
