@@ -6,6 +6,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/window/termination.h"
 #include "platform/window/window_manager.h"
 #include "shell/entry_point.h"
 
@@ -125,6 +126,8 @@ int RunSdl(const std::string& commandLine) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A termination signal ends the run whatever it shows, with the signal's status.
+    plat::InstallTerminationSignals([](int) { EndRunAtOnce(); });
     std::string backend;
     std::string input;
     std::string commandLine;

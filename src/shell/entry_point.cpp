@@ -194,6 +194,11 @@ void CloseSingleInstance() {
     g_Instance = nullptr;
 }
 
+void EndRunAtOnce() {
+    CloseSingleInstance();
+    ReleaseErrorLogForRun();
+}
+
 int WinMain(void* instance, void* previousInstance, char* commandLine, int /*show*/) {
     // The error log is held open from here to the end of the run; reports go to it.
     static QVCFileErrorLog* log = new QVCFileErrorLog;

@@ -354,9 +354,72 @@ TEST_F(RunTest, WindowUnderXvfbShowsTheFirstPageAndEndsOnClose) {
             for (int x = 0; x < image.width; ++x)
                 paper += Same(image.At(x, y), sampletitle::Colour{192, 192, 192});
     }
-    kill(pid, SIGTERM); // SDL turns the signal into the close command
-    EXPECT_EQ(Finish(pid), 0) << m_Output;
+    kill(pid, SIGTERM);
+    EXPECT_EQ(Finish(pid), 128 + SIGTERM) << m_Output;
     EXPECT_GE(paper, 20000) << "the masthead and the navigation panel were not seen";
+}
+
+// A termination signal ends a window run whatever it shows, with the signal's status, and leaves the
+// settings as they were: the next run finds them whole.
+TEST_F(RunTest, ATerminationSignalEndsAWindowRunWhateverItShows) {
+    testsupport::VirtualDisplay display;
+    std::string why;
+    if (!display.Start(&why)) GTEST_SKIP() << "Xvfb cannot start here: " << why;
+    const std::string data = m_Dir + "/prog/quarn.png";
+    const std::string kept = m_Dir + "/quarn.png.kept";
+    fs::copy_file(data, kept);
+    const struct {
+        const char* what;
+        bool firstRun;
+        bool withoutData;
+        std::vector<std::string> args;
+        int signal;
+    } cases[] = {
+        {"the first-run alert", true, false, {"--backend=sdl"}, SIGTERM},
+        {"the missing-data alert", false, true, {"--backend=sdl"}, SIGTERM},
+        {"the options sheet", false, false, {"--backend=sdl", "Developer"}, SIGINT},
+        {"the front page", false, false, {"--backend=sdl"}, SIGTERM},
+    };
+    for (const auto& c : cases) {
+        std::error_code ignored;
+        fs::remove_all(m_Dir + "/config", ignored);
+        fs::copy_file(kept, data, fs::copy_options::overwrite_existing);
+        m_Output.clear();
+        if (!c.firstRun) {
+            ASSERT_EQ(Run({"--backend=headless"}), 0) << m_Output;
+        }
+        if (c.withoutData) fs::remove(data);
+        const pid_t pid = Start(c.args, display.Display());
+        ASSERT_GT(pid, 0);
+        // Something shows on the screen (which is black without a window), and stays a moment.
+        const std::string shot = m_Dir + "/x.png";
+        bool shown = false;
+        for (int tries = 0; tries < 80 && !shown; ++tries) {
+            usleep(250000);
+            const std::string command =
+                "import -display " + display.Display() + " -window root " + shot + " 2>/dev/null";
+            Image image;
+            if (std::system(command.c_str()) != 0 || !ReadPng(shot, &image)) continue;
+            int lit = 0;
+            for (int y = 0; y < image.height; y += 4)
+                for (int x = 0; x < image.width; x += 4)
+                    lit += !Same(image.At(x, y), sampletitle::Colour{0, 0, 0});
+            shown = lit > 1000;
+        }
+        EXPECT_TRUE(shown) << c.what;
+        usleep(1000000);
+        kill(pid, c.signal);
+        EXPECT_EQ(Finish(pid, 8000), 128 + c.signal) << c.what << "\n" << m_Output;
+
+        fs::copy_file(kept, data, fs::copy_options::overwrite_existing);
+        m_Output.clear();
+        EXPECT_EQ(Run({"--backend=headless"}), 0) << c.what << "\n" << m_Output;
+        EXPECT_EQ(m_Output.find("settings file"), std::string::npos) << c.what << "\n" << m_Output;
+        if (!c.firstRun) {
+            EXPECT_EQ(m_Output.find("copied to the Windows Registry"), std::string::npos)
+                << c.what << ": the settings were lost\n" << m_Output;
+        }
+    }
 }
 
 TEST_F(RunTest, WindowUnderXvfbPlaysTheFrontPagesSoundsThroughSdl) {
@@ -384,7 +447,7 @@ TEST_F(RunTest, WindowUnderXvfbPlaysTheFrontPagesSoundsThroughSdl) {
         }
     }
     kill(pid, SIGTERM);
-    EXPECT_EQ(Finish(pid), 0) << m_Output;
+    EXPECT_EQ(Finish(pid), 128 + SIGTERM) << m_Output;
     EXPECT_GE(loud, 5000) << "the narration was not heard";
     EXPECT_LE(peak, 9000);
 }
