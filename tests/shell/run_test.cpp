@@ -163,17 +163,69 @@ TEST_F(RunTest, HeadlessTourReachesEveryPageItClicks) {
     Image image;
     ASSERT_TRUE(ReadPng(shots + "3.png", &image));
     EXPECT_TRUE(Same(image.At(60, 450), sampletitle::Colour{192, 192, 192}));
-    EXPECT_TRUE(Same(image.At(5, 40), sampletitle::Colour{0, 0, 0}));
+    EXPECT_TRUE(Same(image.At(5, 21 + 65), sampletitle::Colour{0, 0, 0})); // the masthead's rule
+}
+
+// How often a row of the screenshot changes between ink and anything else from x0 to x1: lettering makes
+// many changes, a block few.
+int InkChanges(const Image& image, int y, int x0, int x1) {
+    int changes = 0;
+    bool ink = false;
+    for (int x = x0; x < x1; ++x) {
+        const sampletitle::Colour c = image.At(x, y);
+        const bool now = c.r < 64 && c.g < 64 && c.b < 64;
+        changes += now != ink;
+        ink = now;
+    }
+    return changes;
+}
+
+// The masthead carries the title's name and each navigation button its section's name, drawn in the
+// program palette's colours; the current page's button is drawn inverted.
+TEST_F(RunTest, TheSampleTitleWearsItsWordsAndShowsTheCurrentPage) {
+    const std::string shots = m_Dir + "/words";
+    const std::string tour = "300 screenshot " + shots + "0.png\n" + Click(800, sampletitle::kWorldPage) +
+                             "1400 screenshot " + shots + "1.png\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    Image front, world;
+    ASSERT_TRUE(ReadPng(shots + "0.png", &front));
+    ASSERT_TRUE(ReadPng(shots + "1.png", &world));
+    // Screen points of the client area start at (1, 21).
+    EXPECT_GE(InkChanges(front, 21 + 40, 1 + 250, 1 + 390), 8) << "the title's name";
+    const sampletitle::Colour paper{192, 192, 192}, ink{0, 0, 0};
+    for (const sampletitle::Button& b : sampletitle::NavigationButtons()) {
+        const int y = 21 + b.m_Top + 32, x0 = 1 + b.m_Left + 30, x1 = 1 + b.m_Right - 4;
+        const int ground = 21 + b.m_Top + 8, x = 1 + b.m_Left + 40;
+        EXPECT_GE(InkChanges(b.m_Page == sampletitle::kFrontPage ? world : front, y, x0, x1), 6)
+            << sampletitle::PageName(b.m_Page) << ": its name";
+        const bool currentOnFront = b.m_Page == sampletitle::kFrontPage;
+        const bool currentOnWorld = b.m_Page == sampletitle::kWorldPage;
+        EXPECT_TRUE(Same(front.At(x, ground), currentOnFront ? ink : paper)) << sampletitle::PageName(b.m_Page);
+        EXPECT_TRUE(Same(world.At(x, ground), currentOnWorld ? ink : paper)) << sampletitle::PageName(b.m_Page);
+    }
 }
 
 // The science page plays its clip when it opens: after the clip's end its window shows the last frame,
 // red on the left and green on the right, at the video window of the content panel.
 TEST_F(RunTest, SciencePagePlaysItsVideoToTheEnd) {
     const std::string shot = m_Dir + "/video.png";
-    const std::string tour = Click(500, sampletitle::kSciencePage) + "3500 screenshot " + shot + "\n";
+    const std::string tour = Click(500, sampletitle::kSciencePage) + "800 screenshot " + shot + "a\n" +
+                             "1000 screenshot " + shot + "b\n" + "3500 screenshot " + shot + "\n";
     EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
     Image image;
     ASSERT_TRUE(ReadPng(shot, &image)) << m_Output;
+    // While it plays the clip visibly moves: two moments differ in its window.
+    Image early, later;
+    ASSERT_TRUE(ReadPng(shot + "a", &early));
+    ASSERT_TRUE(ReadPng(shot + "b", &later));
+    int differ = 0;
+    for (int y = 0; y < sampletitle::kVideoHeight; ++y)
+        for (int x = 0; x < sampletitle::kVideoWidth; ++x) {
+            const int sx = 1 + sampletitle::kContentLeft + sampletitle::kVideoLeft + x;
+            const int sy = 21 + sampletitle::kContentTop + sampletitle::kVideoTop + y;
+            differ += !Same(early.At(sx, sy), later.At(sx, sy));
+        }
+    EXPECT_GE(differ, sampletitle::kVideoHeight * 4) << "the clip does not move";
     EXPECT_EQ(PageShown(shot), sampletitle::kSciencePage);
     const int x = 1 + sampletitle::kContentLeft + sampletitle::kVideoLeft;
     const int y = 21 + sampletitle::kContentTop + sampletitle::kVideoTop;

@@ -5,8 +5,14 @@
 
 namespace testsupport {
 
+// The palette indexes of the MS RLE clips' colours.
+inline constexpr std::uint8_t kRleRed = 10, kRleGreen = 20, kRleWhite = 30;
+
 // An AVI of width x height MS RLE frames at 10 frames a second, with an index: the left half of every
-// frame is pure red, the right half pure green (palette indexes 10 and 20).
+// frame is pure red, the right half pure green.
 std::string WriteRleAvi(int width, int height, int frames);
+// The same with a white bar of barWidth pixels across the frame's height, at barLeft in the first frame
+// and step pixels further right in each next one.
+std::string WriteMovingBarAvi(int width, int height, int frames, int barLeft, int barWidth, int step);
 
 } // namespace testsupport
