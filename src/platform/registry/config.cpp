@@ -139,7 +139,8 @@ bool IsWritableFile(const std::string& hostPath) {
 
 std::string MoveAside(const std::string& hostPath) {
     for (int n = 1; n <= 100; ++n) {
-        const std::string aside = hostPath + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        std::string aside = hostPath + ".damaged";
+        if (n > 1) aside.append("-").append(std::to_string(n));
         struct stat info;
         if (::lstat(aside.c_str(), &info) == 0) continue;
         return std::rename(hostPath.c_str(), aside.c_str()) == 0 ? aside : std::string();
