@@ -6,6 +6,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/window/termination.h"
 #include "platform/window/window_manager.h"
 #include "shell/entry_point.h"
 #include "title/title_product.h"
@@ -24,8 +25,9 @@ void Usage(FILE* to) {
     std::fprintf(to, "usage: quarn [--backend=sdl|headless] [--input=FILE] [/start=N] [Developer]\n"
                      "  --backend  where to show the title: sdl opens a window, headless shows nothing\n"
                      "             (default: sdl when a display is present, else headless)\n"
-                     "  --input    headless only: a script of timed clicks, keys and screenshots; the\n"
-                     "             program closes half a second after its last line\n");
+                     "  --input    a script of timed clicks, keys and screenshots for the headless backend\n"
+                     "             (chosen by it when --backend is not given); the program closes half a\n"
+                     "             second after its last line\n");
 }
 
 // The script with a close half a second after its last event, so that a headless run ends.
@@ -92,8 +94,13 @@ int RunHeadless(const std::string& commandLine, const std::string& inputPath) {
         plat::StopDesktop();
         return 2;
     }
-    const int code = RunTitle(commandLine);
+    int code = RunTitle(commandLine);
     plat::StopDesktop();
+    if (const unsigned failed = backend.FailedScreenshots(); failed != 0) {
+        std::fprintf(stderr, "quarn: %u screenshot%s of the input script could not be written\n", failed,
+                     failed == 1 ? "" : "s");
+        if (code == 0) code = 1;
+    }
     return code;
 }
 
@@ -121,6 +128,8 @@ int RunSdl(const std::string& commandLine) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A termination signal ends the run whatever it shows, with the signal's status.
+    plat::InstallTerminationSignals([](int) { EndRunAtOnce(); });
     std::string backend;
     std::string input;
     std::string commandLine;
@@ -149,7 +158,12 @@ int main(int argc, char** argv) {
         }
     }
     const bool chosen = !backend.empty();
-    if (!chosen) backend = plat::SdlBackend::DisplayNamed() ? "sdl" : "headless";
+    if (backend == "sdl" && !input.empty()) {
+        std::fprintf(stderr, "quarn: --input drives the headless backend only, not --backend=sdl\n");
+        Usage(stderr);
+        return 2;
+    }
+    if (!chosen) backend = !input.empty() || !plat::SdlBackend::DisplayNamed() ? "headless" : "sdl";
     if (backend == "headless") return RunHeadless(commandLine, input);
     const int result = RunSdl(commandLine);
     if (result >= 0) return result;

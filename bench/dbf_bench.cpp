@@ -23,7 +23,7 @@ void BM_CoverageVisit(benchmark::State& state) {
         offsets.Create(drive.Path("Offsets").c_str(), QVCDbfCoverageLog::kOffsetsSpec, 4096, 0);
         for (i32 i = 0; i < pages; ++i) {
             QVCDbfRecord r(&offsets);
-            r.SetFieldText(0, ("P" + std::to_string(i)).c_str());
+            r.SetFieldText(0, (std::string("P") += std::to_string(i)).c_str());
             r.SetFieldInt(1, 100 * i);
             offsets.Append(r);
         }

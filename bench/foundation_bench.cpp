@@ -102,7 +102,7 @@ struct PackedMedia {
         std::vector<std::pair<std::string, std::string>> members;
         for (int s = 0; s < kStorages; ++s)
             for (int m = 0; m < kMembers; ++m) {
-                const std::string name = "S" + std::to_string(s) + "/M" + std::to_string(m) + ".PNG";
+                const std::string name = ((std::string("S") += std::to_string(s)) += "/M") += std::to_string(m) + ".PNG";
                 members.emplace_back(name, std::string(kMemberSize, static_cast<char>(s * 7 + m)));
                 m_Paths.push_back(
                     m_Drive.Path("MEDIA.MNT!S" + std::to_string(s) + "!M" + std::to_string(m) + ".PNG"));

@@ -188,7 +188,7 @@ u16 QVCDbfTable::MakeTable(const char* path, const char* spec, u32 bufferSize) {
         auto* d = reinterpret_cast<QVCDbfDescriptor*>(m_Descriptors + 32 * i);
         const char* name = i < items ? names[i] : "";
         const char* type = i < items ? types[i] : "";
-        std::strncpy(d->m_Name, name, sizeof d->m_Name);
+        std::memcpy(d->m_Name, name, strnlen(name, sizeof d->m_Name)); // zero-padded, no terminator at 11
         d->m_Type = 'C';
         d->m_Width = 10;
         if (type[0] != 0) {

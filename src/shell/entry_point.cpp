@@ -23,6 +23,7 @@
 #include "foundation/error_log.h"
 #include "foundation/error_report.h"
 #include "foundation/memory_reserve.h"
+#include "foundation/module.h"
 #include "foundation/settings.h"
 #include "foundation/text.h"
 #include "foundation/version_info.h"
@@ -32,6 +33,7 @@
 #include "media/media_actions.h"
 #include "media/wave_channel.h"
 #include "platform/gdi/gdi.h"
+#include "platform/registry/config.h"
 #include "platform/window/single_instance.h"
 #include "platform/window/window_manager.h"
 #include "media/video_io.h"
@@ -41,6 +43,8 @@
 #include "shell/main_window_dispatcher.h"
 #include "shell/window_class.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -52,6 +56,61 @@ constexpr u16 kIconId = 1900;
 plat::SingleInstance* g_Instance = nullptr;
 std::string g_InstanceFolder;
 u32 g_IdleCounter = 0;
+
+// The steps of the start-up chain, and the one that stopped it.
+enum class StartStep { None, CreateApplication, RegisterClasses, CheckDevices, ShowMainWindow, SystemMenu };
+StartStep g_FailedStep = StartStep::None;
+
+// Stands in front of the presenter while the start-up chain runs, counting the reports that reach the user.
+class CountingPresenter final : public QVCErrorPresenter {
+public:
+    explicit CountingPresenter(QVCErrorPresenter& inner) : m_Inner(inner) {}
+    int RunDialog(const QVCErrorDialogSetup& setup, const QVCString& message, const QVCString& secondText,
+                  u16* checked) override {
+        ++m_Shown;
+        return m_Inner.RunDialog(setup, message, secondText, checked);
+    }
+    int MessageBox(const QVCString& text, u32 style, const QVCString& caption) override {
+        ++m_Shown;
+        return m_Inner.MessageBox(text, style, caption);
+    }
+    void ReloadDialog() override { m_Inner.ReloadDialog(); }
+    void Break() override { m_Inner.Break(); }
+    [[noreturn]] void Quit() override {
+        m_Inner.Quit();
+        std::_Exit(1);
+    }
+    int Shown() const { return m_Shown; }
+
+private:
+    QVCErrorPresenter& m_Inner;
+    int m_Shown = 0;
+};
+
+// Why the title did not start, for a step that stopped the chain without a word of its own.
+QVCString StartFailureText(StartStep step) {
+    switch (step) {
+    case StartStep::CreateApplication:
+        return "The title could not start: its data was not found, or there is not enough memory.";
+    case StartStep::RegisterClasses:
+        return "The title could not start: its window classes could not be registered.";
+    case StartStep::CheckDevices:
+        return "The title could not start: the sound device could not be checked.";
+    case StartStep::ShowMainWindow: {
+        QVCString name;
+        if (!name.LoadString(5402)) name = "quarn.png";
+        const QVCString path = GetModuleDirectory() + name;
+        return FormatText1("The title could not be shown: its data file %1 is damaged, or its first page "
+                           "could not be opened.",
+                           path);
+    }
+    case StartStep::SystemMenu:
+        return "The title could not start: its system menu could not be built.";
+    case StartStep::None:
+        break;
+    }
+    return "The title could not start.";
+}
 
 QVCWindowClass PageWindowClass() {
     QVCWindowClass c;
@@ -101,6 +160,11 @@ ShellServices& TheShellServices() {
     return *services;
 }
 
+// A settings file that cannot be used is told to the user like any other report.
+void ReportSettingsNotice(const std::string& text) {
+    ReportErrorNoLocation(QVCString(text.c_str()), kErrContinue, kErrKindWarning);
+}
+
 } // namespace
 
 void SetSingleInstanceFolder(const std::string& folder) {
@@ -131,6 +195,11 @@ void CloseSingleInstance() {
     g_Instance = nullptr;
 }
 
+void EndRunAtOnce() {
+    CloseSingleInstance();
+    ReleaseErrorLogForRun();
+}
+
 int WinMain(void* instance, void* previousInstance, char* commandLine, int /*show*/) {
     // The error log is held open from here to the end of the run; reports go to it.
     static QVCFileErrorLog* log = new QVCFileErrorLog;
@@ -139,12 +208,23 @@ int WinMain(void* instance, void* previousInstance, char* commandLine, int /*sho
     LoadVersionInfo();
     SetDrawingServices(&SlateDrawing());
     if (CheckSingleInstance()) {
+        std::fprintf(stderr, "quarn: %s already runs for this user: that copy was brought forward\n",
+                     GetVersionProductName().GetBuffer());
         ReleaseErrorLogForRun();
         return 0;
     }
     QVCStartRecord start{instance, previousInstance, commandLine};
-    int code = 0;
-    if (InitApplication(&start)) code = RunMessageLoop();
+    QVCErrorPresenter& presenter = GetErrorPresenter();
+    CountingPresenter counting(presenter);
+    SetErrorPresenter(&counting);
+    const bool started = InitApplication(&start);
+    SetErrorPresenter(&presenter);
+    // A title that could not be shown ends with a failure, and always after saying why.
+    int code = 1;
+    if (started)
+        code = RunMessageLoop();
+    else if (counting.Shown() == 0)
+        ReportErrorNoLocation(StartFailureText(g_FailedStep), kErrOK, kErrKindError);
     CloseSingleInstance();
     ShutdownApplication();
     ReleaseErrorLogForRun();
@@ -152,8 +232,18 @@ int WinMain(void* instance, void* previousInstance, char* commandLine, int /*sho
 }
 
 bool InitApplication(QVCStartRecord* start) {
-    return CreateApplication(start) && RegisterWindowClasses(start) && CheckDevices() && ShowMainWindow() &&
-           BuildSystemMenu();
+    g_FailedStep = StartStep::CreateApplication;
+    if (!CreateApplication(start)) return false;
+    g_FailedStep = StartStep::RegisterClasses;
+    if (!RegisterWindowClasses(start)) return false;
+    g_FailedStep = StartStep::CheckDevices;
+    if (!CheckDevices()) return false;
+    g_FailedStep = StartStep::ShowMainWindow;
+    if (!ShowMainWindow()) return false;
+    g_FailedStep = StartStep::SystemMenu;
+    if (!BuildSystemMenu()) return false;
+    g_FailedStep = StartStep::None;
+    return true;
 }
 
 void RegisterCoreNames() {
@@ -175,6 +265,7 @@ bool CreateApplication(QVCStartRecord* start) {
         QVCProduct* application = GetApplication();
         return application ? application->GetMainWindow() : plat::kNoWindow;
     });
+    plat::SetSettingsNoticeHandler(ReportSettingsNotice);
     LoadDeveloperOptions(start ? start->m_CommandLine : nullptr);
     InstallCoverageLog();
     const QVCDeveloperOptions& options = DeveloperOptions();
@@ -320,6 +411,7 @@ void ShutdownApplication() {
     RemoveVideoIoProcs();
     FreePrinterDialogRecord();
     SetShellServices(nullptr);
+    plat::SetSettingsNoticeHandler(nullptr);
 }
 
 plat::LResult MainWindowProc(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam) {

@@ -18,13 +18,17 @@ struct QVCStartRecord {
     char* m_CommandLine = nullptr;
 };
 
-// The whole run: answers the final quit message's code, or 0 when another copy runs or start-up failed.
+// The whole run: answers the final quit message's code, 0 when another copy runs, or 1 when start-up failed
+// (after saying why).
 // The window manager must be started (on its backend) before.
 int WinMain(void* instance, void* previousInstance, char* commandLine, int show);
 
 // True when another copy runs; its main window was asked to come forward.
 bool CheckSingleInstance();
 void CloseSingleInstance();
+// What a run that ends at once (on a termination signal) closes first: the single-instance lock and the
+// error log. Settings need nothing: each write is in place when it returns.
+void EndRunAtOnce();
 // The folder of the single-instance lock and socket (empty: the platform's default).
 void SetSingleInstanceFolder(const std::string& folder);
 

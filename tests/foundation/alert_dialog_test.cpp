@@ -76,7 +76,7 @@ protected:
     i16 Run(int n, bool check, const QVCString& message, const QVCString& second, Shot* shot, int press = 101) {
         QVCAlertDialog& d = GetAlertDialog();
         d.ClearButtons();
-        for (int i = 0; i < n; ++i) d.AddButton(("B" + std::to_string(i + 1)).c_str(), static_cast<u16>(1u << i));
+        for (int i = 0; i < n; ++i) d.AddButton((std::string("B") + std::to_string(i + 1)).c_str(), static_cast<u16>(1u << i));
         if (check) d.SetCheckBox("Ignore", 0);
         m_Script.Then([=](WindowHandle w, ModalKind) {
             if (shot) *shot = Take(w);

@@ -71,7 +71,7 @@ protected:
         const std::string convert = testsupport::ConvertProgram();
         const std::string source = m_Drive.HostPath("source.pam");
         Write("source.pam", SourcePicture(width, height));
-        const std::string name = "t" + std::to_string(k.type) + "d" + std::to_string(k.depth) +
+        const std::string name = std::string("t") + std::to_string(k.type) + "d" + std::to_string(k.depth) +
                                  (interlace ? "i" : "") + "_" + std::to_string(width) + "x" +
                                  std::to_string(height) + ".png";
         const std::string png = m_Drive.HostPath(name);

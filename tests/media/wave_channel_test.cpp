@@ -211,11 +211,10 @@ std::vector<Fixture> Fixtures() {
                            Adpcm{"MS ADPCM mono with a short last block", 1, 300}}) {
         const u16 channels = a.channels;
         const u32 cut = a.cut;
-        Fixture f{a.name,
-                  {2, channels, 22050, channels == 1 ? 11155u : 22358u, static_cast<u16>(512 * channels), 4,
-                   MsAdpcmExtension(1012), true},
-                  AdpcmBlocks(23, 512u * channels, channels),
-                  {}};
+        Fixture f{a.name, {2, channels, 22050, channels == 1 ? 11155u : 22358u, static_cast<u16>(512 * channels), 4,
+                           {}, true},
+                  AdpcmBlocks(23, 512u * channels, channels), {}};
+        f.format.extension = MsAdpcmExtension(1012);
         f.data.resize(f.data.size() - cut);
         const Bytes record = WriteWaveFormat(f.format);
         QVCAdpcmFormat decoder;

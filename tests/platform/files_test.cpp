@@ -399,4 +399,40 @@ TEST(DriveTable, ReadFromTheSetting) {
     MapDrive('W', DriveInfo{scratch.Folder(), DRIVE_FIXED, "", true});
 }
 
+// A drive marked not ready is looked up again once its table changed: the CD put in, Retry finds it.
+TEST(DriveTable, ANotReadyDriveIsLookedUpAgainWhenTheTableChanged) {
+    TempDrive scratch('W');
+    scratch.MakeFolder("cd");
+    scratch.Write("cd/DATA.TXT", "x");
+    scratch.Write("drives.tsv", "D\tcdrom\tQUARN95\tnotready\tcd\n");
+    ::setenv(kDriveTableVariable, scratch.HostPath("drives.tsv").c_str(), 1);
+    ReloadDriveTable();
+    char label[32];
+    EXPECT_FALSE(GetVolumeInformation("D:\\", label, sizeof label));
+    EXPECT_EQ(GetLastError(), kErrorNotReady);
+    EXPECT_EQ(OpenError("D:\\DATA.TXT"), kErrorNotReady);
+
+    scratch.Write("drives.tsv", "D\tcdrom\tQUARN95\tready\tcd\n");
+    EXPECT_EQ(OpenError("D:\\DATA.TXT"), kErrorSuccess);
+    ASSERT_TRUE(GetVolumeInformation("D:\\", label, sizeof label));
+    EXPECT_STREQ(label, "QUARN95");
+    ::unsetenv(kDriveTableVariable);
+    ReloadDriveTable();
+    MapDrive('W', DriveInfo{scratch.Folder(), DRIVE_FIXED, "", true});
+}
+
+TEST(DriveTable, ATableThatIsAFolderSaysSo) {
+    TempDrive scratch('W');
+    scratch.MakeFolder("drives");
+    ::setenv(kDriveTableVariable, scratch.HostPath("drives").c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    ReloadDriveTable();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ::unsetenv(kDriveTableVariable);
+    EXPECT_NE(said.find("the drive table " + scratch.HostPath("drives") + " is a folder"), std::string::npos)
+        << said;
+    ReloadDriveTable();
+    MapDrive('W', DriveInfo{scratch.Folder(), DRIVE_FIXED, "", true});
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "desktop_fixture.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 using namespace plat;
@@ -64,6 +65,43 @@ TEST_F(HeadlessTest, TheScreenGoesToAPngFile) {
     std::string error;
     EXPECT_FALSE(m_backend.WriteScreenshot("/nonexistent-dir/x.png", &error));
     EXPECT_NE(error.find("cannot write"), std::string::npos);
+}
+
+// A screenshot's file is the rest of its line, blanks inside included, or a name in double quotes; a file that
+// cannot be written is counted.
+TEST_F(HeadlessTest, ScreenshotNamesTakeTheRestOfTheLine) {
+    Make(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+    Pump();
+    const std::string folder = ::testing::TempDir() + "screen shots of a run";
+    std::filesystem::create_directories(folder);
+    const struct {
+        std::string line;
+        std::string file; // empty: the line is refused
+    } cases[] = {
+        {"0 screenshot " + folder + "/first page.png", folder + "/first page.png"},
+        {"0 screenshot   " + folder + "/two  blanks.png  \r", folder + "/two  blanks.png"},
+        {"0 screenshot \"" + folder + "/ quoted .png\"", folder + "/ quoted .png"},
+        {"0 screenshot \"" + folder + "/x.png\" more", ""},
+        {"0 screenshot \"\"", ""},
+        {"0 screenshot   ", ""},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        if (c.file.empty()) {
+            EXPECT_FALSE(m_backend.LoadScript(c.line, &error)) << c.line;
+            EXPECT_NE(error.find("screenshot needs a file name"), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_TRUE(m_backend.LoadScript(c.line, &error)) << c.line << ": " << error;
+        PresentScreen();
+        Pump();
+        EXPECT_TRUE(std::filesystem::exists(c.file)) << c.line;
+    }
+    EXPECT_EQ(m_backend.FailedScreenshots(), 0u);
+    Script("0 screenshot " + folder + "/no such folder/x.png\n0 screenshot /nonexistent-dir/y.png\n");
+    Pump();
+    EXPECT_EQ(m_backend.FailedScreenshots(), 2u);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(HeadlessTest, FramesAdvanceTheVirtualClock) {

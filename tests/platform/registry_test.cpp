@@ -3,7 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "platform/registry/config.h"
 #include "platform/registry/profile.h"
@@ -85,6 +90,156 @@ TEST_F(RegistryTest, ReadOnlyStoreRefusesWrites) {
     RegKey other;
     EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Y", &other), kRegAccessDenied);
     RegCloseKey(key);
+}
+
+std::vector<std::string>* g_Notices = nullptr;
+void Collect(const std::string& text) {
+    if (g_Notices) g_Notices->push_back(text);
+}
+
+std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Settings files that cannot be used are told once, never overwritten, and the run goes on with defaults.
+class SettingsFileTest : public ConfigFolderTest {
+protected:
+    void SetUp() override {
+        ConfigFolderTest::SetUp();
+        ForgetSettingsNotices();
+        g_Notices = &m_Notices;
+        SetSettingsNoticeHandler(Collect);
+    }
+    void TearDown() override {
+        SetSettingsNoticeHandler(nullptr);
+        g_Notices = nullptr;
+        ForgetSettingsNotices();
+        std::error_code ignored;
+        std::filesystem::permissions(m_Folder + "/hkcu.reg", std::filesystem::perms::owner_all, ignored);
+        ConfigFolderTest::TearDown();
+    }
+    // A value of the hive, or "-" when there is none.
+    static std::string ValueOf(const char* name) {
+        RegKey key;
+        if (RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Q", &key) != kRegSuccess) return "-";
+        char text[64] = {};
+        u32 size = sizeof text, type = 0;
+        const i32 rc = RegQueryValueEx(key, name, &type, text, &size);
+        RegCloseKey(key);
+        return rc == kRegSuccess ? std::string(text) : "-";
+    }
+    static i32 Write(const char* name, const char* value) {
+        RegKey key;
+        i32 rc = RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Q", &key);
+        if (rc != kRegSuccess) return rc;
+        rc = RegSetValueEx(key, name, REG_SZ, value, static_cast<u32>(std::strlen(value) + 1));
+        RegCloseKey(key);
+        return rc;
+    }
+    std::vector<std::string> m_Notices;
+};
+
+TEST_F(SettingsFileTest, ADamagedHiveIsMovedAsideAndTheRunGoesOnWithDefaults) {
+    const std::string good = "K\tSoftware\nK\tSoftware\\Q\nV\t41\t1\t7800\n"; // A = "x"
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"random bytes", std::string("\x8f\x12\xfe\x33 garbage\x01\x02", 15)},
+        {"NULs", std::string(64, '\0')},
+        {"a good file with a NUL in it", good + std::string(1, '\0') + "\n"},
+        {"cut short", good.substr(0, good.size() - 3)},
+    };
+    for (const auto& c : cases) {
+        const std::string hive = m_Folder + "/hkcu.reg";
+        std::filesystem::remove(m_Folder + "/hkcu.reg.damaged");
+        std::ofstream(hive, std::ios::binary) << c.bytes;
+        ForgetSettingsNotices();
+        m_Notices.clear();
+        EXPECT_EQ(ValueOf("A"), "-") << c.what;
+        ASSERT_EQ(m_Notices.size(), 1u) << c.what;
+        EXPECT_NE(m_Notices[0].find(hive + " is damaged: it was moved to " + hive + ".damaged"),
+                  std::string::npos)
+            << m_Notices[0];
+        EXPECT_EQ(Contents(hive + ".damaged"), c.bytes) << c.what;
+        EXPECT_EQ(Write("B", "new"), kRegSuccess);
+        EXPECT_EQ(ValueOf("B"), "new") << c.what;
+        EXPECT_EQ(Contents(hive + ".damaged"), c.bytes) << c.what << ": the damaged file is kept";
+        EXPECT_EQ(m_Notices.size(), 1u) << c.what << ": told once";
+    }
+    // A second damaged file does not take the first one's place.
+    std::ofstream(m_Folder + "/hkcu.reg", std::ios::binary) << "junk";
+    ForgetSettingsNotices();
+    EXPECT_EQ(ValueOf("B"), "-");
+    EXPECT_EQ(Contents(m_Folder + "/hkcu.reg.damaged-2"), "junk");
+
+    std::ofstream(m_Folder + "/hkcu.reg", std::ios::binary) << good;
+    EXPECT_EQ(ValueOf("A"), "x") << "a good file reads as it is";
+}
+
+TEST_F(SettingsFileTest, AHiveThatCannotBeReadIsLeftAsItIs) {
+    // A folder in the hive's place cannot be read by anyone, root included; a file without read permission
+    // cannot be read by anyone else.
+    const std::string hive = m_Folder + "/hkcu.reg";
+    std::filesystem::create_directory(hive);
+    EXPECT_EQ(ValueOf("A"), "-");
+    EXPECT_EQ(Write("A", "in memory"), kRegSuccess);
+    EXPECT_EQ(ValueOf("A"), "in memory") << "the run goes on in memory";
+    EXPECT_TRUE(std::filesystem::is_directory(hive));
+    ASSERT_EQ(m_Notices.size(), 1u);
+    EXPECT_NE(m_Notices[0].find(hive + " cannot be read"), std::string::npos) << m_Notices[0];
+    EXPECT_NE(m_Notices[0].find("left as it is"), std::string::npos) << m_Notices[0];
+    std::filesystem::remove(hive);
+
+    if (geteuid() != 0) {
+        SetConfigFolders(m_Folder + "/other", m_Folder + "/windows");
+        const std::string locked = m_Folder + "/other/hkcu.reg";
+        std::filesystem::create_directories(m_Folder + "/other");
+        std::ofstream(locked) << "K\tSoftware\n";
+        std::filesystem::permissions(locked, std::filesystem::perms::none);
+        EXPECT_EQ(ValueOf("A"), "-");
+        EXPECT_EQ(Write("A", "x"), kRegSuccess);
+        std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+        EXPECT_EQ(Contents(locked), "K\tSoftware\n");
+        EXPECT_EQ(m_Notices.size(), 2u);
+    }
+}
+
+TEST_F(SettingsFileTest, AReadOnlyHiveIsNotReplaced) {
+    const std::string hive = m_Folder + "/hkcu.reg";
+    const std::string good = "K\tSoftware\nK\tSoftware\\Q\nV\t41\t1\t7800\n";
+    std::ofstream(hive, std::ios::binary) << good;
+    std::filesystem::permissions(hive, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    EXPECT_EQ(ValueOf("A"), "x");
+    EXPECT_TRUE(m_Notices.empty()) << "reading it is fine";
+    EXPECT_EQ(Write("A", "changed"), kRegSuccess);
+    EXPECT_EQ(Write("B", "more"), kRegSuccess);
+    EXPECT_EQ(ValueOf("A"), "changed");
+    EXPECT_EQ(Contents(hive), good);
+    ASSERT_EQ(m_Notices.size(), 1u);
+    EXPECT_NE(m_Notices[0].find(hive + " is read-only"), std::string::npos) << m_Notices[0];
+}
+
+TEST_F(SettingsFileTest, IniFilesThatCannotBeReadOrAreReadOnlyAreNotReplaced) {
+    std::filesystem::create_directories(m_Folder + "/windows");
+    const std::string ini = m_Folder + "/windows/Testing.ini";
+    std::ofstream(ini) << "[Pages]\r\nPage=Front\r\n";
+    std::filesystem::permissions(ini, std::filesystem::perms::owner_read);
+    char out[32];
+    EXPECT_EQ(GetPrivateProfileString("Pages", "Page", "", out, sizeof out, "Testing.ini"), 5u);
+    EXPECT_FALSE(WritePrivateProfileString("Pages", "Page", "World", "Testing.ini"));
+    EXPECT_EQ(Contents(ini), "[Pages]\r\nPage=Front\r\n");
+    std::filesystem::permissions(ini, std::filesystem::perms::owner_all);
+    std::filesystem::remove(ini);
+
+    std::filesystem::create_directory(ini); // cannot be read
+    EXPECT_EQ(GetPrivateProfileInt("Pages", "Changing", 7, "Testing.ini"), 7u);
+    EXPECT_FALSE(WritePrivateProfileString("Pages", "Changing", "1", "Testing.ini"));
+    EXPECT_TRUE(std::filesystem::is_directory(ini));
+    ASSERT_EQ(m_Notices.size(), 1u);
+    EXPECT_NE(m_Notices[0].find(ini + " cannot be read"), std::string::npos) << m_Notices[0];
 }
 
 using ProfileTest = ConfigFolderTest;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include "sdl_x11.h"
 #include "virtual_display.h"
 #include <memory>
 #include <poll.h>
@@ -156,6 +157,74 @@ TEST_F(SdlTest, ClosingTheWindowIsTheCloseCommand) {
     ASSERT_EQ(SDL_PushEvent(&e), 1);
     ASSERT_TRUE(PumpUntil([this] { return !IsWindow(m_window); }));
     EXPECT_EQ(g_seen.closes, 1);
+}
+
+// A window manager (twm) on the display, for as long as the object lives.
+class WindowManager {
+public:
+    ~WindowManager() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool Start(const std::string& display) {
+        if (access("/usr/bin/twm", X_OK) != 0) return false;
+        m_pid = fork();
+        if (m_pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl("/usr/bin/twm", "twm", "-display", display.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        usleep(700000); // it takes the display over
+        int status = 0;
+        return m_pid > 0 && waitpid(m_pid, &status, WNOHANG) == 0;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// Without a window manager nothing iconifies the window: the program's window comes back by itself
+// rather than leave an empty window with no way back.
+TEST_F(SdlTest, MinimizeWithoutAWindowManagerComesBack) {
+    ASSERT_NO_FATAL_FAILURE(StartWithWindow());
+    ShowWindow(m_window, SW_MINIMIZE);
+    EXPECT_TRUE(IsIconic(m_window));
+    EXPECT_TRUE(PumpUntil([this] { return !IsIconic(m_window); }));
+}
+
+// With a window manager the real window is iconified, stays so, and comes back restored and drawn.
+TEST_F(SdlTest, MinimizeIconifiesTheRealWindowAndItComesBackRestored) {
+    WindowManager wm;
+    if (!wm.Start(m_display.Display())) GTEST_SKIP() << "no window manager (twm) to iconify windows";
+    ASSERT_NO_FATAL_FAILURE(StartWithWindow());
+    SDL_Window* sdl = SDL_GetWindowFromID(m_backend->WindowId());
+    ASSERT_NE(sdl, nullptr);
+    const u32 start = GetTickCount();
+    PumpUntil([&] { return GetTickCount() - start > 700; }); // the manager frames the window
+    ShowWindow(m_window, SW_MINIMIZE);
+    EXPECT_TRUE(PumpUntil([&] { return (SDL_GetWindowFlags(sdl) & SDL_WINDOW_MINIMIZED) != 0; }));
+    const u32 iconified = GetTickCount();
+    PumpUntil([&] { return GetTickCount() - iconified > 1500; });
+    EXPECT_TRUE(IsIconic(m_window)) << "an iconified window stays minimised";
+
+    // The user restores it from the desktop: the window is mapped again, which the manager sees.
+    ASSERT_TRUE(MapWindowAgain(sdl));
+    EXPECT_TRUE(PumpUntil([this] { return !IsIconic(m_window); }));
+    Message m;
+    while (PeekMessage(&m, kNoWindow, 0, 0, PM_REMOVE))
+        DispatchMessage(&m);
+    PresentScreen();
+    std::vector<u32> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(m_backend->ReadWindow(&pixels, &w, &h));
+    const int scale = m_backend->Scale();
+    EXPECT_EQ(pixels[static_cast<std::size_t>(150 * scale) * w + 150 * scale] & 0xFFFFFF, 0xFF0000u)
+        << "the window is drawn again";
 }
 
 TEST_F(SdlTest, PlainTextOnTheClipboardReachesTheDesktop) {

@@ -1,7 +1,11 @@
 #include "desktop_fixture.h"
 #include "platform/window/single_instance.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace plat;
@@ -59,6 +63,43 @@ TEST_F(SingleInstanceTest, AStaleSocketAndBadRequestsDoNoHarm) {
         << "the name cannot leave the folder";
     odd.Release();
     unlink((m_dir + "/.._quarn.lock").c_str());
+}
+
+// Without a runtime folder the lock lies in a folder of the user's own, which another user's copy never shares.
+TEST_F(SingleInstanceTest, EachUserHasALockOfTheirOwn) {
+    const char* run = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = run ? run : "";
+    unsetenv("XDG_RUNTIME_DIR");
+    const std::string name = "quarn-test-" + std::to_string(getpid());
+    SingleInstance first;
+    EXPECT_EQ(first.Acquire(name, "Log", "Quarn"), SingleInstance::Result::First);
+    const std::string own = "/tmp/quarn-" + std::to_string(geteuid());
+    struct stat info;
+    ASSERT_EQ(lstat(own.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(info.st_uid, geteuid());
+    EXPECT_EQ(access((own + "/" + name + ".lock").c_str(), F_OK), 0);
+    SingleInstance again;
+    EXPECT_EQ(again.Acquire(name, "Log", "Quarn"), SingleInstance::Result::Other);
+
+    if (geteuid() == 0) {
+        // Another user (nobody) starting the same program is a first copy too.
+        const pid_t child = fork();
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+            SingleInstance theirs;
+            _exit(theirs.Acquire(name, "Log", "Quarn") == SingleInstance::Result::First ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        unlink(("/tmp/quarn-65534/" + name + ".lock").c_str());
+        unlink(("/tmp/quarn-65534/" + name + ".sock").c_str());
+    }
+    first.Release();
+    unlink((own + "/" + name + ".lock").c_str());
+    if (!saved.empty()) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
 }
 
 } // namespace

@@ -268,4 +268,26 @@ TEST_F(ShellMenuTest, NoPopupOutsideDeveloperMode) {
     EXPECT_EQ(labels.back(), "&About ...");
 }
 
+// Minimize from the system menu: a headless run keeps the main window minimised as time passes, until it is
+// restored, and then shows its page again.
+TEST_F(ShellMenuTest, MinimizeFromTheSystemMenuKeepsTheStateHeadless) {
+    Start("");
+    plat::Point p{200, 300};
+    plat::ClientToScreen(m_Main, &p);
+    const plat::u32 page = m_Host.Backend().FramePixel(p.x, p.y);
+    m_Script.Then([&](plat::WindowHandle popup, plat::ModalKind) {
+        const std::vector<std::string> shown = Labels(plat::GetTrackedMenu(popup));
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (shown[i] == "Mi&nimize") plat::ChooseTrackedItem(popup, static_cast<int>(i));
+    });
+    m_Host.Input("0 keydown ALT\n10 key SPACE\n20 keyup ALT\n");
+    EXPECT_TRUE(plat::IsIconic(m_Main));
+    m_Host.Input("3000 move 5 5\n");
+    EXPECT_TRUE(plat::IsIconic(m_Main)) << "headless, nothing restores it by itself";
+    EXPECT_NE(m_Host.Backend().FramePixel(p.x, p.y), page) << "the desktop shows where the page was";
+    m_Host.Input("10 restore\n");
+    EXPECT_FALSE(plat::IsIconic(m_Main));
+    EXPECT_EQ(m_Host.Backend().FramePixel(p.x, p.y), page) << "the page is drawn again";
+}
+
 } // namespace

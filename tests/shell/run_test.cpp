@@ -163,17 +163,69 @@ TEST_F(RunTest, HeadlessTourReachesEveryPageItClicks) {
     Image image;
     ASSERT_TRUE(ReadPng(shots + "3.png", &image));
     EXPECT_TRUE(Same(image.At(60, 450), sampletitle::Colour{192, 192, 192}));
-    EXPECT_TRUE(Same(image.At(5, 40), sampletitle::Colour{0, 0, 0}));
+    EXPECT_TRUE(Same(image.At(5, 21 + 65), sampletitle::Colour{0, 0, 0})); // the masthead's rule
+}
+
+// How often a row of the screenshot changes between ink and anything else from x0 to x1: lettering makes
+// many changes, a block few.
+int InkChanges(const Image& image, int y, int x0, int x1) {
+    int changes = 0;
+    bool ink = false;
+    for (int x = x0; x < x1; ++x) {
+        const sampletitle::Colour c = image.At(x, y);
+        const bool now = c.r < 64 && c.g < 64 && c.b < 64;
+        changes += now != ink;
+        ink = now;
+    }
+    return changes;
+}
+
+// The masthead carries the title's name and each navigation button its section's name, drawn in the
+// program palette's colours; the current page's button is drawn inverted.
+TEST_F(RunTest, TheSampleTitleWearsItsWordsAndShowsTheCurrentPage) {
+    const std::string shots = m_Dir + "/words";
+    const std::string tour = "300 screenshot " + shots + "0.png\n" + Click(800, sampletitle::kWorldPage) +
+                             "1400 screenshot " + shots + "1.png\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    Image front, world;
+    ASSERT_TRUE(ReadPng(shots + "0.png", &front));
+    ASSERT_TRUE(ReadPng(shots + "1.png", &world));
+    // Screen points of the client area start at (1, 21).
+    EXPECT_GE(InkChanges(front, 21 + 40, 1 + 250, 1 + 390), 8) << "the title's name";
+    const sampletitle::Colour paper{192, 192, 192}, ink{0, 0, 0};
+    for (const sampletitle::Button& b : sampletitle::NavigationButtons()) {
+        const int y = 21 + b.m_Top + 32, x0 = 1 + b.m_Left + 30, x1 = 1 + b.m_Right - 4;
+        const int ground = 21 + b.m_Top + 8, x = 1 + b.m_Left + 40;
+        EXPECT_GE(InkChanges(b.m_Page == sampletitle::kFrontPage ? world : front, y, x0, x1), 6)
+            << sampletitle::PageName(b.m_Page) << ": its name";
+        const bool currentOnFront = b.m_Page == sampletitle::kFrontPage;
+        const bool currentOnWorld = b.m_Page == sampletitle::kWorldPage;
+        EXPECT_TRUE(Same(front.At(x, ground), currentOnFront ? ink : paper)) << sampletitle::PageName(b.m_Page);
+        EXPECT_TRUE(Same(world.At(x, ground), currentOnWorld ? ink : paper)) << sampletitle::PageName(b.m_Page);
+    }
 }
 
 // The science page plays its clip when it opens: after the clip's end its window shows the last frame,
 // red on the left and green on the right, at the video window of the content panel.
 TEST_F(RunTest, SciencePagePlaysItsVideoToTheEnd) {
     const std::string shot = m_Dir + "/video.png";
-    const std::string tour = Click(500, sampletitle::kSciencePage) + "3500 screenshot " + shot + "\n";
+    const std::string tour = Click(500, sampletitle::kSciencePage) + "800 screenshot " + shot + "a\n" +
+                             "1000 screenshot " + shot + "b\n" + "3500 screenshot " + shot + "\n";
     EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
     Image image;
     ASSERT_TRUE(ReadPng(shot, &image)) << m_Output;
+    // While it plays the clip visibly moves: two moments differ in its window.
+    Image early, later;
+    ASSERT_TRUE(ReadPng(shot + "a", &early));
+    ASSERT_TRUE(ReadPng(shot + "b", &later));
+    int differ = 0;
+    for (int y = 0; y < sampletitle::kVideoHeight; ++y)
+        for (int x = 0; x < sampletitle::kVideoWidth; ++x) {
+            const int sx = 1 + sampletitle::kContentLeft + sampletitle::kVideoLeft + x;
+            const int sy = 21 + sampletitle::kContentTop + sampletitle::kVideoTop + y;
+            differ += !Same(early.At(sx, sy), later.At(sx, sy));
+        }
+    EXPECT_GE(differ, sampletitle::kVideoHeight * 4) << "the clip does not move";
     EXPECT_EQ(PageShown(shot), sampletitle::kSciencePage);
     const int x = 1 + sampletitle::kContentLeft + sampletitle::kVideoLeft;
     const int y = 21 + sampletitle::kContentTop + sampletitle::kVideoTop;
@@ -227,6 +279,55 @@ TEST_F(RunTest, TheAnimationHotspotPlaysItsAnimationWhereItIsClicked) {
     EXPECT_EQ(PageShown(shots + "2.png"), sampletitle::kWorldPage);
 }
 
+// Screenshots go to paths with blanks in them; one that cannot be written makes the run fail, saying so.
+TEST_F(RunTest, ScreenshotsOfTheInputScript) {
+    const std::string folder = m_Dir + "/shots of a run";
+    fs::create_directories(folder);
+    EXPECT_EQ(Run({"--backend=headless", Script("200 screenshot " + folder + "/front page.png\n")}), 0)
+        << m_Output;
+    EXPECT_EQ(PageShown(folder + "/front page.png"), sampletitle::kFrontPage);
+
+    m_Output.clear();
+    const std::string lost = m_Dir + "/no such folder/x.png";
+    EXPECT_EQ(Run({"--backend=headless", Script("200 screenshot " + lost + "\n")}), 1) << m_Output;
+    EXPECT_NE(m_Output.find("cannot write " + lost), std::string::npos) << m_Output;
+    EXPECT_NE(m_Output.find("1 screenshot of the input script could not be written"), std::string::npos)
+        << m_Output;
+}
+
+// An input script drives only the headless backend: asked for a window with one, the program refuses; with
+// no backend named, the script chooses the headless one, even where a display is named.
+TEST_F(RunTest, AnInputScriptGoesWithTheHeadlessBackendOnly) {
+    const std::string script = Script("200 screenshot " + m_Dir + "/s.png\n");
+    EXPECT_EQ(Run({"--backend=sdl", script}), 2) << m_Output;
+    EXPECT_NE(m_Output.find("--input drives the headless backend only"), std::string::npos) << m_Output;
+    EXPECT_FALSE(fs::exists(m_Dir + "/s.png"));
+
+    m_Output.clear();
+    EXPECT_EQ(Finish(Start({script}, ":99999")), 0) << m_Output;
+    EXPECT_EQ(PageShown(m_Dir + "/s.png"), sampletitle::kFrontPage) << m_Output;
+}
+
+// Settings that cannot be read are told, kept aside, and never overwritten; the title runs with defaults.
+TEST_F(RunTest, DamagedSettingsAreToldAndKept) {
+    const std::string config = m_Dir + "/config";
+    ASSERT_EQ(Run({"--backend=headless"}), 0) << m_Output; // the first run writes the settings
+    const std::string hive = config + "/hklm.reg";
+    ASSERT_TRUE(fs::exists(hive)) << m_Output;
+    const std::string damaged("\x01\x02garbage\0\0\xff", 12);
+    std::ofstream(hive, std::ios::binary) << damaged;
+    m_Output.clear();
+    const std::string shot = m_Dir + "/s.png";
+    EXPECT_EQ(Run({"--backend=headless", Script("200 screenshot " + shot + "\n")}), 0) << m_Output;
+    EXPECT_NE(m_Output.find("quarn: The settings file " + hive + " is damaged: it was moved to " + hive +
+                            ".damaged"),
+              std::string::npos)
+        << m_Output;
+    std::ifstream in(hive + ".damaged", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), damaged);
+    EXPECT_EQ(PageShown(shot), sampletitle::kFrontPage);
+}
+
 TEST_F(RunTest, StartOptionOpensTheStartEntry) {
     // The title has one start page: every entry opens it.
     const std::string shot = m_Dir + "/start.png";
@@ -239,18 +340,21 @@ TEST_F(RunTest, MissingOrDamagedDataFileGivesTheMessageAndAnEndWithoutCrash) {
     const std::string data = m_Dir + "/prog/quarn.png";
     std::ifstream in(data, std::ios::binary);
     const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string flipped = whole;
+    flipped[253] = static_cast<char>(flipped[253] ^ 0xFF);
     struct Case {
         const char* what;
         std::string bytes; // empty: no file
     } cases[] = {{"missing", ""},
                  {"cut short", whole.substr(0, whole.size() / 2)},
-                 {"garbage", std::string(400, 'x')}};
+                 {"garbage", std::string(400, 'x')},
+                 {"one byte flipped", flipped}};
     for (const Case& c : cases) {
         fs::remove(data);
         if (!c.bytes.empty()) std::ofstream(data, std::ios::binary) << c.bytes;
         m_Output.clear();
         const int code = Run({"--backend=headless"});
-        EXPECT_TRUE(code == 0 || code == 1) << c.what << ": " << code << "\n" << m_Output;
+        EXPECT_EQ(code, 1) << c.what << "\n" << m_Output;
         EXPECT_NE(m_Output.find("quarn: "), std::string::npos) << c.what << ": no message\n" << m_Output;
     }
 }
@@ -271,6 +375,9 @@ TEST_F(RunTest, SecondCopyEndsAndBringsTheFirstForward) {
 
     const pid_t second = Start({"--backend=headless"});
     EXPECT_EQ(Finish(second), 0) << m_Output;
+    EXPECT_NE(m_Output.find("quarn: Quarn already runs for this user: that copy was brought forward"),
+              std::string::npos)
+        << m_Output;
     EXPECT_EQ(first.ServeRequests(), 1);
     EXPECT_FALSE(plat::IsIconic(main));
 }
@@ -299,9 +406,72 @@ TEST_F(RunTest, WindowUnderXvfbShowsTheFirstPageAndEndsOnClose) {
             for (int x = 0; x < image.width; ++x)
                 paper += Same(image.At(x, y), sampletitle::Colour{192, 192, 192});
     }
-    kill(pid, SIGTERM); // SDL turns the signal into the close command
-    EXPECT_EQ(Finish(pid), 0) << m_Output;
+    kill(pid, SIGTERM);
+    EXPECT_EQ(Finish(pid), 128 + SIGTERM) << m_Output;
     EXPECT_GE(paper, 20000) << "the masthead and the navigation panel were not seen";
+}
+
+// A termination signal ends a window run whatever it shows, with the signal's status, and leaves the
+// settings as they were: the next run finds them whole.
+TEST_F(RunTest, ATerminationSignalEndsAWindowRunWhateverItShows) {
+    testsupport::VirtualDisplay display;
+    std::string why;
+    if (!display.Start(&why)) GTEST_SKIP() << "Xvfb cannot start here: " << why;
+    const std::string data = m_Dir + "/prog/quarn.png";
+    const std::string kept = m_Dir + "/quarn.png.kept";
+    fs::copy_file(data, kept);
+    const struct {
+        const char* what;
+        bool firstRun;
+        bool withoutData;
+        std::vector<std::string> args;
+        int signal;
+    } cases[] = {
+        {"the first-run alert", true, false, {"--backend=sdl"}, SIGTERM},
+        {"the missing-data alert", false, true, {"--backend=sdl"}, SIGTERM},
+        {"the options sheet", false, false, {"--backend=sdl", "Developer"}, SIGINT},
+        {"the front page", false, false, {"--backend=sdl"}, SIGTERM},
+    };
+    for (const auto& c : cases) {
+        std::error_code ignored;
+        fs::remove_all(m_Dir + "/config", ignored);
+        fs::copy_file(kept, data, fs::copy_options::overwrite_existing);
+        m_Output.clear();
+        if (!c.firstRun) {
+            ASSERT_EQ(Run({"--backend=headless"}), 0) << m_Output;
+        }
+        if (c.withoutData) fs::remove(data);
+        const pid_t pid = Start(c.args, display.Display());
+        ASSERT_GT(pid, 0);
+        // Something shows on the screen (which is black without a window), and stays a moment.
+        const std::string shot = m_Dir + "/x.png";
+        bool shown = false;
+        for (int tries = 0; tries < 80 && !shown; ++tries) {
+            usleep(250000);
+            const std::string command =
+                "import -display " + display.Display() + " -window root " + shot + " 2>/dev/null";
+            Image image;
+            if (std::system(command.c_str()) != 0 || !ReadPng(shot, &image)) continue;
+            int lit = 0;
+            for (int y = 0; y < image.height; y += 4)
+                for (int x = 0; x < image.width; x += 4)
+                    lit += !Same(image.At(x, y), sampletitle::Colour{0, 0, 0});
+            shown = lit > 1000;
+        }
+        EXPECT_TRUE(shown) << c.what;
+        usleep(1000000);
+        kill(pid, c.signal);
+        EXPECT_EQ(Finish(pid, 8000), 128 + c.signal) << c.what << "\n" << m_Output;
+
+        fs::copy_file(kept, data, fs::copy_options::overwrite_existing);
+        m_Output.clear();
+        EXPECT_EQ(Run({"--backend=headless"}), 0) << c.what << "\n" << m_Output;
+        EXPECT_EQ(m_Output.find("settings file"), std::string::npos) << c.what << "\n" << m_Output;
+        if (!c.firstRun) {
+            EXPECT_EQ(m_Output.find("copied to the Windows Registry"), std::string::npos)
+                << c.what << ": the settings were lost\n" << m_Output;
+        }
+    }
 }
 
 TEST_F(RunTest, WindowUnderXvfbPlaysTheFrontPagesSoundsThroughSdl) {
@@ -329,7 +499,7 @@ TEST_F(RunTest, WindowUnderXvfbPlaysTheFrontPagesSoundsThroughSdl) {
         }
     }
     kill(pid, SIGTERM);
-    EXPECT_EQ(Finish(pid), 0) << m_Output;
+    EXPECT_EQ(Finish(pid), 128 + SIGTERM) << m_Output;
     EXPECT_GE(loud, 5000) << "the narration was not heard";
     EXPECT_LE(peak, 9000);
 }

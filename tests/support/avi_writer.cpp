@@ -33,16 +33,34 @@ Bytes List(const std::string& type, const std::vector<Bytes>& chunks) {
     return Chunk("LIST", body);
 }
 
-} // namespace
+// One frame of palette indexes (rows from the top, width indexes each) in MS RLE: each row from the bottom
+// as runs of one index, then the end of the row; the end of the picture last.
+Bytes EncodeRleFrame(const std::vector<std::vector<std::uint8_t>>& rows, int w, int h) {
+    Bytes frame;
+    for (int y = h - 1; y >= 0; --y) {
+        const std::vector<std::uint8_t>& row = rows[y];
+        for (int x = 0; x < w;) {
+            int run = 1;
+            while (x + run < w && run < 255 && row[x + run] == row[x])
+                ++run;
+            frame.insert(frame.end(), {std::uint8_t(run), row[x]});
+            x += run;
+        }
+        frame.insert(frame.end(), {0, 0});
+    }
+    frame.insert(frame.end(), {0, 1});
+    return frame;
+}
 
-std::string WriteRleAvi(int w, int h, int frames, const std::vector<std::uint32_t>& palette,
-                        const std::vector<std::vector<std::uint8_t>>& rows) {
+// An AVI of the encoded frames at 10 frames a second, with an index.
+std::string RleAvi(int w, int h, const std::vector<std::uint32_t>& palette, const std::vector<Bytes>& frames) {
+    const auto count = static_cast<std::uint32_t>(frames.size());
     Bytes avih;
-    for (std::uint32_t v : {100000u, 0u, 0u, 0x10u, std::uint32_t(frames), 0u, 1u, 0u, std::uint32_t(w),
-                            std::uint32_t(h), 0u, 0u, 0u, 0u})
+    for (std::uint32_t v : {100000u, 0u, 0u, 0x10u, count, 0u, 1u, 0u, std::uint32_t(w), std::uint32_t(h), 0u, 0u,
+                            0u, 0u})
         Put32(avih, v);
     Bytes strh = {'v', 'i', 'd', 's', 'm', 'r', 'l', 'e'};
-    for (std::uint32_t v : {0u, 0u, 0u, 1u, 10u, 0u, std::uint32_t(frames), 0u, 0xFFFFFFFFu, 0u})
+    for (std::uint32_t v : {0u, 0u, 0u, 1u, 10u, 0u, count, 0u, 0xFFFFFFFFu, 0u})
         Put32(strh, v);
     for (int v : {0, 0, w, h})
         Put16(strh, static_cast<std::uint32_t>(v));
@@ -57,24 +75,10 @@ std::string WriteRleAvi(int w, int h, int frames, const std::vector<std::uint32_
         const std::uint32_t c = i < static_cast<int>(palette.size()) ? palette[i] : 0;
         strf.insert(strf.end(), {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), 0});
     }
-    // Each row from the bottom as runs of one index, then the end of the row; the end of the picture last.
-    Bytes frame;
-    for (int y = h - 1; y >= 0; --y) {
-        const std::vector<std::uint8_t>& row = rows[y];
-        for (int x = 0; x < w;) {
-            int run = 1;
-            while (x + run < w && run < 255 && row[x + run] == row[x])
-                ++run;
-            frame.insert(frame.end(), {std::uint8_t(run), row[x]});
-            x += run;
-        }
-        frame.insert(frame.end(), {0, 0});
-    }
-    frame.insert(frame.end(), {0, 1});
     std::vector<Bytes> movi;
     Bytes idx1;
     std::uint32_t offset = 4;
-    for (int f = 0; f < frames; ++f) {
+    for (const Bytes& frame : frames) {
         movi.push_back(Chunk("00dc", frame));
         idx1.insert(idx1.end(), {'0', '0', 'd', 'c'});
         Put32(idx1, 0x10);
@@ -90,13 +94,44 @@ std::string WriteRleAvi(int w, int h, int frames, const std::vector<std::uint32_
     return std::string(file.begin(), file.end());
 }
 
-std::string WriteRleAvi(int w, int h, int frames) {
+// The standard clip's palette: red, green and white at their indexes, dark blue elsewhere.
+std::vector<std::uint32_t> ClipPalette() {
     std::vector<std::uint32_t> palette(256, 0x000080);
-    palette[10] = 0xFF0000;
-    palette[20] = 0x00FF00;
-    std::vector<std::uint8_t> row(w, 10);
-    std::fill(row.begin() + w / 2, row.end(), 20);
-    return WriteRleAvi(w, h, frames, palette, std::vector<std::vector<std::uint8_t>>(h, row));
+    palette[kRleRed] = 0xFF0000;
+    palette[kRleGreen] = 0x00FF00;
+    palette[kRleWhite] = 0xFFFFFF;
+    return palette;
+}
+
+// Red on the left half, green on the right.
+std::vector<std::vector<std::uint8_t>> Halves(int w, int h) {
+    std::vector<std::uint8_t> row(w, kRleRed);
+    std::fill(row.begin() + w / 2, row.end(), kRleGreen);
+    return std::vector<std::vector<std::uint8_t>>(h, row);
+}
+
+} // namespace
+
+std::string WriteRleAvi(int w, int h, int frames, const std::vector<std::uint32_t>& palette,
+                        const std::vector<std::vector<std::uint8_t>>& rows) {
+    return RleAvi(w, h, palette, std::vector<Bytes>(static_cast<std::size_t>(frames), EncodeRleFrame(rows, w, h)));
+}
+
+std::string WriteRleAvi(int w, int h, int frames) {
+    return WriteRleAvi(w, h, frames, ClipPalette(), Halves(w, h));
+}
+
+std::string WriteMovingBarAvi(int w, int h, int frames, int barLeft, int barWidth, int step) {
+    std::vector<Bytes> encoded;
+    for (int f = 0; f < frames; ++f) {
+        std::vector<std::vector<std::uint8_t>> rows = Halves(w, h);
+        const int left = barLeft + f * step;
+        for (std::vector<std::uint8_t>& row : rows)
+            for (int x = left; x < left + barWidth && x < w; ++x)
+                if (x >= 0) row[x] = kRleWhite;
+        encoded.push_back(EncodeRleFrame(rows, w, h));
+    }
+    return RleAvi(w, h, ClipPalette(), encoded);
 }
 
 } // namespace testsupport

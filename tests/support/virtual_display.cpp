@@ -63,7 +63,7 @@ bool VirtualDisplay::Start(std::string* why) {
         Stop();
         return false;
     }
-    m_display = ":" + number.substr(0, number.find('\n'));
+    m_display = std::string(":").append(number, 0, number.find('\n'));
     return true;
 }
 

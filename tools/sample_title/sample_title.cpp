@@ -1,6 +1,7 @@
 #include "sample_title.h"
 #include "sample_video.h"
 
+#include "platform/font/font.h"
 #include "platform/headless/headless_backend.h"
 #include "record_writer.h"
 #include "sample_media.h"
@@ -8,6 +9,7 @@
 #include "title_part_writer.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sys/stat.h>
@@ -57,6 +59,7 @@ constexpr const char* kPageNames[kPageCount] = {"Front", "World", "Science", "Sp
 constexpr const char* kPictureNames[kPageCount] = {"FRONT", "WORLD", "SCIENCE", "SPORTS"};
 constexpr Colour kContentColours[kPageCount] = {{255, 255, 255}, {0, 0, 255}, {0, 255, 0}, {255, 0, 0}};
 constexpr Colour kPaper{192, 192, 192};
+constexpr const char* kTitleName = "Quarn";
 constexpr Colour kInk{0, 0, 0};
 
 bool MakeFolders(const std::string& path) {
@@ -96,19 +99,41 @@ struct Picture {
     }
 };
 
-// An 8-bit BMP whose colour table holds the picture's colours (at most 256).
-std::vector<std::uint8_t> BmpOf(const Picture& p) {
-    std::vector<std::uint32_t> table;
-    std::vector<std::uint8_t> indexes(p.m_Pixels.size());
-    for (std::size_t i = 0; i < p.m_Pixels.size(); ++i) {
-        const std::uint32_t c = p.m_Pixels[i] & 0xFFFFFF;
-        std::size_t k = 0;
-        while (k < table.size() && table[k] != c)
-            ++k;
-        if (k == table.size() && table.size() < 256) table.push_back(c);
-        indexes[i] = static_cast<std::uint8_t>(k < table.size() ? k : 0);
+// The twenty static colours of the program palette, where the engine finds them: an 8-bit picture's pixels
+// are indexes of the program palette.
+struct PaletteEntry {
+    std::uint8_t m_Index;
+    Colour m_Colour;
+};
+constexpr PaletteEntry kStaticColours[] = {
+    {0, {0, 0, 0}},         {1, {128, 0, 0}},       {2, {0, 128, 0}},       {3, {128, 128, 0}},
+    {4, {0, 0, 128}},       {5, {128, 0, 128}},     {6, {0, 128, 128}},     {7, {192, 192, 192}},
+    {8, {192, 220, 192}},   {9, {166, 202, 240}},   {246, {255, 251, 240}}, {247, {160, 160, 164}},
+    {248, {128, 128, 128}}, {249, {255, 0, 0}},     {250, {0, 255, 0}},     {251, {255, 255, 0}},
+    {252, {0, 0, 255}},     {253, {255, 0, 255}},   {254, {0, 255, 255}},   {255, {255, 255, 255}},
+};
+
+// The static colour nearest to the pixel.
+std::uint8_t PaletteIndexOf(std::uint32_t argb) {
+    const int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+    std::uint8_t best = 0;
+    int bestDistance = 1 << 30;
+    for (const PaletteEntry& e : kStaticColours) {
+        const int dr = r - e.m_Colour.r, dg = g - e.m_Colour.g, db = b - e.m_Colour.b;
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) bestDistance = d, best = e.m_Index;
     }
-    table.resize(256, 0);
+    return best;
+}
+
+// An 8-bit BMP in the program palette's static colours.
+std::vector<std::uint8_t> BmpOf(const Picture& p) {
+    std::vector<std::uint32_t> table(256, 0);
+    for (const PaletteEntry& e : kStaticColours)
+        table[e.m_Index] = Picture::Argb(e.m_Colour) & 0xFFFFFF;
+    std::vector<std::uint8_t> indexes(p.m_Pixels.size());
+    for (std::size_t i = 0; i < p.m_Pixels.size(); ++i)
+        indexes[i] = PaletteIndexOf(p.m_Pixels[i]);
     const int stride = (p.m_Width + 3) & ~3;
     const std::uint32_t bitsOffset = 14 + 40 + 256 * 4;
     const std::uint32_t size = bitsOffset + static_cast<std::uint32_t>(stride * p.m_Height);
@@ -131,22 +156,68 @@ std::vector<std::uint8_t> BmpOf(const Picture& p) {
     return out;
 }
 
+// Words on a picture, drawn with the platform's fonts: the face, its em height and weight, centred on
+// centreX with its baseline at baseline.
+void Letter(Picture& p, const std::string& text, const char* face, int em, bool bold, int centreX, int baseline,
+            Colour ink) {
+    const plat::DcHandle dc = plat::CreateCompatibleDC(plat::DcHandle{});
+    if (dc == plat::DcHandle{}) return;
+    plat::LogFont lf;
+    lf.lfHeight = -em;
+    lf.lfWeight = bold ? plat::FW_BOLD : plat::FW_NORMAL;
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", face);
+    const plat::FontHandle font = plat::CreateFontIndirect(&lf);
+    const plat::FontHandle old = plat::SelectObject(dc, font);
+    plat::Size size;
+    plat::GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    int pen = centreX - size.cx / 2;
+    for (char c : text) {
+        plat::GlyphMetrics gm;
+        const auto ch = static_cast<std::uint8_t>(c);
+        const std::uint32_t bytes = plat::GetGlyphOutline(dc, ch, plat::GGO_BITMAP, &gm, 0, nullptr, nullptr);
+        std::vector<std::uint8_t> mask(bytes == plat::GDI_ERROR ? 0 : bytes);
+        if (!mask.empty() &&
+            plat::GetGlyphOutline(dc, ch, plat::GGO_BITMAP, &gm, bytes, mask.data(), nullptr) != plat::GDI_ERROR) {
+            const std::uint32_t stride = (gm.gmBlackBoxX + 31) / 32 * 4;
+            for (std::uint32_t y = 0; y < gm.gmBlackBoxY; ++y)
+                for (std::uint32_t x = 0; x < gm.gmBlackBoxX; ++x)
+                    if (y * stride + x / 8 < mask.size() && (mask[y * stride + x / 8] & (0x80 >> (x % 8)))) {
+                        const int px = pen + gm.gmptGlyphOrigin.x + static_cast<int>(x);
+                        const int py = baseline - gm.gmptGlyphOrigin.y + static_cast<int>(y);
+                        p.Fill(px, py, px + 1, py + 1, ink);
+                    }
+        }
+        pen += gm.gmCellIncX;
+    }
+    plat::SelectObject(dc, old);
+    plat::DeleteObject(font);
+    plat::DeleteDC(dc);
+}
+
 Picture Masthead() {
     Picture p(kWidth, kMastheadHeight, kPaper);
     p.Fill(0, kMastheadHeight - 6, kWidth, kMastheadHeight - 2, kInk);
-    // A nameplate of blocks, as a newspaper's title would stand.
-    for (int i = 0; i < 12; ++i)
-        p.Fill(150 + i * 28, 14, 170 + i * 28, 48, kInk);
+    // The title's name as a newspaper's nameplate stands, between two thin rules.
+    p.Fill(140, 8, kWidth - 140, 9, kInk);
+    p.Fill(140, kMastheadHeight - 12, kWidth - 140, kMastheadHeight - 11, kInk);
+    Letter(p, kTitleName, "Times New Roman", 40, true, kWidth / 2, 48, kInk);
     return p;
 }
 
-Picture ButtonPicture(int page) {
-    Picture p(110, 60, kPaper);
+// A navigation button: its section's colour and name; the current page's button is drawn inverted, in ink
+// with paper lettering and a thick frame.
+Picture ButtonPicture(int page, bool current) {
+    const Colour ground = current ? kInk : kPaper, lettering = current ? kPaper : kInk;
+    Picture p(110, 60, ground);
     p.Frame(0, 0, 110, 60, kInk);
-    p.Fill(10, 10, 40, 50, kContentColours[page]);
-    for (int i = 0; i <= page; ++i)
-        p.Fill(50 + i * 12, 24, 58 + i * 12, 36, kInk);
+    if (current) p.Frame(3, 3, 107, 57, kPaper);
+    p.Fill(10, 10, 26, 50, kContentColours[page]);
+    Letter(p, kPageNames[page], "Arial", 15, true, 67, 36, lettering);
     return p;
+}
+
+std::string ButtonPictureName(int page, bool current) {
+    return (current ? "CURRENT" : "BUTTON") + std::to_string(page);
 }
 
 Picture SectionPicture(int page) {
@@ -213,7 +284,7 @@ PanelRecord NavigationPanel(int page, bool headers) {
     for (const Button& b : NavigationButtons()) {
         const int l = b.m_Left, t = b.m_Top - kMastheadHeight, r = b.m_Right,
                   bottom = b.m_Bottom - kMastheadHeight;
-        const std::string name = "BUTTON" + std::to_string(b.m_Page);
+        const std::string name = ButtonPictureName(b.m_Page, b.m_Page == page);
         panel.m_Objects.emplace_back(
             kBitmapClass, ObjectRecord(At(static_cast<std::int16_t>(10 + b.m_Page), l, t, r, bottom, 0),
                                        kBitmapClass, name, headers));
@@ -388,9 +459,10 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     if (!WriteFile(cdFolder + "/PICS/MAST.DIB", BmpOf(Masthead()), error)) return false;
     if (!WriteVideoFiles(cdFolder + "/PICS", error)) return false;
     for (int page = 0; page < kPageCount; ++page) {
-        if (!WriteFile(cdFolder + "/PICS/BUTTON" + std::to_string(page) + ".DIB", BmpOf(ButtonPicture(page)),
-                       error))
-            return false;
+        for (bool current : {false, true})
+            if (!WriteFile(cdFolder + "/PICS/" + ButtonPictureName(page, current) + ".DIB",
+                           BmpOf(ButtonPicture(page, current)), error))
+                return false;
         const Picture section = SectionPicture(page);
         if (!plat::WritePng(cdFolder + "/PICS/" + kPictureNames[page] + std::string(".PNG"), section.m_Pixels.data(),
                             section.m_Width, section.m_Height, &pngError)) {

@@ -50,7 +50,8 @@ void AddScienceVideo(testsupport::TitleFileDescription& title, testsupport::Pane
 bool WriteVideoFiles(const std::string& folder, std::string* error) {
     const std::string path = folder + "/" + kClipName + ".AVI";
     std::ofstream out(path, std::ios::binary);
-    const std::string clip = testsupport::WriteRleAvi(kVideoWidth, kVideoHeight, kVideoFrames);
+    const std::string clip = testsupport::WriteMovingBarAvi(kVideoWidth, kVideoHeight, kVideoFrames, kBarLeft,
+                                                            kBarWidth, kBarStep);
     out.write(clip.data(), static_cast<std::streamsize>(clip.size()));
     if (!out) {
         if (error) *error = "cannot write " + path;

@@ -151,22 +151,59 @@ DriveInfo* FileSystem::Drive(char letter) {
     return i >= 0 && m_Mapped[i] ? &m_Drives[i] : nullptr;
 }
 
-u32 FileSystem::DriveState(char letter) const {
+u32 FileSystem::UsableState(char letter) const {
     const DriveInfo* drive = Drive(letter);
     if (drive == nullptr) return kErrorPathNotFound;
     if (!drive->m_Ready || drive->m_Folder.empty() || !IsDirectory(drive->m_Folder)) return kErrorNotReady;
     return kErrorSuccess;
 }
 
+u32 FileSystem::DriveState(char letter) {
+    const u32 state = UsableState(letter);
+    if (state == kErrorSuccess || m_TableFile.empty() || StampOf(m_TableFile) == m_TableStamp) return state;
+    const std::string table = m_TableFile;
+    Reload(table);
+    return UsableState(letter);
+}
+
+bool FileSystem::Stamp::operator==(const Stamp& o) const {
+    return m_Exists == o.m_Exists && m_Device == o.m_Device && m_Inode == o.m_Inode && m_Size == o.m_Size &&
+           SameTime(m_Modified, o.m_Modified) && SameTime(m_Changed, o.m_Changed);
+}
+
+FileSystem::Stamp FileSystem::StampOf(const std::string& file) {
+    Stamp stamp;
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0) return stamp;
+    stamp.m_Exists = true;
+    stamp.m_Device = st.st_dev;
+    stamp.m_Inode = st.st_ino;
+    stamp.m_Size = st.st_size;
+    stamp.m_Modified = st.st_mtim;
+    stamp.m_Changed = st.st_ctim;
+    return stamp;
+}
+
 void FileSystem::Reload() {
+    const char* table = std::getenv(kDriveTableVariable);
+    Reload(table && *table ? table : "");
+}
+
+void FileSystem::Reload(const std::string& table) {
     for (int i = 0; i < 26; ++i)
         Unmap(static_cast<char>('A' + i));
     m_Listings.clear();
-    if (const char* table = std::getenv(kDriveTableVariable); table && *table) ReadTable(table);
+    m_TableFile = table;
+    m_TableStamp = table.empty() ? Stamp{} : StampOf(table);
+    if (!table.empty()) ReadTable(table);
     AddExecutableDrive();
 }
 
 void FileSystem::ReadTable(const std::string& file) {
+    if (m_TableStamp.m_Exists && IsDirectory(file)) {
+        std::fprintf(stderr, "quarn: the drive table %s is a folder, not a file of drives\n", file.c_str());
+        return;
+    }
     std::ifstream in(file);
     if (!in) {
         std::fprintf(stderr, "quarn: the drive table %s cannot be read\n", file.c_str());

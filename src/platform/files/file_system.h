@@ -56,9 +56,12 @@ public:
     bool Unmap(char letter);
     const DriveInfo* Drive(char letter) const;
     DriveInfo* Drive(char letter);
+    // Reads the drive table that the setting names (or the one given) again.
     void Reload();
-    // kErrorSuccess, or why the drive cannot be used now.
-    u32 DriveState(char letter) const;
+    void Reload(const std::string& table);
+    // kErrorSuccess, or why the drive cannot be used now. A drive that cannot be used is looked up again in
+    // the drive table when the table's file changed since it was read (a CD put in, a Retry).
+    u32 DriveState(char letter);
 
     // Resolves a Windows path. With lastIsPattern the last component is a find pattern: it is kept as
     // given in m_Last and only the folder is resolved.
@@ -72,9 +75,23 @@ public:
     const std::string& ExecutablePath() const { return m_Executable; }
 
 private:
+    // What tells a file's versions apart.
+    struct Stamp {
+        bool m_Exists = false;
+        dev_t m_Device = 0;
+        ino_t m_Inode = 0;
+        off_t m_Size = 0;
+        timespec m_Modified{};
+        timespec m_Changed{};
+        bool operator==(const Stamp& o) const;
+    };
+    static Stamp StampOf(const std::string& file);
     void ReadTable(const std::string& file);
     void AddExecutableDrive();
+    u32 UsableState(char letter) const;
 
+    std::string m_TableFile; // the drive table last read; empty for none
+    Stamp m_TableStamp;
     DriveInfo m_Drives[26];
     bool m_Mapped[26] = {};
     std::string m_Executable; // host path

@@ -64,7 +64,10 @@ bool HeadlessBackend::NextEvent(InputEvent* out) {
         m_events.pop_front();
         if (!t.screenshot.empty()) {
             std::string error;
-            if (!WriteScreenshot(t.screenshot, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+            if (!WriteScreenshot(t.screenshot, &error)) {
+                std::fprintf(stderr, "quarn: %s\n", error.c_str());
+                ++m_failedScreenshots;
+            }
             continue;
         }
         *out = t.ev;
@@ -211,6 +214,29 @@ bool ParseKey(std::string s, u32* vk) {
     return false;
 }
 
+// The text after the first `words` words of the line, without the blanks around it; a text in double quotes
+// loses its quotes. False when there is none, or when something follows the closing quote.
+bool RestOfLine(const std::string& line, int words, std::string* out) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    std::size_t at = 0;
+    for (int i = 0; i < words; ++i) {
+        while (at < line.size() && blank(line[at])) ++at;
+        while (at < line.size() && !blank(line[at])) ++at;
+    }
+    while (at < line.size() && blank(line[at])) ++at;
+    std::size_t end = line.size();
+    while (end > at && blank(line[end - 1])) --end;
+    std::string text = line.substr(at, end - at);
+    if (!text.empty() && text[0] == '"') {
+        const std::size_t close = text.find('"', 1);
+        if (close != text.size() - 1) return false;
+        text = text.substr(1, close - 1);
+    }
+    if (text.empty()) return false;
+    *out = text;
+    return true;
+}
+
 bool ParseButton(const std::string& s, u8* button) {
     if (s == "left")
         *button = InputEvent::kLeft;
@@ -297,8 +323,8 @@ bool HeadlessBackend::LoadScript(const std::string& text, std::string* error) {
                                               : InputEvent::Kind::Restore;
             parsed.push_back(t);
         } else if (cmd == "screenshot") {
-            if (w.size() != 3) return fail("screenshot needs a file name");
-            t.screenshot = w[2];
+            if (!RestOfLine(line, 2, &t.screenshot))
+                return fail("screenshot needs a file name (in double quotes when it has blanks at its ends)");
             parsed.push_back(t);
         } else {
             return fail("unknown command \"" + cmd + "\"");

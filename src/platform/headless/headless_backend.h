@@ -49,7 +49,8 @@ public:
     //                                                     RETURN, ESCAPE, ALT, SHIFT, CTRL, LEFT, or 0xNN)
     //   <ms> char <c>                                     (one character, or 0xNN)
     //   <ms> close | activate | deactivate | minimize | restore
-    //   <ms> screenshot <file.png>
+    //   <ms> screenshot <file.png>                        (the rest of the line, blanks included; or in
+    //                                                     double quotes)
     // Blank lines and lines starting with '#' are skipped. On a bad line nothing is queued and error says
     // which line and why.
     bool LoadScript(const std::string& text, std::string* error);
@@ -62,6 +63,8 @@ public:
     u32 PresentCount() const { return m_presents; }
     u32 FramePixel(int x, int y) const;
     bool WriteScreenshot(const std::string& path, std::string* error) const;
+    // How many of the script's screenshots could not be written (each said why on standard error).
+    u32 FailedScreenshots() const { return m_failedScreenshots; }
     // The cursor last set: its system number, or 0 for an image or none.
     u32 CursorId() const { return m_cursorId; }
     bool CursorVisible() const { return m_cursorVisible; }
@@ -88,6 +91,7 @@ private:
     int m_height = 0;
     std::vector<u32> m_frame;
     u32 m_presents = 0;
+    u32 m_failedScreenshots = 0;
     u32 m_cursorId = 0;
     bool m_cursorVisible = false;
 };

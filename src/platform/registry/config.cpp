@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <set>
+#include <vector>
 
 namespace plat {
 namespace {
@@ -24,6 +26,19 @@ struct Folders {
 Folders& State() {
     static Folders* folders = new Folders;
     return *folders;
+}
+
+struct Notices {
+    std::mutex m_Lock;
+    SettingsNoticeHandler m_Handler = nullptr;
+    std::set<std::string> m_Told;       // host paths
+    std::vector<std::string> m_Waiting; // texts
+    bool m_Delivering = false;
+};
+
+Notices& NoticeState() {
+    static Notices* notices = new Notices;
+    return *notices;
 }
 
 void Settle(Folders& f) {
@@ -113,6 +128,71 @@ bool ReadFileContents(const std::string& hostPath, std::string* bytes) {
     const bool ok = !std::ferror(f);
     std::fclose(f);
     return ok;
+}
+
+bool IsWritableFile(const std::string& hostPath) {
+    struct stat info;
+    if (::stat(hostPath.c_str(), &info) != 0) return true; // nothing there yet
+    // The write bits count even where the user could override them (root), as a read-only attribute does.
+    return (info.st_mode & 0222) != 0 && ::access(hostPath.c_str(), W_OK) == 0;
+}
+
+std::string MoveAside(const std::string& hostPath) {
+    for (int n = 1; n <= 100; ++n) {
+        std::string aside = hostPath + ".damaged";
+        if (n > 1) aside.append("-").append(std::to_string(n));
+        struct stat info;
+        if (::lstat(aside.c_str(), &info) == 0) continue;
+        return std::rename(hostPath.c_str(), aside.c_str()) == 0 ? aside : std::string();
+    }
+    return {};
+}
+
+void SetSettingsNoticeHandler(SettingsNoticeHandler handler) {
+    Notices& n = NoticeState();
+    std::lock_guard<std::mutex> guard(n.m_Lock);
+    n.m_Handler = handler;
+}
+
+void NoticeSettingsFile(const std::string& hostPath, const std::string& text) {
+    Notices& n = NoticeState();
+    std::lock_guard<std::mutex> guard(n.m_Lock);
+    if (n.m_Told.insert(hostPath).second) n.m_Waiting.push_back(text);
+}
+
+void DeliverSettingsNotices() {
+    Notices& n = NoticeState();
+    {
+        std::lock_guard<std::mutex> guard(n.m_Lock);
+        if (n.m_Delivering) return; // the outer delivery takes what comes meanwhile
+        n.m_Delivering = true;
+    }
+    for (;;) {
+        std::vector<std::string> texts;
+        SettingsNoticeHandler handler;
+        {
+            std::lock_guard<std::mutex> guard(n.m_Lock);
+            if (n.m_Waiting.empty()) {
+                n.m_Delivering = false;
+                return;
+            }
+            texts.swap(n.m_Waiting);
+            handler = n.m_Handler;
+        }
+        for (const std::string& text : texts) {
+            if (handler)
+                handler(text);
+            else
+                std::fprintf(stderr, "quarn: %s\n", text.c_str());
+        }
+    }
+}
+
+void ForgetSettingsNotices() {
+    Notices& n = NoticeState();
+    std::lock_guard<std::mutex> guard(n.m_Lock);
+    n.m_Told.clear();
+    n.m_Waiting.clear();
 }
 
 } // namespace plat

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -111,10 +112,24 @@ struct Ini {
     }
 };
 
-Ini Read(const std::string& hostPath) {
+// The file's lines; an empty file when it is missing. readable is false when it is there but cannot be read,
+// which is told once.
+Ini Read(const std::string& hostPath, bool* readable = nullptr) {
     Ini ini;
     std::string text;
-    if (hostPath.empty() || !ReadFileContents(hostPath, &text)) return ini;
+    if (readable) *readable = true;
+    if (hostPath.empty()) return ini;
+    if (!ReadFileContents(hostPath, &text)) {
+        const int why = errno;
+        struct stat info;
+        if (::stat(hostPath.c_str(), &info) == 0) {
+            if (readable) *readable = false;
+            NoticeSettingsFile(hostPath, "The settings file " + hostPath + " cannot be read (" +
+                                             std::strerror(S_ISDIR(info.st_mode) ? EISDIR : why) +
+                                             "). It is left as it is, and its settings are not changed.");
+        }
+        return ini;
+    }
     size_t at = 0;
     while (at < text.size()) {
         size_t end = text.find('\n', at);
@@ -180,6 +195,7 @@ bool LookUp(const char* section, const char* key, const char* file, std::string*
 
 u32 GetPrivateProfileString(const char* section, const char* key, const char* dflt, char* out, u32 size,
                             const char* file) {
+    SettingsNoticeScope notices;
     std::lock_guard<std::mutex> guard(ProfileLock());
     if (section != nullptr && key != nullptr) {
         std::string value;
@@ -208,6 +224,7 @@ u32 GetPrivateProfileString(const char* section, const char* key, const char* df
 }
 
 u32 GetPrivateProfileInt(const char* section, const char* key, i32 dflt, const char* file) {
+    SettingsNoticeScope notices;
     std::string text;
     {
         std::lock_guard<std::mutex> guard(ProfileLock());
@@ -223,11 +240,15 @@ u32 GetPrivateProfileInt(const char* section, const char* key, i32 dflt, const c
 }
 
 bool WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file) {
+    SettingsNoticeScope notices;
     std::lock_guard<std::mutex> guard(ProfileLock());
     const std::string host = HostPathOf(file);
     if (host.empty()) return false;
     if (section == nullptr) return key == nullptr && value == nullptr; // a flush: writes are on disk already
-    Ini ini = Read(host);
+    // A file that could not be read, or a read-only one, is never replaced.
+    bool readable = true;
+    Ini ini = Read(host, &readable);
+    if (!readable || !IsWritableFile(host)) return false;
     size_t s = ini.FindSection(section);
     if (key == nullptr) {
         if (s != std::string::npos)
@@ -249,7 +270,7 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
         while (at > s + 1 && Trim(ini.m_Lines[at - 1]).empty()) --at;
         ini.m_Lines.insert(ini.m_Lines.begin() + static_cast<long>(at), line);
     } else {
-        ini.m_Lines.push_back("[" + std::string(section) + "]");
+        ini.m_Lines.push_back(std::string("[") + section + "]");
         ini.m_Lines.push_back(line);
     }
     return Write(host, ini);

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <map>
 #include <new>
@@ -33,13 +35,15 @@ struct Key {
     std::map<std::string, Value> m_Values; // by folded name
 };
 
-// One hive: its keys by folded path, read again when its file changes.
+// One hive: its keys by folded path, read again when its file changes. A file that cannot be read, or that
+// is read-only, is never written: the hive then lives in memory for the run.
 struct Hive {
     const char* m_FileName;
     std::map<std::string, Key> m_Keys;
     std::string m_LoadedFrom;
     struct timespec m_Modified {};
     off_t m_Size = -1;
+    bool m_InMemory = false;
 
     std::string Path() const { return ConfigFolder() + "/" + m_FileName; }
     void Refresh();
@@ -72,9 +76,53 @@ std::string Unhex(const std::string& text) {
     return out;
 }
 
-// The hive file: a line "K<TAB>path" opens a key, "V<TAB>hex name<TAB>type<TAB>hex bytes" is one of its values.
+bool IsHex(const std::string& text) {
+    if (text.size() % 2 != 0) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+    return true;
+}
+
+// The hive file: a line "K<TAB>path" opens a key, "V<TAB>hex name<TAB>type<TAB>hex bytes" is one of its
+// values; every line ends with a line feed. False for anything else (an empty file included): the file is
+// damaged, and keys keeps nothing.
+bool ParseHive(const std::string& text, std::map<std::string, Key>* keys) {
+    keys->clear();
+    if (text.empty() || text.back() != '\n' || text.find('\0') != std::string::npos) return false;
+    Key* key = nullptr;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.size() >= 2 && line[0] == 'K' && line[1] == '\t') {
+            const std::string keyPath = line.substr(2);
+            key = &(*keys)[Fold(keyPath.c_str())];
+            key->m_Path = keyPath;
+            continue;
+        }
+        const size_t a = line.size() > 2 ? line.find('\t', 2) : std::string::npos;
+        const size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
+        const std::string type = b == std::string::npos ? std::string() : line.substr(a + 1, b - a - 1);
+        if (key == nullptr || line.compare(0, 2, "V\t") != 0 || b == std::string::npos || type.empty() ||
+            type.find_first_not_of("0123456789") != std::string::npos || type.size() > 10 ||
+            !IsHex(line.substr(2, a - 2)) || !IsHex(line.substr(b + 1))) {
+            keys->clear();
+            return false;
+        }
+        Value v;
+        v.m_Name = Unhex(line.substr(2, a - 2));
+        v.m_Type = static_cast<u32>(std::strtoul(type.c_str(), nullptr, 10));
+        v.m_Bytes = Unhex(line.substr(b + 1));
+        key->m_Values[Fold(v.m_Name.c_str())] = v;
+    }
+    return true;
+}
+
 void Hive::Refresh() {
     const std::string path = Path();
+    // A hive in memory stays so for the run: its file is left as it was found.
+    if (path == m_LoadedFrom && m_InMemory) return;
     struct stat info {};
     const bool exists = ::stat(path.c_str(), &info) == 0;
     if (path == m_LoadedFrom && exists && info.st_size == m_Size && info.st_mtim.tv_sec == m_Modified.tv_sec &&
@@ -83,35 +131,43 @@ void Hive::Refresh() {
     if (path == m_LoadedFrom && !exists && m_Size == -1) return;
     m_Keys.clear();
     m_LoadedFrom = path;
+    m_InMemory = false;
     m_Size = exists ? info.st_size : -1;
     m_Modified = exists ? info.st_mtim : timespec{};
+    if (!exists) return;
     std::string text;
-    if (!exists || !ReadFileContents(path, &text)) return;
-    Key* key = nullptr;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(at, end - at);
-        at = end + 1;
-        if (line.size() >= 2 && line[0] == 'K' && line[1] == '\t') {
-            const std::string keyPath = line.substr(2);
-            key = &m_Keys[Fold(keyPath.c_str())];
-            key->m_Path = keyPath;
-        } else if (key && line.size() > 2 && line[0] == 'V' && line[1] == '\t') {
-            const size_t a = line.find('\t', 2);
-            const size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
-            if (b == std::string::npos) continue;
-            Value v;
-            v.m_Name = Unhex(line.substr(2, a - 2));
-            v.m_Type = static_cast<u32>(std::strtoul(line.substr(a + 1, b - a - 1).c_str(), nullptr, 10));
-            v.m_Bytes = Unhex(line.substr(b + 1));
-            key->m_Values[Fold(v.m_Name.c_str())] = v;
-        }
+    if (S_ISDIR(info.st_mode) || !ReadFileContents(path, &text)) {
+        const int why = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        m_InMemory = true;
+        NoticeSettingsFile(path, "The settings file " + path + " cannot be read (" + std::strerror(why) +
+                                     "). It is left as it is; this run goes on with the default settings "
+                                     "and does not save them.");
+        return;
     }
+    if (ParseHive(text, &m_Keys)) return;
+    const std::string aside = MoveAside(path);
+    if (aside.empty()) {
+        m_InMemory = true;
+        NoticeSettingsFile(path, "The settings file " + path + " is damaged and could not be moved aside. It is "
+                                 "left as it is; this run goes on with the default settings and does not save "
+                                 "them.");
+        return;
+    }
+    m_Size = -1;
+    m_Modified = timespec{};
+    NoticeSettingsFile(path, "The settings file " + path + " is damaged: it was moved to " + aside +
+                                 ", and the program goes on with the default settings.");
 }
 
 bool Hive::Save() {
+    if (m_InMemory) return true;
+    if (!IsWritableFile(Path())) {
+        // Kept as the user made it: what this run changes stays in memory.
+        m_InMemory = true;
+        NoticeSettingsFile(Path(), "The settings file " + Path() + " is read-only. It is left as it is; what "
+                                   "this run changes is not saved.");
+        return true;
+    }
     std::string text;
     for (const auto& [folded, key] : m_Keys) {
         text += "K\t" + key.m_Path + "\n";
@@ -170,6 +226,7 @@ std::string Join(const std::string& parent, const char* subKey) {
 }
 
 i32 Open(RegKey parent, const char* subKey, RegKey* out, bool create) {
+    SettingsNoticeScope notices;
     if (out == nullptr) return kRegInvalidParameter;
     *out = RegKey{};
     Registry& r = State();
@@ -236,6 +293,7 @@ i32 RegCloseKey(RegKey key) {
 }
 
 i32 RegQueryValueEx(RegKey key, const char* name, u32* type, void* data, u32* size) {
+    SettingsNoticeScope notices;
     Registry& r = State();
     std::lock_guard<std::recursive_mutex> guard(r.m_Lock);
     Hive* hive;
@@ -261,6 +319,7 @@ i32 RegQueryValueEx(RegKey key, const char* name, u32* type, void* data, u32* si
 }
 
 i32 RegSetValueEx(RegKey key, const char* name, u32 type, const void* data, u32 size) {
+    SettingsNoticeScope notices;
     Registry& r = State();
     std::lock_guard<std::recursive_mutex> guard(r.m_Lock);
     if (r.m_ReadOnly) return kRegAccessDenied;
@@ -277,6 +336,7 @@ i32 RegSetValueEx(RegKey key, const char* name, u32 type, const void* data, u32 
 }
 
 i32 RegDeleteValue(RegKey key, const char* name) {
+    SettingsNoticeScope notices;
     Registry& r = State();
     std::lock_guard<std::recursive_mutex> guard(r.m_Lock);
     if (r.m_ReadOnly) return kRegAccessDenied;

@@ -158,6 +158,8 @@ struct SdlBackend::Impl {
     std::map<u32, SDL_Cursor*> systemCursors;
     SDL_Cursor* ownCursor = nullptr;
     std::string pendingText; // CP1252 characters of text input not yet handed on
+    bool minimizeAsked = false; // the window is to be iconified: asked at minimizeAskedAt, not yet seen
+    u32 minimizeAskedAt = 0;
 
     SDL_Rect Target() const {
         int ow = width * scale, oh = height * scale;
@@ -274,6 +276,18 @@ u32 SdlBackend::WindowId() const {
 
 bool SdlBackend::NextEvent(InputEvent* out) {
     if (!m->open) return false;
+    // A desktop without a window manager never iconifies the window: the program's window comes back rather
+    // than stay minimised in a window that shows nothing and has no way back.
+    constexpr u32 kIconifyMs = 1000;
+    if (m->minimizeAsked && SDL_GetTicks() - m->minimizeAskedAt >= kIconifyMs) {
+        m->minimizeAsked = false;
+        if (!(SDL_GetWindowFlags(m->window) & SDL_WINDOW_MINIMIZED)) {
+            *out = InputEvent{};
+            out->kind = InputEvent::Kind::Restore;
+            out->time = SDL_GetTicks();
+            return true;
+        }
+    }
     if (!m->pendingText.empty()) {
         *out = InputEvent{};
         out->kind = InputEvent::Kind::Character;
@@ -303,6 +317,7 @@ bool SdlBackend::NextEvent(InputEvent* out) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 return give(InputEvent::Kind::Deactivate);
             case SDL_WINDOWEVENT_MINIMIZED:
+                m->minimizeAsked = false;
                 return give(InputEvent::Kind::Minimize);
             case SDL_WINDOWEVENT_RESTORED:
                 return give(InputEvent::Kind::Restore);
@@ -475,6 +490,8 @@ void SdlBackend::WarpCursor(Point p) {
 void SdlBackend::SetMinimized(bool minimized) {
     if (!m->open) return;
     const bool now = (SDL_GetWindowFlags(m->window) & SDL_WINDOW_MINIMIZED) != 0;
+    m->minimizeAsked = minimized && !now;
+    m->minimizeAskedAt = SDL_GetTicks();
     if (now == minimized) return;
     if (minimized)
         SDL_MinimizeWindow(m->window);

@@ -1,3 +1,4 @@
+#include "platform/window/termination.h"
 #include "platform/window/window_state.h"
 
 #include <algorithm>
@@ -74,8 +75,10 @@ u32 NextWakeDelay(WindowHandle filter, u32 min, u32 max) {
     return delay;
 }
 
-// One retrieval pass in the order: posted, input, quit, paint, timer.
+// One retrieval pass in the order: posted, input, quit, paint, timer. A termination signal ends the program
+// here first, in whatever loop it looks.
 bool Retrieve(Message* out, WindowHandle filter, u32 min, u32 max, bool remove) {
+    if (PendingTerminationSignal() != 0) EndForPendingSignal();
     State& s = S();
     PullInput();
     PaintDesktop();

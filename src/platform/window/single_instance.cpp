@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -40,12 +41,24 @@ void Serve(void* self) {
     static_cast<SingleInstance*>(self)->ServeRequests();
 }
 
+// A folder of this user's own under /tmp: made when missing; refused when it is a link, someone else's, or
+// open to others.
+std::string OwnTemporaryFolder() {
+    const std::string dir = "/tmp/quarn-" + std::to_string(static_cast<unsigned long>(geteuid()));
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    struct stat info;
+    if (lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+        (info.st_mode & 077) != 0)
+        return {};
+    return dir;
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(std::string dir) : m_dir(std::move(dir)) {
     if (m_dir.empty()) {
         const char* run = std::getenv("XDG_RUNTIME_DIR");
-        m_dir = run && *run ? run : "/tmp";
+        m_dir = run && *run ? run : OwnTemporaryFolder();
     }
 }
 
@@ -56,6 +69,7 @@ SingleInstance::~SingleInstance() {
 SingleInstance::Result SingleInstance::Acquire(const std::string& name, const std::string& windowClass,
                                                const std::string& windowTitle) {
     Release();
+    if (m_dir.empty()) return Result::Failed;
     const std::string base = m_dir + "/" + SafeName(name);
     m_lockPath = base + ".lock";
     m_socketPath = base + ".sock";

@@ -12,7 +12,8 @@ class SingleInstance {
 public:
     enum class Result { First, Other, Failed };
 
-    // dir: the folder for the lock and the socket; empty uses $XDG_RUNTIME_DIR, else /tmp.
+    // dir: the folder for the lock and the socket; empty uses $XDG_RUNTIME_DIR, else the user's own folder
+    // /tmp/quarn-<uid> (0700), so that each user runs a copy of their own.
     explicit SingleInstance(std::string dir = {});
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
