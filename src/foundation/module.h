@@ -44,6 +44,10 @@ QVCResourceModuleList& GetStringResourceModules();
 QVCString GetModuleDirectory();
 // Pretends another executable folder (tests); an empty one gives the real folder again.
 void SetModuleDirectory(const QVCString& folder);
+// GetModuleDirectory's answer, computed once and kept (until another folder is pretended).
+const QVCString& GetCachedModuleDirectory();
+// The folder of the running executable: the cached module directory.
+inline const QVCString& GetExeFolder() { return GetCachedModuleDirectory(); }
 
 // The platform id: 2 (Windows NT) here; 0 would be Win32s, which keeps every setting in INI files.
 u32 GetPlatformId();

@@ -84,4 +84,17 @@ TEST(ResourceModuleList, AddRemoveKeepOrder) {
     EXPECT_EQ(list.GetCount(), 0);
 }
 
+TEST(ModuleDirectory, CachedUntilAnotherFolderIsPretended) {
+    SetModuleDirectory(QVCString("C:\\FIRST\\"));
+    EXPECT_STREQ(GetCachedModuleDirectory().GetBuffer(), "C:\\FIRST\\");
+    const char* kept = GetCachedModuleDirectory().GetBuffer();
+    EXPECT_EQ(GetExeFolder().GetBuffer(), kept); // the same text, not made again
+    SetModuleDirectory(QVCString("C:\\SECOND\\"));
+    EXPECT_STREQ(GetExeFolder().GetBuffer(), "C:\\SECOND\\");
+    SetModuleDirectory(QVCString());
+    EXPECT_EQ(GetCachedModuleDirectory(), GetModuleDirectory());
+    EXPECT_TRUE(GetExeFolder().IsEmpty() || GetExeFolder().GetBuffer()[GetExeFolder().GetLength() - 1] == '\\');
+}
+
 } // namespace
+
