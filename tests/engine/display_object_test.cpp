@@ -3,7 +3,9 @@
 #include "foundation/stream.h"
 #include "platform/window/window_manager.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using namespace enginetest;
 
@@ -110,6 +112,46 @@ TEST_F(DisplayObjectTest, RegionMaskHits) {
             EXPECT_EQ(box->HitTest(&p), c.hit) << c.x << "," << c.y;
         }
     }
+}
+
+TEST(RegionMaskTest, ACopyHasRunsOfItsOwnAndEqualsItsSource) {
+    QVCRegionMask source;
+    source.SetRuns(new u32[2]{PackRegionRun(1, 2, 0), PackRegionRun(3, 1, 0)}, 2, 2);
+    source.m_Origin = QVCPoint(4, 5);
+    source.m_Extent = QVCPoint(20, 10);
+    source.m_CellSize = 3;
+    source.m_Rows = 0;
+    source.m_Word = 7;
+    QVCRegionMask copy;
+    copy.SetRuns(new u32[1]{PackRegionRun(0, 9, 0)}, 1, 1);
+    ASSERT_TRUE(copy.Assign(source));
+    EXPECT_TRUE(copy.Equals(source));
+    EXPECT_TRUE(source.Equals(copy));
+    ASSERT_NE(copy.m_Runs, source.m_Runs);
+    for (const QVCPoint& p : {QVCPoint(4, 8), QVCPoint(7, 14), QVCPoint(8, 8), QVCPoint(10, 5)})
+        EXPECT_EQ(copy.HitTest(&p), source.HitTest(&p)) << p.x << "," << p.y;
+
+    // Any one field apart makes them differ.
+    const std::function<void(QVCRegionMask&)> changes[] = {
+        [](QVCRegionMask& m) { m.m_Origin.x += 1; },   [](QVCRegionMask& m) { m.m_Extent.y += 1; },
+        [](QVCRegionMask& m) { m.m_LineCount = 1; },   [](QVCRegionMask& m) { m.m_CellSize = 2; },
+        [](QVCRegionMask& m) { m.m_Rows = 1; },        [](QVCRegionMask& m) { m.m_Word = 1; },
+        [](QVCRegionMask& m) { m.m_Runs[1] ^= 1u << 22; },
+        [](QVCRegionMask& m) { m.SetRuns(new u32[3]{m.m_Runs[0], m.m_Runs[1], 0}, 3, 2); },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        QVCRegionMask other;
+        ASSERT_TRUE(other.Assign(source));
+        changes[i](other);
+        EXPECT_FALSE(other.Equals(source)) << i;
+    }
+    EXPECT_TRUE(source.Equals(copy)); // the source's runs were never touched
+
+    QVCRegionMask empty, alsoEmpty;
+    EXPECT_TRUE(empty.Equals(alsoEmpty));
+    ASSERT_TRUE(copy.Assign(empty));
+    EXPECT_EQ(copy.m_Runs, nullptr);
+    EXPECT_TRUE(copy.Equals(empty));
 }
 
 TEST_F(DisplayObjectTest, RegionMasksStayWithinTheirRuns) {
