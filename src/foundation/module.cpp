@@ -95,6 +95,12 @@ const QVCString& GetCachedModuleDirectory() {
     return CachedDirectory();
 }
 
+QVCString GetExeFolder() {
+    const QVCString& folder = GetCachedModuleDirectory();
+    const i32 length = folder.GetLength();
+    return length > 0 && folder.GetBuffer()[length - 1] == '\\' ? folder.Left(length - 1) : folder;
+}
+
 QVCString GetModuleDirectory() {
     if (!PretendedDirectory().IsEmpty()) return PretendedDirectory();
     char path[plat::MAX_PATH];

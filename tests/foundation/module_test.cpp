@@ -86,15 +86,16 @@ TEST(ResourceModuleList, AddRemoveKeepOrder) {
 
 TEST(ModuleDirectory, CachedUntilAnotherFolderIsPretended) {
     SetModuleDirectory(QVCString("C:\\FIRST\\"));
-    EXPECT_STREQ(GetCachedModuleDirectory().GetBuffer(), "C:\\FIRST\\");
     const char* kept = GetCachedModuleDirectory().GetBuffer();
-    EXPECT_EQ(GetExeFolder().GetBuffer(), kept); // the same text, not made again
+    EXPECT_STREQ(kept, "C:\\FIRST\\");
+    EXPECT_EQ(GetCachedModuleDirectory().GetBuffer(), kept); // the same text, not made again
+    EXPECT_STREQ(GetExeFolder().GetBuffer(), "C:\\FIRST"); // joined to names with a separator
     SetModuleDirectory(QVCString("C:\\SECOND\\"));
-    EXPECT_STREQ(GetExeFolder().GetBuffer(), "C:\\SECOND\\");
+    EXPECT_STREQ(GetCachedModuleDirectory().GetBuffer(), "C:\\SECOND\\");
+    EXPECT_STREQ(GetExeFolder().GetBuffer(), "C:\\SECOND");
     SetModuleDirectory(QVCString());
     EXPECT_EQ(GetCachedModuleDirectory(), GetModuleDirectory());
-    EXPECT_TRUE(GetExeFolder().IsEmpty() || GetExeFolder().GetBuffer()[GetExeFolder().GetLength() - 1] == '\\');
+    EXPECT_EQ(GetExeFolder() + "\\", GetModuleDirectory());
 }
 
 } // namespace
-
