@@ -178,6 +178,9 @@ struct ObjectSpec {
 
 std::vector<testsupport::HandlerRecord> HandlerRecords(const std::vector<HandlerSpec>& handlers);
 void WriteHandlers(testsupport::RecordWriter& w, const std::vector<HandlerSpec>& handlers);
+// Gives the object an "on_click" handler with one media action of the tag (it plays clip<tag> until stopped)
+// and answers that loaded action; null when the handler does not load.
+QVCAction* GiveClipOnClick(QVCBaseObject& player, std::int16_t tag);
 void WriteObject(testsupport::RecordWriter& w, const ObjectSpec& object);
 // The name tables of the fixture titles (class headers as currently switched).
 void FillNameTables(testsupport::TitleFileDescription& title);
