@@ -1,5 +1,6 @@
 #include "engine/region_mask.h"
 #include "engine_fixture.h"
+#include "foundation/extension.h"
 #include "foundation/stream.h"
 #include "platform/window/window_manager.h"
 
@@ -112,6 +113,77 @@ TEST_F(DisplayObjectTest, RegionMaskHits) {
             EXPECT_EQ(box->HitTest(&p), c.hit) << c.x << "," << c.y;
         }
     }
+}
+
+// An extension that reads one u16 and counts its deletions.
+int g_ExtensionsDeleted = 0;
+class CountedExtension : public QVCObjectExtension {
+public:
+    ~CountedExtension() override { ++g_ExtensionsDeleted; }
+    i16 Load(QVCStream* stream) override {
+        ReadU16BE(*stream, m_Value);
+        return stream->HadShortRead() ? 0 : 1;
+    }
+    u16 m_Value = 0;
+};
+
+class KindObject : public QVCBaseObject {
+public:
+    explicit KindObject(u32 kind) : m_Kind(kind) {}
+    u32 GetObjectKind() override { return m_Kind; }
+    u32 m_Kind;
+};
+
+class TestContext : public QVCProductExtension {
+public:
+    i16 ReadRecord(QVCStream*) override { return 1; }
+};
+
+TEST(ObjectExtensionTest, FlaggedRecordsAttachAnExtensionThatReadsItsOwnRecord) {
+    EngineFixture world;
+    TestContext context;
+    world.m_Product.m_Context = &context;
+    struct Case {
+        const char* what;
+        std::vector<u8> record;
+        u32 kind;
+        i16 loaded;
+        bool attached, listed;
+        u16 value;
+    } cases[] = {
+        {"no extension", {0, 0}, kKindDisplay, 1, false, false, 0},
+        {"a display object's", {0, 1, 0x12, 0x34}, kKindDisplay, 1, true, true, 0x1234},
+        {"a page's", {0, 1, 0, 7}, kKindPage, 1, true, true, 7},
+        {"a script function's stays out of the list", {0, 1, 0, 5}, 5, 1, true, false, 5},
+        {"a script block's stays out of the list", {0, 1, 0, 6}, 6, 1, true, false, 6},
+        {"a record cut short", {0, 1, 0x12}, kKindDisplay, 0, true, true, 0}, // kept until its object goes
+    };
+    ObjectExtensionRegistry().Add(1, [] { return static_cast<QVCRootObject*>(new CountedExtension); });
+    for (const Case& c : cases) {
+        g_ExtensionsDeleted = 0;
+        {
+            KindObject object(c.kind);
+            QVCStream s(c.record.data(), static_cast<u32>(c.record.size()));
+            EXPECT_EQ(object.LoadExtension(&s), c.loaded) << c.what;
+            auto* extension = static_cast<CountedExtension*>(object.GetExtension());
+            ASSERT_EQ(extension != nullptr, c.attached) << c.what;
+            EXPECT_EQ(context.FindNode(extension) != nullptr, c.listed) << c.what;
+            if (extension) {
+                EXPECT_EQ(extension->m_Owner, &object) << c.what;
+                if (c.loaded) {
+                    EXPECT_EQ(extension->m_Value, c.value) << c.what;
+                }
+            }
+        }
+        EXPECT_EQ(g_ExtensionsDeleted, c.attached ? 1 : 0) << c.what << ": goes with its object";
+        EXPECT_TRUE(context.IsEmpty()) << c.what;
+    }
+    ObjectExtensionRegistry().Remove(1);
+    const std::vector<u8> flagged = {0, 1, 0, 1};
+    QVCStream s(flagged.data(), static_cast<u32>(flagged.size()));
+    QVCBaseObject object;
+    EXPECT_EQ(object.LoadExtension(&s), 0) << "no factory";
+    world.m_Product.m_Context = nullptr;
 }
 
 TEST(RegionMaskTest, ACopyHasRunsOfItsOwnAndEqualsItsSource) {

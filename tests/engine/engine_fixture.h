@@ -210,6 +210,7 @@ public:
     void ReleaseMouseCapture() override;
     QVCActionScheduler* GetScheduler() override { return m_Scheduler; }
     plat::WindowHandle GetMainWindow() override { return m_Main; }
+    QVCProductExtension* GetProductExtension() override { return m_Context; }
 
     QVCPage* m_Current = nullptr;
     std::vector<QVCPage*> m_Open;
@@ -221,6 +222,7 @@ public:
     std::string m_Cursor;
     QVCActionScheduler* m_Scheduler = nullptr;
     plat::WindowHandle m_Main = plat::kNoWindow;
+    QVCProductExtension* m_Context = nullptr; // not owned
     plat::MemoryHandle m_Tables[5] = {};
 };
 
