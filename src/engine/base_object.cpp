@@ -167,8 +167,7 @@ i16 QVCBaseObject::LoadExtension(QVCStream* stream) {
     if (flag == 0) return 1;
     QVCObjectExtension* extension = AttachExtension();
     if (extension == nullptr) return 0;
-    extension->Load(stream);
-    return 1;
+    return extension->Load(stream) ? 1 : 0;
 }
 
 QVCObjectExtension* QVCBaseObject::AttachExtension() {

@@ -121,6 +121,8 @@ public:
     // 0 when the property has that kind (id 32 always), 1 when it is unknown, 7 when it has another kind.
     i16 CheckPropertyKind(u32 id, u32 kind);
 
+    // A u16 flag; when set, an extension is attached and reads its record. 0 when none can be made or its
+    // record does not read.
     i16 LoadExtension(QVCStream* stream);
     QVCObjectExtension* AttachExtension();
     QVCObjectExtension* GetExtension() const { return m_Extension; }

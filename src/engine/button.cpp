@@ -3,6 +3,7 @@
 #include "engine/drawing_services.h"
 #include "engine/hotspot.h"
 #include "engine/product_services.h"
+#include "engine/resource.h"
 #include "foundation/stream.h"
 #include "platform/gdi/gdi.h"
 
@@ -89,6 +90,16 @@ i16 QVCButton::Draw(QVCSlate* slate, const QVCRect* area) {
 i16 QVCButton::HitsPicture(const QVCPoint* point) {
     if (!m_TransparentPictures || m_WholeRect) return 1;
     return HitTestBitmapPixel(m_Current, point) ? 0 : 1;
+}
+
+i16 QVCButton::OnMouseDown(const QVCPoint* point) {
+    if (!IsVisible()) return 1;
+    if (!EnsurePrepared()) return 0;
+    if (TestState(kStateDisabled) || !HitsPicture(point)) return 1;
+    if (TestStyle(kStyleResetResources)) ServiceResources(0);
+    m_Current = &m_Pressed;
+    RepaintInPanel(m_Rect);
+    return 1;
 }
 
 i16 QVCButton::OnClick(const QVCPoint* point, u16 /*flags*/) {

@@ -15,6 +15,9 @@ public:
     i16 Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName& className) override;
     i16 Reset() override;
     i16 Draw(QVCSlate* slate, const QVCRect* area) override;
+    // Pressed over its picture, an enabled button shows the pressed picture at once; with ResetResources
+    // it first stops the media that play.
+    i16 OnMouseDown(const QVCPoint* point) override;
     i16 OnClick(const QVCPoint* point, u16 flags) override;
     i16 OnMouseMove(const QVCPoint* point) override;
     virtual void ReleaseBitmaps();

@@ -55,6 +55,10 @@ QVCString GetDataPath() {
     return o.m_GetDataPath ? o.m_GetDataPath() : HeldDataPath();
 }
 
+void GetDataPathCopy(QVCString* out) {
+    if (out) *out = GetDataPath();
+}
+
 void SetDataPath(const QVCString& path) {
     QVCString stored(path);
     while (stored.GetLength() > 0 && stored.Right(1) == "\\") stored = stored.Left(stored.GetLength() - 1);

@@ -21,6 +21,8 @@ QVCDataOptions& DataOptions();
 
 QVCString GetDataPath();
 void SetDataPath(const QVCString& path);
+// A copy of the data path setting into out.
+void GetDataPathCopy(QVCString* out);
 // The VolumeLabel setting, or string 1083 when it is empty.
 QVCString GetExpectedVolumeLabel();
 

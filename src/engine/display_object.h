@@ -95,6 +95,8 @@ public:
     virtual i16 OnPartnerNotify(u32 /*code*/, u32, u32, u32) { return 0; }
     // Replaces (and deletes) a handler of the same event, then appends this one; null is ignored.
     virtual void AddEventHandler(QVCEventHandler* handler);
+    // A part tells the control that owns it of a user action (the code); the default ignores it.
+    virtual i32 OnNotify(i32 /*code*/, QVCDisplayObject* /*sender*/) { return 0; }
     // 1 when the panel's background picture is see-through at the point.
     virtual i16 HitTestBackground(const QVCPoint* point);
     virtual void SetTransparent() { m_Transparent = 1; }

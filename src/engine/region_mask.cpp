@@ -2,6 +2,7 @@
 
 #include "foundation/stream.h"
 
+#include <algorithm>
 #include <new>
 
 QVCRegionMask::QVCRegionMask() = default;
@@ -15,6 +16,33 @@ void QVCRegionMask::SetRuns(u32* runs, u16 runCount, u16 lineCount) {
     m_Runs = runs;
     m_RunCount = runs ? runCount : 0;
     m_LineCount = lineCount;
+}
+
+bool QVCRegionMask::Assign(const QVCRegionMask& other) {
+    if (&other == this) return true;
+    u32* runs = nullptr;
+    if (other.m_Runs) {
+        runs = new (std::nothrow) u32[other.m_RunCount ? other.m_RunCount : 1];
+        if (runs == nullptr) return false;
+        std::copy(other.m_Runs, other.m_Runs + other.m_RunCount, runs);
+    }
+    SetRuns(runs, other.m_RunCount, other.m_LineCount);
+    m_Origin = other.m_Origin;
+    m_Extent = other.m_Extent;
+    m_CellSize = other.m_CellSize;
+    m_Rows = other.m_Rows;
+    m_Word = other.m_Word;
+    return true;
+}
+
+bool QVCRegionMask::Equals(const QVCRegionMask& other) const {
+    if (m_Origin != other.m_Origin || m_Extent != other.m_Extent || m_LineCount != other.m_LineCount ||
+        m_CellSize != other.m_CellSize || m_RunCount != other.m_RunCount || m_Rows != other.m_Rows ||
+        m_Word != other.m_Word)
+        return false;
+    if (m_RunCount == 0) return true;
+    if (m_Runs == nullptr || other.m_Runs == nullptr) return m_Runs == other.m_Runs;
+    return std::equal(m_Runs, m_Runs + m_RunCount, other.m_Runs);
 }
 
 QVCRegionMask::LoadResult QVCRegionMask::Load(QVCStream& s) {

@@ -32,6 +32,11 @@ public:
 
     // Takes the runs (owned from here on).
     void SetRuns(u32* runs, u16 runCount, u16 lineCount);
+    // Becomes a copy of other with runs of its own; false, and unchanged, when they cannot be allocated.
+    // The further items belong to the subclasses that add them and are neither copied nor compared.
+    bool Assign(const QVCRegionMask& other);
+    // Same origin, extent, line count, cell size, rows flag, word and runs.
+    bool Equals(const QVCRegionMask& other) const;
 
     QVCPoint m_Origin;
     QVCPoint m_Extent;

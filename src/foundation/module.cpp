@@ -73,9 +73,33 @@ QVCString& PretendedDirectory() {
     static QVCString* folder = new QVCString;
     return *folder;
 }
+
+bool g_HaveCachedDirectory = false;
+
+QVCString& CachedDirectory() {
+    static QVCString* folder = new QVCString;
+    return *folder;
+}
 } // namespace
 
-void SetModuleDirectory(const QVCString& folder) { PretendedDirectory() = folder; }
+void SetModuleDirectory(const QVCString& folder) {
+    PretendedDirectory() = folder;
+    g_HaveCachedDirectory = false;
+}
+
+const QVCString& GetCachedModuleDirectory() {
+    if (!g_HaveCachedDirectory) {
+        CachedDirectory() = GetModuleDirectory();
+        g_HaveCachedDirectory = true;
+    }
+    return CachedDirectory();
+}
+
+QVCString GetExeFolder() {
+    const QVCString& folder = GetCachedModuleDirectory();
+    const i32 length = folder.GetLength();
+    return length > 0 && folder.GetBuffer()[length - 1] == '\\' ? folder.Left(length - 1) : folder;
+}
 
 QVCString GetModuleDirectory() {
     if (!PretendedDirectory().IsEmpty()) return PretendedDirectory();

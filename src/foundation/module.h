@@ -44,6 +44,10 @@ QVCResourceModuleList& GetStringResourceModules();
 QVCString GetModuleDirectory();
 // Pretends another executable folder (tests); an empty one gives the real folder again.
 void SetModuleDirectory(const QVCString& folder);
+// GetModuleDirectory's answer, computed once and kept (until another folder is pretended).
+const QVCString& GetCachedModuleDirectory();
+// The folder of the running executable without the final "\", to be joined to a name with PathSeparator.
+QVCString GetExeFolder();
 
 // The platform id: 2 (Windows NT) here; 0 would be Win32s, which keeps every setting in INI files.
 u32 GetPlatformId();

@@ -21,6 +21,7 @@ public:
     void RemoveAll();
     void SetGrowBy(i16 step);
     void AdvanceGrowBy();
+    void UpdateGrowBy() { AdvanceGrowBy(); }
 
     u32 GetSize() const { return m_Size; }
     u32 GetCount() const { return m_Count; }

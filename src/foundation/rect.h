@@ -54,6 +54,7 @@ public:
     i32 Width() const { return right - left; }
     i32 Height() const { return bottom - top; }
     QVCPoint GetTopLeft() const { return QVCPoint(left, top); }
+    QVCPoint TopLeft() const { return GetTopLeft(); }
     QVCPoint GetBottomRight() const { return QVCPoint(right, bottom); }
     QVCSize GetSize() const { return QVCSize{right - left, bottom - top}; }
 

@@ -22,6 +22,8 @@ public:
     // 0 when the value filter turns the firing away; 1 otherwise, whether or not anyone was told.
     i16 InvokeBefore(u16 value, void* sender);
     i16 InvokeAfter(u16 value, void* sender);
+    // 1 for a watch on an action type, 0 for one on an event.
+    u16 IsActionSubscription() const { return m_Kind == kAction ? 1 : 0; }
 
     u32 m_Kind = kEvent;
     Callback m_Callback = nullptr;

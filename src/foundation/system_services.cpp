@@ -49,3 +49,15 @@ int TwipsToPixelsAt(int twips, int pixelsPerInch) {
     const long long rounded = product >= 0 ? (product + 720) / 1440 : (product - 720) / 1440;
     return static_cast<int>(rounded);
 }
+
+int TwipsToPixels(int twips, plat::DcHandle dc) {
+    if (dc != plat::kNoDc) return TwipsToPixelsAt(twips, plat::GetDeviceCaps(dc, plat::LOGPIXELSY));
+    const plat::DcHandle screen = GetScreenDC();
+    const int pixels = TwipsToPixelsAt(twips, plat::GetDeviceCaps(screen, plat::LOGPIXELSY));
+    ReleaseScreenDC(screen);
+    return pixels;
+}
+
+plat::DcHandle GetScreenDC() { return plat::GetDC(plat::kNoWindow); }
+
+bool ReleaseScreenDC(plat::DcHandle dc) { return plat::ReleaseDC(plat::kNoWindow, dc); }

@@ -2,6 +2,7 @@
 
 #include "foundation/string.h"
 #include "foundation/types.h"
+#include "platform/gdi/gdi.h"
 
 // Runs the program with the argument (a developer's editor with a page file); never through a shell.
 // A program that cannot start is reported in a message box and answers false.
@@ -21,3 +22,9 @@ bool ServiceSoundChannels();
 
 // MulDiv(twips, pixels per inch, 1440), taking 96 and 120 pixels per inch as 72.
 int TwipsToPixelsAt(int twips, int pixelsPerInch);
+// The same with the context's vertical pixels per inch; without a context, the screen's.
+int TwipsToPixels(int twips, plat::DcHandle dc);
+
+// The screen's device context, and its release.
+plat::DcHandle GetScreenDC();
+bool ReleaseScreenDC(plat::DcHandle dc);

@@ -101,6 +101,9 @@ public:
     // The text library's per-font glyph cache; released through the release hook with the font.
     void* GetGlyphCache() const { return m_GlyphCache; }
     void SetGlyphCache(void* cache) { m_GlyphCache = cache; }
+    // The text library's encoding of the font: null until it first asks; not owned by the font.
+    void* GetEncoding() const { return m_Encoding; }
+    void SetEncoding(void* encoding) { m_Encoding = encoding; }
 
 private:
     friend class QVCFontTable;
@@ -108,6 +111,7 @@ private:
     i32 m_MetricsCache[5] = {};
     bool m_HaveMetrics = false;
     void* m_GlyphCache = nullptr;
+    void* m_Encoding = nullptr;
     u32 m_KindData;
     QVCFontRef m_Ref;
     u16 m_Id = 0;

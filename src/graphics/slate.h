@@ -46,6 +46,8 @@ public:
     plat::PaletteHandle GetPalette() const { return m_Palette; }
 
     void SetMapping(const QVCRect& device, const QVCRect& logical);
+    // Moves the logical coordinate system by (dx, dy) (see QVCDrawState::OffsetOrigin).
+    void OffsetOrigin(i32 dx, i32 dy) { m_State.OffsetOrigin(dx, dy); }
     QVCPoint ToDevicePoint(const QVCPoint& p) const { return m_State.m_LogicalToDevice.TransformPoint(p); }
     QVCRect ToDeviceRect(const QVCRect& r) const { return m_State.m_LogicalToDevice.TransformRect(r); }
     QVCRect ToLogicalRect(const QVCRect& r) const { return m_State.m_DeviceToLogical.TransformRect(r); }

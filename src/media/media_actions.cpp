@@ -225,12 +225,25 @@ void PlayPics::SetAll(const QVCString& name, u16 start, u16 end, u16 key, u16 re
     m_Origin = QVCPoint(originX, originY);
 }
 
+bool PlayPics::SetTarget(const QVCString& name, u16 start, u16 end, u16 key, u16 repeat, u16 option,
+                         QVCBaseObject* owner, i32 originX, i32 originY) {
+    SetAll(name, start, end, key, repeat, option, m_RewindOwner, originX, originY);
+    SetOwner(owner);
+    return Bind(m_ResourceKey);
+}
+
 StopPics::StopPics(const QVCActionName& type) : QVCMediaAction(type, AnimationResourceType()) {}
 
 i16 StopPics::Load(QVCStream* stream, QVCBaseObject*) {
     if (!ReadName(stream, m_FileName)) return 0;
     if (!m_FileName.IsEmpty()) Bind(1);
     return 1;
+}
+
+bool StopPics::SetTarget(const QVCString& name, QVCBaseObject* owner) {
+    m_FileName = name;
+    SetOwner(owner);
+    return Bind(1);
 }
 
 i16 StopPics::Execute() {
@@ -246,6 +259,13 @@ i16 SeekPics::Load(QVCStream* stream, QVCBaseObject*) {
     if (stream->HadShortRead()) return 0;
     if (!m_FileName.IsEmpty()) Bind(1);
     return 1;
+}
+
+bool SeekPics::SetTarget(const QVCString& name, u16 frame, QVCBaseObject* owner) {
+    m_FileName = name;
+    m_Frame = frame;
+    SetOwner(owner);
+    return Bind(1);
 }
 
 i16 SeekPics::Execute() {

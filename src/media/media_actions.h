@@ -86,6 +86,10 @@ public:
     void SetAll(const QVCString& name, u16 start, u16 end, u16 key, u16 repeat, u16 option, u16 owner,
                 i32 originX, i32 originY);
     using QVCPicsAction::SetAll;
+    // The same set-up made in code, the owner being the object whose panel the frames are shown on;
+    // false when the animation resource cannot be bound.
+    bool SetTarget(const QVCString& name, u16 start, u16 end, u16 key, u16 repeat, u16 option,
+                   QVCBaseObject* owner, i32 originX, i32 originY);
 };
 
 // Pauses an animation where it is.
@@ -94,6 +98,8 @@ public:
     explicit StopPics(const QVCActionName& type);
     i16 Load(QVCStream* stream, QVCBaseObject* owner) override;
     i16 Execute() override;
+    // Made in code: false when the animation resource cannot be bound.
+    bool SetTarget(const QVCString& name, QVCBaseObject* owner);
 };
 
 // Stops an animation at a frame.
@@ -102,6 +108,8 @@ public:
     explicit SeekPics(const QVCActionName& type);
     i16 Load(QVCStream* stream, QVCBaseObject* owner) override;
     i16 Execute() override;
+    // Made in code: false when the animation resource cannot be bound.
+    bool SetTarget(const QVCString& name, u16 frame, QVCBaseObject* owner);
     u16 m_Frame = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/button.h"
 #include "engine/panel_object.h"
+#include "engine/resource.h"
 #include "engine_fixture.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,52 @@ TEST_F(ButtonTest, HeldButtonsShowThePressedPictureOnlyOverThemselves) {
     button->OnMouseMove(&inside);
     EXPECT_EQ(button->GetCurrentPicture(), &button->GetNormalPicture());
     m_Objects.m_Panel.ClearCaptureObject();
+}
+
+TEST_F(ButtonTest, PressingShowsThePressedPictureAtOnceWhereItHits) {
+    const QVCPoint inside(20, 30);
+    QVCButton* button = Load(0);
+    EXPECT_EQ(button->OnMouseDown(&inside), 1); // prepares on demand
+    EXPECT_EQ(button->GetCurrentPicture(), &button->GetPressedPicture());
+    EXPECT_EQ(button->OnClick(&inside, 0), 1);
+    EXPECT_EQ(button->GetCurrentPicture(), &button->GetNormalPicture());
+
+    QVCButton* off = Load(1); // starts disabled
+    EXPECT_EQ(off->OnMouseDown(&inside), 1);
+    EXPECT_EQ(off->GetCurrentPicture(), &off->GetNormalPicture());
+
+    QVCButton* transparent = Load(4);
+    PaintSeeThrough(transparent);
+    const QVCPoint clear(11, 21), solid(12, 21);
+    transparent->OnMouseDown(&clear);
+    EXPECT_EQ(transparent->GetCurrentPicture(), &transparent->GetNormalPicture());
+    transparent->OnMouseDown(&solid);
+    EXPECT_EQ(transparent->GetCurrentPicture(), &transparent->GetPressedPicture());
+
+    EXPECT_EQ(Load(2)->OnMouseDown(&inside), 0); // a button that cannot be prepared
+}
+
+TEST_F(ButtonTest, PressingAResetResourcesButtonStopsTheMediaThatPlay) {
+    // An object whose click plays a clip until it is stopped; its loaded action keeps the clip cached.
+    QVCBaseObject player;
+    QVCAction* loaded = GiveClipOnClick(player, 9);
+    ASSERT_NE(loaded, nullptr);
+    QVCResource* clip = loaded->GetResource(TestResourceType(), "clip9", 0, 0);
+
+    const QVCPoint inside(20, 30);
+    for (const bool reset : {false, true}) {
+        QVCButton* button = Load(0);
+        button->ClearStyle(kStyleResetResources);
+        if (reset) button->SetStyle(kStyleResetResources);
+        player.FireEvent(OnClick(), 0);
+        m_Objects.m_World.Pump();
+        ASSERT_TRUE(AnyResourcePlaying()) << reset;
+        EXPECT_EQ(button->OnMouseDown(&inside), 1);
+        EXPECT_EQ(AnyResourcePlaying(), reset ? 0 : 1) << reset;
+        EXPECT_EQ(button->GetCurrentPicture(), &button->GetPressedPicture()) << reset;
+    }
+    ServiceResources(0);
+    loaded->ReleaseResource(clip);
 }
 
 TEST_F(ButtonTest, TransparentPixelsMissUnlessTheWholeRectangleCounts) {

@@ -114,6 +114,9 @@ TEST_F(DataDiscoveryTest, DeveloperDataPaths) {
     m_Presenter.QueueDialogAnswer(kErrYes);
     EXPECT_TRUE(ValidateDataPath());
     EXPECT_STREQ(GetDataPath().GetBuffer(), "T:\\TITLE");
+    QVCString copy("old");
+    GetDataPathCopy(&copy);
+    EXPECT_STREQ(copy.GetBuffer(), "T:\\TITLE");
     EXPECT_EQ(Message(0), "Your Data Path (T:\\MISSING) may be invalid .\n\nDo you wish to choose another?");
 
     SetDataPath("");

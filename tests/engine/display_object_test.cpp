@@ -1,9 +1,12 @@
 #include "engine/region_mask.h"
 #include "engine_fixture.h"
+#include "foundation/extension.h"
 #include "foundation/stream.h"
 #include "platform/window/window_manager.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using namespace enginetest;
 
@@ -110,6 +113,117 @@ TEST_F(DisplayObjectTest, RegionMaskHits) {
             EXPECT_EQ(box->HitTest(&p), c.hit) << c.x << "," << c.y;
         }
     }
+}
+
+// An extension that reads one u16 and counts its deletions.
+int g_ExtensionsDeleted = 0;
+class CountedExtension : public QVCObjectExtension {
+public:
+    ~CountedExtension() override { ++g_ExtensionsDeleted; }
+    i16 Load(QVCStream* stream) override {
+        ReadU16BE(*stream, m_Value);
+        return stream->HadShortRead() ? 0 : 1;
+    }
+    u16 m_Value = 0;
+};
+
+class KindObject : public QVCBaseObject {
+public:
+    explicit KindObject(u32 kind) : m_Kind(kind) {}
+    u32 GetObjectKind() override { return m_Kind; }
+    u32 m_Kind;
+};
+
+class TestContext : public QVCProductExtension {
+public:
+    i16 ReadRecord(QVCStream*) override { return 1; }
+};
+
+TEST(ObjectExtensionTest, FlaggedRecordsAttachAnExtensionThatReadsItsOwnRecord) {
+    EngineFixture world;
+    TestContext context;
+    world.m_Product.m_Context = &context;
+    struct Case {
+        const char* what;
+        std::vector<u8> record;
+        u32 kind;
+        i16 loaded;
+        bool attached, listed;
+        u16 value;
+    } cases[] = {
+        {"no extension", {0, 0}, kKindDisplay, 1, false, false, 0},
+        {"a display object's", {0, 1, 0x12, 0x34}, kKindDisplay, 1, true, true, 0x1234},
+        {"a page's", {0, 1, 0, 7}, kKindPage, 1, true, true, 7},
+        {"a script function's stays out of the list", {0, 1, 0, 5}, 5, 1, true, false, 5},
+        {"a script block's stays out of the list", {0, 1, 0, 6}, 6, 1, true, false, 6},
+        {"a record cut short", {0, 1, 0x12}, kKindDisplay, 0, true, true, 0}, // kept until its object goes
+    };
+    ObjectExtensionRegistry().Add(1, [] { return static_cast<QVCRootObject*>(new CountedExtension); });
+    for (const Case& c : cases) {
+        g_ExtensionsDeleted = 0;
+        {
+            KindObject object(c.kind);
+            QVCStream s(c.record.data(), static_cast<u32>(c.record.size()));
+            EXPECT_EQ(object.LoadExtension(&s), c.loaded) << c.what;
+            auto* extension = static_cast<CountedExtension*>(object.GetExtension());
+            ASSERT_EQ(extension != nullptr, c.attached) << c.what;
+            EXPECT_EQ(context.FindNode(extension) != nullptr, c.listed) << c.what;
+            if (extension) {
+                EXPECT_EQ(extension->m_Owner, &object) << c.what;
+                if (c.loaded) {
+                    EXPECT_EQ(extension->m_Value, c.value) << c.what;
+                }
+            }
+        }
+        EXPECT_EQ(g_ExtensionsDeleted, c.attached ? 1 : 0) << c.what << ": goes with its object";
+        EXPECT_TRUE(context.IsEmpty()) << c.what;
+    }
+    ObjectExtensionRegistry().Remove(1);
+    const std::vector<u8> flagged = {0, 1, 0, 1};
+    QVCStream s(flagged.data(), static_cast<u32>(flagged.size()));
+    QVCBaseObject object;
+    EXPECT_EQ(object.LoadExtension(&s), 0) << "no factory";
+    world.m_Product.m_Context = nullptr;
+}
+
+TEST(RegionMaskTest, ACopyHasRunsOfItsOwnAndEqualsItsSource) {
+    QVCRegionMask source;
+    source.SetRuns(new u32[2]{PackRegionRun(1, 2, 0), PackRegionRun(3, 1, 0)}, 2, 2);
+    source.m_Origin = QVCPoint(4, 5);
+    source.m_Extent = QVCPoint(20, 10);
+    source.m_CellSize = 3;
+    source.m_Rows = 0;
+    source.m_Word = 7;
+    QVCRegionMask copy;
+    copy.SetRuns(new u32[1]{PackRegionRun(0, 9, 0)}, 1, 1);
+    ASSERT_TRUE(copy.Assign(source));
+    EXPECT_TRUE(copy.Equals(source));
+    EXPECT_TRUE(source.Equals(copy));
+    ASSERT_NE(copy.m_Runs, source.m_Runs);
+    for (const QVCPoint& p : {QVCPoint(4, 8), QVCPoint(7, 14), QVCPoint(8, 8), QVCPoint(10, 5)})
+        EXPECT_EQ(copy.HitTest(&p), source.HitTest(&p)) << p.x << "," << p.y;
+
+    // Any one field apart makes them differ.
+    const std::function<void(QVCRegionMask&)> changes[] = {
+        [](QVCRegionMask& m) { m.m_Origin.x += 1; },   [](QVCRegionMask& m) { m.m_Extent.y += 1; },
+        [](QVCRegionMask& m) { m.m_LineCount = 1; },   [](QVCRegionMask& m) { m.m_CellSize = 2; },
+        [](QVCRegionMask& m) { m.m_Rows = 1; },        [](QVCRegionMask& m) { m.m_Word = 1; },
+        [](QVCRegionMask& m) { m.m_Runs[1] ^= 1u << 22; },
+        [](QVCRegionMask& m) { m.SetRuns(new u32[3]{m.m_Runs[0], m.m_Runs[1], 0}, 3, 2); },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        QVCRegionMask other;
+        ASSERT_TRUE(other.Assign(source));
+        changes[i](other);
+        EXPECT_FALSE(other.Equals(source)) << i;
+    }
+    EXPECT_TRUE(source.Equals(copy)); // the source's runs were never touched
+
+    QVCRegionMask empty, alsoEmpty;
+    EXPECT_TRUE(empty.Equals(alsoEmpty));
+    ASSERT_TRUE(copy.Assign(empty));
+    EXPECT_EQ(copy.m_Runs, nullptr);
+    EXPECT_TRUE(copy.Equals(empty));
 }
 
 TEST_F(DisplayObjectTest, RegionMasksStayWithinTheirRuns) {

@@ -267,6 +267,14 @@ void WriteHandlers(testsupport::RecordWriter& w, const std::vector<HandlerSpec>&
     testsupport::WriteHandlerList(w, HandlerRecords(handlers));
 }
 
+QVCAction* GiveClipOnClick(QVCBaseObject& player, std::int16_t tag) {
+    testsupport::RecordWriter w;
+    WriteHandlers(w, {{kOnClick, {{kMediaAction, tag}}}});
+    QVCStream s(w.Data().data(), static_cast<u32>(w.Size()));
+    if (player.GetHandlers()->Load(&s, &player) != 1) return nullptr;
+    return player.GetHandlers()->GetFirst()->m_Actions->GetFirst();
+}
+
 void WriteObject(testsupport::RecordWriter& w, const ObjectSpec& o) {
     if (o.tailOnly) {
         w.Bytes(o.tail.data(), o.tail.size());

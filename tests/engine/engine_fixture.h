@@ -178,6 +178,9 @@ struct ObjectSpec {
 
 std::vector<testsupport::HandlerRecord> HandlerRecords(const std::vector<HandlerSpec>& handlers);
 void WriteHandlers(testsupport::RecordWriter& w, const std::vector<HandlerSpec>& handlers);
+// Gives the object an "on_click" handler with one media action of the tag (it plays clip<tag> until stopped)
+// and answers that loaded action; null when the handler does not load.
+QVCAction* GiveClipOnClick(QVCBaseObject& player, std::int16_t tag);
 void WriteObject(testsupport::RecordWriter& w, const ObjectSpec& object);
 // The name tables of the fixture titles (class headers as currently switched).
 void FillNameTables(testsupport::TitleFileDescription& title);
@@ -207,6 +210,7 @@ public:
     void ReleaseMouseCapture() override;
     QVCActionScheduler* GetScheduler() override { return m_Scheduler; }
     plat::WindowHandle GetMainWindow() override { return m_Main; }
+    QVCProductExtension* GetProductExtension() override { return m_Context; }
 
     QVCPage* m_Current = nullptr;
     std::vector<QVCPage*> m_Open;
@@ -218,6 +222,7 @@ public:
     std::string m_Cursor;
     QVCActionScheduler* m_Scheduler = nullptr;
     plat::WindowHandle m_Main = plat::kNoWindow;
+    QVCProductExtension* m_Context = nullptr; // not owned
     plat::MemoryHandle m_Tables[5] = {};
 };
 

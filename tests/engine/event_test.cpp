@@ -70,6 +70,7 @@ TEST_F(EventTest, HandlersRunInTheirOrderBetweenTheSubscribers) {
     QVCSubscription* b = SubscribeToEvent(&before, OnClick(), 0, nullptr);
     // A before-subscriber: moved to the event's before-list by hand, as a watcher of starts would be.
     ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->IsActionSubscription(), 0);
     OnClick().GetAfterSubscribers()->SetOwnsItems(0);
     OnClick().GetAfterSubscribers()->Remove(b);
     OnClick().GetAfterSubscribers()->SetOwnsItems(1);

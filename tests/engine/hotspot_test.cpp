@@ -134,14 +134,9 @@ TEST(HotspotMediaTest, AClickWhileMediaPlaysStopsItAndIsConsumedUnlessAlwaysActi
     ASSERT_TRUE(plain && always);
     // Something that plays a clip until it is stopped.
     QVCBaseObject player;
-    {
-        testsupport::RecordWriter w;
-        WriteHandlers(w, {{kOnClick, {{kMediaAction, 9}}}});
-        QVCStream s(w.Data().data(), static_cast<u32>(w.Size()));
-        ASSERT_EQ(player.GetHandlers()->Load(&s, &player), 1);
-    }
     // The loaded action holds the clip too, as media actions do, so it outlives the copy that plays it.
-    QVCAction* loaded = player.GetHandlers()->GetFirst()->m_Actions->GetFirst();
+    QVCAction* loaded = GiveClipOnClick(player, 9);
+    ASSERT_NE(loaded, nullptr);
     QVCResource* clip = loaded->GetResource(TestResourceType(), "clip9", 0, 0);
     auto play = [&] {
         player.FireEvent(OnClick(), 0);

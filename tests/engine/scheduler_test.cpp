@@ -98,7 +98,7 @@ TEST_F(SchedulerTest, FlushMarksEveryQueuedActionDoneAndBroadcastsEachFinishOnce
     QVCBaseObject object;
     Give(object, {{kMediaAction, 1}, {kLogAction, 2}, {kLogAction, 3}});
     FinishCounter media, logs;
-    SubscribeToActionFinish(&media, MediaActionType(), 0, nullptr);
+    ASSERT_EQ(SubscribeToActionFinish(&media, MediaActionType(), 0, nullptr)->IsActionSubscription(), 1);
     SubscribeToActionFinish(&logs, LogActionType(), 0, nullptr);
     Click(object);
     EXPECT_EQ(Scheduler().Flush(0), 0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "foundation/data_file.h"
 #include "foundation/developer.h"
@@ -129,6 +130,27 @@ TEST(TwipsTest, ScreenResolutionsCountAs72) {
     EXPECT_EQ(TwipsToPixelsAt(1440, 120), 72);
     EXPECT_EQ(TwipsToPixelsAt(1440, 300), 300);
     EXPECT_EQ(TwipsToPixelsAt(10, 72), 1); // 0.5 rounds up
+}
+
+TEST(TwipsTest, TheContextsResolutionElseTheScreens) {
+    const plat::DcHandle page = plat::CreatePageDC(8, 8, 300, 150);
+    ASSERT_NE(page, plat::kNoDc);
+    EXPECT_EQ(TwipsToPixels(1440, page), 150); // the vertical resolution
+    plat::DeleteDC(page);
+
+    const plat::DisplaySettings saved = plat::GetDisplaySettings();
+    for (const auto& [dpi, pixels] : {std::pair{96, 72}, {120, 72}, {144, 144}}) {
+        plat::DisplaySettings settings = saved;
+        settings.dpi = dpi;
+        plat::SetDisplaySettings(settings);
+        EXPECT_EQ(TwipsToPixels(1440, plat::kNoDc), pixels) << dpi;
+    }
+    plat::SetDisplaySettings(saved);
+
+    const plat::DcHandle screen = GetScreenDC();
+    ASSERT_NE(screen, plat::kNoDc);
+    EXPECT_EQ(plat::GetDeviceCaps(screen, plat::HORZRES), 640);
+    EXPECT_TRUE(ReleaseScreenDC(screen));
 }
 
 } // namespace

@@ -29,6 +29,7 @@ TEST(RectTest, ArithmeticKeepsTheOrder) {
     r.Inflate(2, 3);
     EXPECT_EQ(r, QVCRect(8, 17, 7, 11));
     EXPECT_EQ(r.GetTopLeft(), QVCPoint(8, 17));
+    EXPECT_EQ(r.TopLeft(), r.GetTopLeft());
     EXPECT_EQ(r.GetBottomRight(), QVCPoint(7, 11));
     EXPECT_EQ(r.GetSize(), (QVCSize{-1, -6}));
     r.SetFromPoints(QVCPoint(1, 2), QVCPoint(3, 4));

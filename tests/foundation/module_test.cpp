@@ -84,4 +84,18 @@ TEST(ResourceModuleList, AddRemoveKeepOrder) {
     EXPECT_EQ(list.GetCount(), 0);
 }
 
+TEST(ModuleDirectory, CachedUntilAnotherFolderIsPretended) {
+    SetModuleDirectory(QVCString("C:\\FIRST\\"));
+    const char* kept = GetCachedModuleDirectory().GetBuffer();
+    EXPECT_STREQ(kept, "C:\\FIRST\\");
+    EXPECT_EQ(GetCachedModuleDirectory().GetBuffer(), kept); // the same text, not made again
+    EXPECT_STREQ(GetExeFolder().GetBuffer(), "C:\\FIRST"); // joined to names with a separator
+    SetModuleDirectory(QVCString("C:\\SECOND\\"));
+    EXPECT_STREQ(GetCachedModuleDirectory().GetBuffer(), "C:\\SECOND\\");
+    EXPECT_STREQ(GetExeFolder().GetBuffer(), "C:\\SECOND");
+    SetModuleDirectory(QVCString());
+    EXPECT_EQ(GetCachedModuleDirectory(), GetModuleDirectory());
+    EXPECT_EQ(GetExeFolder() + "\\", GetModuleDirectory());
+}
+
 } // namespace

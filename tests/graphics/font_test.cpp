@@ -224,6 +224,12 @@ TEST_F(FontTest, DestructorReleasesTheGlyphCache) {
         font.SetGlyphCache(new int(1));
     }
     { QVCGdiFont font(QVCFontDesc(QVCFontDesc::kArial, 9, 400, 0)); }
+    static int encoding = 0; // encodings are shared by every font: never released with one
+    {
+        QVCGdiFont font(QVCFontDesc(QVCFontDesc::kArial, 9, 400, 0));
+        EXPECT_EQ(font.GetEncoding(), nullptr);
+        font.SetEncoding(&encoding);
+    }
     EXPECT_EQ(g_Released, 1);
     g_GlyphCacheReleaseHook = nullptr;
 }

@@ -54,7 +54,7 @@ TEST_F(DrawStateTest, OffsetOriginKeepsTheTransformsInverse) {
         QVCOffscreenSlate slate(c.device.Width(), c.device.Height());
         slate.SetMapping(c.device, c.logical);
         const QVCPoint before = slate.ToDevicePoint(QVCPoint(0, 10));
-        slate.GetDrawState()->OffsetOrigin(5, 0);
+        slate.OffsetOrigin(5, 0);
         // The pixel logical x = 0 reached is now logical x = 5, and back.
         EXPECT_EQ(slate.ToDevicePoint(QVCPoint(5, 10)), before);
         const QVCRect back = slate.ToLogicalRect(QVCRect(before.x, before.y, before.x, before.y));

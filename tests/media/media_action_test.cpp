@@ -685,6 +685,44 @@ TEST_P(MediaActionTest, StopPicsPausesWhereItIsAndSeekPicsRewinds) {
     EXPECT_EQ(play->GetCurrentResource()->IsAtStart(), 1);
 }
 
+// The same three actions set up in code, as a player control makes them.
+TEST_P(MediaActionTest, PictureActionsSetUpInCodeBindTheirAnimation) {
+    Samples sound;
+    Write("SPIN.ANI", Animation(10, 10, sound));
+    TestOwner owner;
+    auto make = [&](const char* type) {
+        m_Actions.emplace_back(CreateActionByType(Type(type)));
+        return m_Actions.back().get();
+    };
+    auto* play = dynamic_cast<PlayPics*>(make("PlayPics"));
+    auto* pause = dynamic_cast<StopPics*>(make("StopPics"));
+    auto* seek = dynamic_cast<SeekPics*>(make("SeekPics"));
+    ASSERT_TRUE(play && pause && seek);
+    ASSERT_TRUE(play->SetTarget("SPIN", 0xFFFF, 0xFFFF, 0, 0xFFFF, 0, &owner, 3, 4));
+    EXPECT_EQ(play->GetOwner(), &owner);
+    EXPECT_EQ(play->GetRepeat(), 1);
+    EXPECT_EQ(play->GetOrigin(), QVCPoint(3, 4));
+    ASSERT_TRUE(pause->SetTarget("spin", &owner));
+    ASSERT_TRUE(seek->SetTarget("SPIN", 0, &owner));
+    EXPECT_EQ(pause->GetCurrentResource(), play->GetCurrentResource()) << "one animation, bound by all three";
+    EXPECT_EQ(seek->GetCurrentResource(), play->GetCurrentResource());
+    EXPECT_EQ(seek->GetOwner(), &owner);
+
+    play->Execute();
+    for (int i = 0; i < 50; ++i)
+        Step();
+    ASSERT_EQ(play->IsRunning(), 1);
+    pause->Execute();
+    EXPECT_EQ(play->IsPaused(), 1);
+    seek->Execute();
+    EXPECT_EQ(play->GetCurrentResource()->IsAtStart(), 1);
+
+    // An animation that cannot be had binds nothing.
+    EXPECT_FALSE(dynamic_cast<PlayPics*>(make("PlayPics"))->SetTarget("NONE", 1, 0, 0, 1, 0, &owner, 0, 0));
+    EXPECT_FALSE(dynamic_cast<StopPics*>(make("StopPics"))->SetTarget("NONE", &owner));
+    EXPECT_FALSE(dynamic_cast<SeekPics*>(make("SeekPics"))->SetTarget("NONE", 0, &owner));
+}
+
 // A panel closes while its animation plays: the copy the scheduler performs outlives the panel and the action
 // loaded with it. The animation stops there and draws no more through the panel; the copy is done, so the
 // actions queued after it go on.
