@@ -4,6 +4,7 @@
 #include "platform/headless/headless_backend.h"
 #include "record_writer.h"
 #include "sample_media.h"
+#include "script_writer.h"
 #include "title_file_writer.h"
 #include "title_part_writer.h"
 
@@ -331,6 +332,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     product.m_Height = 480; // the main window is 20 pixels shorter, less its caption
     product.m_Red = kPaper.r, product.m_Green = kPaper.g, product.m_Blue = kPaper.b;
     product.m_StartPages = {kFrontPage};
+    product.m_Extension = testsupport::ScriptContextBytes({}); // the title's script context
     for (int page = 0; page < kPageCount; ++page) {
         TemplateRecord t;
         t.m_PageType = kBasePage;
