@@ -430,3 +430,6 @@ void QVCScopeStack::PopScope(QVCScope* scope) {
 }
 
 QVCScopeStack* ScriptContext() { return dynamic_cast<QVCScopeStack*>(Product().GetProductExtension()); }
+
+QVCRootObject* CreateScriptScope() { return new (std::nothrow) QVCScope; }
+QVCRootObject* CreateScriptContext() { return new (std::nothrow) QVCScopeStack; }

@@ -131,3 +131,7 @@ private:
 
 // The installed script context (the product's), or null.
 QVCScopeStack* ScriptContext();
+
+// The extension factories the title registers: an object's scope and the product-level context.
+QVCRootObject* CreateScriptScope();
+QVCRootObject* CreateScriptContext();

@@ -12,8 +12,6 @@
 #include "title/registered_names.h"
 #include "title/title_product.h"
 
-#include <new>
-
 namespace {
 
 QVCEventName& EventHandle(int which) {
@@ -43,10 +41,8 @@ const QVCActionRegistration g_Actions[] = {
 };
 
 // The script scopes: an object's own scope and the product-level context.
-QVCRootObject* CreateScope() { return new (std::nothrow) QVCScope; }
-QVCRootObject* CreateScopeStack() { return new (std::nothrow) QVCScopeStack; }
-const QVCObjectExtensionRegistration g_ObjectScope(kScriptExtensionKey, &CreateScope);
-const QVCProductExtensionRegistration g_ScriptContext(kScriptExtensionKey, &CreateScopeStack);
+const QVCObjectExtensionRegistration g_ObjectScope(kScriptExtensionKey, &CreateScriptScope);
+const QVCProductExtensionRegistration g_ScriptContext(kScriptExtensionKey, &CreateScriptContext);
 
 // The scripts ask whether the title's page history is empty.
 u16 TitleHistoryEmpty() {

@@ -5,6 +5,7 @@
 #include "engine/page_definition.h"
 #include "engine/panel_object.h"
 #include "engine/product_services.h"
+#include "engine/script_services.h"
 #include "foundation/error_report.h"
 #include "foundation/module.h"
 #include "foundation/scripted_presenter.h"
@@ -134,6 +135,7 @@ protected:
         m_Presenter.SetQuiet(true);
         SetErrorPresenter(&m_Presenter);
         SetModuleDirectory(m_Exe.Path("").c_str());
+        QVCObjectExtensionRegistration::Add(kScriptExtensionKey, &CreateScriptScope);
         m_Context = new QVCScopeStack;
         m_Product.m_Context = m_Context;
         m_Previous = SetProductServices(&m_Product);
@@ -147,6 +149,7 @@ protected:
         m_Pages.clear();
         delete m_Context;
         SetProductServices(m_Previous);
+        QVCObjectExtensionRegistration::Remove(kScriptExtensionKey);
         SetErrorPresenter(nullptr);
         ResetErrorReporting();
         SetModuleDirectory("");
