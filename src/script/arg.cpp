@@ -72,6 +72,56 @@ const char* ScriptTypeName(i32 type) {
 }
 
 // ---------------------------------------------------------------------------------------------------------
+// Memory of values
+
+namespace {
+
+// Blocks of freed values, linked through their first word; at most kKeptArgs are kept. Under the address
+// sanitizer none are, so that it sees every value's lifetime.
+#if defined(__SANITIZE_ADDRESS__)
+#define QVC_ARG_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QVC_ARG_POOL 0
+#endif
+#endif
+#ifndef QVC_ARG_POOL
+#define QVC_ARG_POOL 256
+#endif
+constexpr int kKeptArgs = QVC_ARG_POOL;
+void* g_FreeArgs = nullptr;
+int g_FreeArgCount = 0;
+
+} // namespace
+
+void* QVCArg::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (size == sizeof(QVCArg) && g_FreeArgs != nullptr) {
+        void* block = g_FreeArgs;
+        g_FreeArgs = *static_cast<void**>(block);
+        --g_FreeArgCount;
+        return block;
+    }
+    return ::operator new(size, std::nothrow);
+}
+
+void* QVCArg::operator new(std::size_t size) {
+    void* block = operator new(size, std::nothrow);
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+}
+
+void QVCArg::operator delete(void* block) noexcept {
+    if (block == nullptr) return;
+    if (g_FreeArgCount >= kKeptArgs) {
+        ::operator delete(block);
+        return;
+    }
+    *static_cast<void**>(block) = g_FreeArgs;
+    g_FreeArgs = block;
+    ++g_FreeArgCount;
+}
+
+// ---------------------------------------------------------------------------------------------------------
 // Record and references
 
 void QVCArg::Read(QVCStream& s) {

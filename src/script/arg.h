@@ -6,6 +6,8 @@
 #include "foundation/string.h"
 #include "foundation/types.h"
 
+#include <cstddef>
+#include <new>
 #include <vector>
 
 class QVCBaseObject;
@@ -62,6 +64,11 @@ public:
     QVCArg() = default;
     QVCArg(const QVCArg&) = default;
     QVCArg& operator=(const QVCArg&) = default;
+
+    // Values come and go on the value stack at every step: their memory is kept for reuse.
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block) noexcept;
 
     // The stored record; a record of kind 0 is resolved against the scopes on the stack now.
     void Read(QVCStream& s);

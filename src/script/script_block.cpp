@@ -310,7 +310,11 @@ i16 QVCScriptBlock::Read(QVCStream& s, QVCBaseObject* owner) {
             ok = scope != nullptr && scope->Load(&s) != 0;
         }
     }
-    if (ok) ok = m_Actions.Load(&s, owner) != 0 && !s.HadShortRead();
+    // An action that cannot be read is left out of the list; the block stands without it.
+    if (ok) {
+        m_Actions.Load(&s, owner);
+        ok = !s.HadShortRead();
+    }
     Index();
     return ok ? 1 : 0;
 }

@@ -128,8 +128,8 @@ QVCRect QVCVariable::GetRectAt(const Subscripts& subs) const { return At(m_Rects
 
 u16 QVCVariable::SetNumberAt(i32 value, const Subscripts& subs, i32 selector) {
     if (m_Type == kArgPoint || m_Type == kArgRect) {
-        const i16 status = SetNumberMember(selector, value, subs);
-        return status == 0 || status == 1 ? 1 : 0;
+        // A selector that names no member of the type leaves the element as it is; only a missing element fails.
+        return SetNumberMember(selector, value, subs) == 2 ? 0 : 1;
     }
     const i64 index = IndexIn(subs, m_Numbers.size());
     if (index < 0) return 0;
@@ -394,9 +394,9 @@ QVCVariable* QVCScopeStack::FindVariable(i32 name, i32 panelId, u32 pageId) {
         auto* scope = static_cast<QVCScope*>(n->m_Item);
         QVCVariable* variable = scope->m_Variables.Find(name);
         if (variable == nullptr) continue;
-        auto* owner = dynamic_cast<QVCBaseObject*>(scope->m_Owner);
         if (scope->m_Owner == nullptr) return variable;
         if (panelId == -1 && pageId == 0xFFFFFFFFu) return variable;
+        auto* owner = dynamic_cast<QVCBaseObject*>(scope->m_Owner);
         if (owner == nullptr) continue;
         const u32 kind = owner->GetObjectKind();
         if (panelId == -1) {
@@ -429,7 +429,17 @@ void QVCScopeStack::PopScope(QVCScope* scope) {
     }
 }
 
-QVCScopeStack* ScriptContext() { return dynamic_cast<QVCScopeStack*>(Product().GetProductExtension()); }
+QVCScopeStack* ScriptContext() {
+    // Asked for at every name lookup: the cast is made again only when the product's extension changes.
+    static QVCProductExtension* lastExtension = nullptr;
+    static QVCScopeStack* lastContext = nullptr;
+    QVCProductExtension* extension = Product().GetProductExtension();
+    if (extension != lastExtension) {
+        lastExtension = extension;
+        lastContext = dynamic_cast<QVCScopeStack*>(extension);
+    }
+    return lastContext;
+}
 
 QVCRootObject* CreateScriptScope() { return new (std::nothrow) QVCScope; }
 QVCRootObject* CreateScriptContext() { return new (std::nothrow) QVCScopeStack; }

@@ -132,15 +132,16 @@ TEST_F(BlockTest, AssignmentsSetDisplayObjectProperties) {
     QVCPanelObject* panel = page.AddPanel(2);
     FakeObject* context = OpenPage::AddObject(panel, 1);
     FakeObject* target = OpenPage::AddObject(panel, 8);
-    target->m_Bools[30] = 1;
+    target->m_Bools[30] = 0;
     target->m_Ints[1] = 0;
     BlockRecord record;
     record.m_Code = {4, 0, 4, 1, 4, 2};
-    record.m_Assignments = {Assign(A::Name(8, 30, 2), {{18}, {A::Number(0)}, {}}),
+    // A logical property takes the truth of any value.
+    record.m_Assignments = {Assign(A::Name(8, 30, 2), {{18}, {A::Number(5)}, {}}),
                             Assign(A::Name(8, 1, 1), {{18}, {A::Number(120)}, {}}),
                             Assign(A::Name(8, 23, 3), {{18}, {A::Text("name")}, {}})};
     EXPECT_EQ(LoadBlock(record)->Run(context), 1);
-    EXPECT_EQ(target->m_Bools[30], 0);
+    EXPECT_EQ(target->m_Bools[30], 1);
     EXPECT_EQ(target->m_Ints[1], 120);
     EXPECT_EQ(target->m_Strings[23], "name");
     // Points go to sprites only.
