@@ -10,6 +10,7 @@
 #include "sample_title.h"
 #include "shell/entry_point.h"
 #include "shell/window_class.h"
+#include "title/registered_names.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,8 @@ constexpr char kCdDrive = 'D';
 } // namespace
 
 SampleHost::SampleHost() {
+    // The title's names, its script context among them, as the program has them.
+    LinkRegisteredNames();
     char pattern[] = "/tmp/quarn-sample-XXXXXX";
     if (mkdtemp(pattern) != nullptr) m_Folder = pattern;
     std::string error;
