@@ -90,6 +90,16 @@ TEST_F(BlockTest, EndlessLoopsStopAtTheStepBudget) {
     SetScriptStepLimit(previous);
 }
 
+TEST_F(BlockTest, TheValueStackHasABound) {
+    // Each turn leaves two values behind, until a push finds the stack full.
+    BlockRecord record;
+    record.m_Code = {7, 0, 3, 0};
+    record.m_Statements = {{{18, 18}, {A::Number(1), A::Number(2)}, {}}};
+    EXPECT_EQ(LoadBlock(record)->Run(nullptr), 0);
+    EXPECT_LE(ScriptValueStack().GetCount(), 65536);
+    EXPECT_GE(ScriptValueStack().GetCount(), 65535);
+}
+
 TEST_F(BlockTest, StatementsAndTheValueStack) {
     BlockRecord record;
     record.m_Code = {7, 0};
@@ -107,7 +117,11 @@ TEST_F(BlockTest, AssignmentsCheckTypesAndBounds) {
     flag.m_Name = 3;
     flag.m_Type = 2;
     flag.m_Logicals = {0};
-    ASSERT_TRUE(ReadContext({{NumberVariable(1, {0}), flag, NumberVariable(4, {0, 0}, {2})}, {}, {}, {}}));
+    VariableRecord point;
+    point.m_Name = 5;
+    point.m_Type = 4;
+    point.m_Points = {{1, 2}};
+    ASSERT_TRUE(ReadContext({{NumberVariable(1, {0}), flag, NumberVariable(4, {0, 0}, {2}), point}, {}, {}, {}}));
     BlockRecord record;
     record.m_Code = {4, 0};
     record.m_Assignments = {Assign(A::Name(3), {{18}, {A::Number(7)}, {}})};
@@ -125,6 +139,12 @@ TEST_F(BlockTest, AssignmentsCheckTypesAndBounds) {
         EXPECT_EQ(LoadBlock(record)->Run(nullptr), subscript == 2 ? 1 : 0);
     }
     EXPECT_EQ(m_Context->FindVariable(4, -1, 0xFFFFFFFFu)->GetNumberAt({2}), 9);
+    // A member that a point does not have leaves it as it is; Right is its y.
+    record.m_Assignments = {Assign(A::Name(5, 4, 1), {{18}, {A::Number(9)}, {}}),
+                            Assign(A::Name(5, 43, 1), {{18}, {A::Number(7)}, {}})};
+    record.m_Code = {4, 0, 4, 1};
+    EXPECT_EQ(LoadBlock(record)->Run(nullptr), 1);
+    EXPECT_EQ(m_Context->FindVariable(5, -1, 0xFFFFFFFFu)->GetPointAt({}), QVCPoint(1, 7));
 }
 
 TEST_F(BlockTest, AssignmentsSetDisplayObjectProperties) {
