@@ -4,8 +4,15 @@
 
 #include "title/registered_names.h"
 
+#include "engine/script_services.h"
+#include "foundation/extension.h"
 #include "foundation/registry.h"
+#include "script/command_action.h"
+#include "script/script_host.h"
+#include "script/variable.h"
 #include "shell/entry_point.h"
+#include "title/page_history.h"
+#include "title/title_product.h"
 
 namespace {
 
@@ -23,6 +30,30 @@ const QVCEventRegistration g_Events[] = {
     {"on_off", &EventHandle(12)},        {"on_atstart", &EventHandle(13)},  {"on_atend", &EventHandle(14)},
     {"on_newstory", &EventHandle(15)},   {"on_fullscreenfinished", &EventHandle(16)},
 };
+
+QVCActionName& ActionHandle(int which) {
+    static auto* handles = new QVCActionName[1];
+    return handles[which];
+}
+
+// The title's actions.
+const QVCActionRegistration g_Actions[] = {
+    {"Command", ToAnyFunction(&CreateCommandAction), ToAnyFunction(&CloneCommandAction),
+     ToAnyFunction(&CompareCommandActions), &ActionHandle(0)},
+};
+
+// The script scopes: an object's own scope and the product-level context.
+const QVCObjectExtensionRegistration g_ObjectScope(kScriptExtensionKey, &CreateScriptScope);
+const QVCProductExtensionRegistration g_ScriptContext(kScriptExtensionKey, &CreateScriptContext);
+
+// The scripts ask whether the title's page history is empty.
+u16 TitleHistoryEmpty() {
+    TitleProduct* title = GetTitleProduct();
+    return title == nullptr || title->GetHistory().GetCount() == 0 ? 1 : 0;
+}
+const struct HistoryQueryRegistration {
+    HistoryQueryRegistration() { SetHistoryEmptyQuery(&TitleHistoryEmpty); }
+} g_HistoryQuery;
 
 } // namespace
 

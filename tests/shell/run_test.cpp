@@ -549,3 +549,27 @@ TEST_F(RunTest, PageChangesShowTheirTransitionsFrameByFrame) {
     }
     EXPECT_EQ(PageShown(shots + "end.png"), sampletitle::kSciencePage);
 }
+
+TEST_F(RunTest, TheCommandButtonRunsItsScript) {
+    auto at = [](int x, int y) { return " " + std::to_string(x + 1) + " " + std::to_string(y + 21) + "\n"; };
+    const std::string shots = m_Dir + "/command";
+    const sampletitle::Area& button = sampletitle::kCommandButton;
+    const std::string tour = Click(500, sampletitle::kSportsPage) + "1500 screenshot " + shots + "1.png\n" +
+                             "2000 click left" + at(button.CentreX(), button.CentreY()) + "3000 screenshot " +
+                             shots + "2.png\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    Image before, after;
+    ASSERT_TRUE(ReadPng(shots + "1.png", &before));
+    ASSERT_TRUE(ReadPng(shots + "2.png", &after));
+    auto centre = [](const Image& image, const sampletitle::Area& a) { return image.At(a.CentreX() + 1, a.CentreY() + 21); };
+    const sampletitle::Colour page = sampletitle::ContentColour(sampletitle::kSportsPage);
+    // Before: the star in its first place with its first picture, the dot hidden.
+    EXPECT_TRUE(Same(centre(before, sampletitle::kStarBefore), sampletitle::kStarColour));
+    EXPECT_TRUE(Same(centre(before, sampletitle::kStarAfter), page));
+    EXPECT_TRUE(Same(centre(before, sampletitle::kCommandDot), page));
+    // After: the star moved and shows its second picture, the dot shows.
+    EXPECT_TRUE(Same(centre(after, sampletitle::kStarBefore), page));
+    EXPECT_TRUE(Same(centre(after, sampletitle::kStarAfter), sampletitle::kChangedStarColour));
+    EXPECT_TRUE(Same(centre(after, sampletitle::kCommandDot), sampletitle::kDotColour));
+    EXPECT_EQ(PageShown(shots + "2.png"), sampletitle::kSportsPage);
+}

@@ -5,6 +5,7 @@
 #include "platform/headless/headless_backend.h"
 #include "record_writer.h"
 #include "sample_media.h"
+#include "script_writer.h"
 #include "title_file_writer.h"
 #include "title_part_writer.h"
 
@@ -28,7 +29,7 @@ namespace {
 
 // Ids of the title's name tables.
 enum : std::uint16_t { kHotspotClass = 1, kBitmapClass = 2, kAnimHotspotClass = 3 };
-enum : std::uint16_t { kChangePage = 1, kOpenPage = 4 }; // 2 and 3 are the media actions'
+enum : std::uint16_t { kChangePage = 1, kOpenPage = 4, kCommand = 5 }; // 2 and 3 are the media actions'
 enum : std::uint16_t { kBasePage = 1, kPopupPageType = 2 };
 enum : std::uint16_t { kDisplayPanel = 1 };
 enum : std::uint16_t { kOnClick = 1, kOnOpen = 2, kOnClose = 3 };
@@ -335,6 +336,42 @@ PanelRecord ContentPanel(int page, bool headers) {
     return panel;
 }
 
+// A content-panel rectangle of a main-window area.
+DisplayObjectRecord InContent(std::int16_t id, const Area& a, std::int16_t z) {
+    return At(id, a.m_Left - kContentLeft, a.m_Top - kContentTop, a.m_Right - kContentLeft, a.m_Bottom - kContentTop, z);
+}
+
+// The sports page's command button, the star it moves and repaints and the dot it shows.
+void AddCommandObjects(PanelRecord& panel, bool headers) {
+    using testsupport::ArgRecord;
+    panel.m_Objects.emplace_back(kBitmapClass, ObjectRecord(InContent(40, kStarBefore, 1), kBitmapClass, "STAR", headers));
+    DisplayObjectRecord dot = InContent(41, kCommandDot, 1);
+    dot.m_Visible = 0;
+    panel.m_Objects.emplace_back(kBitmapClass, ObjectRecord(dot, kBitmapClass, "DOT", headers));
+    panel.m_Objects.emplace_back(kBitmapClass,
+                                 ObjectRecord(InContent(43, kCommandButton, 1), kBitmapClass, "GO", headers));
+    // Visible (30) of the dot, Left (1) and the picture file (24) of the star, then the button sound.
+    testsupport::BlockRecord script;
+    script.m_Code = {4, 0, 4, 1, 4, 2, 6, 0};
+    auto assign = [](ArgRecord target, ArgRecord value) {
+        return testsupport::AssignmentRecord{{{18}, {target}, {}}, {{18}, {value}, {}}};
+    };
+    script.m_Assignments = {assign(ArgRecord::Name(41, 30, 2), ArgRecord::Logical(true)),
+                            assign(ArgRecord::Name(40, 1, 1), ArgRecord::Number(kStarAfter.m_Left - kContentLeft)),
+                            assign(ArgRecord::Name(40, 24, 3), ArgRecord::Text("STAR2"))};
+    script.m_Actions = {ButtonSound(headers)};
+    DisplayObjectRecord hotspot = InContent(42, kCommandButton, 2);
+    hotspot.m_Style = kStopsMedia;
+    hotspot.m_Handlers = {HandlerRecord{kOnClick, {{kCommand, testsupport::BlockBytes(script)}}}};
+    panel.m_Objects.emplace_back(kHotspotClass, ObjectRecord(hotspot, kHotspotClass, "", headers));
+}
+
+Picture Filled(int w, int h, Colour c) {
+    Picture p(w, h, c);
+    p.Frame(0, 0, w, h, kInk);
+    return p;
+}
+
 PanelDefinitionRecord PanelDefinition(std::int16_t id, int x, int y, int w, int h, Colour c) {
     PanelDefinitionRecord d;
     d.m_PanelType = kDisplayPanel;
@@ -386,7 +423,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     title.m_ClassHeaders = headers;
     title.m_NameTables[0] = {
         {"hotspot", kHotspotClass}, {"bitmap", kBitmapClass}, {"animationhotspot", kAnimHotspotClass}};
-    title.m_NameTables[1] = {{"changepage", kChangePage}, {"openpage", kOpenPage}};
+    title.m_NameTables[1] = {{"changepage", kChangePage}, {"openpage", kOpenPage}, {"command", kCommand}};
     title.m_NameTables[2] = {{"base_page", kBasePage}, {"popup_page", kPopupPageType}};
     title.m_NameTables[3] = {{"display", kDisplayPanel}};
     title.m_NameTables[4] = {{"on_click", kOnClick}, {"on_open", kOnOpen}, {"on_close", kOnClose}};
@@ -402,6 +439,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     product.m_Height = 480; // the main window is 20 pixels shorter, less its caption
     product.m_Red = kPaper.r, product.m_Green = kPaper.g, product.m_Blue = kPaper.b;
     product.m_StartPages = {kFrontPage};
+    product.m_Extension = testsupport::ScriptContextBytes({}); // the title's script context
     for (int page = 0; page < kPageCount; ++page) {
         TemplateRecord t;
         t.m_PageType = kBasePage;
@@ -439,6 +477,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         p.m_FolderRef = 2;
         PanelRecord content = ContentPanel(page, headers);
         if (page == kSciencePage) AddScienceVideo(title, content, kContentPanel, headers);
+        if (page == kSportsPage) AddCommandObjects(content, headers);
         p.m_Panels = {{kDisplayPanel, MastheadPanel(page, headers)},
                       {kDisplayPanel, NavigationPanel(page, headers)},
                       {kDisplayPanel, content}};
@@ -457,6 +496,21 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     // The pictures on the CD.
     std::string pngError;
     if (!WriteFile(cdFolder + "/PICS/MAST.DIB", BmpOf(Masthead()), error)) return false;
+    // The command button's pictures, as PNG: they keep their colours in any page palette.
+    const int side = kStarBefore.m_Right - kStarBefore.m_Left;
+    const std::pair<const char*, Picture> commandPictures[] = {
+        {"STAR", Filled(side, side, kStarColour)},
+        {"STAR2", Filled(side, side, kChangedStarColour)},
+        {"DOT", Filled(side, side, kDotColour)},
+        {"GO", Filled(kCommandButton.m_Right - kCommandButton.m_Left, kCommandButton.m_Bottom - kCommandButton.m_Top,
+                      kPaper)},
+    };
+    for (const auto& [name, picture] : commandPictures)
+        if (!plat::WritePng(cdFolder + "/PICS/" + name + ".PNG", picture.m_Pixels.data(), picture.m_Width,
+                            picture.m_Height, &pngError)) {
+            if (error) *error = pngError;
+            return false;
+        }
     if (!WriteVideoFiles(cdFolder + "/PICS", error)) return false;
     for (int page = 0; page < kPageCount; ++page) {
         for (bool current : {false, true})

@@ -46,6 +46,13 @@ inline constexpr int kPopupWidth = 240, kPopupHeight = 120, kPopupCaption = 18, 
 inline constexpr Colour kPopupColour{255, 255, 0};
 // On the world page, an animation hotspot plays the front page's animation where it lies.
 inline constexpr Area kAnimationHotspot{kContentLeft + 420, kContentTop + 20, kContentLeft + 484, kContentTop + 84};
+// On the sports page, a command button runs a script: it shows the hidden dot, moves the star to its second
+// place, gives it its second picture and plays the button sound.
+inline constexpr Area kCommandButton{kContentLeft + 400, kContentTop + 300, kContentLeft + 500, kContentTop + 340};
+inline constexpr Area kStarBefore{kContentLeft + 420, kContentTop + 20, kContentLeft + 460, kContentTop + 60};
+inline constexpr Area kStarAfter{kContentLeft + 300, kContentTop + 20, kContentLeft + 340, kContentTop + 60};
+inline constexpr Area kCommandDot{kContentLeft + 420, kContentTop + 120, kContentLeft + 460, kContentTop + 160};
+inline constexpr Colour kStarColour{255, 255, 0}, kChangedStarColour{0, 255, 255}, kDotColour{255, 0, 255};
 // The popup window's rectangle (caption and shadow included) and its close box.
 Area PopupWindow();
 Area PopupCloseBox();
