@@ -340,8 +340,12 @@ TEST_F(RunTest, MissingOrDamagedDataFileGivesTheMessageAndAnEndWithoutCrash) {
     const std::string data = m_Dir + "/prog/quarn.png";
     std::ifstream in(data, std::ios::binary);
     const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The byte after the first template's height (460, the page below the caption): a word of the template
+    // that, flipped, turns the rest of the product definition to nonsense.
     std::string flipped = whole;
-    flipped[253] = static_cast<char>(flipped[253] ^ 0xFF);
+    const std::size_t height = whole.find(std::string("\0\0\x01\xcc", 4));
+    ASSERT_NE(height, std::string::npos);
+    flipped[height + 4] = static_cast<char>(flipped[height + 4] ^ 0xFF);
     struct Case {
         const char* what;
         std::string bytes; // empty: no file
