@@ -300,21 +300,38 @@ i32 QVCCharGlyph::Depth() {
     return d;
 }
 
-i32 QVCCharGlyph::Advance() {
-    FontTextData* data = TextDataOf(m_Font);
-    if (data == nullptr || m_Code > 255) return 0;
-    CodeMeasures& m = data->measures[m_Code];
+namespace {
+
+i32 AdvanceOf(QVCFont* font, FontTextData& data, u8 code) {
+    CodeMeasures& m = data.measures[code];
     if (!m.haveAdvance) {
-        QVCSlate* slate = MeasuringSlate(m_Font);
+        QVCSlate* slate = MeasuringSlate(font);
         if (slate) {
             QVCSavedDrawState saved(slate);
-            slate->GetDrawState()->SetFont(m_Font);
-            const char byte = static_cast<char>(m_Code);
+            slate->GetDrawState()->SetFont(font);
+            const char byte = static_cast<char>(code);
             m.advance = slate->GetTextWidth(&byte, 1);
         }
         m.haveAdvance = true;
     }
     return m.advance;
+}
+
+} // namespace
+
+i32 QVCCharGlyph::Advance() {
+    FontTextData* data = TextDataOf(m_Font);
+    if (data == nullptr || m_Code > 255) return 0;
+    return AdvanceOf(m_Font, *data, static_cast<u8>(m_Code));
+}
+
+i32 FontTextWidth(QVCFont* font, const char* bytes, u32 length) {
+    FontTextData* data = TextDataOf(font);
+    if (data == nullptr || bytes == nullptr) return 0;
+    i32 width = 0;
+    for (u32 i = 0; i < length; ++i)
+        width += AdvanceOf(font, *data, static_cast<u8>(bytes[i]));
+    return width;
 }
 
 void QVCCharGlyph::Draw(QVCSlate* slate, i32 x, i32 y, const QVCCharFormat& format) {

@@ -141,3 +141,7 @@ QVCGlyph* MakeGlyph(QVCDeviceMetrics* device, QVCFont* font, u16 unicode, u16* e
 // Writes one character in an output format: 0 plain, 1 16-bit, 2 markup, 3 RTF. Flags: 1 base letters,
 // 4 upper case, 8 lower case, 0x40 font bytes in plain text. bytes are the glyph's font codes or null.
 void WriteChar(QVCFont* font, u16 unicode, const char* bytes, QVCCharString& out, u32 format, u32 flags);
+
+// The width of a font's codes drawn as one string, from the font's table of advances (filled a code at a
+// time on first use, on the font's measuring slate).
+i32 FontTextWidth(QVCFont* font, const char* bytes, u32 length);

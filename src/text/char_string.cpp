@@ -169,6 +169,10 @@ bool IsLetterChar(u16 c) {
     return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x1F0);
 }
 
+bool IsBlankChar(u16 c) {
+    return c == 0x20 || c == 0xA0 || c == 0x3000 || (c >= 0x2000 && c <= 0x200B);
+}
+
 u16 ComposeChar(u16 base, u16 mark) {
     if (mark < 0x300 || mark > 0x341) return base;
     const u32 wanted = (static_cast<u32>(base) << 16) | mark;

@@ -46,5 +46,7 @@ bool IsLetterChar(u16 c);
 u16 ComposeChar(u16 base, u16 mark);
 // The base and mark of a precomposed character; c itself and mark 0xFFFF for any other.
 void DecomposeChar(u16 c, u16* base, u16* mark);
+// The blanks that lines and paragraphs drop at their ends: U+0020, U+00A0, U+3000 and U+2000-U+200B.
+bool IsBlankChar(u16 c);
 // The script a character belongs to, 0-25; 1 is the Latin, symbol and punctuation script.
 u32 ScriptClass(u16 c);

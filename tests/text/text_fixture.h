@@ -11,3 +11,30 @@ namespace text_test {
 QVCFont* FixedFont(i32 em, u32 family = QVCFontDesc::kTimesNewRoman, u32 symbol = 0);
 
 } // namespace text_test
+
+#include "graphics/offscreen_slate.h"
+
+#include <set>
+#include <utility>
+
+namespace text_test {
+
+// An 8-bit off-screen slate filled with white, and its pixels by position.
+class Canvas {
+public:
+    Canvas(i32 width, i32 height);
+    QVCSlate* Slate() { return &m_Slate; }
+    u8 At(i32 x, i32 y) const;
+    // The pixels that differ from the white the canvas started with.
+    std::set<std::pair<i32, i32>> Marked() const;
+
+private:
+    QVCOffscreenSlate m_Slate;
+    i32 m_Width, m_Height;
+    u8 m_White = 0;
+};
+
+// The pixels of boxes, left and top inclusive.
+void AddBox(std::set<std::pair<i32, i32>>& out, i32 left, i32 top, i32 right, i32 bottom);
+
+} // namespace text_test
