@@ -136,14 +136,24 @@ void QVCParagraph::AppendLine(QVCTextLine* line) {
 }
 
 void QVCParagraph::Invalidate() {
-    DeleteLinesFrom(m_FirstLine);
+    ForgetLines();
     m_Breaks.clear();
+}
+
+void QVCParagraph::ForgetLines() {
+    DeleteLinesFrom(m_FirstLine);
     m_Top = -2147483647 - 1;
 }
 
 bool QVCParagraph::IsSpaceChar(i32 index) const {
     const QVCGlyphRef& g = m_Glyphs[static_cast<std::size_t>(index)];
     return g && IsBlankChar(g->CharCode());
+}
+
+std::size_t QVCParagraph::FirstBreakAfter(i32 index) const {
+    const auto it = std::upper_bound(m_Breaks.begin(), m_Breaks.end(), index,
+                                     [](i32 i, const BreakEntry& b) { return i < b.m_Index; });
+    return static_cast<std::size_t>(it - m_Breaks.begin());
 }
 
 void QVCParagraph::MakeBreaks() {
@@ -213,13 +223,12 @@ void QVCParagraph::Render(RenderTarget* t, const QVCTextLine* line, i32 first, i
     QVCDeviceMetrics* device = GetDevice();
     static const std::vector<QVCKern> kNone;
     const std::vector<QVCKern>& adjustments = line ? line->m_Adjustments : kNone;
-    std::size_t ai = 0, ki = 0, bi = 0;
-    while (ai < adjustments.size() && adjustments[ai].m_Index < first)
-        ++ai;
-    while (ki < m_Kerns.size() && m_Kerns[ki].m_Index < first)
-        ++ki;
-    while (bi < m_Breaks.size() && m_Breaks[bi].m_Index <= first)
-        ++bi;
+    const auto before = [](const QVCKern& k, i32 index) { return k.m_Index < index; };
+    std::size_t ai = static_cast<std::size_t>(
+        std::lower_bound(adjustments.begin(), adjustments.end(), first, before) - adjustments.begin());
+    std::size_t ki =
+        static_cast<std::size_t>(std::lower_bound(m_Kerns.begin(), m_Kerns.end(), first, before) - m_Kerns.begin());
+    std::size_t bi = FirstBreakAfter(first);
     // The run covering first.
     std::size_t ri = 0;
     i32 runEnd = m_Runs.empty() ? 0x7fffffff : static_cast<i32>(m_Runs[0].m_Length);
@@ -286,38 +295,44 @@ void QVCParagraph::Render(RenderTarget* t, const QVCTextLine* line, i32 first, i
             ++i;
             continue;
         }
-        // A chunk of text in one font, up to the next gap, break, run or font change.
+        // A chunk of text in one font, up to the next gap, break, run or font change. A whole chunk between
+        // two breaks keeps its width in the break table.
+        BreakEntry* cache = nullptr;
+        if (bi < m_Breaks.size() && (bi == 0 ? 0 : m_Breaks[bi - 1].m_Index) == i) cache = &m_Breaks[bi];
+        i32 w = -1;
+        i32 j = i;
         char bytes[264];
         u32 count = 0;
-        i32 j = i;
-        while (j < end) {
-            QVCGlyph* gj = m_Glyphs[static_cast<std::size_t>(j)].Get();
-            if (gj == nullptr || gj->GetFont() != font) break;
-            if (j > i) {
-                if (j >= runEnd) break;
-                if (bi < m_Breaks.size() && m_Breaks[bi].m_Index == j) break;
-                if (ai < adjustments.size() && adjustments[ai].m_Index == j) break;
-                if (ki < m_Kerns.size() && m_Kerns[ki].m_Index == j) break;
-                if (gj->HiddenInLine() && j != lastOfLine) break;
+        if (cache && cache->m_Width != -32767 && cache->m_Index <= end && !t) {
+            w = cache->m_Width;
+            j = cache->m_Index;
+        } else {
+            while (j < end) {
+                QVCGlyph* gj = m_Glyphs[static_cast<std::size_t>(j)].Get();
+                if (gj == nullptr || gj->GetFont() != font) break;
+                if (j > i) {
+                    if (j >= runEnd) break;
+                    if (bi < m_Breaks.size() && m_Breaks[bi].m_Index == j) break;
+                    if (ai < adjustments.size() && adjustments[ai].m_Index == j) break;
+                    if (ki < m_Kerns.size() && m_Kerns[ki].m_Index == j) break;
+                    if (gj->HiddenInLine() && j != lastOfLine) break;
+                }
+                char piece[8];
+                const u32 k = gj->AppendChars(piece, sizeof piece);
+                if (count + k > 256) break;
+                std::memcpy(bytes + count, piece, k);
+                count += k;
+                ++j;
             }
-            char piece[8];
-            const u32 k = gj->AppendChars(piece, sizeof piece);
-            if (count + k > 256) break;
-            std::memcpy(bytes + count, piece, k);
-            count += k;
-            ++j;
-        }
-        if (j == i) j = i + 1; // a glyph of more than 256 bytes: passed over
-        i32 w = -1;
-        BreakEntry* cache = nullptr;
-        if (bi < m_Breaks.size() && m_Breaks[bi].m_Index == j &&
-            (bi == 0 ? 0 : m_Breaks[bi - 1].m_Index) == i) {
-            cache = &m_Breaks[bi];
-            if (cache->m_Width != -32767) w = cache->m_Width;
-        }
-        if (w < 0) {
-            w = FontTextWidth(font, bytes, count);
-            if (cache) cache->m_Width = w;
+            if (j == i) j = i + 1; // a glyph of more than 256 bytes: passed over
+            if (cache && cache->m_Index == j && cache->m_Width != -32767) {
+                w = cache->m_Width;
+            } else {
+                w = FontTextWidth(font, bytes, count);
+                // A chunk ending in a glyph shown only at line ends has no one width.
+                if (cache && cache->m_Index == j && !m_Glyphs[static_cast<std::size_t>(j - 1)]->HiddenInLine())
+                    cache->m_Width = w;
+            }
         }
         const i32* metrics = font->GetMetrics();
         out.m_Height = std::max(out.m_Height, metrics[0] - offset);
@@ -372,9 +387,7 @@ void QVCParagraph::Draw(QVCSlate* slate, i32 x, i32 y, const QVCRect* clip, u16 
 
 i32 QVCParagraph::FindLineEnd(i32 start, i32 available) {
     const i32 n = static_cast<i32>(m_Glyphs.size());
-    std::size_t k0 = 0;
-    while (k0 < m_Breaks.size() && m_Breaks[k0].m_Index <= start)
-        ++k0;
+    const std::size_t k0 = FirstBreakAfter(start);
     if (k0 >= m_Breaks.size()) return n;
     const i64 guessAt = std::min<i64>(static_cast<i64>(start) + available / 6, n);
     std::size_t k = k0;
@@ -730,6 +743,8 @@ const QVCFormatRun* QVCParagraph::RunOf(i32 character, i32* start, i32* end) con
 
 void QVCParagraph::SetFormat(i32 from, i32 to, const QVCCharFormat& format) {
     const i32 n = static_cast<i32>(m_Glyphs.size());
+    for (BreakEntry& b : m_Breaks) // chunks end at run ends
+        b.m_Width = -32767;
     from = std::max(from, 0);
     to = std::min(to, n);
     if (from >= to) return;

@@ -120,6 +120,8 @@ public:
     void Measure(i32 first, i32 end, const QVCTextLine* line, QVCRangeMetrics& out);
     // Drops the lines and the break table (after the glyphs changed).
     void Invalidate();
+    // Drops the lines only, so that the next layout starts afresh with the measures kept.
+    void ForgetLines();
 
     u32 GetGlyphCount() const { return static_cast<u32>(m_Glyphs.size()); }
     QVCDeviceMetrics* GetDevice() const;
@@ -145,6 +147,8 @@ private:
     void Render(RenderTarget* target, const QVCTextLine* line, i32 first, i32 end, i32 lastOfLine,
                 bool figureLine, bool resetStretch, QVCRangeMetrics& out);
     void MakeBreaks();
+    // The first break entry after an index.
+    std::size_t FirstBreakAfter(i32 index) const;
     i32 MeasureWidth(i32 first, i32 end);
     i32 FindLineEnd(i32 start, i32 available);
     void DeleteLinesFrom(QVCTextLine* line);

@@ -139,7 +139,7 @@ u16 QVCText::Relayout() {
     i32 y = 0;
     u16 status = 1;
     for (QVCParagraph* p = m_First; p; p = p->m_Next) {
-        p->Invalidate();
+        p->ForgetLines();
         if (!p->Layout(y, 0)) {
             status = 0;
             break;

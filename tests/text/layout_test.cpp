@@ -83,6 +83,12 @@ TEST(LayoutTest, SoftHyphenShowsOnlyAtALineEnd) {
     EXPECT_EQ(p->m_FirstLine->m_Width, 24); // the hyphen drawn
     QVCText wide("aaa\xAD" "bbb", 0, 100, 1000, 1, 16);
     EXPECT_EQ(wide.GetParagraph(0)->m_FirstLine->m_Width, 36); // the hyphen takes no room
+    // Laid out again wider, the measures kept from the narrow layout do not bring the hyphen back.
+    narrow.SetFrame(new QVCColumnFrame(100, 1000, 1, 16), 1);
+    EXPECT_EQ(Lines(narrow), (std::vector<Line>{{0, 7, 0, 10, 0, 0, 100, 12}}));
+    EXPECT_EQ(narrow.GetParagraph(0)->m_FirstLine->m_Width, 36);
+    narrow.SetFrame(new QVCColumnFrame(30, 1000, 1, 16), 1);
+    EXPECT_EQ(narrow.GetParagraph(0)->m_FirstLine->m_Width, 24);
 }
 
 TEST(LayoutTest, Justification) {
