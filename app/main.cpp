@@ -7,6 +7,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/window/window_manager.h"
+#include "sample_text.h"
 #include "shell/entry_point.h"
 
 #include <algorithm>
@@ -119,6 +120,8 @@ int RunSdl(const std::string& commandLine) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Until the title's own classes are registered, the sample title's text column shows the text library.
+    sampletitle::RegisterSampleTextClass();
     std::string backend;
     std::string input;
     std::string commandLine;

@@ -1,4 +1,5 @@
 #include "sample_host.h"
+#include "sample_text.h"
 
 #include "engine/page.h"
 #include "engine/product.h"
@@ -23,6 +24,7 @@ constexpr char kCdDrive = 'D';
 } // namespace
 
 SampleHost::SampleHost() {
+    RegisterSampleTextClass();
     char pattern[] = "/tmp/quarn-sample-XXXXXX";
     if (mkdtemp(pattern) != nullptr) m_Folder = pattern;
     std::string error;
