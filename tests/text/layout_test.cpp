@@ -474,3 +474,69 @@ TEST(TextEventTest, EventsGoToTheGlyphUnderThePoint) {
 }
 
 } // namespace
+
+#include "text/text_iterator.h"
+
+namespace {
+
+TEST(TextIteratorTest, WalksCharactersRunsAndParagraphs) {
+    QVCText text("abcd\nef", 0, 100, 1000, 1, 16);
+    QVCCharFormat red;
+    red.m_TextColour = QVCColour(3);
+    text.GetParagraph(0)->SetFormat(2, 4, red);
+    {
+        QVCPlainTextBuilder b(&text); // a kern in a third paragraph
+        b.AddChar('g');
+        b.AddKern(4);
+        b.AddChar('h');
+    }
+    QVCTextIterator it;
+    it.Start(&text, nullptr, nullptr);
+    EXPECT_EQ(it.m_Pos, (QVCTextPos{0, 0}));
+    EXPECT_EQ(it.m_RunStart, 0);
+    EXPECT_EQ(it.m_RunEnd, 2);
+    ASSERT_TRUE(it.Next());
+    ASSERT_TRUE(it.Next());
+    EXPECT_EQ(it.m_RunStart, 2); // the next run
+    EXPECT_EQ(it.m_Run->m_Format, red);
+    EXPECT_TRUE(it.SkipToRunEnd());
+    EXPECT_EQ(it.m_Pos, (QVCTextPos{0, 4}));
+    EXPECT_EQ(it.m_Run, nullptr); // a paragraph end
+    EXPECT_EQ(it.m_RunStart, 0x7fffffff);
+    EXPECT_FALSE(it.SkipToParagraphEnd());
+    ASSERT_TRUE(it.Next());
+    EXPECT_EQ(it.m_Pos, (QVCTextPos{1, 0}));
+    ASSERT_TRUE(it.Prev());
+    EXPECT_EQ(it.m_Pos, (QVCTextPos{0, 4}));
+    ASSERT_TRUE(it.Prev());
+    EXPECT_EQ(it.m_Pos, (QVCTextPos{0, 3}));
+    EXPECT_EQ(it.m_Run->m_Format, red);
+
+    // A range: from (0, 1) to (1, 1), started at its end.
+    const QVCTextPos from{0, 1}, to{1, 1};
+    it.Start(&text, &from, &to, &to);
+    EXPECT_FALSE(it.Next());
+    int steps = 0;
+    while (it.Prev())
+        ++steps;
+    EXPECT_EQ(steps, 5); // (1,1) (1,0) (0,4) (0,3) (0,2) to (0,1)
+    EXPECT_EQ(it.m_Pos, from);
+    it.Start(&text, &from, &to);
+    EXPECT_TRUE(it.SkipToParagraphEnd());
+    EXPECT_TRUE(it.Next());
+    EXPECT_TRUE(it.SkipToParagraphEnd()); // clamped to the range end
+    EXPECT_EQ(it.m_Pos, to);
+
+    const QVCTextPos kern{2, 1};
+    it.Start(&text, nullptr, nullptr, &kern);
+    EXPECT_EQ(it.CurrentKern(), 4);
+    EXPECT_TRUE(it.Prev());
+    EXPECT_EQ(it.CurrentKern(), 0);
+
+    QVCText empty;
+    it.Start(&empty, nullptr, nullptr);
+    EXPECT_FALSE(it.Next());
+    EXPECT_FALSE(it.Prev());
+}
+
+} // namespace
