@@ -435,6 +435,7 @@ void QVCParagraph::Justify(QVCTextLine* line, i32 available) {
         if (g == nullptr) continue;
         if (stretchables ? g->IsStretchable() != 0 : g->CharCode() == 0x20) points.push_back(i);
     }
+    line->m_Width = available;
     if (points.empty()) return;
     std::vector<i32> shares(points.size());
     DistributeEvenly(extra, shares.data(), static_cast<i32>(points.size()));
@@ -444,7 +445,6 @@ void QVCParagraph::Justify(QVCTextLine* line, i32 available) {
         else if (shares[p] != 0)
             line->m_Adjustments.push_back({points[p], shares[p]});
     }
-    line->m_Width = available;
 }
 
 u16 QVCParagraph::PlaceFigures(QVCTextLine* line, i32& y) {
@@ -656,6 +656,51 @@ void QVCParagraph::Move(i32 dy) {
         l->m_Rect[3] += dy;
         l->m_RunningTop += dy;
     }
+}
+
+QVCTextLine* NextLine(QVCTextLine* line, i32* paragraphs, i32* lines) {
+    if (line == nullptr) return nullptr;
+    if (line->m_Next) {
+        if (lines) ++*lines;
+        return line->m_Next;
+    }
+    for (QVCParagraph* p = line->m_Paragraph->m_Next; p; p = p->m_Next) {
+        if (paragraphs) ++*paragraphs;
+        if (p->m_FirstLine) {
+            if (lines) ++*lines;
+            return p->m_FirstLine;
+        }
+    }
+    return nullptr;
+}
+
+QVCTextLine* PrevLine(QVCTextLine* line, i32* paragraphs, i32* lines) {
+    if (line == nullptr) return nullptr;
+    if (line->m_Prev) {
+        if (lines) --*lines;
+        return line->m_Prev;
+    }
+    for (QVCParagraph* p = line->m_Paragraph->m_Prev; p; p = p->m_Prev) {
+        if (paragraphs) --*paragraphs;
+        if (p->m_LastLine) {
+            if (lines) --*lines;
+            return p->m_LastLine;
+        }
+    }
+    return nullptr;
+}
+
+void QVCParagraph::LineSpace(const QVCTextLine* line, i32* above, i32* below) {
+    i32 a = 0, b = 0;
+    if (line) {
+        QVCDeviceMetrics* device = GetDevice();
+        a = line->m_Baseline - line->m_Rect[1];
+        b = line->m_Rect[3] - line->m_Baseline;
+        if (line == m_FirstLine && m_Format.m_SpaceAbove) a -= DimensionToPixels(m_Format.m_SpaceAbove, kUnitYp, device);
+        if (line == m_LastLine && m_Format.m_SpaceBelow) b -= DimensionToPixels(m_Format.m_SpaceBelow, kUnitYp, device);
+    }
+    if (above) *above = a;
+    if (below) *below = b;
 }
 
 QVCTextLine* QVCParagraph::LineOf(i32 character) const {

@@ -110,6 +110,8 @@ public:
     i32 LineX(const QVCTextLine* line, i32 character);
     // The character at an x offset from the line's start.
     i32 CharAtX(const QVCTextLine* line, i32 dx, u16 round);
+    // The room above and below the line's baseline, without the paragraph's space above or below.
+    void LineSpace(const QVCTextLine* line, i32* above, i32* below);
     // The character under (x, y) of a line, or -1.
     i32 HitTestLine(const QVCTextLine* line, i32 x, i32 y, i32* outX, i32* outBaseline, u16 round, u16 exact);
     // The run covering a character, with its start and end; past the last run, the first.
@@ -158,6 +160,11 @@ private:
     bool IsSpaceChar(i32 index) const;
     i32 SearchLine(const QVCTextLine* line, i32 dx, u16 round, i32* at);
 };
+
+// The line after or before, across paragraphs; the counters (when given) follow the paragraphs and lines
+// passed.
+QVCTextLine* NextLine(QVCTextLine* line, i32* paragraphs = nullptr, i32* lines = nullptr);
+QVCTextLine* PrevLine(QVCTextLine* line, i32* paragraphs = nullptr, i32* lines = nullptr);
 
 // Each part |total| / n, the first |total| mod n one more, all with the sign of total.
 void DistributeEvenly(i32 total, i32* out, i32 n);

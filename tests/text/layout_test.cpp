@@ -163,6 +163,24 @@ TEST(LayoutTest, LineDistances) {
     EXPECT_EQ(Lines(spaced, 0), (std::vector<Line>{{0, 4, 0, 16, 0, 0, 30, 18}, {5, 9, 0, 29, 0, 18, 30, 34}}));
     EXPECT_EQ(Lines(spaced, 1), (std::vector<Line>{{0, 2, 0, 50, 0, 34, 30, 55}}));
     EXPECT_EQ(spaced.GetParagraph(1)->m_Top, 34);
+    QVCParagraph* first = spaced.GetParagraph(0);
+    i32 above = 0, below = 0;
+    first->LineSpace(first->m_FirstLine, &above, &below);
+    EXPECT_EQ(above, 11); // 16 less the 5 above the paragraph
+    EXPECT_EQ(below, 2);
+    first->LineSpace(first->m_LastLine, &above, &below);
+    EXPECT_EQ(above, 11);
+    EXPECT_EQ(below, 2); // 5 less the 3 below the paragraph
+    i32 paragraphs = 0, lines = 0;
+    QVCTextLine* third = NextLine(NextLine(first->m_FirstLine, &paragraphs, &lines), &paragraphs, &lines);
+    EXPECT_EQ(third, spaced.GetParagraph(1)->m_FirstLine);
+    EXPECT_EQ(paragraphs, 1);
+    EXPECT_EQ(lines, 2);
+    EXPECT_EQ(NextLine(third), nullptr);
+    EXPECT_EQ(PrevLine(third, &paragraphs, &lines), first->m_LastLine);
+    EXPECT_EQ(paragraphs, 0);
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(PrevLine(first->m_FirstLine), nullptr);
 }
 
 TEST(LayoutTest, ColumnsAndOverflow) {
