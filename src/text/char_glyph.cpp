@@ -488,7 +488,7 @@ QVCCompositeGlyph::QVCCompositeGlyph(QVCDeviceMetrics* device, QVCFont* font, u1
 
 QVCCompositeGlyph::QVCCompositeGlyph(QVCDeviceMetrics* device, QVCFont* font, u16 base, u16 mark)
     : m_Code(base), m_Mark(mark), m_Device(device) {
-    const bool above = (mark >= 0x300 && mark <= 0x315) || mark == 0x31A || mark == 0x31B || mark >= 0x33F;
+    const bool above = (mark >= 0x300 && mark <= 0x315) || mark == 0x31A || mark == 0x31B || (mark >= 0x33F && mark < 0x3420);
     Build(device, font, base, mark, above ? 2 : 0);
 }
 

@@ -211,6 +211,21 @@ TEST(LayoutTest, ColumnsAndOverflow) {
     EXPECT_EQ(rest.GetParagraphCount(), 2);
     EXPECT_EQ(rest.GetParagraph(1)->m_FirstLine, nullptr);
     EXPECT_EQ(rest.Relayout(), 0);
+
+    // Once a paragraph did not fit, a later one is not laid out even where it would fit.
+    QVCText big(nullptr, 0, 60, 24, 1, 16);
+    {
+        QVCPlainTextBuilder b(&big);
+        b.Style().SetFontFields(QVCFontDesc(QVCFontDesc::kTimesNewRoman, 40, 400, 0), QVCFontDesc::kCopyAll);
+        b.AddChar('A');
+        b.NewParagraph(0);
+        b.Style().SetFontFields(QVCFontDesc(), QVCFontDesc::kCopyAll);
+        b.AddChar('d');
+    }
+    EXPECT_EQ(big.m_Status, 0);
+    ASSERT_EQ(big.GetParagraphCount(), 2);
+    EXPECT_EQ(big.GetParagraph(0)->m_FirstLine, nullptr);
+    EXPECT_EQ(big.GetParagraph(1)->m_FirstLine, nullptr);
 }
 
 TEST(LayoutTest, DegenerateFrames) {
