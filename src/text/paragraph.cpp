@@ -13,8 +13,19 @@
 
 void QVCTextFrame::DrawColumnFrames(QVCSlate*, i32, i32, QVCColour) const {}
 
+namespace {
+
+// Frame coordinates stay within a quarter of the 32-bit range, so that sums of them cannot overflow.
+constexpr i32 kFrameLimit = 0x1FFFFFFF;
+
+i32 ClampFrame(i64 v) {
+    return v > kFrameLimit ? kFrameLimit : v < -kFrameLimit ? -kFrameLimit : static_cast<i32>(v);
+}
+
+} // namespace
+
 QVCColumnFrame::QVCColumnFrame(i32 width, i32 height, u16 count, i32 gap)
-    : m_Width(width), m_Height(height < 1 ? 0x7fffffff : height), m_Count(count), m_Gap(gap) {}
+    : m_Width(ClampFrame(width)), m_Height(height < 1 ? 0x7fffffff : height), m_Count(count), m_Gap(ClampFrame(gap)) {}
 
 QVCTextFrame* QVCColumnFrame::Clone() const {
     return new (std::nothrow) QVCColumnFrame(m_Width, m_Height, m_Count, m_Gap);
@@ -27,10 +38,11 @@ void QVCColumnFrame::GetLineSlot(i32 y, QVCLineSlot& slot) const {
     }
     const i32 column = y / m_Height;
     const i32 inColumn = y % m_Height;
-    slot.m_X = static_cast<i32>((static_cast<i64>(m_Width) + m_Gap) * column);
+    const i64 x = (static_cast<i64>(m_Width) + m_Gap) * column;
+    slot.m_X = ClampFrame(x);
     slot.m_Y = inColumn;
     slot.m_Width = m_Width;
-    if (column >= m_Count) {
+    if (column >= m_Count || x != slot.m_X) {
         slot.m_Column = -1;
         return;
     }
@@ -221,8 +233,8 @@ void QVCParagraph::Render(RenderTarget* t, const QVCTextLine* line, i32 first, i
     if (end > n) end = n;
     if (first >= end) return;
     QVCDeviceMetrics* device = GetDevice();
-    static const std::vector<QVCKern> kNone;
-    const std::vector<QVCKern>& adjustments = line ? line->m_Adjustments : kNone;
+    static const std::vector<QVCKern>* const kNone = new std::vector<QVCKern>;
+    const std::vector<QVCKern>& adjustments = line ? line->m_Adjustments : *kNone;
     const auto before = [](const QVCKern& k, i32 index) { return k.m_Index < index; };
     std::size_t ai = static_cast<std::size_t>(
         std::lower_bound(adjustments.begin(), adjustments.end(), first, before) - adjustments.begin());
@@ -456,12 +468,14 @@ u16 QVCParagraph::PlaceFigures(QVCTextLine* line, i32& y) {
         g->GetExtents(&w, &h, &d);
         QVCLineSlot slot;
         frame->GetLineSlot(y, slot);
-        while (slot.m_Column != -1 && slot.m_Room < h + d && !slot.m_Last) {
+        const i64 extent = static_cast<i64>(h) + d;
+        while (slot.m_Column != -1 && slot.m_Room < extent && !slot.m_Last) {
+            if (static_cast<i64>(y) + slot.m_Room > 0x7fffffff) return 0;
             y += slot.m_Room;
             slot = QVCLineSlot();
             frame->GetLineSlot(y, slot);
         }
-        if (slot.m_Column == -1 || slot.m_Room < h + d) return 0;
+        if (slot.m_Column == -1 || slot.m_Room < extent || y + extent > 0x7fffffff) return 0;
         auto* figure = new (std::nothrow) QVCTextLine(this);
         if (figure == nullptr) return 0;
         figure->m_First = i;
@@ -527,10 +541,10 @@ u16 QVCParagraph::Layout(i32& y, i32 start) {
         QVCLineSlot slot;
         frame->GetLineSlot(y, slot);
         if (slot.m_Column == -1) return 0;
-        const i32 left = DimensionToPixels(m_Format.m_LeftIndents.IndentFor(lineIndex), kUnitXp, device);
-        const i32 right = DimensionToPixels(m_Format.m_RightIndents.IndentFor(lineIndex), kUnitXp, device);
+        const i32 left = ClampFrame(DimensionToPixels(m_Format.m_LeftIndents.IndentFor(lineIndex), kUnitXp, device));
+        const i32 right = ClampFrame(DimensionToPixels(m_Format.m_RightIndents.IndentFor(lineIndex), kUnitXp, device));
         const bool bounded = slot.m_Width > 0;
-        const i32 available = slot.m_Width - left - right;
+        const i32 available = ClampFrame(static_cast<i64>(slot.m_Width) - left - right);
         const i32 end = !bounded || start >= n ? n : FindLineEnd(start, available);
         auto* line = new (std::nothrow) QVCTextLine(this);
         if (line == nullptr) return 0;
@@ -548,18 +562,18 @@ u16 QVCParagraph::Layout(i32& y, i32 start) {
             ++next;
         const bool last = next >= n;
 
+        line->m_Width = ClampFrame(line->m_Width);
         i32 boxWidth = slot.m_Width;
         if (!bounded) {
-            line->m_X = slot.m_X + left;
-            boxWidth = left + line->m_Width;
+            line->m_X = ClampFrame(static_cast<i64>(slot.m_X) + left);
+            boxWidth = ClampFrame(static_cast<i64>(left) + line->m_Width);
         } else {
             u32 justify = m_Format.m_Justify;
             if (rightAligned) justify = 2;
-            switch (justify) {
-            case 1: line->m_X = slot.m_X + (slot.m_Width - line->m_Width) / 2; break;
-            case 2: line->m_X = slot.m_X + slot.m_Width - right - line->m_Width; break;
-            default: line->m_X = slot.m_X + left; break;
-            }
+            i64 x = static_cast<i64>(slot.m_X) + left;
+            if (justify == 1) x = slot.m_X + (static_cast<i64>(slot.m_Width) - line->m_Width) / 2;
+            if (justify == 2) x = static_cast<i64>(slot.m_X) + slot.m_Width - right - line->m_Width;
+            line->m_X = ClampFrame(x);
             if (justify == 3 && (!last || line->m_Stretchables)) {
                 Justify(line, available);
                 if (line->m_Stretchables) rightAligned = true;
@@ -611,9 +625,9 @@ u16 QVCParagraph::Layout(i32& y, i32 start) {
         line->m_Height = ownHeight;
         line->m_Baseline = slot.m_Y + a;
         const i32 bottom = a + line->m_Depth + (last ? spaceBelow : 0);
-        if (bottom > slot.m_Room) {
+        if (bottom > slot.m_Room || static_cast<i64>(y) + bottom > 0x7fffffff) {
             delete line;
-            if (slot.m_Last) return 0;
+            if (slot.m_Last || static_cast<i64>(y) + slot.m_Room > 0x7fffffff) return 0;
             y += slot.m_Room;
             continue;
         }

@@ -243,6 +243,9 @@ TEST(LayoutTest, DegenerateFrames) {
         {"negative gap, unbounded", 0, 100, 3, -50, 1, 1},
         {"gap cancelling the width", 30, 100, 3, -30, 1, 3},
         {"line taller than a column", 30, 5, 3, 16, 0, 0},
+        {"columns past the coordinate range", 30, 24, 4, 0x7fffffff, 0, 2},
+        {"a width past the coordinate range", 0x7fffffff, 24, 3, 0x7fffffff, 1, 1},
+        {"a gap far below zero", 30, 24, 3, -0x7fffffff, 1, 3},
     };
     for (const Case& c : cases) {
         QVCText text("aaaa bbbb cccc", 0, c.width, c.height, c.columns, c.gap);
