@@ -738,7 +738,11 @@ i32 QVCParagraph::LineX(const QVCTextLine* line, i32 character) {
 
 i32 QVCParagraph::SearchLine(const QVCTextLine* line, i32 dx, u16 round, i32* at) {
     i32 lo = line->m_First, hi = line->m_End; // X(lo) <= dx < X(hi)
-    i32 xlo = 0, xhi = line->m_Width;
+    i32 xlo = 0, xhi = LineX(line, hi);
+    if (dx >= xhi) { // past the text of a line that is wider than its characters
+        if (at) *at = xhi;
+        return hi;
+    }
     while (hi - lo > 1) {
         const i32 mid = lo + (hi - lo) / 2;
         const i32 xm = LineX(line, mid);

@@ -422,6 +422,16 @@ TEST(HitTestTest, PointsAndPositions) {
         EXPECT_EQ(x, c.outX) << c.name;
         EXPECT_EQ(y, c.baseline) << c.name;
     }
+    // A justified line without spaces keeps its characters at the left of its width.
+    QVCText broken(nullptr, 0, 32, 1000, 1, 16);
+    Build(broken, "abcdefghij kl", [](QVCParFormat& f) { f.m_Justify = 3; });
+    QVCTextPos at;
+    i32 ax = 0, ay = 0;
+    ASSERT_EQ(broken.GetParagraph(0)->m_FirstLine->m_Width, 32);
+    EXPECT_EQ(broken.HitTest(&at, 31, 3, &ax, &ay, 0, 1), 1);
+    EXPECT_EQ(at, (QVCTextPos{0, 5}));
+    EXPECT_EQ(ax, 30);
+
     QVCText empty(nullptr, 0, 60, 1000, 1, 16);
     QVCTextPos pos;
     i32 x, y;
