@@ -8,6 +8,7 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/window/termination.h"
 #include "platform/window/window_manager.h"
+#include "sample_text.h"
 #include "shell/entry_point.h"
 #include "title/title_product.h"
 
@@ -130,6 +131,8 @@ int RunSdl(const std::string& commandLine) {
 int main(int argc, char** argv) {
     // A termination signal ends the run whatever it shows, with the signal's status.
     plat::InstallTerminationSignals([](int) { EndRunAtOnce(); });
+    // Until the title's own classes are registered, the sample title's text column shows the text library.
+    sampletitle::RegisterSampleTextClass();
     std::string backend;
     std::string input;
     std::string commandLine;

@@ -1,4 +1,5 @@
 #include "sample_host.h"
+#include "sample_text.h"
 
 #include "title/title_product.h"
 
@@ -25,6 +26,7 @@ constexpr char kCdDrive = 'D';
 } // namespace
 
 SampleHost::SampleHost() {
+    RegisterSampleTextClass();
     char pattern[] = "/tmp/quarn-sample-XXXXXX";
     if (mkdtemp(pattern) != nullptr) m_Folder = pattern;
     std::string error;

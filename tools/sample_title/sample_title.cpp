@@ -5,6 +5,7 @@
 #include "platform/headless/headless_backend.h"
 #include "record_writer.h"
 #include "sample_media.h"
+#include "sample_text.h"
 #include "script_writer.h"
 #include "title_file_writer.h"
 #include "title_part_writer.h"
@@ -28,7 +29,7 @@ using testsupport::TemplateRecord;
 namespace {
 
 // Ids of the title's name tables.
-enum : std::uint16_t { kHotspotClass = 1, kBitmapClass = 2, kAnimHotspotClass = 3 };
+enum : std::uint16_t { kHotspotClass = 1, kBitmapClass = 2, kAnimHotspotClass = 3, kSampleTextClass = 4 };
 enum : std::uint16_t { kChangePage = 1, kOpenPage = 4, kCommand = 5 }; // 2 and 3 are the media actions'
 enum : std::uint16_t { kBasePage = 1, kPopupPageType = 2 };
 enum : std::uint16_t { kDisplayPanel = 1 };
@@ -321,6 +322,13 @@ PanelRecord ContentPanel(int page, bool headers) {
         panel.m_Objects.emplace_back(kAnimHotspotClass, w.Data());
     }
     if (page == kFrontPage) {
+        // A column of text left of the picture.
+        RecordWriter w(headers);
+        testsupport::WriteDisplayObject(w, At(33, kTextLeft, kTextTop, kTextLeft + kTextWidth, kTextBottom, 0));
+        w.ClassHeader("SampleTextColumn");
+        panel.m_Objects.emplace_back(kSampleTextClass, w.Data());
+    }
+    if (page == kFrontPage) {
         DisplayObjectRecord hotspot = At(31, 105, 95, 405, 295, 1);
         hotspot.m_Style = kStopsMedia; // a click while the front page's sounds play still opens the popup
         hotspot.m_Handlers = {HandlerRecord{kOnClick,
@@ -422,7 +430,10 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     testsupport::TitleFileDescription title;
     title.m_ClassHeaders = headers;
     title.m_NameTables[0] = {
-        {"hotspot", kHotspotClass}, {"bitmap", kBitmapClass}, {"animationhotspot", kAnimHotspotClass}};
+        {"hotspot", kHotspotClass},
+        {"bitmap", kBitmapClass},
+        {"animationhotspot", kAnimHotspotClass},
+        {"sampletext", kSampleTextClass}};
     title.m_NameTables[1] = {{"changepage", kChangePage}, {"openpage", kOpenPage}, {"command", kCommand}};
     title.m_NameTables[2] = {{"base_page", kBasePage}, {"popup_page", kPopupPageType}};
     title.m_NameTables[3] = {{"display", kDisplayPanel}};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "text/formats.h"
+#include "text/glyph.h"
+#include "text/paragraph.h"
+
+#include <vector>
+
+class QVCText;
+
+// The one channel through which the text readers report; the default drops every message.
+using QVCTextErrorFunction = void (*)(const char* message);
+extern QVCTextErrorFunction TextErrorHook;
+
+// Turns characters, glyphs, style changes and paragraph breaks into the paragraphs of a text. Each
+// paragraph is laid out when it ends, below what the text already holds.
+class QVCTextBuilder {
+public:
+    explicit QVCTextBuilder(QVCText* target);
+    QVCTextBuilder(const QVCTextBuilder&) = delete;
+    QVCTextBuilder& operator=(const QVCTextBuilder&) = delete;
+    // Ends a paragraph that holds glyphs; the target keeps its paragraphs.
+    virtual ~QVCTextBuilder();
+
+    virtual void Parse(const char* text) = 0;
+    virtual QVCTextBuilder* CreateNested(QVCText* target) = 0;
+
+    QVCDeviceMetrics* GetDevice() const;
+    QVCStyleState& Style() { return m_Styles[m_Current]; }
+    // Takes the glyph out of the slot; answers the length of the run that now counts it (valid until the
+    // next glyph is added), or null when there was no glyph.
+    u32* AddGlyph(QVCGlyphRef& glyph);
+    void AddChar(u16 c);
+    // The first byte as a raw code of the current font.
+    u16 AddByteChar(const char* text);
+    // Extra space before the next glyph, in device pixels across.
+    void AddKern(i32 extra);
+    // Ends the paragraph; makeEmpty also makes one without glyphs (a blank line).
+    void NewParagraph(u16 makeEmpty);
+    void DiscardParagraph();
+    void TrimTrailingSpaces();
+    void CopyStyleFrom(QVCTextBuilder& other);
+    void PushStyle();
+    // 0 at the bottom of the stack.
+    u16 PopStyle();
+    // Takes a glyph from the shared table (the slot is left empty); an index outside the table or an empty
+    // slot is reported and adds nothing.
+    void AddSharedGlyph(i16 index);
+
+    QVCText* GetTarget() const { return m_Target; }
+    u32 GetGlyphCount() const { return static_cast<u32>(m_Glyphs.size()); }
+    i32 GetRunningY() const { return m_RunningY; }
+
+protected:
+    std::vector<QVCStyleState> m_Styles;
+    std::size_t m_Current = 0;
+    QVCText* m_Target;
+    std::vector<QVCGlyphRef> m_Glyphs;
+    std::vector<QVCFormatRun> m_Runs;
+    std::vector<QVCKern> m_Kerns;
+    i32 m_RunningY;
+    i16 m_PendingDropCap = 0;
+    QVCIndentTable m_PendingIndents;
+};
+
+// Stores a glyph made elsewhere in the first empty slot of the process-wide table; answers its index, -1
+// when it could not.
+i16 RegisterSharedGlyph(QVCGlyphRef& glyph);
+
+// Plain text: bytes are Latin-1 characters, a newline ends a paragraph, other control bytes are dropped.
+class QVCPlainTextBuilder : public QVCTextBuilder {
+public:
+    explicit QVCPlainTextBuilder(QVCText* target) : QVCTextBuilder(target) {}
+    void Parse(const char* text) override;
+    QVCTextBuilder* CreateNested(QVCText* target) override;
+};

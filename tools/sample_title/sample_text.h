@@ -1,0 +1,20 @@
+#pragma once
+
+// The front page's column of plain text: a display object of the sample title ("sampletext") that lays its
+// words out with the text library in the title's serif face and draws them. Story columns proper belong to
+// the title; this one shows the text library at work on a page.
+
+class QVCText;
+
+namespace sampletitle {
+
+// Where the column lies in the front page's content panel, and its face's em height in pixels.
+inline constexpr int kTextLeft = 6, kTextTop = 12, kTextWidth = 92, kTextBottom = 380, kTextEm = 13;
+// The column's words: paragraphs of CP1252 text separated by newlines.
+const char* SampleColumnText();
+// Lays the column's words out into text exactly as the page does.
+void LayOutSampleColumn(QVCText& text);
+// Makes the display class known to the engine; the program calls it once before start-up.
+void RegisterSampleTextClass();
+
+} // namespace sampletitle
