@@ -60,21 +60,26 @@ BENCHMARK(BM_CompareTextEqualIgnoringCase);
 struct NameTables {
     explicit NameTables(int n) {
         std::mt19937 random(20);
-        for (int i = 0; i < n; ++i) m_Registered.push_back("bench_name_" + std::to_string(i));
+        for (int i = 0; i < n; ++i)
+            m_Registered.push_back("bench_name_" + std::to_string(i));
         std::shuffle(m_Registered.begin(), m_Registered.end(), random);
         for (int i = 0; i < n; ++i)
             m_File.emplace_back(i % 4 == 3 ? "file_only_" + std::to_string(i) : m_Registered[i], 0);
         std::vector<int> ids(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) ids[static_cast<std::size_t>(i)] = i;
+        for (int i = 0; i < n; ++i)
+            ids[static_cast<std::size_t>(i)] = i;
         std::shuffle(ids.begin(), ids.end(), random);
-        for (int i = 0; i < n; ++i) m_File[static_cast<std::size_t>(i)].second = ids[static_cast<std::size_t>(i)];
+        for (int i = 0; i < n; ++i)
+            m_File[static_cast<std::size_t>(i)].second = ids[static_cast<std::size_t>(i)];
     }
     void Register(QVCRegistry& registry) const {
-        for (const std::string& name : m_Registered) registry.Register(name.c_str(), &m_Value, nullptr);
+        for (const std::string& name : m_Registered)
+            registry.Register(name.c_str(), &m_Value, nullptr);
     }
     void Open(QVCRegistry& registry) const {
         QVCKeywordTable file;
-        for (const auto& [name, id] : m_File) file.Append(name.c_str(), id);
+        for (const auto& [name, id] : m_File)
+            file.Append(name.c_str(), id);
         registry.ApplyNameTable(file);
     }
     std::vector<std::string> m_Registered;

@@ -70,8 +70,8 @@ i16 QVCWindowSlate::CopyFromOffscreenSlate(QVCOffscreenSlate* source, const QVCR
     info.bmiHeader.biClrUsed = 256;
     if (BitmapColourTable(m_DC, GetCurrentPalette(), info.bmiColors) &&
         plat::KeyedDIBitsToDevice(m_DC, destRect->left, destRect->top, std::min(w, destRect->Width()),
-                                  std::min(h, destRect->Height()), sourceRect->left, sourceRect->top, sbits, &info,
-                                  GetTransparentColourIndex())) {
+                                  std::min(h, destRect->Height()), sourceRect->left, sourceRect->top, sbits,
+                                  &info, GetTransparentColourIndex())) {
         plat::GdiFlush();
         return 1;
     }

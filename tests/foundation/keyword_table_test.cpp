@@ -1,15 +1,14 @@
-#include <gtest/gtest.h>
+#include "foundation/keyword_table.h"
+#include "foundation/registry.h"
+#include "report_recorder.h"
 
 #include <algorithm>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "foundation/keyword_table.h"
-#include "foundation/registry.h"
-#include "report_recorder.h"
 
 namespace {
 
@@ -70,9 +69,10 @@ public:
         if (m_Unsorted) Sort();
         const i32 present = Search(name);
         if (present >= 0) return m_Pairs[static_cast<std::size_t>(present)].second;
-        auto at = std::upper_bound(m_Pairs.begin(), m_Pairs.end(), name, [](const std::string& a, const auto& b) {
-            return std::strcmp(a.c_str(), b.first.c_str()) < 0;
-        });
+        auto at =
+            std::upper_bound(m_Pairs.begin(), m_Pairs.end(), name, [](const std::string& a, const auto& b) {
+                return std::strcmp(a.c_str(), b.first.c_str()) < 0;
+            });
         m_Pairs.insert(at, {name, value});
         return value;
     }
@@ -86,8 +86,10 @@ private:
             const i32 middle = (low + high) / 2;
             const int c = std::strcmp(name.c_str(), m_Pairs[static_cast<std::size_t>(middle)].first.c_str());
             if (c == 0) return middle;
-            if (c < 0) high = middle;
-            else low = middle;
+            if (c < 0)
+                high = middle;
+            else
+                low = middle;
         }
         return -1;
     }
@@ -108,7 +110,8 @@ Pairs Contents(const QVCKeywordTable& t) {
 
 // Names with repeats and case variants that strcmp orders apart.
 std::string SomeName(std::mt19937& random) {
-    static const char* const stems[] = {"button", "bitmap", "hotspot", "on_click", "on_open", "_x", "a", "ab"};
+    static const char* const stems[] = {"button",  "bitmap", "hotspot", "on_click",
+                                        "on_open", "_x",     "a",       "ab"};
     std::string name = stems[random() % 8];
     switch (random() % 4) {
     case 0:
@@ -164,8 +167,8 @@ TEST(KeywordTableOrderTest, LargeTablesInAnyOrderComeOutSorted) {
         int order; // 0 rising, 1 falling, 2 rising with every name twice, 3 shuffled
     };
     const Case cases[] = {
-        {"rising", 1500, 0}, {"falling", 1500, 1}, {"rising with repeats", 1500, 2}, {"shuffled", 1500, 3},
-        {"rising, small", 40, 2},
+        {"rising", 1500, 0},   {"falling", 1500, 1},     {"rising with repeats", 1500, 2},
+        {"shuffled", 1500, 3}, {"rising, small", 40, 2},
     };
     for (const Case& c : cases) {
         std::vector<std::string> names;
@@ -189,9 +192,9 @@ TEST(KeywordTableOrderTest, LargeTablesInAnyOrderComeOutSorted) {
             PivotLastQuicksort(expected);
             EXPECT_EQ(sorted, expected) << c.what;
         } else {
-            EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(),
-                                       [](const auto& a, const auto& b) { return a.first < b.first; }))
-                << c.what;
+            EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+                return a.first < b.first;
+            })) << c.what;
             Pairs a = sorted, b = expected;
             std::sort(a.begin(), a.end());
             std::sort(b.begin(), b.end());
@@ -217,13 +220,16 @@ TEST(KeywordTableOrderTest, MergingRepeatedRegistrationsKeepsTheValueTheOldOrder
     for (const auto& [name, i] : order) {
         if (name != "clash") continue;
         const int value = registrations[static_cast<std::size_t>(i)].second;
-        if (first < 0) first = value;
-        else if (value != first) ++reports;
+        if (first < 0)
+            first = value;
+        else if (value != first)
+            ++reports;
     }
 
     testsupport::ReportRecorder recorder;
     QVCRegistry registry(GetCreatorTraits());
-    for (const auto& [name, value] : registrations) registry.Register(name.c_str(), &g_Values[value], nullptr);
+    for (const auto& [name, value] : registrations)
+        registry.Register(name.c_str(), &g_Values[value], nullptr);
     registry.Sort();
     EXPECT_EQ(registry.GetValue(registry.FindId("clash")), &g_Values[first]);
     EXPECT_EQ(registry.GetValue(registry.FindId("Clash")), &g_Values[3]);

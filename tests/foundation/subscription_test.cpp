@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
+#include "foundation/subscription.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "foundation/subscription.h"
 
 namespace {
 
@@ -15,7 +14,8 @@ public:
     using Reaction = std::function<void(Walk&, char heard)>;
 
     Walk(int records, Reaction reaction) : m_Reaction(std::move(reaction)) {
-        for (int i = 0; i < records; ++i) Add(static_cast<char>('a' + i));
+        for (int i = 0; i < records; ++i)
+            Add(static_cast<char>('a' + i));
     }
 
     // One broadcast; answers the letters heard, nested broadcasts in brackets.
@@ -89,17 +89,19 @@ TEST(SubscriptionWalkTest, RecordsPresentWhenTheCallBeginsAreCalledWhileTheyStay
         {"a record takes out the next one", 4, When('a', [](Walk& w) { w.Remove('b'); }), "acd", "acd"},
         {"a record takes itself out", 3, When('b', [](Walk& w) { w.Remove('b'); }), "abc", "ac"},
         {"the first takes out all others", 3,
-         When('a', [](Walk& w) {
-             w.Remove('c');
-             w.Remove('b');
-         }),
+         When('a',
+              [](Walk& w) {
+                  w.Remove('c');
+                  w.Remove('b');
+              }),
          "a", "a"},
         {"a record added meanwhile waits", 3, When('b', [](Walk& w) { w.Add('x'); }), "abc", "abcx"},
         {"the last goes and a new one comes", 3,
-         When('a', [](Walk& w) {
-             w.Remove('c');
-             w.Add('y');
-         }),
+         When('a',
+              [](Walk& w) {
+                  w.Remove('c');
+                  w.Add('y');
+              }),
          "ab", "aby"},
         {"a nested broadcast sees the same records", 3, When('b', [](Walk& w) { w.Nest(); }), "ab[abc]c",
          "abc"},

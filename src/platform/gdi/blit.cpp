@@ -402,12 +402,12 @@ int SetDIBitsToDevice(DcHandle dc, i32 x, i32 y, u32 width, u32 height, i32 srcX
     return h;
 }
 
-bool KeyedDIBitsToDevice(DcHandle dc, i32 x, i32 y, i32 width, i32 height, i32 srcX, i32 srcY, const void* bits,
-                         const BitmapInfo* info, u8 key) {
+bool KeyedDIBitsToDevice(DcHandle dc, i32 x, i32 y, i32 width, i32 height, i32 srcX, i32 srcY,
+                         const void* bits, const BitmapInfo* info, u8 key) {
     Target t;
     Surface dib;
-    if (!ResolveColourTarget(dc, t) || t.surface->bpp != 8 || !DibView(*t.dc, info, bits, DIB_RGB_COLORS, dib) ||
-        dib.bpp != 8 || dib.bits == t.surface->bits)
+    if (!ResolveColourTarget(dc, t) || t.surface->bpp != 8 ||
+        !DibView(*t.dc, info, bits, DIB_RGB_COLORS, dib) || dib.bpp != 8 || dib.bits == t.surface->bits)
         return false;
     if (width <= 0 || height <= 0) return true;
     Converter conv(*t.dc, *t.surface, dib);
