@@ -16,6 +16,8 @@ runs=${1:-21}
 build=${QUARN_STARTUP_BUILD:-build/rel}
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUARN_SANITIZE=OFF -DQUARN_BENCH=ON >/dev/null
+else
+  cmake "$build" >/dev/null # a folder configured before bare_sdl_window existed learns of it
 fi
 cmake --build "$build" -j 8 --target quarn make_sample_title bare_sdl_window >/dev/null
 
