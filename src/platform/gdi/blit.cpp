@@ -439,16 +439,17 @@ bool KeyedDIBitsToDevice(DcHandle dc, i32 x, i32 y, i32 width, i32 height, i32 s
         const Rect r = area.Intersect(c);
         if (r.IsEmpty()) continue;
         // The columns and rows of the picture that the rectangle meets; the rest of it only keeps its pixels.
-        const i32 sx = srcX + (r.left - area.left), sy = srcY + (r.top - area.top);
-        const i32 before = std::clamp(-sx, 0, r.Width());
-        const i32 inside = std::max(std::clamp(dib.width - sx, 0, r.Width()) - before, 0);
-        const i32 first = std::clamp(-sy, 0, r.Height());
-        const i32 last = inside > 0 ? std::max(std::clamp(dib.height - sy, 0, r.Height()), first) : first;
+        const i64 sx = i64{srcX} + (r.left - area.left), sy = i64{srcY} + (r.top - area.top);
+        const auto within = [](i64 v, i32 limit) { return static_cast<i32>(std::clamp<i64>(v, 0, limit)); };
+        const i32 before = within(-sx, r.Width());
+        const i32 inside = std::max(within(dib.width - sx, r.Width()) - before, 0);
+        const i32 first = within(-sy, r.Height());
+        const i32 last = inside > 0 ? std::max(within(dib.height - sy, r.Height()), first) : first;
         if (plain) {
             if (last > first)
                 CopyKeyedRows(PixelAt(*t.surface, r.left + before, r.top + first), step(*t.surface),
-                              dib.Row(sy + first) + sx + before, step(dib), static_cast<u32>(inside),
-                              static_cast<u32>(last - first), key);
+                              dib.Row(static_cast<i32>(sy + first)) + (sx + before), step(dib),
+                              static_cast<u32>(inside), static_cast<u32>(last - first), key);
             continue;
         }
         for (i32 i = 0; i < r.Height(); ++i) {
@@ -460,7 +461,7 @@ bool KeyedDIBitsToDevice(DcHandle dc, i32 x, i32 y, i32 width, i32 height, i32 s
             keep(out, before);
             keep(out + before + inside, r.Width() - before - inside);
             u8* o = out + before;
-            const u8* in = dib.Row(sy + i) + sx + before;
+            const u8* in = dib.Row(static_cast<i32>(sy + i)) + (sx + before);
             for (i32 k = 0; k < inside; ++k)
                 o[k] = in[k] != key ? draw[in[k]] : back[o[k]];
         }
