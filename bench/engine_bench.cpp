@@ -102,7 +102,10 @@ plat::LResult BenchMainProc(plat::WindowHandle w, u32 message, plat::WParam wPar
     return plat::DefWindowProc(w, message, wParam, lParam);
 }
 
-void BM_FireEventWithTenHandlersThroughTheScheduler(benchmark::State& state) {
+// One event with n handlers of one action each, fired and run to the end through the scheduler. The time
+// per handler should not grow with n.
+void BM_FireEventThroughTheScheduler(benchmark::State& state) {
+    const int handlers = static_cast<int>(state.range(0));
     plat::HeadlessBackend backend;
     plat::StartDesktop(&backend);
     plat::WindowClass cls;
@@ -115,7 +118,7 @@ void BM_FireEventWithTenHandlersThroughTheScheduler(benchmark::State& state) {
                                               plat::kNoWindow, nullptr);
         SetProductServices(&product);
         QVCBaseObject object;
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < handlers; ++i) {
             auto* handler = new QVCEventHandler;
             handler->m_Event = BenchEvent();
             handler->ResetActions()->AddTail(CreateActionByType(CountType()));
@@ -128,13 +131,19 @@ void BM_FireEventWithTenHandlersThroughTheScheduler(benchmark::State& state) {
             while (plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE))
                 plat::DispatchMessage(&m);
         }
-        if (g_Performed != static_cast<int>(state.iterations()) * 10)
+        if (g_Performed != static_cast<int>(state.iterations()) * handlers)
             state.SkipWithError("actions were lost");
+        state.SetItemsProcessed(static_cast<i64>(state.iterations()) * handlers);
         SetProductServices(nullptr);
     }
     plat::StopDesktop();
 }
-BENCHMARK(BM_FireEventWithTenHandlersThroughTheScheduler);
+BENCHMARK(BM_FireEventThroughTheScheduler)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
 
 // A panel of 200 objects in a 20 x 10 grid of 30 x 40 cells, the points spread over it.
 void BM_HitTestPanelOf200Objects(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "compound_file_writer.h"
 #include "foundation/doc_file_path_stream.h"
 #include "foundation/file_stream.h"
+#include "foundation/registry.h"
 #include "foundation/stream.h"
 #include "foundation/string.h"
 #include "foundation/text.h"
@@ -8,8 +9,10 @@
 #include "record_writer.h"
 #include "temp_drive.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,70 @@ void BM_CompareTextEqualIgnoringCase(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * a.size()));
 }
 BENCHMARK(BM_CompareTextEqualIgnoringCase);
+
+// Name tables: a registry of n names registered in no particular order, and a data file's table of n names
+// (three in four of them registered) with ids in an order of its own. The file's table is read (appended)
+// and applied as a title open does; a first open meets the unsorted registry, a re-open the sorted one. The
+// time per name should grow no faster than log n.
+struct NameTables {
+    explicit NameTables(int n) {
+        std::mt19937 random(20);
+        for (int i = 0; i < n; ++i)
+            m_Registered.push_back("bench_name_" + std::to_string(i));
+        std::shuffle(m_Registered.begin(), m_Registered.end(), random);
+        for (int i = 0; i < n; ++i)
+            m_File.emplace_back(i % 4 == 3 ? "file_only_" + std::to_string(i) : m_Registered[i], 0);
+        std::vector<int> ids(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            ids[static_cast<std::size_t>(i)] = i;
+        std::shuffle(ids.begin(), ids.end(), random);
+        for (int i = 0; i < n; ++i)
+            m_File[static_cast<std::size_t>(i)].second = ids[static_cast<std::size_t>(i)];
+    }
+    void Register(QVCRegistry& registry) const {
+        for (const std::string& name : m_Registered)
+            registry.Register(name.c_str(), &m_Value, nullptr);
+    }
+    void Open(QVCRegistry& registry) const {
+        QVCKeywordTable file;
+        for (const auto& [name, id] : m_File)
+            file.Append(name.c_str(), id);
+        registry.ApplyNameTable(file);
+    }
+    std::vector<std::string> m_Registered;
+    std::vector<std::pair<std::string, int>> m_File;
+    inline static int m_Value = 0;
+};
+
+void BM_NameTableFirstOpen(benchmark::State& state) {
+    const NameTables tables(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto registry = std::make_unique<QVCRegistry>(GetCreatorTraits());
+        tables.Register(*registry);
+        state.ResumeTiming();
+        tables.Open(*registry);
+        benchmark::DoNotOptimize(registry->GetCount());
+        state.PauseTiming();
+        registry.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<i64>(state.iterations() * state.range(0)));
+}
+BENCHMARK(BM_NameTableFirstOpen)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_NameTableReopen(benchmark::State& state) {
+    const NameTables tables(static_cast<int>(state.range(0)));
+    QVCRegistry registry(GetCreatorTraits());
+    tables.Register(registry);
+    tables.Open(registry);
+    for (auto _ : state) {
+        tables.Open(registry);
+        benchmark::DoNotOptimize(registry.GetCount());
+    }
+    state.SetItemsProcessed(static_cast<i64>(state.iterations() * state.range(0)));
+}
+BENCHMARK(BM_NameTableReopen)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // A record set of about 1 MB: records of a header, a name, a rectangle, a colour and a few numbers.
 std::vector<std::uint8_t> RecordSet(int* records) {

@@ -31,10 +31,12 @@ void Paint(QVCOffscreenSlate& s) {
         p[i] = (i % 7) < 3 ? 200 : static_cast<u8>(10 + i % 200);
 }
 
+// The two blocks do not start at the same offset in a page: a copy between blocks that do runs several times
+// slower on some processors, which would flatter everything measured against it.
 void BM_Memcpy(benchmark::State& state) {
-    std::vector<u8> a(kBytes, 1), b(kBytes, 2);
+    std::vector<u8> a(kBytes, 1), b(kBytes + 64, 2);
     for (auto _ : state) {
-        std::memcpy(b.data(), a.data(), kBytes);
+        std::memcpy(b.data() + 64, a.data(), kBytes);
         benchmark::DoNotOptimize(b.data());
         benchmark::ClobberMemory();
     }

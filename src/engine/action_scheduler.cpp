@@ -116,9 +116,13 @@ i16 QVCActionScheduler::HasWork() {
 }
 
 u16 QVCActionScheduler::MatchedByRunning(QVCAction* candidate) {
-    for (QVCActionLevel* level = m_Levels.GetLast(); level != nullptr; level = m_Levels.GetPrev(level))
-        for (QVCAction* a = level->GetLast(); a != nullptr; a = level->GetPrev(a))
+    for (QVCListNode* l = m_Levels.GetTailNode(); l != nullptr; l = l->m_Prev) {
+        const auto* level = static_cast<const QVCActionLevel*>(l->m_Item);
+        for (QVCListNode* n = level->GetTailNode(); n != nullptr; n = n->m_Prev) {
+            auto* a = static_cast<QVCAction*>(n->m_Item);
             if (a != candidate && a->IsRunning() && candidate->Matches(a)) return 1;
+        }
+    }
     return 0;
 }
 

@@ -350,7 +350,7 @@ void Unsubscribe(QVCSubscription* subscription) {
         lists[1] = type.GetAfterSubscribers();
     }
     for (QVCSubscriptionList* list : lists) {
-        if (list != nullptr && list->FindNode(subscription) != nullptr) {
+        if (list != nullptr && list->Holds(subscription)) {
             list->Remove(subscription); // the list owns its records
             return;
         }

@@ -3,7 +3,8 @@
 #include "foundation/string.h"
 #include "foundation/types.h"
 
-// A table of (name, value) pairs, sorted on demand by the byte order of the names (case-sensitive).
+// A table of (name, value) pairs, sorted on demand by the byte order of the names (case-sensitive). A sorted
+// table stays sorted as names are added to it.
 class QVCKeywordTable {
 public:
     struct Entry {
@@ -43,8 +44,17 @@ private:
     bool Reserve(i32 count);
     // The position of name in the sorted table, or -1.
     i32 Search(const char* name) const;
+    // Where name goes in the sorted table: after every entry not greater than it.
+    i32 Place(const char* name) const;
+    // Shifts the entries from at up by one and stores the pair there; false when the table cannot grow.
+    bool InsertAt(i32 at, const QVCString& name, i32 value);
+    bool IsInOrder() const;
+    bool HasRepeats() const;
+    void Quicksort();
+    void HeapSort(i32 first, i32 last);
 
     u32 m_Unsorted = 0;
+    u32 m_Repeats = 0; // a sorted table holds some name more than once
     i32 m_Capacity = 0;
     i32 m_Count = 0;
     Entry* m_Entries = nullptr;

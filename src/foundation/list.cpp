@@ -57,18 +57,22 @@ void QVCList::Unlink(QVCListNode* node) {
     else m_Head = node->m_Next;
     if (node->m_Next) node->m_Next->m_Prev = node->m_Prev;
     else m_Tail = node->m_Prev;
-    node->m_Next = node->m_Prev = nullptr;
     if (m_Cursor == node) m_Cursor = nullptr;
     --m_Count;
     NodeRemoved(node);
+    node->m_Next = node->m_Prev = nullptr;
+}
+
+void QVCList::RemoveNode(QVCListNode* node) {
+    Unlink(node);
+    DeleteItem(node->m_Item);
+    delete node;
 }
 
 u16 QVCList::RemoveItem(const void* item) {
     for (QVCListNode* node = m_Head; node; node = node->m_Next) {
         if (node->m_Item != item) continue;
-        Unlink(node);
-        DeleteItem(node->m_Item);
-        delete node;
+        RemoveNode(node);
         return 1;
     }
     return 0;

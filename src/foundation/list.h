@@ -59,7 +59,10 @@ protected:
     void* PrevItem(const void* item);
     void* ItemAt(int index) const;
     QVCListNode* FindItemNode(const void* item) const;
-    // Called when a node leaves the list; null when every node goes.
+    // Removes a node known to be in this list, deleting its item when the list owns it.
+    void RemoveNode(QVCListNode* node);
+    // Called when a node leaves the list, its links still naming its former neighbours; null when every node
+    // goes.
     virtual void NodeRemoved(const QVCListNode* /*node*/) {}
     void DeleteItem(void* item) const {
         if (m_OwnsItems && item != nullptr) m_Deleter(item);

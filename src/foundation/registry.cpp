@@ -179,7 +179,10 @@ QVCRegistry::~QVCRegistry() {
 
 bool QVCRegistry::Reserve(i32 index) {
     if (index < m_Capacity) return true;
-    i32 capacity = m_Capacity;
+    // Whole steps of 16, at least half as many again as there are, so that registering or placing names one
+    // at a time moves the entries a few times only.
+    i32 capacity = m_Capacity + (m_Capacity / 2 + 15) / 16 * 16;
+    if (capacity < 16) capacity = 16;
     while (capacity <= index) capacity += 16;
     auto* entries = new (std::nothrow) Entry[capacity];
     if (entries == nullptr) return false;
@@ -370,6 +373,14 @@ void QVCRegistry::PlaceName(const QVCString& name, i32 newId) {
     }
     if (leftTo < 0) return;
     const i32 self = placed >= 0 ? placed : m_Keywords.Find(name);
+    // Ids are held by one keyword each: that of a named entry is found by its name; only a placeholder's
+    // (a name of an earlier table that nothing registered) is looked for among them all.
+    const QVCString& moved = m_Entries[leftTo].m_Name;
+    const i32 named = moved.IsEmpty() ? -1 : m_Keywords.Find(moved);
+    if (named >= 0 && named != self && m_Keywords.GetValueAt(named) == newId) {
+        m_Keywords.SetValueAt(named, leftTo);
+        return;
+    }
     for (i32 k = 0; k < m_Keywords.GetCount(); ++k)
         if (k != self && m_Keywords.GetValueAt(k) == newId) {
             m_Keywords.SetValueAt(k, leftTo);

@@ -1,7 +1,5 @@
 #include "foundation/subscription.h"
 
-#include <vector>
-
 QVCSubscription::~QVCSubscription() {
     if (m_WatcherList != nullptr) {
         QVCSubscriptionList* list = m_WatcherList;
@@ -32,6 +30,51 @@ i16 QVCSubscription::InvokeAfter(u16 value, void* sender) {
     return Invoke(value, sender, [&](QVCObject* target) { target->OnPostNotify(this, sender); });
 }
 
+u16 QVCSubscriptionList::AddTail(QVCSubscription* record) {
+    if (!QVCTypedList::AddTail(record)) return 0;
+    if (record != nullptr && OwnsItems()) {
+        record->m_List = this;
+        record->m_Node = GetTailNode();
+    }
+    return 1;
+}
+
+u16 QVCSubscriptionList::Remove(const QVCSubscription* record) {
+    if (record == nullptr || record->m_List != this) return QVCTypedList::Remove(record);
+    RemoveNode(record->m_Node);
+    return 1;
+}
+
+void QVCSubscriptionList::RemoveAll() {
+    for (QVCListNode* node = GetHeadNode(); node != nullptr; node = node->m_Next)
+        NodeRemoved(node);
+    QVCTypedList::RemoveAll();
+}
+
+bool QVCSubscriptionList::Holds(const QVCSubscription* record) const {
+    if (record == nullptr) return false;
+    if (record->m_List == this) return true;
+    // A record has one owner; only lists that do not own their records are searched.
+    if (record->m_List != nullptr && OwnsItems()) return false;
+    return FindNode(record) != nullptr;
+}
+
+void QVCSubscriptionList::NodeRemoved(const QVCListNode* node) {
+    for (Walk* walk = m_Walks; walk != nullptr; walk = walk->m_Outer) {
+        if (node == nullptr) {
+            walk->m_Next = walk->m_Last = nullptr;
+            continue;
+        }
+        if (node == walk->m_Next) walk->m_Next = node == walk->m_Last ? nullptr : node->m_Next;
+        if (node == walk->m_Last) walk->m_Last = node->m_Prev;
+    }
+    QVCSubscription* record = node != nullptr ? ItemOf(node) : nullptr;
+    if (record != nullptr && record->m_List == this && record->m_Node == node) {
+        record->m_List = nullptr;
+        record->m_Node = nullptr;
+    }
+}
+
 void QVCSubscriptionList::RemoveTarget(const QVCObject* target) {
     QVCListNode* node = GetHeadNode();
     while (node != nullptr) {
@@ -50,36 +93,26 @@ QVCSubscription* QVCSubscriptionList::FindByTarget(const QVCObject* target) {
     return nullptr;
 }
 
-namespace {
-
-// Walks a list whose records may be removed (and deleted) by the calls it makes: the records are taken
-// first, and each is called only while it is still in the list.
+// The records to call are the nodes from the head to the tail as they stand now; a node that leaves the list
+// moves the walk on (NodeRemoved), and nodes added behind the last one are not reached.
 template <class Call>
-void WalkRecords(QVCSubscriptionList& list, Call call) {
-    const i32 count = list.GetCount();
-    if (count == 0) return;
-    QVCSubscription* local[16];
-    std::vector<QVCSubscription*> spill;
-    QVCSubscription** records = local;
-    if (count > 16) {
-        spill.resize(static_cast<std::size_t>(count));
-        records = spill.data();
+void QVCSubscriptionList::WalkRecords(Call call) {
+    if (GetHeadNode() == nullptr) return;
+    Walk walk{GetHeadNode(), GetTailNode(), m_Walks};
+    m_Walks = &walk;
+    while (QVCListNode* node = walk.m_Next) {
+        walk.m_Next = node == walk.m_Last ? nullptr : node->m_Next;
+        call(ItemOf(node));
     }
-    i32 n = 0;
-    for (QVCListNode* node = list.GetHeadNode(); node != nullptr && n < count; node = node->m_Next)
-        records[n++] = QVCSubscriptionList::ItemOf(node);
-    for (i32 i = 0; i < n; ++i)
-        if (i == 0 || list.FindNode(records[i]) != nullptr) call(records[i]);
+    m_Walks = walk.m_Outer;
 }
 
-} // namespace
-
 void QVCSubscriptionList::InvokeAllBefore(u16 value, void* sender) {
-    WalkRecords(*this, [&](QVCSubscription* r) { r->InvokeBefore(value, sender); });
+    WalkRecords([&](QVCSubscription* r) { r->InvokeBefore(value, sender); });
 }
 
 void QVCSubscriptionList::InvokeAllAfter(u16 value, void* sender) {
-    WalkRecords(*this, [&](QVCSubscription* r) { r->InvokeAfter(value, sender); });
+    WalkRecords([&](QVCSubscription* r) { r->InvokeAfter(value, sender); });
 }
 
 QVCSubscription* FindSubscriptionByTarget(QVCSubscriptionList* list, const QVCObject* target) {

@@ -34,22 +34,49 @@ public:
     // A list that refers to this record without owning it (an action's watchers); the record leaves it when
     // it is deleted, so that the list never keeps a record its registry list already deleted.
     QVCSubscriptionList* m_WatcherList = nullptr;
+    // The list that owns this record and its node there, kept by that list.
+    QVCSubscriptionList* m_List = nullptr;
+    QVCListNode* m_Node = nullptr;
 
 private:
     template <class Notify>
     i16 Invoke(u16 value, void* sender, Notify notify);
 };
 
-// The subscriptions of one event or action type, or an action's watchers (which do not own them).
+// The subscriptions of one event or action type, or an action's watchers (which do not own them). A list
+// that owns its records tells each where it stands, so that it is found and taken out at once.
 class QVCSubscriptionList : public QVCTypedList<QVCSubscription> {
 public:
+    QVCSubscriptionList() = default;
+    ~QVCSubscriptionList() override { RemoveAll(); }
+
+    u16 AddTail(QVCSubscription* record);
+    u16 Remove(const QVCSubscription* record);
+    void RemoveAll();
+    // Whether the record is in this list.
+    bool Holds(const QVCSubscription* record) const;
     // Removes every record whose target is the object (deleting it when the list owns its records).
     void RemoveTarget(const QVCObject* target);
     QVCSubscription* FindByTarget(const QVCObject* target);
-    // Calls InvokeBefore / InvokeAfter on each record from the head; a record may unsubscribe itself or
-    // others meanwhile.
+    // Calls InvokeBefore / InvokeAfter on each record that is in the list when the call begins, from the
+    // head, skipping those that leave meanwhile (a record may unsubscribe itself or others).
     void InvokeAllBefore(u16 value, void* sender);
     void InvokeAllAfter(u16 value, void* sender);
+
+protected:
+    void NodeRemoved(const QVCListNode* node) override;
+
+private:
+    // A walk under way: the node to call next and the last node it calls; nested walks form a stack.
+    struct Walk {
+        QVCListNode* m_Next;
+        QVCListNode* m_Last;
+        Walk* m_Outer;
+    };
+    template <class Call>
+    void WalkRecords(Call call);
+
+    Walk* m_Walks = nullptr;
 };
 
 // The first record of the list with that target, or null.

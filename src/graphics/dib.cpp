@@ -226,6 +226,32 @@ plat::RgbQuad Quad(const plat::PaletteEntry& e) {
 
 } // namespace
 
+bool BitmapColourTable(plat::DcHandle dc, plat::PaletteHandle palette, plat::RgbQuad* colours) {
+    u16 count = 0;
+    if (!plat::GetObject(palette, &count)) return false;
+    for (int i = 0; i < 256; ++i)
+        colours[i] = {};
+    plat::PaletteEntry entries[256] = {};
+    plat::GetPaletteEntries(palette, 0, count, entries);
+    if (plat::GetDeviceCaps(dc, plat::BITSPIXEL) != 8) {
+        for (int i = 0; i < count; ++i)
+            colours[i] = Quad(entries[i]);
+        if (count == 256) colours[0] = {0, 0, 0, 0};
+        if (count == 256 || count == 255) colours[255] = {255, 255, 255, 0};
+    } else {
+        const int r = plat::GetDeviceCaps(dc, plat::NUMCOLORS) / 2;
+        plat::PaletteEntry sys[256] = {};
+        plat::GetSystemPaletteEntries(dc, 0, 256, sys);
+        for (int i = 0; i < 256; ++i) {
+            if (i < r || i >= 256 - r)
+                colours[i] = Quad(sys[i]);
+            else if (i < count)
+                colours[i] = Quad(entries[i]);
+        }
+    }
+    return true;
+}
+
 QVCDibHandle CreateWinGBitmap(plat::DcHandle dc, plat::PaletteHandle palette, i16 width, i16 height,
                               void** bits, plat::MemoryHandle* header) {
     if (bits) *bits = nullptr;
@@ -233,9 +259,8 @@ QVCDibHandle CreateWinGBitmap(plat::DcHandle dc, plat::PaletteHandle palette, i1
     if (dc == plat::kNoDc) return {};
     plat::MemoryHandle block = nullptr;
     plat::BitmapInfo* info = NewHeaderBlock(block);
-    u16 count = 0;
     if (info == nullptr) return {};
-    if (!plat::GetObject(palette, &count)) {
+    if (!BitmapColourTable(dc, palette, info->bmiColors)) {
         plat::GlobalUnlock(block);
         plat::GlobalFree(block);
         return {};
@@ -252,25 +277,6 @@ QVCDibHandle CreateWinGBitmap(plat::DcHandle dc, plat::PaletteHandle palette, i1
     h.biWidth = width;
     h.biHeight = rows;
     h.biClrUsed = h.biClrImportant = 256;
-
-    plat::PaletteEntry entries[256] = {};
-    plat::GetPaletteEntries(palette, 0, count, entries);
-    if (plat::GetDeviceCaps(dc, plat::BITSPIXEL) != 8) {
-        for (int i = 0; i < count; ++i)
-            info->bmiColors[i] = Quad(entries[i]);
-        if (count == 256) info->bmiColors[0] = {0, 0, 0, 0};
-        if (count == 256 || count == 255) info->bmiColors[255] = {255, 255, 255, 0};
-    } else {
-        const int r = plat::GetDeviceCaps(dc, plat::NUMCOLORS) / 2;
-        plat::PaletteEntry sys[256] = {};
-        plat::GetSystemPaletteEntries(dc, 0, 256, sys);
-        for (int i = 0; i < 256; ++i) {
-            if (i < r || i >= 256 - r)
-                info->bmiColors[i] = Quad(sys[i]);
-            else if (i < count)
-                info->bmiColors[i] = Quad(entries[i]);
-        }
-    }
     void* pixels = nullptr;
     QVCDibHandle result;
     result.m_Bitmap = UseWinG() ? plat::WinGCreateBitmap(dc, info, &pixels)

@@ -47,6 +47,9 @@ plat::PaletteHandle CreateDIBPalette(const plat::BitmapInfoHeader* header, u32 s
 // The palette of the program's bitmap resource; 0 when it is missing.
 plat::PaletteHandle CreatePaletteFromBitmapResource(u16 id);
 
+// The colour table an 8-bit bitmap made for the palette gets (CreateWinGBitmap): the palette's colours, on an
+// 8-bit display with the system palette's static colours at both ends. False for a bad palette.
+bool BitmapColourTable(plat::DcHandle dc, plat::PaletteHandle palette, plat::RgbQuad* colours);
 // An 8-bit, 256-colour bitmap in the palette's colours (the display's static colours at both ends on an
 // 8-bit display); a negative height asks for top-down rows. header, when given, receives the 1064-byte
 // block of header and colour table, which the caller frees.

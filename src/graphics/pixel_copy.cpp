@@ -1,6 +1,7 @@
 #include "graphics/pixel_copy.h"
 
 #include "graphics/display_host.h"
+#include "platform/gdi/pixel_rows.h"
 
 #include <cstring>
 
@@ -19,30 +20,6 @@ void CopyRows(u8* dest, i32 destStride, const u8* source, i32 sourceStride, u32 
         std::memmove(dest, source, widthBytes);
 }
 
-namespace {
-
-// Sixteen bytes at a time: where the source byte is the key the destination byte stays.
-using Bytes16 = u8 __attribute__((vector_size(16)));
-
-void TransparentRow(u8* dest, const u8* source, u32 n, u8 transparent) {
-    const Bytes16 key = Bytes16{} + transparent;
-    u32 x = 0;
-    for (; x + 16 <= n; x += 16) {
-        Bytes16 s, d;
-        std::memcpy(&s, source + x, 16);
-        std::memcpy(&d, dest + x, 16);
-        const auto keep = reinterpret_cast<Bytes16>(s == key);
-        const Bytes16 out = (d & keep) | (s & ~keep);
-        std::memcpy(dest + x, &out, 16);
-    }
-    for (; x < n; ++x) {
-        const u8 v = source[x];
-        if (v != transparent) dest[x] = v;
-    }
-}
-
-} // namespace
-
 void CopyRowsTransparent(u8* dest, i32 destStride, const u8* source, i32 sourceStride, u32 widthBytes,
                          u32 height, u16 flip, u8 transparent) {
     if (widthBytes == 0 || height == 0) return;
@@ -51,8 +28,7 @@ void CopyRowsTransparent(u8* dest, i32 destStride, const u8* source, i32 sourceS
         dest += static_cast<std::ptrdiff_t>(destStride) * (height - 1);
         step = -step;
     }
-    for (u32 y = 0; y < height; ++y, dest += step, source += sourceStride)
-        TransparentRow(dest, source, widthBytes, transparent);
+    plat::CopyKeyedRows(dest, step, source, sourceStride, widthBytes, height, transparent);
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include "graphics/offscreen_slate.h"
 #include "platform/window/window_manager.h"
 
+#include <algorithm>
+
 QVCWindowSlate::QVCWindowSlate(plat::WindowHandle window, i32 x, i32 y)
     : QVCSlate(plat::GetDC(window)), m_Window(window) {
     plat::Rect client;
@@ -56,8 +58,25 @@ i16 QVCWindowSlate::CopyFromOffscreenSlate(QVCOffscreenSlate* source, const QVCR
                             source->GetDC(), sourceRect->left, sourceRect->top)
                    ? 1
                    : 0;
-    // Transparent: compose in an 8-bit slate over what the window shows, then copy that back.
-    QVCOffscreenSlate work(sourceRect->Width(), sourceRect->Height());
+    // Transparent: the source is keyed straight onto the window's visible part, with what an 8-bit slate in
+    // the current palette would do to the pixels it keeps when it takes them from the window and gives them
+    // back. The empty and unsupported cases fail as that composition does.
+    const i32 w = sourceRect->Width(), h = sourceRect->Height();
+    if (w <= 0 || h <= 0 || destRect->Width() <= 0 || destRect->Height() <= 0) return 0;
+    const QVCDibHandle sb = source->GetBitmap();
+    plat::BitmapInfo info;
+    const void* sbits = GetDIBInfo(sb.m_Bitmap, sb.m_Bits, sb.m_TopDown, &info.bmiHeader);
+    if (sbits == nullptr || info.bmiHeader.biBitCount != 8) return 0;
+    info.bmiHeader.biClrUsed = 256;
+    if (BitmapColourTable(m_DC, GetCurrentPalette(), info.bmiColors) &&
+        plat::KeyedDIBitsToDevice(m_DC, destRect->left, destRect->top, std::min(w, destRect->Width()),
+                                  std::min(h, destRect->Height()), sourceRect->left, sourceRect->top, sbits,
+                                  &info, GetTransparentColourIndex())) {
+        plat::GdiFlush();
+        return 1;
+    }
+    // Where that cannot be done, compose in an 8-bit slate over what the window shows, then copy that back.
+    QVCOffscreenSlate work(w, h);
     const QVCRect t = work.GetDeviceRect();
     if (!work.CopyFromWindowSlate(this, destRect, &t, 0)) return 0;
     if (!work.CopyFromOffscreenSlate(source, sourceRect, &t, 1)) return 0;

@@ -245,6 +245,124 @@ TEST_F(WindowCopyTest, TransparentCopiesOntoAWindowKeepWhatItShows) {
             ASSERT_EQ(Screen(40 + x, 20 + y), x == y ? 91 : 90);
 }
 
+// A transparent copy onto a window leaves the screen exactly as composing it does: the window's pixels
+// copied into an 8-bit slate, the source keyed over them there, the slate copied back.
+TEST_F(WindowCopyTest, TransparentCopiesToAWindowMatchComposingThemInASlate) {
+    struct Case {
+        const char* what;
+        plat::Rect window;
+        plat::Rect cover; // a window above it, or empty
+        QVCRect from, to;
+        bool ownPalette; // the copy's palette shows only some of the screen's colours
+        bool wing;       // false: a bottom-up source
+    };
+    const Case cases[] = {
+        {"visible", {20, 10, 120, 70}, {}, QVCRect(0, 0, 30, 20), QVCRect(5, 6, 35, 26), false, true},
+        {"covered in part",
+         {20, 10, 120, 70},
+         {50, 20, 70, 40},
+         QVCRect(0, 0, 30, 20),
+         QVCRect(25, 5, 55, 25),
+         false,
+         true},
+        {"off the screen's left and top",
+         {-40, -8, 60, 52},
+         {},
+         QVCRect(0, 0, 30, 20),
+         QVCRect(30, 0, 60, 20),
+         false,
+         true},
+        {"off the screen's right and bottom",
+         {600, 440, 700, 500},
+         {0, 0, 620, 450},
+         QVCRect(0, 0, 30, 20),
+         QVCRect(10, 15, 40, 35),
+         false,
+         false},
+        {"source beyond its picture",
+         {20, 10, 120, 70},
+         {},
+         QVCRect(-5, -3, 25, 17),
+         QVCRect(5, 6, 35, 26),
+         false,
+         true},
+        {"destination smaller than the source",
+         {20, 10, 120, 70},
+         {},
+         QVCRect(2, 1, 32, 21),
+         QVCRect(5, 6, 15, 14),
+         false,
+         false},
+        {"source smaller than the destination",
+         {20, 10, 120, 70},
+         {},
+         QVCRect(0, 0, 8, 5),
+         QVCRect(5, 6, 35, 26),
+         false,
+         true},
+        {"a palette that does not show the screen",
+         {20, 10, 120, 70},
+         {30, 30, 40, 90},
+         QVCRect(-2, 0, 30, 20),
+         QVCRect(5, 6, 35, 26),
+         true,
+         true},
+        {"that palette, bottom-up and covered",
+         {20, 10, 120, 70},
+         {0, 0, 40, 30},
+         QVCRect(0, 0, 30, 20),
+         QVCRect(5, 6, 35, 26),
+         true,
+         false},
+    };
+    m_Host.m_Transparent = 200;
+    std::vector<plat::PaletteEntry> few(40);
+    for (std::size_t i = 0; i < few.size(); ++i)
+        few[i] = {static_cast<u8>(i * 6), static_cast<u8>(255 - i * 5), static_cast<u8>(i * 3), 0};
+    const plat::PaletteHandle program = m_Host.m_Palette, own = plat::CreatePalette(few.data(), 40);
+    plat::Screen& screen = m_Desktop.Screen();
+    for (const Case& c : cases) {
+        const plat::WindowHandle target = m_Desktop.MakeWindow(c.window);
+        const plat::WindowHandle cover = c.cover.IsEmpty() ? plat::kNoWindow : m_Desktop.MakeWindow(c.cover);
+        m_Desktop.Pump();
+        m_Host.m_Palette = c.ownPalette ? own : program;
+        m_Host.m_UseWinG = c.wing;
+        // Every screen value somewhere, and a source of the key and other values.
+        for (i32 y = 0; y < screen.Height(); ++y)
+            for (i32 x = 0; x < screen.Width(); ++x)
+                screen.Row(y)[x] = static_cast<u8>(x * 7 + y * 13);
+        const std::vector<u8> before(screen.Pixels(), screen.Pixels() + screen.Width() * screen.Height());
+        QVCOffscreenSlate source(30, 20);
+        const Pixels px(source);
+        for (i32 y = 0; y < 20; ++y)
+            for (i32 x = 0; x < 30; ++x)
+                *px.At(x, y) = (x + y) % 3 == 0 ? 200 : static_cast<u8>(x * 9 + y * 5);
+
+        {
+            QVCWindowSlate window(target, 0, 0);
+            QVCOffscreenSlate work(c.from.Width(), c.from.Height());
+            const QVCRect t = work.GetDeviceRect();
+            ASSERT_EQ(work.CopyFromWindowSlate(&window, &c.to, &t, 0), 1) << c.what;
+            ASSERT_EQ(work.CopyFromOffscreenSlate(&source, &c.from, &t, 1), 1) << c.what;
+            ASSERT_EQ(window.CopyFromOffscreenSlate(&work, &t, &c.to, 0), 1) << c.what;
+        }
+        const std::vector<u8> composed(screen.Pixels(), screen.Pixels() + before.size());
+        ASSERT_NE(composed, before) << c.what;
+        std::copy(before.begin(), before.end(), screen.Pixels());
+        {
+            QVCWindowSlate window(target, 0, 0);
+            EXPECT_EQ(window.CopyFromOffscreenSlate(&source, &c.from, &c.to, 1), 1) << c.what;
+        }
+        const std::vector<u8> keyed(screen.Pixels(), screen.Pixels() + before.size());
+        EXPECT_EQ(keyed, composed) << c.what;
+        if (cover != plat::kNoWindow) plat::DestroyWindow(cover);
+        plat::DestroyWindow(target);
+    }
+    m_Host.m_Palette = program;
+    m_Host.m_UseWinG = true;
+    plat::DeleteObject(own);
+}
+
 TEST_F(WindowCopyTest, GreyingAWindowArea) {
     QVCWindowSlate window(m_Window, 0, 0);
     const QVCRect all = window.GetLogicalRect();

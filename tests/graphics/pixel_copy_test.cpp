@@ -2,6 +2,7 @@
 #include "graphics_fixture.h"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 
 namespace {
@@ -183,6 +184,31 @@ TEST(CopyRowsTest, FlipTurnsTheBlockOver) {
     const u8 result[6] = {9, 1, 9, 1, 9, 2};
     EXPECT_TRUE(std::equal(keep, keep + 6, result));
     CopyRows(dst, 3, src, 2, 0, 3, 0); // nothing for a width of 0
+}
+
+// Rows of every width around the vector steps, each way up: a byte is copied unless it is the key.
+TEST(TransparentRowsTest, RowsOfAnyWidthKeepTheKeyedBytes) {
+    std::mt19937 random(3);
+    for (u32 width : {1u, 15u, 16u, 17u, 31u, 32u, 33u, 47u, 63u, 64u, 65u, 100u, 640u}) {
+        for (u16 flip : {0, 1}) {
+            const u32 height = 5, stride = width + 7; // rows apart by more than their width
+            std::vector<u8> source(stride * height), dest(stride * height), expected;
+            for (u8& b : source)
+                b = random() % 3 == 0 ? 200 : static_cast<u8>(random());
+            for (u8& b : dest)
+                b = static_cast<u8>(random());
+            expected = dest;
+            for (u32 y = 0; y < height; ++y)
+                for (u32 x = 0; x < width; ++x) {
+                    const u8 v = source[y * stride + x];
+                    const u32 row = flip ? height - 1 - y : y;
+                    if (v != 200) expected[row * stride + x] = v;
+                }
+            CopyRowsTransparent(dest.data(), static_cast<i32>(stride), source.data(),
+                                static_cast<i32>(stride), width, height, flip, 200);
+            EXPECT_EQ(dest, expected) << "width " << width << " flip " << flip;
+        }
+    }
 }
 
 } // namespace

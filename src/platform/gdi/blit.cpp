@@ -1,4 +1,5 @@
 #include "platform/gdi/gdi_objects.h"
+#include "platform/gdi/pixel_rows.h"
 #include "platform/gdi/raster.h"
 
 #include <algorithm>
@@ -316,8 +317,11 @@ void PaletteIndexes(DcObj& dc, const Surface& s, u16* out) {
     if (s.systemColours) {
         for (int i = 0; i < 256; ++i)
             out[i] = 0xFFFF;
+        // SystemIndex of each entry, the map brought up to date once.
+        const std::vector<u8>& map = SystemMap(pal);
+        const u8 first = map.empty() ? 0 : map[0];
         for (u32 k = n; k-- > 0;)
-            out[SystemIndex(pal, k)] = static_cast<u16>(k);
+            out[k < map.size() ? map[k] : first] = static_cast<u16>(k);
         PaletteEntry sys[256];
         ActiveScreen().GetPaletteEntries(0, 256, sys);
         for (int i = 0; i < 256; ++i)
@@ -396,6 +400,74 @@ int SetDIBitsToDevice(DcHandle dc, i32 x, i32 y, u32 width, u32 height, i32 srcX
     const Point d = ToDevice(*t.dc, x, y);
     if (!Copy(t, ToSurface(t, {d.x, d.y, d.x + w, d.y + h}), dib, {srcX, DibTop(dib, srcY, h)})) return 0;
     return h;
+}
+
+bool KeyedDIBitsToDevice(DcHandle dc, i32 x, i32 y, i32 width, i32 height, i32 srcX, i32 srcY,
+                         const void* bits, const BitmapInfo* info, u8 key) {
+    Target t;
+    Surface dib;
+    if (!ResolveColourTarget(dc, t) || t.surface->bpp != 8 ||
+        !DibView(*t.dc, info, bits, DIB_RGB_COLORS, dib) || dib.bpp != 8 || dib.bits == t.surface->bits)
+        return false;
+    if (width <= 0 || height <= 0) return true;
+    Converter conv(*t.dc, *t.surface, dib);
+    if (conv.GetMode() == Converter::Mode::None) return false;
+    // What each value of the DIB becomes on the surface, and what a surface pixel becomes when it is read
+    // back into the DIB and drawn again.
+    u8 draw[256], back[256];
+    for (int i = 0; i < 256; ++i)
+        draw[i] = static_cast<u8>(i);
+    conv.Run(draw, draw, 256);
+    u16 read[256];
+    PaletteIndexes(*t.dc, *t.surface, read);
+    bool plain = conv.GetMode() == Converter::Mode::Copy;
+    for (int i = 0; i < 256; ++i) {
+        back[i] = draw[static_cast<u8>(read[i])];
+        plain = plain && back[i] == i;
+    }
+    const auto keep = [&](u8* out, i32 n) {
+        if (plain) return;
+        for (i32 i = 0; i < n; ++i)
+            out[i] = back[out[i]];
+    };
+    const Point d = ToDevice(*t.dc, x, y);
+    const Rect area = ToSurface(t, {d.x, d.y, d.x + width, d.y + height});
+    const auto step = [](const Surface& s) {
+        return s.topDown ? static_cast<std::ptrdiff_t>(s.stride) : -static_cast<std::ptrdiff_t>(s.stride);
+    };
+    for (const Rect& c : *t.clip) {
+        const Rect r = area.Intersect(c);
+        if (r.IsEmpty()) continue;
+        // The columns and rows of the picture that the rectangle meets; the rest of it only keeps its pixels.
+        const i64 sx = i64{srcX} + (r.left - area.left), sy = i64{srcY} + (r.top - area.top);
+        const auto within = [](i64 v, i32 limit) { return static_cast<i32>(std::clamp<i64>(v, 0, limit)); };
+        const i32 before = within(-sx, r.Width());
+        const i32 inside = std::max(within(dib.width - sx, r.Width()) - before, 0);
+        const i32 first = within(-sy, r.Height());
+        const i32 last = inside > 0 ? std::max(within(dib.height - sy, r.Height()), first) : first;
+        if (plain) {
+            if (last > first)
+                CopyKeyedRows(PixelAt(*t.surface, r.left + before, r.top + first), step(*t.surface),
+                              dib.Row(static_cast<i32>(sy + first)) + (sx + before), step(dib),
+                              static_cast<u32>(inside), static_cast<u32>(last - first), key);
+            continue;
+        }
+        for (i32 i = 0; i < r.Height(); ++i) {
+            u8* out = PixelAt(*t.surface, r.left, r.top + i);
+            if (i < first || i >= last) {
+                keep(out, r.Width());
+                continue;
+            }
+            keep(out, before);
+            keep(out + before + inside, r.Width() - before - inside);
+            u8* o = out + before;
+            const u8* in = dib.Row(static_cast<i32>(sy + i)) + (sx + before);
+            for (i32 k = 0; k < inside; ++k)
+                o[k] = in[k] != key ? draw[in[k]] : back[o[k]];
+        }
+    }
+    MarkDrawn(t, area);
+    return true;
 }
 
 int GetDIBits(DcHandle dc, BitmapHandle bitmap, u32 startScan, u32 lines, void* bits, BitmapInfo* info,

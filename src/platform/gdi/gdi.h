@@ -273,6 +273,15 @@ int StretchDIBits(DcHandle dc, i32 x, i32 y, i32 width, i32 height, i32 srcX, i3
                   i32 srcHeight, const void* bits, const BitmapInfo* info, u32 usage, u32 rop);
 int SetDIBitsToDevice(DcHandle dc, i32 x, i32 y, u32 width, u32 height, i32 srcX, i32 srcY, u32 startScan,
                       u32 lines, const void* bits, const BitmapInfo* info, u32 usage);
+// An 8-bit DIB_RGB_COLORS DIB's block of width x height pixels, its top-left pixel (srcX, srcY) counted from
+// the top of the picture, onto an 8-bit context at logical (x, y), within the context's clip: where the DIB's
+// pixel is not the key it is drawn in its colour; where it is the key, or the block reaches past the DIB, the
+// context's pixel is read back as GetDIBits with DIB_PAL_COLORS gives it (the entry of the selected palette
+// that shows it) and drawn again in that entry's colour, which leaves it as it is wherever the palette shows
+// it. This is what copying the area into such a DIB, keying the block over it and copying it back does, in
+// one pass and without the copy. False for another kind of DIB or context.
+bool KeyedDIBitsToDevice(DcHandle dc, i32 x, i32 y, i32 width, i32 height, i32 srcX, i32 srcY,
+                         const void* bits, const BitmapInfo* info, u8 key);
 // Rows of a bitmap as a DIB of the asked bit count (8 or 24) and row order. Without bits only the header
 // is filled (and the colour table when the bit count was given). DIB_PAL_COLORS gives, for each pixel
 // value, the index of the entry of the context's palette that shows it. Answers the rows copied.

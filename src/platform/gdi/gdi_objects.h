@@ -179,6 +179,8 @@ PaletteObj& SelectedPalette(DcObj& dc);
 PaletteEntry EffectiveEntry(const PaletteObj& p, u32 index); // explicit entries read from the system palette
 u32 NearestEntry(const PaletteObj& p, u8 r, u8 g, u8 b);
 u8 SystemIndex(PaletteObj& p, u32 entry);
+// The system palette index of every entry (what SystemIndex answers), brought up to date.
+const std::vector<u8>& SystemMap(PaletteObj& p);
 // The pixel value of a colour on a surface: a palette index for 8 bits, 0x00rrggbb for 24.
 u32 ResolveColour(DcObj& dc, const Surface& s, ColourRef colour);
 // Index of the table entry nearest a colour; preferred wins when it holds the colour exactly.

@@ -178,7 +178,7 @@ u32 NearestEntry(const PaletteObj& p, u8 r, u8 g, u8 b) {
     return bestIndex;
 }
 
-u8 SystemIndex(PaletteObj& p, u32 entry) {
+const std::vector<u8>& SystemMap(PaletteObj& p) {
     SystemState& s = Sys();
     if (!MapCurrent(p, s)) {
         PaletteEntry colours[256];
@@ -187,8 +187,13 @@ u8 SystemIndex(PaletteObj& p, u32 entry) {
         p.realised = false;
         p.mapVersion = s.version;
     }
-    if (entry >= p.map.size()) entry = 0;
-    return p.map.empty() ? 0 : p.map[entry];
+    return p.map;
+}
+
+u8 SystemIndex(PaletteObj& p, u32 entry) {
+    const std::vector<u8>& map = SystemMap(p);
+    if (entry >= map.size()) entry = 0;
+    return map.empty() ? 0 : map[entry];
 }
 
 u8 NearestInTable(const RgbQuad* table, int count, u8 r, u8 g, u8 b, int preferred) {
