@@ -24,7 +24,10 @@ bool MakeVideo(const std::string& hostPath, const VideoSpec& spec, std::string* 
                                ":rate=" + std::to_string(spec.fps);
     std::vector<std::string> args = {QUARN_FFMPEG, "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
                                      source, "-frames:v", std::to_string(spec.frames), "-c:v", spec.codec};
-    if (spec.codec == "msvideo1") args.insert(args.end(), {"-pix_fmt", "rgb555le"});
+    const std::string pixels = !spec.pixelFormat.empty() ? spec.pixelFormat
+                               : spec.codec == "msvideo1" ? "rgb555le"
+                                                          : "";
+    if (!pixels.empty()) args.insert(args.end(), {"-pix_fmt", pixels});
     args.push_back(hostPath);
     std::vector<char*> argv;
     for (std::string& a : args)

@@ -14,6 +14,7 @@ struct VideoSpec {
     int height = 48;
     int frames = 10;
     int fps = 10;
+    std::string pixelFormat; // ffmpeg's name ("pal8", ...); empty: the codec's own choice
 };
 
 // False (with the reason in error) when ffmpeg is missing or fails.
