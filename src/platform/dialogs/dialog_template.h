@@ -13,7 +13,7 @@
 //   DIALOG <cx> <cy>                          the size in dialog units; first
 //   STYLE <flag>...                           CAPTION SYSMENU MODALFRAME CHILD
 //   CAPTION "<text>"
-//   FONT <points> "<face>"                    1 to kMaxDialogPoints points
+//   FONT <points> "<face>"                    1 to 72 points (kMaxDialogPoints)
 //   <kind> <id> <x> <y> <cx> <cy> ["<text>"] [<flag>...]
 // with the kinds PUSHBUTTON DEFPUSHBUTTON CHECKBOX GROUPBOX LTEXT CTEXT RTEXT EDITTEXT LISTBOX and the
 // flags MULTILINE READONLY VSCROLL BORDER HIDDEN DISABLED TABSTOP NOTABSTOP GROUP AUTOHSCROLL NOTIFY.
