@@ -1,16 +1,13 @@
-#include "compound_file_writer.h"
+#include "compound_fuzz.h"
 #include "foundation/doc_file.h"
 #include "foundation/doc_file_path_stream.h"
 #include "foundation/report_hook.h"
-#include "platform/files/drives.h"
 #include "platform/memory/global_memory.h"
+#include "temp_drive.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <stdlib.h>
 #include <string>
 
 // Damaged index files (arbitrary bytes, or a good index with bytes changed) and damaged data files,
@@ -18,34 +15,21 @@
 // every open object must be gone once its streams are.
 namespace {
 
-std::string g_Folder;
+testsupport::TempDrive* g_Drive = nullptr;
 testsupport::MungePair g_Good;
 
 void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(g_Folder + "/" + name, std::ios::binary | std::ios::trunc) << bytes;
+    g_Drive->Write(name, bytes);
 }
 
 void SetUp() {
     SetReportHook([](u16, u32, const char*, int, const QVCString*, int) -> u16 { return 0; });
-    std::string folder = (std::filesystem::temp_directory_path() / "quarn-fuzz-XXXXXX").string();
-    if (::mkdtemp(folder.data()) == nullptr) ::abort();
-    g_Folder = folder;
-    plat::DriveInfo drive;
-    drive.m_Folder = folder;
-    plat::MapDrive('Z', drive);
+    static testsupport::TempDrive drive('Z');
+    g_Drive = &drive;
     Write("OUT.BIN", std::string(700, 'o'));
-    const std::string one(300, '1'), two(9000, '2'), wave(120, 'a');
-    g_Good.m_Data = one + two + wave + "top";
-    testsupport::CompoundFileWriter w;
-    w.AddStorage("PICS", 1, 0, 9300);
-    w.AddStream("PICS/ONE.PNG", testsupport::LinkStub(0, 300, one));
-    w.AddStream("PICS/TWO.PNG", testsupport::LinkStub(300, 9000, two));
-    w.AddStorage("SND", 1, 9300, 200); // beyond the data's end
-    w.AddStream("SND/A.WAV", testsupport::LinkStub(9300, 120, wave));
-    w.AddStream("TOP", testsupport::LinkStub(9420, 3, "top"));
-    w.AddStream("REF", testsupport::RefStub("Z:\\OUT.BIN"));
-    w.SetMiniPadding(5);
-    g_Good.m_Index = w.Build();
+    const compoundfuzz::GoodPair good = compoundfuzz::MakeGoodPair();
+    g_Good.m_Data = good.m_Data;
+    g_Good.m_Index = good.m_Index.Build();
 }
 
 const char* const kPaths[] = {

@@ -1,31 +1,24 @@
 #include "engine/munge_file.h"
 #include "foundation/report_hook.h"
 #include "foundation/text.h"
-#include "platform/files/drives.h"
+#include "temp_drive.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <stdlib.h>
 #include <string>
 
 // Arbitrary bytes as a packed resource file: every member of its directory is opened, read to its end
 // and sought about; a read never gives more than was asked or than the member holds.
 namespace {
 
-std::string g_Path;
+testsupport::TempDrive* g_Drive = nullptr;
 
 void SetUp() {
     SetLanguageFromCountry(1033, "");
     SetReportHook([](u16, u32, const char*, int, const QVCString*, int) -> u16 { return 0; });
-    std::string folder = (std::filesystem::temp_directory_path() / "quarn-fuzz-XXXXXX").string();
-    if (::mkdtemp(folder.data()) == nullptr) ::abort();
-    plat::DriveInfo drive;
-    drive.m_Folder = folder;
-    plat::MapDrive('Y', drive);
-    g_Path = folder + "/QUARN.MNG";
+    static testsupport::TempDrive drive('Y');
+    g_Drive = &drive;
 }
 
 } // namespace
@@ -33,8 +26,7 @@ void SetUp() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool once = (SetUp(), true);
     (void)once;
-    std::ofstream(g_Path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    g_Drive->Write("QUARN.MNG", std::string(reinterpret_cast<const char*>(data), size));
     QVCMungeFile file("Y:\\QUARN.MNG");
     const QVCMungeDirectory& directory = file.GetDirectory();
     static std::uint8_t buffer[1024];

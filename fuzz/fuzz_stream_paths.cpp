@@ -6,13 +6,11 @@
 #include "platform/files/drives.h"
 #include "platform/files/files.h"
 #include "platform/resources/pack_writer.h"
+#include "temp_drive.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -20,24 +18,15 @@
 // files of a scratch drive D: (opened for reading only), resources of an extra module, memory blocks.
 namespace {
 
-void Write(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 void SetUp() {
     SetLanguageFromCountry(1033, "");
     SetReportHook([](u16, u32, const char*, int, const QVCString*, int) -> u16 { return 0; });
-    std::string folder = (std::filesystem::temp_directory_path() / "quarn-fuzz-XXXXXX").string();
-    if (::mkdtemp(folder.data()) == nullptr) ::abort();
-    Write(folder + "/Data/File.bin", std::string(5000, 'f'));
-    Write(folder + "/Data/Sub/x.Png", "\x89PNG\r\n\x1A\n");
-    Write(folder + "/Caf\u00E9.txt", "coffee");
-    plat::DriveInfo drive;
-    drive.m_Folder = folder;
-    plat::MapDrive('D', drive);
+    static testsupport::TempDrive drive('D');
+    drive.Write("Data/File.bin", std::string(5000, 'f'));
+    drive.Write("Data/Sub/x.Png", "\x89PNG\r\n\x1A\n");
+    drive.Write("Caf\u00E9.txt", "coffee");
     plat::DriveInfo cd;
-    cd.m_Folder = folder;
+    cd.m_Folder = drive.Folder();
     cd.m_Type = plat::DRIVE_CDROM;
     cd.m_Ready = false;
     plat::MapDrive('E', cd);

@@ -15,9 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QVCAcmConverter converter;
         if (converter.Begin(&decoder) != 0) continue;
         const u32 blocks = static_cast<u32>(decoder.GetInfo(271, nullptr));
-        for (u32 n = 1; n <= blocks + 1 && n <= 64; ++n) {
-            QVCGlobalBlock source(kItemSoundBlock, static_cast<u32>(decoder.GetItemInfo(0, 261, nullptr)));
-            QVCGlobalBlock target(kItemSoundBlock, decoder.GetBlockSize(0));
+        // Blocks of more than 1 MB (over 5 s of 48 kHz 16-bit stereo) are passed over: runs stay quick.
+        const u32 sourceSize = static_cast<u32>(decoder.GetItemInfo(0, 261, nullptr));
+        const u32 targetSize = decoder.GetBlockSize(0);
+        const bool small = sourceSize <= (1u << 20) && targetSize <= (1u << 20);
+        for (u32 n = 1; small && n <= blocks + 1 && n <= 64; ++n) {
+            QVCGlobalBlock source(kItemSoundBlock, sourceSize);
+            QVCGlobalBlock target(kItemSoundBlock, targetSize);
             if (source.GetError() != 0 || target.GetError() != 0) break;
             if (decoder.ReadItemAt(n, &source) != 0) break;
             converter.Convert(QVCMediaTag("PCM"), &decoder, &source, &target);

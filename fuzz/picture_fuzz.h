@@ -1,11 +1,13 @@
 #pragma once
 
 #include "foundation/error_report.h"
+#include "foundation/rect.h"
 #include "foundation/report_hook.h"
 #include "graphics/display_host.h"
 #include "media/decoder.h"
 #include "media/store_item.h"
 #include "memory_stream.h"
+#include "platform/gdi/gdi.h"
 #include "program_palette_host.h"
 
 #include <vector>
@@ -37,10 +39,16 @@ inline void Start() {
 // Opens the decoder, asks every picture value, and converts the item when the converter takes it.
 inline void Decode(QVCDecoder& decoder, QVCConverter& converter, const QVCMediaTag& from) {
     if (decoder.Open() != 0) return;
-    for (u16 id = 258; id <= 273; ++id) {
-        u8 out[64] = {};
-        const std::uintptr_t v = decoder.GetInfo(id, id == 258 || id == 262 || id == 269 ? out : nullptr);
-        if (id == 263 && v != 0) plat::DeleteObject(static_cast<plat::PaletteHandle>(v));
+    QVCMediaTag tag;
+    QVCRect bounds;
+    plat::BitmapInfoHeader header;
+    for (u16 id = kInfoTag; id <= kInfoInterlace; ++id) {
+        void* out = id == kInfoTag      ? static_cast<void*>(&tag)
+                    : id == kInfoBounds ? static_cast<void*>(&bounds)
+                    : id == kInfoHeader ? static_cast<void*>(&header)
+                                        : nullptr;
+        const std::uintptr_t v = decoder.GetInfo(id, out);
+        if (id == kInfoPalette && v != 0) plat::DeleteObject(static_cast<plat::PaletteHandle>(v));
     }
     if (!converter.CanConvert(from, QVCMediaTag("BMP"), &decoder) || converter.Begin(&decoder) != 0) return;
     if (decoder.SeekBlock(0) != 0) return;

@@ -211,6 +211,68 @@ TEST_F(FontTest, TextDrawsOnTheBaselineInTheTextColour) {
     EXPECT_EQ(cell.left, (100 - 10) / 2);
 }
 
+// What a logical font is realised as: its metrics, the advance of "W" and the size of W's mask.
+struct Realised {
+    plat::TextMetric m_Metrics;
+    plat::Size m_Extent;
+    u32 m_MaskSize = 0;
+};
+Realised Realise(const plat::LogFont& logical) {
+    QVCOffscreenSlate slate(8, 8);
+    const plat::FontHandle font = plat::CreateFontIndirect(&logical);
+    plat::SelectObject(slate.GetDC(), font);
+    Realised r;
+    plat::GetTextMetrics(slate.GetDC(), &r.m_Metrics);
+    plat::GetTextExtentPoint32(slate.GetDC(), "W", 1, &r.m_Extent);
+    plat::GlyphMetrics gm;
+    r.m_MaskSize = plat::GetGlyphOutline(slate.GetDC(), 'W', plat::GGO_BITMAP, &gm, 0, nullptr, nullptr);
+    plat::SelectObject(slate.GetDC(), plat::GetStockSystemFont());
+    plat::DeleteObject(font);
+    return r;
+}
+plat::LogFont Logical(i32 height, i32 width) {
+    plat::LogFont f;
+    f.lfHeight = height;
+    f.lfWidth = width;
+    std::strcpy(f.lfFaceName, "Arial");
+    return f;
+}
+
+class FontLimitTest : public GraphicsTest {};
+
+// A font that asks for more than the largest em or cell width is realised at the largest, on the
+// fixed-metric face and on a host face alike.
+TEST_F(FontLimitTest, HugeFontsAreRealisedAtTheLargestSize) {
+    const i32 most = plat::kMaxFontEm;
+    const struct {
+        i32 height, width;           // asked for
+        i32 limitHeight, limitWidth; // realised as
+    } cases[] = {
+        {-100000, 0, -most, 0},
+        {-2147483647 - 1, 0, -most, 0},
+        {4352 * 96 / 72, 0, -most, 0}, // a cell height: its em passes the largest
+        {-20, 1000000, -20, most},
+        {-100000, 100000, -most, most},
+    };
+    for (bool fixed : {true, false}) {
+        plat::SetFixedMetricFonts(fixed);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << fixed << " " << c.height << " x " << c.width);
+            const Realised huge = Realise(Logical(c.height, c.width));
+            const Realised limit = Realise(Logical(c.limitHeight, c.limitWidth));
+            EXPECT_EQ(huge.m_Metrics.tmHeight, limit.m_Metrics.tmHeight);
+            EXPECT_EQ(huge.m_Metrics.tmAveCharWidth, limit.m_Metrics.tmAveCharWidth);
+            EXPECT_EQ(huge.m_Extent.cx, limit.m_Extent.cx);
+            EXPECT_EQ(huge.m_MaskSize, limit.m_MaskSize);
+            if (c.limitHeight == -most) {
+                EXPECT_EQ(huge.m_Metrics.tmHeight - huge.m_Metrics.tmInternalLeading, most);
+            }
+            EXPECT_LE(huge.m_Extent.cx, 2 * most);
+        }
+    }
+    plat::SetFixedMetricFonts(false);
+}
+
 int g_Released = 0;
 void Release(void* cache) {
     ++g_Released;

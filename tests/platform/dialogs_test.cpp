@@ -72,6 +72,8 @@ TEST(DialogTemplateTest, BadTextsNameTheirLine) {
         {"DIALOG 10 10\nPUSHBUTTON 1 0 0 1\n", "line 2: expected PUSHBUTTON <id> <x> <y> <cx> <cy>"},
         {"DIALOG 10 10\nCAPTION \"open\n", "line 2: a text has no closing quote"},
         {"DIALOG 10 10\nLTEXT 1 0 0 1 1 WIGGLY\n", "line 2: unknown control flag WIGGLY"},
+        {"DIALOG 10 10\nFONT 73 \"Arial\"\n", "line 2: a font of more than 72 points"},
+        {"DIALOG 10 10\nFONT 4352 \"Arial\"\n", "line 2: a font of more than 72 points"},
         {"# nothing\n", "no DIALOG line"},
     };
     for (const auto& c : cases) {
@@ -177,6 +179,30 @@ TEST_F(DialogsTest, DialogUnitsFollowTheFont) {
     EXPECT_EQ(button.left - origin.x, 60 * base.cx / 4);
     EXPECT_EQ(button.Width(), 110 * base.cx / 4 - 60 * base.cx / 4);
     DestroyWindow(w);
+}
+
+// A description's font stops at the largest size: a binary description that asks for more is read at
+// it, and a dialog made from a description in code is measured with it.
+TEST_F(DialogsTest, FontSizesStopAtTheLargest) {
+    DialogTemplate t = Compile("DIALOG 100 40\nFONT 72 \"MS Sans Serif\"\nLTEXT 1 0 0 90 30 \"Wide text\"\n");
+    ASSERT_EQ(t.pointSize, kMaxDialogPoints);
+    t.style |= WS_VISIBLE;
+    const WindowHandle largest = CreateDialogIndirectParam(t, kNoWindow, SampleProc, 0);
+    ASSERT_NE(largest, kNoWindow);
+    const Size base = GetDialogBaseUnits(largest);
+    DestroyWindow(largest);
+    for (u16 points : {u16{kMaxDialogPoints + 1}, u16{4352}, u16{65535}}) {
+        SCOPED_TRACE(points);
+        t.pointSize = points;
+        const std::vector<u8> bytes = WriteDialogTemplate(t);
+        DialogTemplate back;
+        ASSERT_TRUE(ParseDialogTemplate(bytes.data(), static_cast<u32>(bytes.size()), &back));
+        EXPECT_EQ(back.pointSize, kMaxDialogPoints);
+        const WindowHandle w = CreateDialogIndirectParam(t, kNoWindow, SampleProc, 0);
+        ASSERT_NE(w, kNoWindow);
+        EXPECT_EQ(GetDialogBaseUnits(w), base);
+        DestroyWindow(w);
+    }
 }
 
 TEST_F(DialogsTest, MessageBoxesOfferTheStandardButtons) {

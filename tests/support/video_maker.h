@@ -11,7 +11,7 @@ struct VideoSpec {
     std::string codec = "cinepak";
     std::string source = "testsrc";
     std::string filters;     // a filter chain after the source, or empty
-    std::string pixelFormat; // the encoder's default when empty
+    std::string pixelFormat; // ffmpeg's name ("pal8", ...); the encoder's default when empty
     int width = 64;
     int height = 48;
     int frames = 10;

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs/dialog_codes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -203,6 +204,8 @@ bool CompileDialogText(const std::string& text, DialogTemplate* out, std::string
             i16 points = 0;
             if (t.size() != 3 || !Number(t[1], &points) || points <= 0 || !t[2].quoted)
                 return fail("expected FONT <points> \"<face>\"");
+            if (points > kMaxDialogPoints)
+                return fail("a font of more than " + std::to_string(kMaxDialogPoints) + " points");
             d.pointSize = static_cast<u16>(points);
             d.faceName = t[2].text;
         } else {
@@ -274,6 +277,7 @@ bool ParseDialogTemplate(const void* data, u32 size, DialogTemplate* out) {
         !r.I16(&d.cy) || !r.U16(&d.pointSize) || !r.String(&d.faceName) || !r.String(&d.caption) ||
         !r.U16(&count) || count > kMaxDialogItems)
         return false;
+    d.pointSize = std::min(d.pointSize, kMaxDialogPoints);
     d.items.resize(count);
     for (DialogItemTemplate& it : d.items)
         if (!r.U32(&it.style) || !r.U32(&it.exStyle) || !r.I16(&it.x) || !r.I16(&it.y) || !r.I16(&it.cx) ||

@@ -13,7 +13,7 @@
 //   DIALOG <cx> <cy>                          the size in dialog units; first
 //   STYLE <flag>...                           CAPTION SYSMENU MODALFRAME CHILD
 //   CAPTION "<text>"
-//   FONT <points> "<face>"
+//   FONT <points> "<face>"                    1 to 72 points (kMaxDialogPoints)
 //   <kind> <id> <x> <y> <cx> <cy> ["<text>"] [<flag>...]
 // with the kinds PUSHBUTTON DEFPUSHBUTTON CHECKBOX GROUPBOX LTEXT CTEXT RTEXT EDITTEXT LISTBOX and the
 // flags MULTILINE READONLY VSCROLL BORDER HIDDEN DISABLED TABSTOP NOTABSTOP GROUP AUTOHSCROLL NOTIFY.
@@ -45,6 +45,9 @@ struct DialogTemplate {
 };
 
 inline constexpr u32 kMaxDialogItems = 255;
+// The largest font a description may name, in points: the text refuses more, and a binary description
+// that asks for more gets this size.
+inline constexpr u16 kMaxDialogPoints = 72;
 
 // False, with the line and the reason in *error, on a bad text.
 bool CompileDialogText(const std::string& text, DialogTemplate* out, std::string* error);

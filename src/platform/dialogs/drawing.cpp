@@ -128,6 +128,7 @@ std::vector<std::string> WrapText(DcHandle dc, const std::string& text, i32 widt
 }
 
 FontHandle DialogFont(const std::string& face, u16 points) {
+    points = std::min(points, kMaxDialogPoints);
     static auto* fonts = new std::map<std::pair<std::string, u16>, FontHandle>;
     const auto key = std::make_pair(face, points);
     const auto it = fonts->find(key);

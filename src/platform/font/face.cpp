@@ -19,13 +19,17 @@ namespace {
 
 bool g_FixedMetrics = false;
 
+// A size in pixels, rounded, from 1 to the largest a font is realised with.
+i32 Limited(double pixels) {
+    return pixels < 1 ? 1 : (pixels > kMaxFontEm ? kMaxFontEm : static_cast<i32>(std::lround(pixels)));
+}
+
 // The em height in pixels a logical font asks for: its negative height, or its positive cell height in
 // the face's proportion of em to cell.
 i32 EmOf(const LogFont& f, double cellPerEm) {
-    if (f.lfHeight < 0) return f.lfHeight < -32767 ? 32767 : -f.lfHeight;
+    if (f.lfHeight < 0) return f.lfHeight < -kMaxFontEm ? kMaxFontEm : -f.lfHeight;
     if (f.lfHeight == 0) return 16;
-    const i32 em = static_cast<i32>(std::lround(f.lfHeight / cellPerEm));
-    return em < 1 ? 1 : (em > 32767 ? 32767 : em);
+    return Limited(f.lfHeight / cellPerEm);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -34,7 +38,7 @@ i32 EmOf(const LogFont& f, double cellPerEm) {
 class FixedFace final : public Face {
 public:
     explicit FixedFace(const LogFont& f) : m_Em(EmOf(f, 9.0 / 8.0)) {
-        m_Advance = f.lfWidth > 0 ? (f.lfWidth > 32767 ? 32767 : f.lfWidth) : (m_Em + 1) / 2;
+        m_Advance = f.lfWidth > 0 ? Limited(f.lfWidth) : (m_Em + 1) / 2;
         m_Ascent = m_Em - m_Em / 5;
         m_Descent = m_Em / 5;
         m_Weight = f.lfWeight > 0 ? f.lfWeight : FW_NORMAL;
@@ -212,8 +216,7 @@ public:
         i32 xEm = em;
         if (m_Logical.lfWidth > 0 && average > 0) {
             const double normal = static_cast<double>(average) * em / upem;
-            xEm = static_cast<i32>(std::lround(em * (m_Logical.lfWidth / normal)));
-            xEm = xEm < 1 ? 1 : (xEm > 32767 ? 32767 : xEm);
+            xEm = Limited(em * (m_Logical.lfWidth / normal));
         }
         if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(xEm), static_cast<FT_UInt>(em)) != 0) return false;
 

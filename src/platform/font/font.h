@@ -95,6 +95,10 @@ inline constexpr u32 TA_TOP = 0;
 inline constexpr u32 TA_BOTTOM = 8;
 inline constexpr u32 TA_BASELINE = 24;
 
+// The largest em, and the widest character cell, a font is realised with, in pixels: a logical font that
+// asks for more is drawn and measured at this size.
+inline constexpr i32 kMaxFontEm = 1024;
+
 FontHandle CreateFontIndirect(const LogFont* font);
 bool DeleteObject(FontHandle font); // fails while the font is selected into a context
 // Answers the previous font (the system font of a new context), or kNoFont on failure.

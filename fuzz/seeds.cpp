@@ -1,0 +1,661 @@
+#include "seeds.h"
+
+#include "ani_writer.h"
+#include "avi_writer.h"
+#include "compound_fuzz.h"
+#include "packed_file_writer.h"
+#include "picture_writer.h"
+#include "platform/dialogs/dialog_template.h"
+#include "platform/resources/pack_writer.h"
+#include "record_writer.h"
+#include "riff_writer.h"
+#include "sample_title.h"
+#include "script_writer.h"
+#include "shell/dbf_table.h"
+#include "temp_drive.h"
+#include "title_file_writer.h"
+#include "title_part_writer.h"
+#include "video_maker.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fuzzseeds {
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::RecordWriter;
+
+std::string Text(const std::vector<std::uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Little-endian numbers in a text of bytes, as the targets that take operations read them.
+std::string Word(std::uint32_t v) {
+    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+            static_cast<char>(v >> 24)};
+}
+
+// A picture of stripes and a diagonal, in values below count.
+std::uint8_t Pattern(int x, int y, int count) {
+    return static_cast<std::uint8_t>((x == y ? count - 1 : (x / 2 + y) % count) % count);
+}
+
+// Collects a target's seeds.
+class Seeds {
+public:
+    explicit Seeds(std::vector<Seed>* out) : m_Out(out) {}
+    void Add(std::string name, std::string bytes) { m_Out->push_back({std::move(name), std::move(bytes)}); }
+    void Add(std::string name, const std::vector<std::uint8_t>& bytes) { Add(std::move(name), Text(bytes)); }
+
+private:
+    std::vector<Seed>* m_Out;
+};
+
+using Maker = std::function<bool(Seeds&, std::string*)>;
+
+// ---------------------------------------------------------------------------------------------------------
+// Persistence records
+
+// Each reader of the persistence stream once, the operation byte before its record; the stream's length
+// switches class headers on when odd.
+bool StreamSeeds(Seeds& seeds, std::string*) {
+    for (bool headers : {false, true}) {
+        RecordWriter w(headers);
+        w.U8(0).U16(0x1234).U8(1).I16(-5).U8(2).U32(70000).U8(3).F64(2.5);
+        w.U8(4).String("Front page").U8(5).Point(3, -4).U8(6).Rect(1, 2, 30, 40).U8(7).Colour(255, 128, 0);
+        w.U8(8).ClassHeader("QVCBitmap");
+        w.U8(9).I16(3).I16(1).I16(-2).I16(3);
+        w.U8(10).I16(2).F64(0.5).F64(-1e10);
+        w.U8(11).I16(1).Rect(0, 0, 640, 480);
+        w.U8(12).U32(2).String("a").String("bc");
+        w.U8(13).U32(2).I16(5).I16(-6);
+        w.U8(14).Bytes("fourteen bytes");
+        w.U8(15).U32(1);
+        if (w.Size() % 2 != (headers ? 1u : 0u)) w.U8(16);
+        seeds.Add(headers ? "records-with-headers" : "records", w.Data());
+    }
+    return true;
+}
+
+// Paths of the scratch drive D: (E: is the same folder as a CD that is not ready), resource paths, a
+// resource pack of its own, and a memory block; each followed by operations on the stream.
+bool StreamPathSeeds(Seeds& seeds, std::string*) {
+    const std::string reads = std::string("\x00\x32", 2) + "\x01" + Word(100) + "\x00" + "\x02\x03\x04\x01" +
+                              "\x07" + Word(4000) + "\x0A" + "\x08\x03\x04" + "\x09" + "\x01" + Word(0) +
+                              "\x02" + "\x00\xFF";
+    const struct {
+        const char* name;
+        const char* path;
+    } paths[] = {
+        {"file", "D:\\Data\\File.bin"}, {"case", "d:\\data\\sub\\X.PNG"},
+        {"cp1252", "D:\\Caf\xE9.txt"},  {"not-ready", "E:\\Data\\File.bin"},
+        {"find", "D:\\Data\\*.*"},      {"resource", "@CLICK1.WAV"},
+        {"bitmap", "@LOGO.DIB"},        {"rcdata", "@PIC.PNG"},
+    };
+    for (const auto& p : paths)
+        seeds.Add(std::string("path-") + p.name,
+                  std::string(1, '\0') + p.path + std::string(1, '\0') + reads);
+
+    plat::ResourcePackWriter pack;
+    pack.Add("WAVE", "TICK", std::string("RIFF\x04\0\0\0WAVE", 12));
+    pack.AddString(7, "Seven");
+    const std::vector<plat::u8> packed = pack.Build();
+    seeds.Add("pack", "\x01"
+                      "TICK.WAV" +
+                          std::string(1, '\0') + Text(packed));
+
+    const std::string writes = std::string("\x05\x20", 2) + "\x01" + Word(0) + "\x00" + "\x00\x10" + "\x06" +
+                               Word(3000) + "\x03" + "\x05\xFF" + "\x07" + Word(10) + "\x04";
+    seeds.Add("memory", "\x02" + Word(5000) + writes);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Title data and object records
+
+testsupport::TitleFileDescription SmallTitle(bool headers) {
+    testsupport::TitleFileDescription t;
+    t.m_ClassHeaders = headers;
+    t.m_NameTables[0] = {{"bitmap", 4}, {"button", 1}};
+    t.m_NameTables[1] = {{"changepage", 2}};
+    t.m_NameTables[2] = {{"base_page", 0}};
+    t.m_NameTables[3] = {{"display", 3}};
+    t.m_NameTables[4] = {{"on_click", 6}, {"on_open", 2}};
+    t.m_NameTables[5] = {{"waveres", 0}};
+    t.m_NameTables[6] = {{"opening", 1}};
+    t.m_Strings = {"Front page", "", std::string("with\0nul", 8), "last"};
+    testsupport::ProductRecord product;
+    product.m_StartPages = {0};
+    t.m_ProductSection = testsupport::WriteProductRecord(product, headers);
+    testsupport::PageRecord page;
+    page.m_Name = "FRONT";
+    t.m_Objects = {testsupport::WritePageRecord(page, headers), std::nullopt,
+                   std::vector<std::uint8_t>{9, 8}};
+    return t;
+}
+
+bool TitleSeeds(Seeds& seeds, std::string* error) {
+    seeds.Add("empty", testsupport::WriteTitleFile({}));
+    seeds.Add("small", testsupport::WriteTitleFile(SmallTitle(false)));
+    seeds.Add("small-with-headers", testsupport::WriteTitleFile(SmallTitle(true)));
+    testsupport::TempDrive drive('S');
+    if (!sampletitle::WriteSampleTitle(drive.HostPath("program"), drive.HostPath("cd"), error)) return false;
+    seeds.Add("sample", drive.Read("program/quarn.png"));
+    return true;
+}
+
+// A display object's record with the class's own record after it.
+std::vector<std::uint8_t> ObjectRecord(bool headers, std::uint32_t style,
+                                       const std::function<void(RecordWriter&)>& own) {
+    testsupport::DisplayObjectRecord base;
+    base.m_Id = 3;
+    base.m_Style = style;
+    base.m_Cursor = 1;
+    base.m_Left = 10, base.m_Top = 20, base.m_Right = 50, base.m_Bottom = 60;
+    base.m_Mask.m_Runs = {0x00030002u};
+    base.m_Handlers = {{6, {}}};
+    RecordWriter w(headers);
+    testsupport::WriteDisplayObject(w, base);
+    own(w);
+    std::vector<std::uint8_t> record = {static_cast<std::uint8_t>(headers ? 1 : 0)};
+    record.insert(record.end(), w.Data().begin(), w.Data().end());
+    return record;
+}
+
+bool ObjectRecordSeeds(Seeds& seeds, std::string*) {
+    for (bool headers : {false, true}) {
+        const std::string suffix = headers ? "-with-headers" : "";
+        seeds.Add(
+            "button" + suffix, ObjectRecord(headers, 0, [](RecordWriter& w) {
+                w.ClassHeader("QVCButton").String("UP").String("DOWN").String("OFF").U16(1).U16(0).U16(1);
+            }));
+        for (std::int16_t mode : {0, 1, 2})
+            seeds.Add("hotspot-" + std::to_string(mode) + suffix,
+                      ObjectRecord(headers, mode == 2 ? 0x800 : 0, [mode](RecordWriter& w) {
+                          w.ClassHeader("QVCHotspot").I16(mode).I16(7);
+                      }));
+        // Loaded on demand (style 0x10): the animation is not opened with the record.
+        seeds.Add("anim-hotspot" + suffix, ObjectRecord(headers, 0x10, [](RecordWriter& w) {
+                      w.ClassHeader("QVCAnimHotspot").String("ANIM\\FLY").I16(0).U32(5).U32(6).I16(1);
+                      w.U16(1).U16(0).I16(0);
+                  }));
+        seeds.Add("scrolling" + suffix, ObjectRecord(headers, 0x100, [](RecordWriter& w) {
+                      w.ClassHeader("QVCScrollingThing").U16(1).I16(4).I32(0).I32(100).I32(50);
+                  }));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Pictures
+
+bool PixelLoopSeeds(Seeds& seeds, std::string*) {
+    // Four bytes choose the row width less one (10 bits) and the output's size less one (14 bits).
+    auto head = [](int width, int output) {
+        return std::string{static_cast<char>((width - 1) & 0xFF), static_cast<char>((width - 1) >> 8),
+                           static_cast<char>((output - 1) & 0xFF), static_cast<char>((output - 1) >> 8)};
+    };
+    std::vector<std::uint8_t> pixels(16 * 6);
+    for (int i = 0; i < 16 * 6; ++i)
+        pixels[i] = Pattern(i % 16, i / 16, 5);
+    seeds.Add("runs", head(16, 16 * 6) + Text(testsupport::RleEncode(pixels)));
+    seeds.Add("rows", head(14, 16 * 6) + Text(testsupport::RlePicture(
+                                             14, 6, [](int x, int y) { return Pattern(x, y, 3); })));
+    // BI_RLE8 of a 12 x 4 picture: runs, an absolute run, a move, ends of line and the end of the picture.
+    const std::uint8_t rle8[] = {4, 1, 0, 3, 7, 8, 9, 0, 5, 2, 0, 0, 12,
+                                 3, 0, 0, 0, 2, 2, 1, 6, 4, 0, 0, 0, 1};
+    seeds.Add("rle8", head(12, 48) + std::string(reinterpret_cast<const char*>(rle8), sizeof rle8));
+    return true;
+}
+
+std::vector<testsupport::Rgb> Colours(int count) {
+    std::vector<testsupport::Rgb> colours;
+    for (int i = 0; i < count; ++i)
+        colours.push_back({static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(255 - i * 11),
+                           static_cast<std::uint8_t>(i * 73)});
+    return colours;
+}
+
+// Rows of a picture of bits-deep pixels, bottom-up, each padded to 4 bytes.
+Bytes PackRows(int width, int height, int bits) {
+    const int stride = (width * bits + 31) / 32 * 4;
+    Bytes rows(static_cast<std::size_t>(stride) * height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int bit = x * bits;
+            const std::uint8_t v = Pattern(x, height - 1 - y, bits >= 8 ? 251 : 1 << bits);
+            for (int b = 0; b < (bits < 8 ? 1 : bits / 8); ++b) {
+                std::uint8_t& at = rows[static_cast<std::size_t>(y) * stride + bit / 8 + b];
+                at |= bits < 8 ? static_cast<std::uint8_t>(v << (8 - bits - bit % 8))
+                               : static_cast<std::uint8_t>(v + b * 40);
+            }
+        }
+    return rows;
+}
+
+bool BmpSeeds(Seeds& seeds, std::string*) {
+    const int width = 13, height = 7;
+    for (int bits : {1, 4, 8, 24}) {
+        testsupport::BmpSpec spec;
+        spec.width = width;
+        spec.height = height;
+        spec.bitCount = static_cast<std::uint16_t>(bits);
+        if (bits <= 8) spec.colours = Colours(1 << bits);
+        spec.pixels = PackRows(width, height, bits);
+        seeds.Add("bits" + std::to_string(bits), testsupport::WriteBmp(spec));
+    }
+    testsupport::BmpSpec topDown;
+    topDown.width = width;
+    topDown.height = -height;
+    topDown.colours = Colours(20);
+    topDown.colourUsed = 20;
+    topDown.pixels =
+        testsupport::PackRows8(width, height, true, [](int x, int y) { return Pattern(x, y, 20); });
+    seeds.Add("top-down-20-colours", testsupport::WriteBmp(topDown));
+    topDown.pixelOffset = 14 + 40 + 20 * 4 + 6; // a gap before the pixels
+    topDown.pixels.insert(topDown.pixels.begin(), 6, 0xEE);
+    seeds.Add("gap", testsupport::WriteBmp(topDown));
+
+    testsupport::BmpSpec rle8;
+    rle8.width = 12;
+    rle8.height = 4;
+    rle8.compression = 1;
+    rle8.colours = Colours(16);
+    rle8.pixels = {4, 1, 0, 3, 7, 8, 9, 0, 5, 2, 0, 0, 12, 3, 0, 0, 0, 2, 2, 1, 6, 4, 0, 0, 0, 1};
+    seeds.Add("rle8", testsupport::WriteBmp(rle8));
+    testsupport::BmpSpec rle4 = rle8;
+    rle4.bitCount = 4;
+    rle4.compression = 2;
+    rle4.pixels = {4, 0x12, 0, 4, 0x34, 0x56, 5, 0x77, 0, 0, 12, 0x89, 0, 0, 0, 2, 1, 1, 3, 0xAB, 0, 1};
+    seeds.Add("rle4", testsupport::WriteBmp(rle4));
+    return true;
+}
+
+testsupport::PngSpec Png(std::uint32_t width, std::uint32_t height, int colourType, int depth,
+                         bool interlace) {
+    testsupport::PngSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.colourType = colourType;
+    spec.bitDepth = depth;
+    spec.interlace = interlace;
+    const int channels = testsupport::Channels(colourType);
+    const int most = (1 << depth) - 1;
+    if (colourType == 3) spec.palette = Colours(1 << depth);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c)
+                spec.samples.push_back(static_cast<std::uint16_t>(
+                    (x * 97 + y * 31 + static_cast<std::uint32_t>(c) * 53) % (most + 1)));
+    return spec;
+}
+
+bool PngSeeds(Seeds& seeds, std::string*) {
+    const struct {
+        int colourType;
+        std::vector<int> depths;
+    } kinds[] = {{0, {1, 2, 4, 8, 16}}, {2, {8, 16}}, {3, {1, 2, 4, 8}}, {4, {8, 16}}, {6, {8, 16}}};
+    for (const auto& k : kinds)
+        for (int depth : k.depths)
+            for (bool interlace : {false, true}) {
+                if (interlace && depth != 8) continue;
+                seeds.Add("type" + std::to_string(k.colourType) + "-" + std::to_string(depth) +
+                              (interlace ? "-interlaced" : ""),
+                          testsupport::WritePng(Png(9, 5, k.colourType, depth, interlace)));
+            }
+    seeds.Add("one-row-interlaced", testsupport::WritePng(Png(37, 1, 2, 8, true)));
+    testsupport::PngSpec rgb = Png(6, 4, 2, 8, false);
+    rgb.palette = Colours(16); // a suggested palette beside true colour
+    seeds.Add("rgb-with-palette", testsupport::WritePng(rgb));
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Sound and animations
+
+testsupport::WaveFormat Pcm(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits) {
+    testsupport::WaveFormat f;
+    f.channels = channels;
+    f.rate = rate;
+    f.bits = bits;
+    f.align = static_cast<std::uint16_t>(channels * bits / 8);
+    f.byteRate = rate * f.align;
+    return f;
+}
+
+// MS ADPCM blocks of align bytes: each channel's predictor, delta and two first samples, then nibbles.
+testsupport::WaveFormat Adpcm(std::uint16_t channels, std::uint16_t align) {
+    testsupport::WaveFormat f;
+    f.tag = 2;
+    f.channels = channels;
+    f.rate = 11025;
+    f.align = align;
+    f.bits = 4;
+    const std::uint16_t samples = static_cast<std::uint16_t>((align - 7 * channels) * 2 / channels + 2);
+    f.byteRate = f.rate * align / samples;
+    f.extension = testsupport::MsAdpcmExtension(samples);
+    return f;
+}
+
+Bytes AdpcmBlocks(std::uint16_t channels, std::uint16_t align, int count) {
+    Bytes out;
+    for (int b = 0; b < count; ++b) {
+        Bytes block(align, 0);
+        for (int c = 0; c < channels; ++c) {
+            block[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((b + c) % 7); // predictor
+            block[channels + 2u * c] = 16;                                               // delta
+        }
+        for (std::size_t i = 7u * channels; i < align; ++i)
+            block[i] = static_cast<std::uint8_t>(i * 29 + static_cast<std::size_t>(b));
+        out.insert(out.end(), block.begin(), block.end());
+    }
+    return out;
+}
+
+Bytes Samples(std::size_t count, int seed) {
+    Bytes out(count);
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = static_cast<std::uint8_t>(128 + ((static_cast<int>(i) * (seed + 3)) % 64) - 32);
+    return out;
+}
+
+// The body of a LIST chunk: its form type and chunks.
+Bytes ListBody(const std::string& form, const std::vector<testsupport::RiffChunk>& chunks) {
+    const Bytes riff = testsupport::WriteRiff(form, chunks);
+    return Bytes(riff.begin() + 8, riff.end());
+}
+
+// A WAVE file; extraChunks adds chunks that readers pass over.
+Bytes Wave(const testsupport::WaveFormat& format, const Bytes& data, bool extraChunks = false) {
+    std::vector<testsupport::RiffChunk> chunks;
+    if (extraChunks) chunks.push_back({"LIST", ListBody("INFO", {{"INAM", {'t', 'o', 'n', 'e', 0}}})});
+    chunks.push_back({"fmt ", testsupport::WriteWaveFormat(format)});
+    if (extraChunks) chunks.push_back({"fact", {0x10, 0, 0, 0}});
+    chunks.push_back({"data", data});
+    return testsupport::WriteRiff("WAVE", chunks);
+}
+
+bool WaveSeeds(Seeds& seeds, std::string*) {
+    seeds.Add("pcm8-mono", Wave(Pcm(1, 11025, 8), Samples(400, 1)));
+    seeds.Add("pcm16-stereo", Wave(Pcm(2, 22050, 16), Samples(800, 2), true));
+    testsupport::WaveFormat shortFormat = Pcm(1, 22050, 16);
+    shortFormat.withSize = false;
+    seeds.Add("pcm16-short-format", Wave(shortFormat, Samples(301, 3)));
+    for (std::uint16_t channels : {1, 2}) {
+        const testsupport::WaveFormat f = Adpcm(channels, 64);
+        seeds.Add("adpcm-" + std::to_string(channels), Wave(f, AdpcmBlocks(channels, 64, 5)));
+        // The second reading: two bytes giving where the blocks start, the format record, the blocks.
+        const Bytes record = testsupport::WriteWaveFormat(f);
+        const std::uint32_t skip = 2 + static_cast<std::uint32_t>(record.size());
+        seeds.Add("adpcm-record-" + std::to_string(channels),
+                  std::string{static_cast<char>(skip), static_cast<char>(skip >> 8)} + Text(record) +
+                      Text(AdpcmBlocks(channels, 64, 3)));
+    }
+    return true;
+}
+
+bool AniSeeds(Seeds& seeds, std::string*) {
+    const int side = 8;
+    for (std::uint16_t version : {1, 2}) {
+        testsupport::AniSpec spec;
+        spec.version = version;
+        spec.framesPerSecond = 4;
+        spec.leadInSeconds = version == 2 ? 1 : 0;
+        spec.format = testsupport::WriteWaveFormat(Pcm(1, 4000, 8));
+        const std::uint16_t rect[4] = {1, 2, 7, 6};
+        std::copy(rect, rect + 4, spec.rectA);
+        std::copy(rect, rect + 4, spec.rectB);
+        const int leadIn = spec.leadInSeconds * spec.framesPerSecond;
+        for (int i = 0; i < leadIn + 3; ++i) {
+            testsupport::AniFrameSpec f;
+            f.sound = Samples(4000 / spec.framesPerSecond, i);
+            if (i >= leadIn) {
+                f.right = f.bottom = side;
+                f.draw = static_cast<std::uint32_t>(i % 2 + 1);
+                f.picture =
+                    testsupport::RlePicture(side, side, [i](int x, int y) { return Pattern(x + i, y, 4); });
+            }
+            spec.frames.push_back(f);
+        }
+        seeds.Add("version" + std::to_string(version), testsupport::WriteAni(spec));
+    }
+    testsupport::AniSpec adpcm;
+    adpcm.framesPerSecond = 2;
+    adpcm.format = testsupport::WriteWaveFormat(Adpcm(1, 512));
+    testsupport::AniFrameSpec frame;
+    frame.sound = AdpcmBlocks(1, 512, 1);
+    frame.right = frame.bottom = side;
+    frame.picture = testsupport::RlePicture(side, side, [](int x, int y) { return Pattern(x, y, 6); });
+    adpcm.frames = {frame, frame};
+    seeds.Add("adpcm", testsupport::WriteAni(adpcm));
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Files of other kinds
+
+const char* const kDialogTexts[][2] = {
+    {"sample", R"(# every kind of control
+DIALOG 180 120
+STYLE CAPTION SYSMENU MODALFRAME
+CAPTION "Sample \"one\""
+FONT 8 "MS Sans Serif"
+EDITTEXT 10 4 4 80 12 AUTOHSCROLL TABSTOP
+EDITTEXT 11 4 18 80 30 MULTILINE READONLY VSCROLL BORDER
+CHECKBOX 12 90 4 80 10 "&Tick"
+GROUPBOX 13 90 16 86 40 "Group"
+LTEXT 14 94 26 40 8 "Left\nline"
+CTEXT 15 94 36 40 8 "Centre" DISABLED
+RTEXT 16 94 46 40 8 "Right" HIDDEN
+LISTBOX 17 4 52 80 40 VSCROLL NOTIFY GROUP
+DEFPUSHBUTTON 1 4 100 50 14 "OK"
+PUSHBUTTON 2 60 100 50 14 "Cancel" NOTABSTOP
+)"},
+    {"child", "DIALOG 60 30\nSTYLE CHILD\nFONT 10 \"Arial\"\nLTEXT -1 2 2 56 8 \"Page \\\\ one\"\n"},
+    {"bare", "DIALOG 1 1\n"},
+};
+
+bool DialogSeeds(Seeds& seeds, std::string* error) {
+    for (const auto& text : kDialogTexts) {
+        seeds.Add(std::string(text[0]) + ".txt", text[1]);
+        plat::DialogTemplate dialog;
+        if (!plat::CompileDialogText(text[1], &dialog, error)) return false;
+        seeds.Add(std::string(text[0]) + ".bin", Text(plat::WriteDialogTemplate(dialog)));
+    }
+    return true;
+}
+
+bool InputScriptSeeds(Seeds& seeds, std::string*) {
+    seeds.Add("mouse",
+              "# drags and clicks\n0 move 20 20\n10 down left 20 20\n10 move 60 40\n10 up left 60 40\n"
+              "0 click right 250 200\n500 click left 50 50\n100 click left 50 50\n0 click middle 220 170\n");
+    seeds.Add("keys",
+              "0 key RETURN\n0 char a\n0 char 0x41\n0 keydown SHIFT\n0 key F1\n0 keyup SHIFT\n0 key 0x20\n"
+              "\n5 keydown ALT\n0 key LEFT\n0 keyup ALT\n0 key ESCAPE\n");
+    seeds.Add("window", "0 deactivate\n10 activate\n10 minimize\n10 restore\n10 close\n");
+    return true;
+}
+
+bool DbfSeeds(Seeds& seeds, std::string* error) {
+    testsupport::TempDrive drive('S');
+    const struct {
+        const char* name;
+        const char* spec;
+    } tables[] = {{"coverage", "PAGE:C8|ACCESSED:N10"},
+                  {"types", "HOME:C12|COUNT:N6.2|WHEN:D|FLAG:L|NOTE:C30"}};
+    for (const auto& t : tables) {
+        QVCDbfTable table;
+        if (table.Create(drive.Path(t.name).c_str(), t.spec, 0, 0) != 0) {
+            if (error) *error = std::string("cannot make the table ") + t.name;
+            return false;
+        }
+        for (const char* key : {"HOME", "NEWS", "home", "SPORTS"}) {
+            QVCDbfRecord record(&table);
+            record.SetFieldText(0, key);
+            record.SetFieldInt(1, 3);
+            table.Append(record);
+        }
+        table.Close(0);
+        seeds.Add(t.name, drive.Read(std::string(t.name) + ".DBF"));
+    }
+    return true;
+}
+
+bool MmioSeeds(Seeds& seeds, std::string*) {
+    seeds.Add("wave", Wave(Pcm(1, 11025, 8), Samples(200, 4), true));
+    seeds.Add("avi", testsupport::WriteRleAvi(8, 4, 2));
+    // Lists inside lists, an odd-sized chunk and its pad byte.
+    const Bytes inner = ListBody("info", {{"INAM", {'a', 'b', 'c'}}, {"ICMT", {'x', 'y'}}});
+    const Bytes middle = ListBody("midl", {{"LIST", inner}, {"odd ", {1}}});
+    seeds.Add("lists", testsupport::WriteRiff("TEST", {{"LIST", middle}, {"data", {1, 2, 3, 4}}}));
+    return true;
+}
+
+bool CompoundFileSeeds(Seeds& seeds, std::string*) {
+    // The first byte even: the rest is the index as it stands; odd: changes to the good index, three
+    // bytes each (where, where, value).
+    compoundfuzz::GoodPair good = compoundfuzz::MakeGoodPair();
+    seeds.Add("index", std::string(1, '\0') + good.m_Index.Build());
+    good.m_Index.SetReversedMiniChains(true);
+    seeds.Add("index-reversed-chains", "\x02" + good.m_Index.Build());
+    good.m_Index.SetBigEndian(true);
+    seeds.Add("index-big-endian", "\x04" + good.m_Index.Build());
+    seeds.Add("changes", std::string("\x01\x00\x1E\x07\x01\x10\xFF\x00\x40\x00", 10));
+    seeds.Add("cut-data", std::string("\x03\xFF\xFF\x20", 4));
+    return true;
+}
+
+bool MungeSeeds(Seeds& seeds, std::string*) {
+    const std::vector<testsupport::PackedMember> members = {{"FRONT.DIB", std::string(300, 'f')},
+                                                            {"CLICK.WAV", std::string(2000, 'c')},
+                                                            {"EMPTY", ""},
+                                                            {"SPIN.ANI", std::string(1500, 's')}};
+    seeds.Add("members", testsupport::WritePackedFile(members));
+    seeds.Add("one", testsupport::WritePackedFile({{"ONLY.PNG", "png bytes"}}));
+    seeds.Add("none", testsupport::WritePackedFile({}));
+    return true;
+}
+
+bool VideoSeeds(Seeds& seeds, std::string* error) {
+    seeds.Add("msrle.avi", testsupport::WriteRleAvi(16, 8, 4));
+    const struct {
+        const char* name;
+        const char* codec;
+        const char* pixels;
+    } videos[] = {{"cinepak.avi", "cinepak", ""},  {"cinepak.mov", "cinepak", ""},
+                  {"video1.avi", "msvideo1", ""},  {"qtrle.mov", "qtrle", ""},
+                  {"rpza.mov", "rpza", ""},        {"smc.mov", "smc", ""},
+                  {"pal8.avi", "rawvideo", "pal8"}};
+    testsupport::TempDrive drive('S');
+    for (const auto& v : videos) {
+        testsupport::VideoSpec spec;
+        spec.codec = v.codec;
+        spec.pixelFormat = v.pixels;
+        spec.width = 32;
+        spec.height = 24;
+        spec.frames = 4;
+        if (!testsupport::MakeVideo(drive.HostPath(v.name), spec, error)) return false;
+        seeds.Add(v.name, drive.Read(v.name));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Subsystems above the core
+
+// The title's part of the data file: style tables, a dissolve and a slide, a style sheet, the news review
+// and the three catalogues.
+bool TitlePartSeeds(Seeds& seeds, std::string*) {
+    testsupport::TitlePartDescription part;
+    part.m_CharStyles.resize(1);
+    part.m_ParaStyles.resize(1);
+    part.m_Transitions = {{"Opening", testsupport::kDisolveKind},
+                          {"TimebarUp", testsupport::kSlideKind, 1, 34, 0, 300, 1, 2, 4}};
+    part.m_StyleSheets = {{"newsscrn", "body"}};
+    part.m_Sections[0] = {"Politics", "pol", {{2, 0}, {1, 20}}};
+    part.m_StoryArea.assign(32, 0);
+    part.m_Xref = {{1, testsupport::PageAddressBytes({{{1, "None"}, {2, "Opening"}}, "010101a"})}};
+    part.m_Index = {{0, testsupport::IndexEntryBytes({1, "Armistice", 2, {{"1918", 1}}})}};
+    part.m_Tour = {{0, testsupport::TourEntryBytes({1, 3000})}};
+    RecordWriter w;
+    testsupport::WriteTitlePart(w, part);
+    seeds.Add("title-part", w.Data());
+    RecordWriter empty;
+    testsupport::WriteTitlePart(empty, testsupport::TitlePartDescription{});
+    seeds.Add("empty-title-part", empty.Data());
+    return true;
+}
+
+// A script context with a global and a built-in, then two blocks.
+bool ScriptSeeds(Seeds& seeds, std::string*) {
+    testsupport::ScriptContextRecord context;
+    testsupport::VariableRecord global;
+    global.m_Name = 1;
+    global.m_Numbers = {5};
+    context.m_Globals0 = {global};
+    context.m_Builtins = {{1, 1}};
+    RecordWriter w;
+    testsupport::WriteScriptContext(w, context);
+    testsupport::BlockRecord block;
+    block.m_Id = 1;
+    block.m_Name = "first";
+    testsupport::WriteBlock(w, block);
+    block.m_Id = 2;
+    block.m_Name = "second";
+    testsupport::WriteBlock(w, block);
+    seeds.Add("context-and-blocks", w.Data());
+    return true;
+}
+
+// Frame measures (width, height, columns, gap and two more bytes), then words.
+bool PlainTextSeeds(Seeds& seeds, std::string*) {
+    seeds.Add("two-columns", std::string("\x20\x30\x02\x04\x00\x00", 6) +
+                                 "The harbour bridge opened at noon.\r\nEngineers had worked through the winter.");
+    seeds.Add("narrow", std::string("\x01\x10\x01\x00\x00\x00", 6) + "Antidisestablishmentarianism and more");
+    return true;
+}
+
+const std::vector<std::pair<std::string, Maker>>& Makers() {
+    static const auto* makers = new std::vector<std::pair<std::string, Maker>>{
+        {"fuzz_stream", StreamSeeds},         {"fuzz_stream_paths", StreamPathSeeds},
+        {"fuzz_title_data", TitleSeeds},      {"fuzz_object_records", ObjectRecordSeeds},
+        {"fuzz_pixel_loops", PixelLoopSeeds}, {"fuzz_input_script", InputScriptSeeds},
+        {"fuzz_bmp_decoder", BmpSeeds},       {"fuzz_png_decoder", PngSeeds},
+        {"fuzz_wave_decoder", WaveSeeds},     {"fuzz_compound_file", CompoundFileSeeds},
+        {"fuzz_munge_file", MungeSeeds},      {"fuzz_dialog_template", DialogSeeds},
+        {"fuzz_video_device", VideoSeeds},    {"fuzz_dbf_table", DbfSeeds},
+        {"fuzz_ani_decoder", AniSeeds},       {"fuzz_mmio_riff", MmioSeeds},
+        {"fuzz_title_part", TitlePartSeeds},  {"fuzz_script_blocks", ScriptSeeds},
+        {"fuzz_plain_text", PlainTextSeeds},
+    };
+    return *makers;
+}
+
+} // namespace
+
+const std::vector<std::string>& TargetNames() {
+    static const auto* names = [] {
+        auto* list = new std::vector<std::string>;
+        for (const auto& m : Makers())
+            list->push_back(m.first);
+        return list;
+    }();
+    return *names;
+}
+
+bool MakeSeeds(const std::string& target, std::vector<Seed>* out, std::string* error) {
+    for (const auto& m : Makers()) {
+        if (m.first != target) continue;
+        Seeds seeds(out);
+        return m.second(seeds, error);
+    }
+    if (error) *error = "no fuzz target " + target;
+    return false;
+}
+
+} // namespace fuzzseeds
