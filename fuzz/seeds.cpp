@@ -609,6 +609,9 @@ bool ScriptSeeds(Seeds& seeds, std::string*) {
     block.m_Name = "second";
     testsupport::WriteBlock(w, block);
     seeds.Add("context-and-blocks", w.Data());
+    RecordWriter empty;
+    testsupport::WriteScriptContext(empty, testsupport::ScriptContextRecord{});
+    seeds.Add("empty-context", empty.Data());
     return true;
 }
 

@@ -71,7 +71,8 @@ protected:
 };
 
 TEST_F(FuzzSeedsTest, EveryTargetHasSeedsOfItsOwnNames) {
-    EXPECT_EQ(fuzzseeds::TargetNames().size(), 16u);
+    // Every target the build knows has seeds.
+    EXPECT_EQ(fuzzseeds::TargetNames().size(), static_cast<std::size_t>(QUARN_FUZZ_TARGET_COUNT));
     for (const std::string& target : fuzzseeds::TargetNames()) {
         SCOPED_TRACE(target);
         const std::vector<Seed> seeds = SeedsOf(target);
