@@ -20,10 +20,9 @@ u32 ReadLittleU32(const u8* p) {
            static_cast<u32>(p[3]) << 24;
 }
 
-// Opens a mapping file for reading without the data CD dialogue; null when it does not open.
+// Opens a mapping file for reading, shared with other readers; null when it does not open.
 plat::FileHandle OpenMappingFile(const QVCString& path) {
-    u32 error = 0;
-    return OpenDataFile(path.GetBuffer(), kOpenQuietIfMissing, &error);
+    return plat::CreateFile(path.GetBuffer(), plat::GENERIC_READ, plat::FILE_SHARE_READ, plat::OPEN_EXISTING, 0);
 }
 
 // Reads the record size and count; false on a short read.
