@@ -2,6 +2,7 @@
 // the media store register the names of their own classes where they define them; this table adds the
 // title's, and the transition kinds register with their registry.
 
+#include "components/mapping_data.h"
 #include "foundation/registry.h"
 #include "title/registered_names.h"
 
@@ -20,6 +21,17 @@ const QVCEventRegistration g_Events[] = {
     {"on_rollon", &EventHandle(9)},      {"on_rolloff", &EventHandle(10)},  {"on_on", &EventHandle(11)},
     {"on_off", &EventHandle(12)},        {"on_atstart", &EventHandle(13)},  {"on_atend", &EventHandle(14)},
     {"on_newstory", &EventHandle(15)},   {"on_fullscreenfinished", &EventHandle(16)},
+};
+
+QVCActionName& ActionHandle(int which) {
+    static auto* handles = new QVCActionName[4];
+    return handles[which];
+}
+
+// The title's own actions.
+const QVCActionRegistration g_Actions[] = {
+    {"SetMap", ToAnyFunction(&CreateSetMap), ToAnyFunction(&CopySetMap), ToAnyFunction(&CompareSetMap),
+     &ActionHandle(0)},
 };
 
 } // namespace
