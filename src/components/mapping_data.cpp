@@ -238,12 +238,7 @@ void SetMap::CopyFields(const SetMap& from) {
 }
 
 i16 SetMap::Start() {
-    auto* copy = new (std::nothrow) SetMap(GetType());
-    if (copy == nullptr) return 0;
-    copy->CopyBaseFields(this);
-    copy->CopyFields(*this);
-    copy->SetOwner(m_Owner);
-    return QueueActionCopy(copy, this);
+    return QueueActionCopy(CopySetMap(this), this);
 }
 
 QVCAction* CreateSetMap(const QVCActionName& type) {
@@ -251,9 +246,8 @@ QVCAction* CreateSetMap(const QVCActionName& type) {
 }
 
 QVCAction* CopySetMap(const QVCAction* source) {
-    auto* copy = new (std::nothrow) SetMap(source->GetType());
+    auto* copy = CopyWithBaseFields<SetMap>(source);
     if (copy == nullptr) return nullptr;
-    copy->CopyBaseFields(source);
     copy->CopyFields(*static_cast<const SetMap*>(source));
     return copy;
 }

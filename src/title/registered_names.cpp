@@ -2,7 +2,9 @@
 // the media store register the names of their own classes where they define them; this table adds the
 // title's, and the transition kinds register with their registry.
 
+#include "components/internet_actions.h"
 #include "components/mapping_data.h"
+#include "components/quit_action.h"
 #include "foundation/registry.h"
 #include "title/registered_names.h"
 
@@ -30,8 +32,14 @@ QVCActionName& ActionHandle(int which) {
 
 // The title's own actions.
 const QVCActionRegistration g_Actions[] = {
+    {"Go_URL", ToAnyFunction(&CreateGoUrlAction), ToAnyFunction(&CopyGoUrlAction),
+     ToAnyFunction(&CompareGoUrlActions), &ActionHandle(0)},
+    {"OnLineSetup", ToAnyFunction(&CreateOnLineSetupAction), ToAnyFunction(&CopyOnLineSetupAction),
+     ToAnyFunction(&CompareOnLineSetupActions), &ActionHandle(1)},
+    {"Quit", ToAnyFunction(&CreateQuitAction), ToAnyFunction(&CopyQuitAction), ToAnyFunction(&CompareQuitActions),
+     &ActionHandle(2)},
     {"SetMap", ToAnyFunction(&CreateSetMap), ToAnyFunction(&CopySetMap), ToAnyFunction(&CompareSetMap),
-     &ActionHandle(0)},
+     &ActionHandle(3)},
 };
 
 } // namespace
