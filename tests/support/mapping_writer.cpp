@@ -3,6 +3,8 @@
 #include "foundation/text.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <cstdio>
 #include <map>
 
@@ -244,6 +246,22 @@ SearchIndex BuildSearchIndex(const std::vector<StoryWords>& stories, std::int16_
     WriteMappingData(w, table, {10, 0, 6, 7, 8, 9}, {set});
     index.m_MappingData = w.Data();
     return index;
+}
+
+bool WriteSearchIndex(const SearchIndex& index, const std::string& folder, std::string* error) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    auto write = [&](const std::string& name, const char* data, std::size_t size) {
+        std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
+        out.write(data, static_cast<std::streamsize>(size));
+        if (out) return true;
+        if (error) *error = "cannot write " + folder + "/" + name;
+        return false;
+    };
+    for (const auto& [name, bytes] : index.m_Files)
+        if (!write(name, bytes.data(), bytes.size())) return false;
+    return write(kMappingDataFile, reinterpret_cast<const char*>(index.m_MappingData.data()),
+                 index.m_MappingData.size());
 }
 
 } // namespace testsupport

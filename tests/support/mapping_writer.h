@@ -83,6 +83,11 @@ SearchIndex BuildSearchIndex(const std::vector<StoryWords>& stories, std::int16_
 std::vector<std::string> WordsOf(const std::string& text);
 // The hit text of a story: its numbers in characters 7-12 and 41-46, its heading from 47 on.
 std::string HitText(const StoryWords& story);
+// The name of the mapping data record beside the index's files.
+inline constexpr const char* kMappingDataFile = "MAPDATA.REC";
+// Writes the index's files and its mapping data record into the host folder (made when missing); false,
+// with the reason, when a file cannot be written.
+bool WriteSearchIndex(const SearchIndex& index, const std::string& folder, std::string* error);
 // Reads a word list: one story a line, first number TAB second number TAB heading TAB text.
 std::vector<StoryWords> ParseWordList(const std::string& text);
 
