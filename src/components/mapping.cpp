@@ -146,7 +146,8 @@ u16 STRINGSMap::Load(QVCStream& stream) {
 }
 
 u16 RR2BINMap::Map(QVCMapValueList& input, QVCMapValueList& output) {
-    if (m_Data == nullptr) return 0;
+    // A table without rows cannot say how long its bit sets are.
+    if (m_Data == nullptr || m_Data->GetDataSize() == 0) return 0;
     i32 from = 0, to = 0;
     InclusiveRange(input, &from, &to);
     const u32 length = m_Data->GetAccessSize();
@@ -201,6 +202,7 @@ i32 R2BCMap::GetCount() {
 
 u16 R2BCMap::Load(QVCStream& stream) {
     ReadU32BE(stream, m_ByteCount);
+    if (m_ByteCount > kMaxByteCount) return 0;
     if (!m_Offsets.Load(stream)) return 0;
     return m_Numbers.Load(stream);
 }

@@ -99,6 +99,8 @@ public:
 // Rows from .. to (inclusive) to a bit set of the numbers each row lists.
 class R2BCMap : public QVCMapping {
 public:
+    // The longest bit set a record may ask for: 8,388,608 stories.
+    static constexpr u32 kMaxByteCount = 1u << 20;
     R2BCMap() : m_Numbers(2) {}
     u16 Map(QVCMapValueList& input, QVCMapValueList& output) override;
     i32 GetCount() override;
