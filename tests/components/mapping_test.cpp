@@ -201,6 +201,24 @@ TEST_F(MappingTest, TableReadStopsAtTheFirstFailingEntry) {
     EXPECT_EQ(m_Map->FindMapping(11), nullptr);
 }
 
+TEST_F(MappingTest, BitSetLengthsComeOnlyFromRecords) {
+    // A table of no rows whose header claims huge bit sets, and a record asking for a huge bit set.
+    WriteBin("NONE.BIN", MappingFile(0x7FFFFFF0u, 0, ""));
+    WriteBin("R.BIN", IntRecordsFile({1}));
+    MappingTableWriter table;
+    table.Base(1, kMapRR2BIN, {kCdromData, "NONE.BIN"});
+    ASSERT_EQ(ReadTable(table), 1);
+    QVCMapValueList in, out;
+    in.AddInt(0);
+    in.AddInt(-1);
+    EXPECT_EQ(m_Map->FindMapping(1)->Map(in, out), 0);
+    EXPECT_TRUE(out.IsEmpty());
+    MappingTableWriter huge;
+    huge.R2BC(2, 0x40000000u, {kMemoryData, "R.BIN"}, {kMemoryData, "R.BIN"});
+    EXPECT_EQ(ReadTable(huge), 0);
+    EXPECT_EQ(m_Map->FindMapping(2), nullptr);
+}
+
 TEST_F(MappingTest, FoldersComeFromTheProductSettings) {
     const QVCString ini = GetProductIniPath();
     struct Case {
