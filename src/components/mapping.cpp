@@ -120,6 +120,8 @@ u16 RR2VMap::Map(QVCMapValueList& input, QVCMapValueList& output) {
     const i64 n = static_cast<i64>(to) - from;
     if (n < 1) return 1;
     const i32 k = n < kMaxRecords ? static_cast<i32>(n) : kMaxRecords;
+    // Records of no bytes hold no characters.
+    if (m_Data == nullptr || m_Data->GetAccessSize() == 0) return 0;
     const u8* p = RecordAddress(from, k);
     if (p == nullptr) return 0;
     if (m_Mode == 1) return output.AddStringRef(reinterpret_cast<const char*>(p), static_cast<u32>(k)) ? 1 : 0;

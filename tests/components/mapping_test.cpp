@@ -217,6 +217,14 @@ TEST_F(MappingTest, BitSetLengthsComeOnlyFromRecords) {
     huge.R2BC(2, 0x40000000u, {kMemoryData, "R.BIN"}, {kMemoryData, "R.BIN"});
     EXPECT_EQ(ReadTable(huge), 0);
     EXPECT_EQ(m_Map->FindMapping(2), nullptr);
+    // Records of no bytes give no texts.
+    WriteBin("EMPTY.BIN", MappingFile(0, 50, ""));
+    MappingTableWriter texts;
+    texts.Strings(3, {kMemoryData, "R.BIN"}, {kCdromData, "EMPTY.BIN"});
+    ASSERT_EQ(ReadTable(texts), 1);
+    QVCMapValueList row, text;
+    row.AddInt(0);
+    EXPECT_EQ(m_Map->FindMapping(3)->Map(row, text), 0);
 }
 
 TEST_F(MappingTest, FoldersComeFromTheProductSettings) {
