@@ -4,6 +4,7 @@
 #include "avi_writer.h"
 #include "compound_fuzz.h"
 #include "packed_file_writer.h"
+#include "mapping_writer.h"
 #include "picture_writer.h"
 #include "platform/dialogs/dialog_template.h"
 #include "platform/resources/pack_writer.h"
@@ -623,6 +624,19 @@ bool PlainTextSeeds(Seeds& seeds, std::string*) {
     return true;
 }
 
+// Mapping files: a file of numbers and a bit-set file, each read through each data-object kind (the first
+// byte), and a title's mapping data (a first byte from 0x80).
+bool MappingSeeds(Seeds& seeds, std::string*) {
+    const std::string numbers = testsupport::IntRecordsFile({3, 1, 4, 1, 5, 9, 2, 6});
+    const std::string bits = testsupport::BitSetFile(2, {{0, 3}, {1, 9, 15}});
+    for (char kind : {0, 1, 2}) {
+        seeds.Add("numbers-" + std::to_string(kind), std::string(1, kind) + numbers);
+        seeds.Add("bits-" + std::to_string(kind), std::string(1, kind) + bits);
+    }
+    seeds.Add("mapping-data", std::string(1, static_cast<char>(0x80)) + Text(testsupport::EmptyMappingData()));
+    return true;
+}
+
 const std::vector<std::pair<std::string, Maker>>& Makers() {
     static const auto* makers = new std::vector<std::pair<std::string, Maker>>{
         {"fuzz_stream", StreamSeeds},         {"fuzz_stream_paths", StreamPathSeeds},
@@ -634,7 +648,7 @@ const std::vector<std::pair<std::string, Maker>>& Makers() {
         {"fuzz_video_device", VideoSeeds},    {"fuzz_dbf_table", DbfSeeds},
         {"fuzz_ani_decoder", AniSeeds},       {"fuzz_mmio_riff", MmioSeeds},
         {"fuzz_title_part", TitlePartSeeds},  {"fuzz_script_blocks", ScriptSeeds},
-        {"fuzz_plain_text", PlainTextSeeds},
+        {"fuzz_plain_text", PlainTextSeeds},  {"fuzz_mapping_files", MappingSeeds},
     };
     return *makers;
 }

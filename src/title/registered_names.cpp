@@ -4,6 +4,9 @@
 
 #include "title/registered_names.h"
 
+#include "components/internet_actions.h"
+#include "components/mapping_data.h"
+#include "components/quit_action.h"
 #include "engine/script_services.h"
 #include "foundation/extension.h"
 #include "foundation/registry.h"
@@ -32,7 +35,7 @@ const QVCEventRegistration g_Events[] = {
 };
 
 QVCActionName& ActionHandle(int which) {
-    static auto* handles = new QVCActionName[1];
+    static auto* handles = new QVCActionName[5];
     return handles[which];
 }
 
@@ -40,6 +43,14 @@ QVCActionName& ActionHandle(int which) {
 const QVCActionRegistration g_Actions[] = {
     {"Command", ToAnyFunction(&CreateCommandAction), ToAnyFunction(&CloneCommandAction),
      ToAnyFunction(&CompareCommandActions), &ActionHandle(0)},
+    {"Go_URL", ToAnyFunction(&CreateGoUrlAction), ToAnyFunction(&CopyGoUrlAction),
+     ToAnyFunction(&CompareGoUrlActions), &ActionHandle(1)},
+    {"OnLineSetup", ToAnyFunction(&CreateOnLineSetupAction), ToAnyFunction(&CopyOnLineSetupAction),
+     ToAnyFunction(&CompareOnLineSetupActions), &ActionHandle(2)},
+    {"Quit", ToAnyFunction(&CreateQuitAction), ToAnyFunction(&CopyQuitAction), ToAnyFunction(&CompareQuitActions),
+     &ActionHandle(3)},
+    {"SetMap", ToAnyFunction(&CreateSetMap), ToAnyFunction(&CopySetMap), ToAnyFunction(&CompareSetMap),
+     &ActionHandle(4)},
 };
 
 // The script scopes: an object's own scope and the product-level context.

@@ -1,5 +1,7 @@
 #include "title/title_product.h"
 
+#include "components/map_settings.h"
+#include "components/mapping_data.h"
 #include "components/style_table.h"
 #include "engine/base_object.h"
 #include "engine/button.h"
@@ -10,7 +12,9 @@
 #include "foundation/settings.h"
 #include "foundation/stream.h"
 #include "graphics/display_host.h"
+#include "foundation/module.h"
 #include "title/index_entry.h"
+#include "title/index_table.h"
 #include "title/object_catalog.h"
 #include "title/registered_names.h"
 #include "title/style_sheet_list.h"
@@ -59,6 +63,9 @@ TitleProduct::~TitleProduct() {
     delete m_Xref;
     delete m_Index;
     delete m_Tour;
+    delete m_Search;
+    delete m_IndexTable;
+    delete m_MappingData;
     TransitionList::Instance().Clear();
     for (QVCSubscription*& s : m_Subscriptions) {
         if (s != nullptr) Unsubscribe(s);
@@ -83,6 +90,10 @@ bool TitleProduct::Init() {
     m_Xref = makeCatalog(new (std::nothrow) PageAddress, "XREF");
     m_Index = makeCatalog(new (std::nothrow) IndexEntry, "Index");
     m_Tour = makeCatalog(new (std::nothrow) TourRecord, "Tour");
+    // The mapping data, then its column set; the search settings would be the last link of this chain.
+    m_MappingData = new (std::nothrow) QVCMappingData(GetModuleDirectory());
+    if (m_MappingData != nullptr) m_IndexTable = new (std::nothrow) IndexTable;
+    if (m_IndexTable == nullptr || !m_MappingData->AddColumnSet(m_IndexTable)) ok = false;
     ApplyOptions();
     return ok;
 }
@@ -106,6 +117,11 @@ bool TitleProduct::ReadData(QVCStream& stream) {
     m_NewsReview.Read(stream);
     for (ObjectCatalog* catalog : {m_Xref, m_Index, m_Tour})
         if (catalog != nullptr) catalog->Read(stream);
+    if (m_MappingData != nullptr) m_MappingData->Read(stream);
+    delete m_Search;
+    m_Search = m_MappingData != nullptr ? new (std::nothrow) QVCMapSearch(m_MappingData, 0) : nullptr;
+    u16 ignored = 0;
+    ReadU16BE(stream, ignored);
     if (!transitions) return false;
     return styles != 0;
 }
@@ -233,6 +249,10 @@ void TitleProduct::SetNavButton(i32 slot, QVCDisplayObject* object) {
     if (button == nullptr) return;
     if (m_NavButtons[slot].m_Enabled) button->Enable(0);
     else button->Disable(0);
+}
+
+QVCMapSettings* TitleProduct::GetMapSettings() const {
+    return m_MappingData != nullptr ? m_MappingData->GetSettings() : nullptr;
 }
 
 QVCColour TitleProduct::GetPaletteColour(i16 index) const {

@@ -9,7 +9,11 @@
 #include "title/page_history.h"
 #include "title/story_ref.h"
 
+class IndexTable;
 class ObjectCatalog;
+class QVCMapSearch;
+class QVCMapSettings;
+class QVCMappingData;
 class QVCButton;
 class QVCDisplayObject;
 class QVCPanelObject;
@@ -71,6 +75,10 @@ public:
     i32 GetNothingToPrintVariable() const { return m_NothingToPrint; }
     i32 GetNothingToCopyVariable() const { return m_NothingToCopy; }
     u32 GetTitleDataPosition() const { return m_TitleDataPosition; }
+    QVCMappingData* GetMappingData() const { return m_MappingData; }
+    QVCMapSettings* GetMapSettings() const;
+    QVCMapSearch* GetSearch() const { return m_Search; }
+    IndexTable* GetIndexTable() const { return m_IndexTable; }
     i32 m_RememberedPage = -1;
 
 private:
@@ -94,6 +102,9 @@ private:
     PageHistory m_History;
     QVCSubscription* m_Subscriptions[5] = {}; // not owned
     StyleSheetList* m_StyleSheets = nullptr;
+    QVCMappingData* m_MappingData = nullptr;
+    QVCMapSearch* m_Search = nullptr;
+    IndexTable* m_IndexTable = nullptr;
     u16 m_LinkCleanup = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "title_part_writer.h"
 
+#include "mapping_writer.h"
+
 namespace testsupport {
 
 void WritePageAddress(RecordWriter& w, const PageAddressRecord& address) {
@@ -68,6 +70,9 @@ void WriteTitlePart(RecordWriter& w, const TitlePartDescription& part) {
     WriteCatalogBlock(w, part.m_Xref);
     WriteCatalogBlock(w, part.m_Index);
     WriteCatalogBlock(w, part.m_Tour);
+    const std::vector<std::uint8_t> mappings = part.m_MappingData.empty() ? EmptyMappingData() : part.m_MappingData;
+    w.Bytes(mappings.data(), mappings.size());
+    w.U16(0);
 }
 
 } // namespace testsupport

@@ -85,6 +85,8 @@ struct TitlePartDescription {
     std::array<NewsSectionRecord, 14> m_Sections;
     std::vector<std::uint8_t> m_StoryArea;
     std::vector<CatalogRecordBytes> m_Xref, m_Index, m_Tour;
+    // The mapping data (see mapping_writer.h); empty: an empty table.
+    std::vector<std::uint8_t> m_MappingData;
 };
 
 // Appends the title's part to w, whose size so far is the title part's position in the section (the

@@ -1,16 +1,21 @@
+#include "components/map_settings.h"
+#include "components/mapping_data.h"
 #include "components/style_table.h"
 #include "engine/transition.h"
 #include "foundation/registry.h"
 #include "foundation/settings.h"
 #include "foundation/stream.h"
 #include "media/media_actions.h"
+#include "engine/action.h"
 #include "title/index_entry.h"
+#include "title/index_table.h"
 #include "title/object_catalog.h"
 #include "title/page_address.h"
 #include "title/page_history.h"
 #include "title/style_sheet_list.h"
 #include "title/title_product.h"
 #include "title/tour_record.h"
+#include "mapping_writer.h"
 #include "title_fixture.h"
 
 #include <memory>
@@ -270,6 +275,35 @@ TEST(PageAddressTest, EqualityLooksAtLevelsNamesAndStories) {
     PageAddress a;
     EXPECT_EQ(a.Read(s), 0);
     EXPECT_EQ(a.GetCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TitleDataTest, MappingDataAndTheSearchFollowTheCatalogues) {
+    const SearchIndex index = BuildSearchIndex({{7, 1969, "Moon landing", "men walk on the moon"},
+                                                {8, 1970, "Jumbo jet", "the first jumbo flies"}});
+    for (const auto& [name, bytes] : index.m_Files) m_Exe.Write("MAPBIN/" + name, bytes);
+    TitlePartDescription part = FullPart();
+    part.m_MappingData = index.m_MappingData;
+    ASSERT_TRUE(Read(part));
+    EXPECT_EQ(m_End, m_Section.size());
+    EXPECT_EQ(Reports(), 0u);
+    ASSERT_NE(m_Title->GetMapSettings(), nullptr);
+    EXPECT_EQ(m_Title->GetMapSettings(), GetTitleMapSettings());
+    EXPECT_EQ(m_Title->GetMappingData()->FindColumnSet(0), m_Title->GetIndexTable());
+    QVCMapSearch* search = m_Title->GetSearch();
+    ASSERT_NE(search, nullptr);
+    ASSERT_EQ(search->Start(nullptr), 1);
+    ASSERT_EQ(search->Search(QVCString("moon"), QVCString("")), 1);
+    ASSERT_EQ(search->GetHits().size(), 1u);
+    EXPECT_EQ(search->GetHits()[0].GetFirstNumber(), 7);
+    EXPECT_EQ(search->GetTotalCount(), 2);
+    // The title's data names "SetMap" actions.
+    QVCAction* action = CreateActionByType(QVCActionName(ActionRegistry().FindId(QVCString("setmap"))));
+    EXPECT_NE(dynamic_cast<SetMap*>(action), nullptr);
+    delete action;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "platform/font/font.h"
 #include "platform/headless/headless_backend.h"
+#include "mapping_writer.h"
 #include "record_writer.h"
 #include "sample_media.h"
 #include "sample_text.h"
@@ -262,6 +263,22 @@ std::int16_t PageTransition(int page) {
     return page == kWorldPage || page == kSportsPage ? kDissolveName : kSlideName;
 }
 
+// The stories the title's search finds, as a word list: each names its page (the page's catalogue entry),
+// a year, a heading and its words.
+constexpr const char* kStoryWords =
+    "0\t1901\tThe new century\tcrowds greet the new century with bells and fireworks\n"
+    "0\t1903\tFirst powered flight\tthe wright brothers fly a powered aeroplane at kitty hawk\n"
+    "1\t1912\tTitanic sinks\tthe liner sinks in the atlantic after striking an iceberg\n"
+    "1\t1919\tPeace treaty signed\tthe treaty of peace is signed at versailles\n"
+    "2\t1928\tPenicillin found\ta mould kills bacteria in a london laboratory\n"
+    "2\t1969\tMen walk on the moon\tthe first men walk on the moon and return\n"
+    "3\t1954\tThe four minute mile\ta runner breaks the four minute mile at oxford\n"
+    "3\t1966\tWorld cup final\tengland win the world cup final at wembley\n";
+
+testsupport::SearchIndex SearchIndexOfStories() {
+    return testsupport::BuildSearchIndex(testsupport::ParseWordList(kStoryWords));
+}
+
 // The title's own part of the data file: its transitions, and catalogues of the places it has (each page
 // by its id), of an index over them and of a tour through them.
 std::vector<std::uint8_t> TitlePart() {
@@ -276,6 +293,7 @@ std::vector<std::uint8_t> TitlePart() {
             {id, testsupport::IndexEntryBytes({id, kPageNames[page], static_cast<std::uint16_t>(page + 1), {}})});
         part.m_Tour.push_back({id, testsupport::TourEntryBytes({id, 3000})});
     }
+    part.m_MappingData = SearchIndexOfStories().m_MappingData;
     RecordWriter w;
     testsupport::WriteTitlePart(w, part);
     return w.Data();
@@ -503,6 +521,11 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
     }
     if (!WriteFile(programFolder + "/quarn.png", testsupport::WriteTitleFile(title), error)) return false;
+    // The search's mapping files beside the program, built from the stories' word list, which is kept too.
+    const std::string words(kStoryWords);
+    if (!testsupport::WriteSearchIndex(SearchIndexOfStories(), programFolder + "/MAPBIN", error) ||
+        !WriteFile(programFolder + "/MAPBIN/STORIES.TXT", std::vector<std::uint8_t>(words.begin(), words.end()), error))
+        return false;
 
     // The pictures on the CD.
     std::string pngError;

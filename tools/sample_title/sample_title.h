@@ -59,6 +59,9 @@ Area PopupCloseBox();
 // Writes the title data file "quarn.png" into the program folder and the CD's files into the CD folder
 // (both made when missing). False, with the reason, when a file cannot be written.
 bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFolder, std::string* error);
+// The search's mapping files lie in the program folder's "MAPBIN", with the word list "STORIES.TXT" they
+// were built from: two stories a page, each naming its page.
+
 // A drive table that serves the CD folder as drive D: with the title's volume label.
 bool WriteDriveTable(const std::string& path, const std::string& cdFolder, std::string* error);
 

@@ -1,11 +1,14 @@
 #include "platform/process/process.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 extern char** environ;
@@ -29,6 +32,34 @@ bool StartProgram(const std::string& program, const std::string& argument, int* 
         return false;
     }
     return true;
+}
+
+bool FindProgramOnPath(const std::string& name, std::string* path) {
+    auto runnable = [](const std::string& p) {
+        struct stat st;
+        return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
+    };
+    if (name.empty()) return false;
+    if (name.find('/') != std::string::npos) {
+        if (!runnable(name)) return false;
+        *path = name;
+        return true;
+    }
+    const char* env = std::getenv("PATH");
+    const std::string folders = env ? env : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+        const std::string candidate = folder + "/" + name;
+        if (runnable(candidate)) {
+            *path = candidate;
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
 }
 
 u32 GetFreePhysicalMemoryKB() {

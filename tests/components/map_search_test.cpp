@@ -1,0 +1,154 @@
+#include "components/agg_map.h"
+#include "components/mapping_data.h"
+#include "foundation/stream.h"
+#include "mapping_fixture.h"
+
+#include <algorithm>
+
+using namespace testsupport;
+
+namespace {
+
+const std::vector<StoryWords> kStories = {
+    {101, 1901, "Queen Victoria dies", "the queen of england died at osborne"},
+    {102, 1903, "First powered flight", "the wright brothers fly at kitty hawk"},
+    {103, 1912, "Titanic sinks", "the liner sank in the atlantic after hitting an iceberg"},
+    {104, 1927, "Lindbergh flies the Atlantic", "first solo flight across the atlantic"},
+    {105, 1936, "Abdication", "the king gives up the throne of england"},
+};
+
+class MapSearchTest : public MappingFixture {
+protected:
+    void SetUp() override {
+        MappingFixture::SetUp();
+        m_Index = BuildSearchIndex(kStories);
+        for (const auto& [name, bytes] : m_Index.m_Files) WriteBin(name, bytes);
+        m_Data = std::make_unique<QVCMappingData>(QVCString(m_Drive.Path("").c_str()));
+        m_Set = std::make_unique<QVCMapColumnSet>(0, 34, 8);
+        ASSERT_EQ(m_Data->AddColumnSet(m_Set.get()), 1);
+        QVCStream stream(m_Index.m_MappingData.data(), static_cast<u32>(m_Index.m_MappingData.size()));
+        ASSERT_EQ(m_Data->Read(stream), 1) << ShownText();
+        EXPECT_EQ(stream.Tell(), m_Index.m_MappingData.size());
+        m_Search = std::make_unique<QVCMapSearch>(m_Data.get(), 0);
+        ASSERT_EQ(m_Search->Start(nullptr), 1);
+    }
+    void TearDown() override {
+        m_Search.reset();
+        m_Data.reset();
+        MappingFixture::TearDown();
+    }
+    std::vector<i32> Found(const char* t1, const char* t2 = "", i32 mode = 0) {
+        if (mode != 0) {
+            EXPECT_EQ(m_Search->SetSourceMode(mode), 1);
+        }
+        EXPECT_EQ(m_Search->Search(QVCString(t1), QVCString(t2)), 1);
+        std::vector<i32> numbers;
+        for (const QVCQueryHit& hit : m_Search->GetHits()) numbers.push_back(hit.GetFirstNumber());
+        return numbers;
+    }
+
+    SearchIndex m_Index;
+    std::unique_ptr<QVCMappingData> m_Data;
+    std::unique_ptr<QVCMapColumnSet> m_Set;
+    std::unique_ptr<QVCMapSearch> m_Search;
+};
+
+TEST_F(MapSearchTest, QueriesGiveTheStoriesTheirTermsFind) {
+    struct Case {
+        const char* m_Term1;
+        const char* m_Term2;
+        i32 m_Mode; // 0: as the search leaves it
+        std::vector<i32> m_Stories;
+    } cases[] = {
+        {"atlantic", "", 0, {103, 104}},
+        {"ATLANTIC", "flight", 1, {104}},
+        {"atlantic", "flight", 2, {102, 103, 104}},
+        {"atlantic", "flight", 3, {103}},
+        {"atlantic", "flight", 4, {102, 103}},
+        {"fl*", "", 0, {102, 104}},
+        {"england", "", 0, {101, 105}},
+        {"a*", "", 0, {101, 102, 103, 104, 105}},
+        {"ab*", "", 0, {105}},
+        {"zebra", "", 0, {}},
+        {"the", "england", 1, {101, 105}},
+        // A second term alone in AND mode: the first term is searched as in OR mode.
+        {"titanic", "", 1, {103}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Found(c.m_Term1, c.m_Term2, c.m_Mode), c.m_Stories) << c.m_Term1 << " " << c.m_Term2;
+    EXPECT_EQ(Reports(), 0u) << ShownText();
+}
+
+TEST_F(MapSearchTest, HitsCountsAndLookUps) {
+    ASSERT_EQ(Found("atlantic").size(), 2u);
+    EXPECT_EQ(m_Search->GetResultCount(), 2);
+    const QVCQueryHit hit = m_Search->GetHit(1);
+    EXPECT_EQ(hit.GetFirstNumber(), 104);
+    EXPECT_EQ(hit.GetSecondNumber(), 1927);
+    EXPECT_STREQ(hit.GetText().GetBuffer(), "Lindbergh flies the Atlantic");
+    EXPECT_EQ(hit.GetOwner(), m_Set.get());
+    EXPECT_EQ(m_Search->GetTotalCount(), 5);
+    const auto word = std::find(m_Index.m_Words.begin(), m_Index.m_Words.end(), "england") - m_Index.m_Words.begin();
+    EXPECT_EQ(m_Search->LookUpValue(QVCString("England")), word);
+    EXPECT_EQ(m_Search->LookUpValue(QVCString("")), 0);
+    EXPECT_STREQ(m_Search->GetString(static_cast<i32>(word)).GetBuffer(), "england");
+}
+
+TEST_F(MapSearchTest, WhatTheQueriesRefuse) {
+    Found("atlantic");
+    // An empty first term changes nothing.
+    EXPECT_EQ(m_Search->Search(QVCString(""), QVCString("flight")), 0);
+    EXPECT_EQ(m_Search->GetHits().size(), 2u);
+    EXPECT_EQ(m_Search->SetSourceMode(5), 0);
+    EXPECT_EQ(m_Search->SetSourceMode(0), 0);
+    EXPECT_EQ(m_Search->SetMode(1), 0); // this data has no source of the modes
+    EXPECT_EQ(m_Search->SelectColumn(34), 0);
+    EXPECT_EQ(m_Search->SelectColumn(8), 0);
+    QVCMapSearch orphan(m_Data.get(), 3);
+    EXPECT_EQ(orphan.Reset(nullptr), 0);
+    EXPECT_EQ(orphan.Search(QVCString("atlantic"), QVCString("")), 0);
+}
+
+TEST_F(MapSearchTest, UniqueHitsDropRepeatedNumbers) {
+    m_Set->m_UniqueHits = 1;
+    Found("atlantic");
+    EXPECT_EQ(m_Search->GetHits().size(), 2u);
+}
+
+TEST(QueryHit, NumbersStandInFixedColumns) {
+    struct Case {
+        std::string m_Text;
+        i32 m_First, m_Second;
+        const char* m_Heading;
+    } cases[] = {
+        {"      000123                            001987Heading", 123, 1987, "Heading"},
+        {"AB12CD   123xxxxxxxxxxxxxxxxxxxxxxxxxxxx    -4", 123, -4, ""},
+        {"short", 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        QVCQueryHit hit(QVCString(c.m_Text.c_str()), nullptr);
+        EXPECT_EQ(hit.GetFirstNumber(), c.m_First) << c.m_Text;
+        EXPECT_EQ(hit.GetSecondNumber(), c.m_Second) << c.m_Text;
+        EXPECT_STREQ(hit.GetText().GetBuffer(), c.m_Heading);
+    }
+}
+
+TEST_F(MappingFixture, MappingDataStopsAfterAFailedTable) {
+    MappingTableWriter table;
+    table.Base(1, kMapOR).Raw(2, 99, {0, 1, 0, 2});
+    RecordWriter w;
+    WriteMappingData(w, table, {1, 2, 3, 4, 5, 6}, {ColumnSetRecord()});
+    QVCMappingData data(QVCString("C:\\"));
+    QVCMapColumnSet set(0, 34, 8);
+    data.AddColumnSet(&set);
+    QVCStream stream(w.Data().data(), static_cast<u32>(w.Size()));
+    EXPECT_EQ(data.Read(stream), 0);
+    EXPECT_EQ(GetTitleMapSettings(), data.GetSettings());
+    EXPECT_NE(data.FindMapping(1), nullptr);
+    // Nothing after the table was read from inside it.
+    EXPECT_EQ(data.GetId(0), 0);
+    EXPECT_EQ(data.FindColumnSet(0), &set);
+    EXPECT_EQ(data.FindColumnSet(1), nullptr);
+}
+
+} // namespace

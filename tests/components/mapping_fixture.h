@@ -1,0 +1,32 @@
+#pragma once
+
+// Mapping files on a drive of their own, the title's mapping manager reading from it, settings in a
+// folder of their own and reports answered quietly and kept.
+
+#include "components/map_settings.h"
+#include "foundation/scripted_presenter.h"
+#include "mapping_writer.h"
+#include "temp_drive.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+class MappingFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes a file into the binary folder.
+    void WriteBin(const std::string& name, const std::string& bytes) { m_Drive.Write("MAPBIN/" + name, bytes); }
+    // The Windows path of a file of the binary folder.
+    std::string BinPath(const std::string& name) const { return m_Drive.Path("MAPBIN\\" + name); }
+    // The messages shown so far, joined by newlines.
+    std::string ShownText() const;
+    std::size_t Reports() const { return m_Presenter.GetShown().size(); }
+
+    testsupport::TempDrive m_Drive{'M'};
+    std::string m_Settings;
+    QVCScriptedPresenter m_Presenter;
+    std::unique_ptr<QVCMapSettings> m_Map;
+};

@@ -1,0 +1,33 @@
+// Builds the search's mapping files from a word list of stories:
+//   make_mapping_files <word list> <program folder>
+// The word list has one story a line: first number TAB second number TAB heading TAB text. The files and
+// the mapping data record go into the program folder's "MAPBIN" folder.
+#include "mapping_writer.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_mapping_files <word list> <program folder>\n");
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "make_mapping_files: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    const auto stories = testsupport::ParseWordList(text.str());
+    const testsupport::SearchIndex index = testsupport::BuildSearchIndex(stories);
+    std::string error;
+    if (!testsupport::WriteSearchIndex(index, std::string(argv[2]) + "/MAPBIN", &error)) {
+        std::fprintf(stderr, "make_mapping_files: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%zu stories, %zu words\n", stories.size(), index.m_Words.size());
+    return 0;
+}
