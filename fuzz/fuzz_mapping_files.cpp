@@ -76,9 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (std::int32_t r : rows) {
                 QVCMapValueList in, out, more;
                 in.AddInt(r);
-                in.AddInt(r + 3);
+                // Rows past the top wrap round, as the mappings' own arithmetic does.
+                auto plus = [r](std::uint32_t d) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(r) + d); };
+                in.AddInt(plus(3));
                 e.m_Mapping->Map(in, out);
-                const std::int32_t range[] = {r, r + 2000};
+                const std::int32_t range[] = {r, plus(2000)};
                 more.AddIntArray(range, 2);
                 e.m_Mapping->Map(more, out);
                 e.m_Mapping->Map(out, more);
