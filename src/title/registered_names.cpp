@@ -6,6 +6,7 @@
 
 #include "foundation/registry.h"
 #include "shell/entry_point.h"
+#include "title/link_action.h"
 
 namespace {
 
@@ -29,4 +30,5 @@ const QVCEventRegistration g_Events[] = {
 void LinkRegisteredNames() {
     // The names of the engine's, the shell's and the media store's classes, registered where they are made.
     RegisterCoreNames();
+    RegisterLinkActions();
 }

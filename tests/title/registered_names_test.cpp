@@ -21,7 +21,7 @@ TEST(RegisteredNamesTest, EveryBuiltNameIsKnown) {
         {&ActionRegistry,
          {"PLAYWAVE", "CHANGEPAGE", "OPENPAGE", "CLOSEPAGE", "AppendPage", "STOPWAVE", "SEEKWAVE", "ANPlayWavech",
           "TRPlayWavech", "PlayWavech", "StopWavech", "SeekWavech", "PlayPics", "StopPics", "SeekPics", "OLDPICS",
-          "PlayAmbientSound", "sendmessage"}},
+          "PlayAmbientSound", "sendmessage", "Link", "Back", "DisableBack", "EnableBack"}},
         {&DisplayClassRegistry,
          {"Bitmap", "AnimationHotspot", "Hotspot", "VideoWindow", "VideoHotspot", "VideoControl"}},
         {&PanelTypeRegistry, {"Display", "Text", "Transparent"}},
