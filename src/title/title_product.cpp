@@ -135,6 +135,9 @@ void TitleProduct::OnPostNotify(QVCSubscription* subscription, void* sender) {
     if (subscription != m_Subscriptions[kChangePageFinish] && subscription != m_Subscriptions[kOpenPageFinish] &&
         subscription != m_Subscriptions[kCloseEvent])
         return;
+    // The pages a followed link leaves close before its arrival: that is neither a place to record nor
+    // the end of its target, which the arriving pages still read.
+    if (m_LinkCleanup && subscription == m_Subscriptions[kCloseEvent]) return;
     if (m_LinkCleanup) {
         DeletePendingLinkTarget();
         m_LinkCleanup = 0;

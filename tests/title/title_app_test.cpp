@@ -2,6 +2,8 @@
 #include "engine/product.h"
 #include "sample_host.h"
 #include "sample_title.h"
+#include "title/link_action.h"
+#include "title/link_target.h"
 #include "title/page_history.h"
 #include "title/title_product.h"
 
@@ -53,6 +55,50 @@ TEST_F(TitleAppTest, NothingIsRecordedWhileBackIsDisabled) {
     EXPECT_EQ(title->GetHistory().GetCount(), before);
     Go(sampletitle::kWorldPage); // the sports page as it is left, then the world page
     EXPECT_EQ(title->GetHistory().GetCount(), before + 2);
+}
+
+// A link changes to its place with the history recording only the arrival; Back walks down the history.
+TEST_F(TitleAppTest, ALinkGoesToItsPlaceAndBackReturns) {
+    TitleProduct* title = GetTitleProduct();
+    ASSERT_NE(title, nullptr);
+    Go(sampletitle::kWorldPage);
+    const i32 before = title->GetHistory().GetCount();
+    LinkAction link(ActionNamed("Link"));
+    link.m_Target.SetFromCatalog(sampletitle::kSportsPage, -1);
+    link.m_Target.AddParameter(QVCString("Cup"));
+    ASSERT_EQ(link.m_Target.GetLastId(), static_cast<u32>(sampletitle::kSportsPage));
+    ASSERT_EQ(link.Start(), 1);
+    m_Host.Input("1500 move 5 5\n");
+    EXPECT_EQ(m_Host.ShownPage(), sampletitle::kSportsPage);
+    EXPECT_EQ(BackDisableCount(), 0);
+    EXPECT_EQ(title->GetHistory().GetCount(), before + 1);
+    EXPECT_EQ(PendingLinkTarget(), nullptr); // let go once the arrival was recorded
+
+    for (int page : {sampletitle::kWorldPage, sampletitle::kFrontPage}) {
+        BackAction back(ActionNamed("Back"));
+        ASSERT_EQ(back.Start(), 1);
+        m_Host.Input("1500 move 5 5\n");
+        EXPECT_EQ(m_Host.ShownPage(), page);
+    }
+    // One place left: Back stays.
+    while (title->GetHistory().GetCount() > 1) delete title->GetHistory().TakeNewest();
+    BackAction back(ActionNamed("Back"));
+    back.Start();
+    m_Host.Input("1500 move 5 5\n");
+    EXPECT_EQ(m_Host.ShownPage(), sampletitle::kFrontPage);
+    EXPECT_EQ(title->GetHistory().GetCount(), 1);
+}
+
+// A link that goes nowhere leaves narrations as they were.
+TEST_F(TitleAppTest, ALinkThatFailsBlocksNoNarrations) {
+    TitleProduct* title = GetTitleProduct();
+    ASSERT_NE(title, nullptr);
+    LinkAction link(ActionNamed("Link"));
+    link.m_Target.SetFromCatalog(77, -1); // no such entry: an empty target
+    ASSERT_EQ(link.Start(), 1);
+    m_Host.Input("500 move 5 5\n");
+    EXPECT_EQ(IsActionTypeBlocked(ActionNamed("ANPlayWavech")), 0);
+    EXPECT_EQ(title->m_AutoPlaySuppressed, 0);
 }
 
 } // namespace
