@@ -7,6 +7,7 @@
 #include "foundation/registry.h"
 #include "shell/entry_point.h"
 #include "title/link_action.h"
+#include "title/text_decoder.h"
 
 namespace {
 
@@ -31,4 +32,5 @@ void LinkRegisteredNames() {
     // The names of the engine's, the shell's and the media store's classes, registered where they are made.
     RegisterCoreNames();
     RegisterLinkActions();
+    RegisterTextDecoder();
 }
