@@ -8,6 +8,7 @@
 #include "shell/entry_point.h"
 #include "title/link_action.h"
 #include "title/text_decoder.h"
+#include "title/tour.h"
 
 namespace {
 
@@ -33,4 +34,5 @@ void LinkRegisteredNames() {
     RegisterCoreNames();
     RegisterLinkActions();
     RegisterTextDecoder();
+    RegisterTourClasses();
 }

@@ -17,6 +17,7 @@
 #include "title/object_catalog.h"
 #include "title/registered_names.h"
 #include "title/style_sheet_list.h"
+#include "title/tour.h"
 #include "title/tour_record.h"
 #include "title/transition_kinds.h"
 
@@ -57,6 +58,7 @@ TitleProduct::~TitleProduct() {
     delete m_Xref;
     delete m_Index;
     delete m_Tour;
+    delete m_TourDeck;
     TransitionList::Instance().Clear();
     DeletePendingLinkTarget();
     for (QVCSubscription*& s : m_Subscriptions) {
@@ -82,6 +84,8 @@ bool TitleProduct::Init() {
     m_Xref = makeCatalog(new (std::nothrow) PageAddress, "XREF");
     m_Index = makeCatalog(new (std::nothrow) IndexEntry, "Index");
     m_Tour = makeCatalog(new (std::nothrow) TourRecord, "Tour");
+    m_TourDeck = new (std::nothrow) ShuffleDeck(m_Tour);
+    if (m_TourDeck == nullptr) ok = false;
     ApplyOptions();
     return ok;
 }

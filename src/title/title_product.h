@@ -16,6 +16,7 @@ class QVCPanelObject;
 class QVCStream;
 class QVCStyleTable;
 class QVCSubscription;
+class ShuffleDeck;
 class StyleSheetList;
 
 // The title object: what the title's screens share, made by the engine at start-up and read from the
@@ -67,6 +68,7 @@ public:
     ObjectCatalog* GetXref() const { return m_Xref; }
     ObjectCatalog* GetIndexCatalog() const { return m_Index; }
     ObjectCatalog* GetTourCatalog() const { return m_Tour; }
+    ShuffleDeck* GetTourDeck() const { return m_TourDeck; }
     PageHistory& GetHistory() { return m_History; }
     const NewsReviewData& GetNewsReview() const { return m_NewsReview; }
     QVCStyleTable* GetStyleTable() const { return m_StyleTable; }
@@ -99,6 +101,7 @@ private:
     ObjectCatalog* m_Xref = nullptr;
     ObjectCatalog* m_Index = nullptr;
     ObjectCatalog* m_Tour = nullptr;
+    ShuffleDeck* m_TourDeck = nullptr; // owned
     PageHistory m_History;
     PageAddress m_CurrentAddress;
     QVCSubscription* m_Subscriptions[5] = {}; // not owned
