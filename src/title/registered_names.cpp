@@ -7,6 +7,7 @@
 #include "foundation/registry.h"
 #include "shell/entry_point.h"
 #include "title/link_action.h"
+#include "title/small_actions.h"
 #include "title/text_decoder.h"
 #include "title/tour.h"
 
@@ -35,4 +36,5 @@ void LinkRegisteredNames() {
     RegisterLinkActions();
     RegisterTextDecoder();
     RegisterTourClasses();
+    RegisterSmallActions();
 }

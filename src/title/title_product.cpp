@@ -16,6 +16,7 @@
 #include "title/link_target.h"
 #include "title/object_catalog.h"
 #include "title/registered_names.h"
+#include "title/small_actions.h"
 #include "title/style_sheet_list.h"
 #include "title/tour.h"
 #include "title/tour_record.h"
@@ -91,6 +92,13 @@ bool TitleProduct::Init() {
 }
 
 void TitleProduct::ApplyOptions() {
+    const u32 brightness = ReadOption(701, 0);
+    if (brightness >= 2 && brightness <= 4) {
+        DoNotAuthor palette(ActionNamed("DoNotAuthor"));
+        palette.SetPaletteLevel(static_cast<i32>(brightness) - 1);
+        // Before the scheduler runs, the palette is set at once.
+        if (!palette.Start()) palette.Execute();
+    }
     if (ReadOption(702, 1) == 0) BlockAction("trplaywavech", 1);
     if (ReadOption(703, 1) == 0) BlockAction("anplaywavech", 1);
 }
