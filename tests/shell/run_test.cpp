@@ -379,3 +379,21 @@ TEST_F(RunTest, PageChangesShowTheirTransitionsFrameByFrame) {
     }
     EXPECT_EQ(PageShown(shots + "end.png"), sampletitle::kSciencePage);
 }
+
+// On the sports page the link hotspot goes to the world page; Back returns to the sports page, and Back
+// again to the front page the tour started on.
+TEST_F(RunTest, ALinkGoesToItsPageAndBackReturns) {
+    auto at = [](const sampletitle::Area& a) {
+        return " " + std::to_string(a.CentreX() + 1) + " " + std::to_string(a.CentreY() + 21) + "\n";
+    };
+    const std::string shots = m_Dir + "/link";
+    const std::string tour = Click(500, sampletitle::kSportsPage) + "1500 click left" + at(sampletitle::kLinkHotspot) +
+                             "3000 screenshot " + shots + "1.png\n" + "3500 click left" +
+                             at(sampletitle::kBackButton) + "5000 screenshot " + shots + "2.png\n" +
+                             "5500 click left" + at(sampletitle::kBackButton) + "7000 screenshot " + shots +
+                             "3.png\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    EXPECT_EQ(PageShown(shots + "1.png"), sampletitle::kLinkTargetPage);
+    EXPECT_EQ(PageShown(shots + "2.png"), sampletitle::kSportsPage);
+    EXPECT_EQ(PageShown(shots + "3.png"), sampletitle::kFrontPage);
+}

@@ -26,7 +26,7 @@ namespace {
 
 // Ids of the title's name tables.
 enum : std::uint16_t { kHotspotClass = 1, kBitmapClass = 2, kAnimHotspotClass = 3 };
-enum : std::uint16_t { kChangePage = 1, kOpenPage = 4 }; // 2 and 3 are the media actions'
+enum : std::uint16_t { kChangePage = 1, kOpenPage = 4, kLink = 5, kBack = 6 }; // 2 and 3 are the media actions'
 enum : std::uint16_t { kBasePage = 1, kPopupPageType = 2 };
 enum : std::uint16_t { kDisplayPanel = 1 };
 enum : std::uint16_t { kOnClick = 1, kOnOpen = 2, kOnClose = 3 };
@@ -149,6 +149,16 @@ Picture ButtonPicture(int page) {
     return p;
 }
 
+// An arrow pointing left.
+Picture BackPicture() {
+    const int w = kBackButton.m_Right - kBackButton.m_Left, h = kBackButton.m_Bottom - kBackButton.m_Top;
+    Picture p(w, h, kPaper);
+    p.Frame(0, 0, w, h, kInk);
+    for (int i = 0; i < 14; ++i) p.Fill(20 + i, h / 2 - i, 21 + i, h / 2 + i + 1, kInk);
+    p.Fill(34, h / 2 - 4, w - 20, h / 2 + 5, kInk);
+    return p;
+}
+
 Picture SectionPicture(int page) {
     Picture p(300, 200, kContentColours[page]);
     p.Frame(0, 0, 300, 200, kInk);
@@ -228,6 +238,13 @@ PanelRecord NavigationPanel(int page, bool headers) {
                                                                .Data()}}}};
         panel.m_Objects.emplace_back(kHotspotClass, ObjectRecord(hotspot, kHotspotClass, "", headers));
     }
+    const Area& back = kBackButton;
+    const int top = back.m_Top - kMastheadHeight, bottom = back.m_Bottom - kMastheadHeight;
+    panel.m_Objects.emplace_back(kBitmapClass,
+                                 ObjectRecord(At(18, back.m_Left, top, back.m_Right, bottom, 0), kBitmapClass, "BACK", headers));
+    DisplayObjectRecord hotspot = At(19, back.m_Left, top, back.m_Right, bottom, 1);
+    hotspot.m_Handlers = {HandlerRecord{kOnClick, {ButtonSound(headers), {kBack, {}}}}};
+    panel.m_Objects.emplace_back(kHotspotClass, ObjectRecord(hotspot, kHotspotClass, "", headers));
     return panel;
 }
 
@@ -247,6 +264,18 @@ PanelRecord ContentPanel(int page, bool headers) {
         w.U32(static_cast<std::uint32_t>(a.m_Left - kContentLeft)).U32(static_cast<std::uint32_t>(a.m_Top - kContentTop));
         w.I16(0).U16(0).U16(0).I16(0);
         panel.m_Objects.emplace_back(kAnimHotspotClass, w.Data());
+    }
+    if (page == kSportsPage) {
+        // A link to the world page's place, with an anchor text for the columns there to highlight.
+        const Area& a = kLinkHotspot;
+        DisplayObjectRecord hotspot = At(33, a.m_Left - kContentLeft, a.m_Top - kContentTop,
+                                         a.m_Right - kContentLeft, a.m_Bottom - kContentTop, 1);
+        RecordWriter link(headers);
+        testsupport::WritePageAddress(link, {{{static_cast<std::uint32_t>(kLinkTargetPage), "Opening"}}, std::nullopt});
+        link.I16(-1).U16(1).String("World");
+        hotspot.m_Handlers = {HandlerRecord{kOnClick, {{kLink, link.Data()}}}};
+        panel.m_Objects.emplace_back(kHotspotClass,
+                                     ObjectRecord(hotspot, kHotspotClass, "", headers, kHighlightYellow));
     }
     if (page == kFrontPage) {
         DisplayObjectRecord hotspot = At(31, 105, 95, 405, 295, 1);
@@ -315,7 +344,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     title.m_ClassHeaders = headers;
     title.m_NameTables[0] = {
         {"hotspot", kHotspotClass}, {"bitmap", kBitmapClass}, {"animationhotspot", kAnimHotspotClass}};
-    title.m_NameTables[1] = {{"changepage", kChangePage}, {"openpage", kOpenPage}};
+    title.m_NameTables[1] = {{"changepage", kChangePage}, {"openpage", kOpenPage}, {"link", kLink}, {"back", kBack}};
     title.m_NameTables[2] = {{"base_page", kBasePage}, {"popup_page", kPopupPageType}};
     title.m_NameTables[3] = {{"display", kDisplayPanel}};
     title.m_NameTables[4] = {{"on_click", kOnClick}, {"on_open", kOnOpen}, {"on_close", kOnClose}};
@@ -386,6 +415,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     // The pictures on the CD.
     std::string pngError;
     if (!WriteFile(cdFolder + "/PICS/MAST.DIB", BmpOf(Masthead()), error)) return false;
+    if (!WriteFile(cdFolder + "/PICS/BACK.DIB", BmpOf(BackPicture()), error)) return false;
     if (!WriteVideoFiles(cdFolder + "/PICS", error)) return false;
     for (int page = 0; page < kPageCount; ++page) {
         if (!WriteFile(cdFolder + "/PICS/BUTTON" + std::to_string(page) + ".DIB", BmpOf(ButtonPicture(page)),

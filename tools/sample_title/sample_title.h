@@ -46,6 +46,11 @@ inline constexpr int kPopupWidth = 240, kPopupHeight = 120, kPopupCaption = 18, 
 inline constexpr Colour kPopupColour{255, 255, 0};
 // On the world page, an animation hotspot plays the front page's animation where it lies.
 inline constexpr Area kAnimationHotspot{kContentLeft + 420, kContentTop + 20, kContentLeft + 484, kContentTop + 84};
+// On the sports page, a hotspot whose link goes to the world page; below the navigation buttons, a "Back"
+// button that returns to the place before.
+inline constexpr Area kLinkHotspot{kContentLeft + 420, kContentTop + 20, kContentLeft + 484, kContentTop + 84};
+inline constexpr int kLinkTargetPage = kWorldPage;
+inline constexpr Area kBackButton{10, 400, 120, 440};
 // The popup window's rectangle (caption and shadow included) and its close box.
 Area PopupWindow();
 Area PopupCloseBox();
