@@ -1,4 +1,5 @@
 // The title on the sample title run in this process: the places it records as pages change.
+#include "engine/page.h"
 #include "engine/product.h"
 #include "sample_host.h"
 #include "sample_title.h"
@@ -7,7 +8,9 @@
 #include "title/page_history.h"
 #include "title/title_product.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -99,6 +102,36 @@ TEST_F(TitleAppTest, ALinkThatFailsBlocksNoNarrations) {
     m_Host.Input("500 move 5 5\n");
     EXPECT_EQ(IsActionTypeBlocked(ActionNamed("ANPlayWavech")), 0);
     EXPECT_EQ(title->m_AutoPlaySuppressed, 0);
+}
+
+// The tour page shows each place of the tour once, the tour page staying open over them, and then closes;
+// opened again, it deals the places anew.
+TEST_F(TitleAppTest, ATourShowsEachPlaceOnceAndThenCloses) {
+    QVCProduct* app = m_Host.App();
+    for (int round = 0; round < 2; ++round) {
+        const sampletitle::Area& t = sampletitle::kTourButton;
+        const int start = m_Host.ShownPage();
+        m_Host.ClickClient(t.CentreX(), t.CentreY());
+        std::vector<int> shown;
+        for (int i = 0; i < 40 && (i == 0 || app->FindOpenPage(sampletitle::kTourPage) != nullptr); ++i) {
+            m_Host.Input("250 move 5 5\n");
+            if (app->FindOpenPage(sampletitle::kTourPage) == nullptr) break;
+            const int page = m_Host.ShownPage();
+            if (shown.empty() || shown.back() != page) shown.push_back(page);
+        }
+        EXPECT_EQ(app->FindOpenPage(sampletitle::kTourPage), nullptr) << round;
+        ASSERT_FALSE(shown.empty());
+        // Before the first place the page the tour starts on may show; the front page is no place of it.
+        if (shown.front() == start) shown.erase(shown.begin());
+        std::vector<int> places = shown;
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+        EXPECT_EQ(places.size(), shown.size()) << round; // none twice
+        for (int page : places) EXPECT_NE(page, sampletitle::kFrontPage) << round;
+        // The second round may start on the place it draws first.
+        EXPECT_EQ(shown.size(), round == 0 ? 3u : places.size()) << round;
+        EXPECT_GE(shown.size(), 2u) << round;
+    }
 }
 
 } // namespace

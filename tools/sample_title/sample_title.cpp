@@ -25,7 +25,7 @@ using testsupport::TemplateRecord;
 namespace {
 
 // Ids of the title's name tables.
-enum : std::uint16_t { kHotspotClass = 1, kBitmapClass = 2, kAnimHotspotClass = 3 };
+enum : std::uint16_t { kHotspotClass = 1, kBitmapClass = 2, kAnimHotspotClass = 3, kTourSpotClass = 4 };
 enum : std::uint16_t { kChangePage = 1, kOpenPage = 4, kLink = 5, kBack = 6 }; // 2 and 3 are the media actions'
 enum : std::uint16_t { kBasePage = 1, kPopupPageType = 2 };
 enum : std::uint16_t { kDisplayPanel = 1 };
@@ -42,6 +42,8 @@ enum : std::int16_t { kDissolveName = 1, kSlideName = 2 };
 constexpr const char* kDissolveTransition = "Opening";
 constexpr const char* kSlideTransition = "TimebarUp";
 constexpr std::int16_t kPopupTemplate = 1 + kPageCount;
+// The tour page survives the page changes beneath it: the places of the tour are not its own.
+constexpr std::int16_t kTourTemplate = 2 + kPageCount;
 constexpr std::int16_t kHighlightYellow = 1;
 static_assert(kAnimationHotspot.m_Left == kContentLeft + kAnimationLeft &&
                   kAnimationHotspot.m_Top == kContentTop + kAnimationTop &&
@@ -154,8 +156,17 @@ Picture BackPicture() {
     const int w = kBackButton.m_Right - kBackButton.m_Left, h = kBackButton.m_Bottom - kBackButton.m_Top;
     Picture p(w, h, kPaper);
     p.Frame(0, 0, w, h, kInk);
-    for (int i = 0; i < 14; ++i) p.Fill(20 + i, h / 2 - i, 21 + i, h / 2 + i + 1, kInk);
-    p.Fill(34, h / 2 - 4, w - 20, h / 2 + 5, kInk);
+    for (int i = 0; i < 14; ++i) p.Fill(10 + i, h / 2 - i, 11 + i, h / 2 + i + 1, kInk);
+    p.Fill(24, h / 2 - 4, w - 10, h / 2 + 5, kInk);
+    return p;
+}
+
+// Three steps, one after another.
+Picture TourPicture() {
+    const int w = kTourButton.m_Right - kTourButton.m_Left, h = kTourButton.m_Bottom - kTourButton.m_Top;
+    Picture p(w, h, kPaper);
+    p.Frame(0, 0, w, h, kInk);
+    for (int i = 0; i < 3; ++i) p.Fill(6 + i * 15, 30 - i * 8, 18 + i * 15, 38 - i * 8, kContentColours[1 + i]);
     return p;
 }
 
@@ -179,6 +190,16 @@ std::vector<std::uint8_t> ObjectRecord(const DisplayObjectRecord& base, std::uin
     return w.Data();
 }
 
+// An "OPENPAGE" of the page without transitions.
+testsupport::ActionRecord OpenPage(int page, bool headers) {
+    return {kOpenPage, RecordWriter(headers)
+                           .ClassHeader("QVCOpenPageAction")
+                           .U32(static_cast<std::uint32_t>(page))
+                           .I16(0)
+                           .I16(0)
+                           .Data()};
+}
+
 DisplayObjectRecord At(std::int16_t id, int l, int t, int r, int b, std::int16_t z) {
     DisplayObjectRecord o;
     o.m_Id = id;
@@ -191,6 +212,19 @@ PanelRecord MastheadPanel(int page, bool headers) {
     PanelRecord panel{0, OwnPanel(kMastheadPanel, page), {}, {}};
     panel.m_Objects.emplace_back(kBitmapClass, ObjectRecord(At(1, 0, 0, kWidth, kMastheadHeight, 0),
                                                             kBitmapClass, "MAST", headers));
+    const Area& b = kBackButton;
+    panel.m_Objects.emplace_back(
+        kBitmapClass, ObjectRecord(At(4, b.m_Left, b.m_Top, b.m_Right, b.m_Bottom, 1), kBitmapClass, "BACK", headers));
+    DisplayObjectRecord back = At(5, b.m_Left, b.m_Top, b.m_Right, b.m_Bottom, 2);
+    back.m_Handlers = {HandlerRecord{kOnClick, {ButtonSound(headers), {kBack, {}}}}};
+    panel.m_Objects.emplace_back(kHotspotClass, ObjectRecord(back, kHotspotClass, "", headers));
+    const Area& t = kTourButton;
+    panel.m_Objects.emplace_back(
+        kBitmapClass, ObjectRecord(At(2, t.m_Left, t.m_Top, t.m_Right, t.m_Bottom, 1), kBitmapClass, "TOUR", headers));
+    DisplayObjectRecord hotspot = At(3, t.m_Left, t.m_Top, t.m_Right, t.m_Bottom, 2);
+    hotspot.m_Handlers = {HandlerRecord{kOnClick,
+                                        {OpenPage(kTourPage, headers)}}};
+    panel.m_Objects.emplace_back(kHotspotClass, ObjectRecord(hotspot, kHotspotClass, "", headers));
     return panel;
 }
 
@@ -200,7 +234,7 @@ std::int16_t PageTransition(int page) {
 }
 
 // The title's own part of the data file: its transitions, and catalogues of the places it has (each page
-// by its id), of an index over them and of a tour through them.
+// by its id), of an index over them and of a tour through the pages after the front page.
 std::vector<std::uint8_t> TitlePart() {
     testsupport::TitlePartDescription part;
     testsupport::TransitionRecord dissolve{kDissolveTransition, testsupport::kDisolveKind};
@@ -211,7 +245,7 @@ std::vector<std::uint8_t> TitlePart() {
         part.m_Xref.push_back({id, testsupport::PageAddressBytes({{{id, "None"}}, std::nullopt})});
         part.m_Index.push_back(
             {id, testsupport::IndexEntryBytes({id, kPageNames[page], static_cast<std::uint16_t>(page + 1), {}})});
-        part.m_Tour.push_back({id, testsupport::TourEntryBytes({id, 3000})});
+        if (page != kFrontPage) part.m_Tour.push_back({id, testsupport::TourEntryBytes({id, kTourPlaceMs})});
     }
     RecordWriter w;
     testsupport::WriteTitlePart(w, part);
@@ -238,13 +272,6 @@ PanelRecord NavigationPanel(int page, bool headers) {
                                                                .Data()}}}};
         panel.m_Objects.emplace_back(kHotspotClass, ObjectRecord(hotspot, kHotspotClass, "", headers));
     }
-    const Area& back = kBackButton;
-    const int top = back.m_Top - kMastheadHeight, bottom = back.m_Bottom - kMastheadHeight;
-    panel.m_Objects.emplace_back(kBitmapClass,
-                                 ObjectRecord(At(18, back.m_Left, top, back.m_Right, bottom, 0), kBitmapClass, "BACK", headers));
-    DisplayObjectRecord hotspot = At(19, back.m_Left, top, back.m_Right, bottom, 1);
-    hotspot.m_Handlers = {HandlerRecord{kOnClick, {ButtonSound(headers), {kBack, {}}}}};
-    panel.m_Objects.emplace_back(kHotspotClass, ObjectRecord(hotspot, kHotspotClass, "", headers));
     return panel;
 }
 
@@ -281,12 +308,7 @@ PanelRecord ContentPanel(int page, bool headers) {
         DisplayObjectRecord hotspot = At(31, 105, 95, 405, 295, 1);
         hotspot.m_Style = kStopsMedia; // a click while the front page's sounds play still opens the popup
         hotspot.m_Handlers = {HandlerRecord{kOnClick,
-                                            {{kOpenPage, RecordWriter(headers)
-                                                             .ClassHeader("QVCOpenPageAction")
-                                                             .U32(static_cast<std::uint32_t>(kPopupPage))
-                                                             .I16(0)
-                                                             .I16(0)
-                                                             .Data()}}}};
+                                            {OpenPage(kPopupPage, headers)}}};
         panel.m_Objects.emplace_back(kHotspotClass,
                                      ObjectRecord(hotspot, kHotspotClass, "", headers, kHighlightYellow));
     }
@@ -343,7 +365,8 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     testsupport::TitleFileDescription title;
     title.m_ClassHeaders = headers;
     title.m_NameTables[0] = {
-        {"hotspot", kHotspotClass}, {"bitmap", kBitmapClass}, {"animationhotspot", kAnimHotspotClass}};
+        {"hotspot", kHotspotClass}, {"bitmap", kBitmapClass}, {"animationhotspot", kAnimHotspotClass},
+        {"tourspot", kTourSpotClass}};
     title.m_NameTables[1] = {{"changepage", kChangePage}, {"openpage", kOpenPage}, {"link", kLink}, {"back", kBack}};
     title.m_NameTables[2] = {{"base_page", kBasePage}, {"popup_page", kPopupPageType}};
     title.m_NameTables[3] = {{"display", kDisplayPanel}};
@@ -385,6 +408,9 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         t.m_AnchorMode = 0x2; // over the page that opens it
         t.m_Panels = {PanelDefinition(kPopupPanel, 0, 0, kPopupWidth, kPopupHeight, kPopupColour)};
         product.m_Templates.push_back(t);
+        t.m_TemplateId = kTourTemplate;
+        t.m_PageWords[testsupport::kSurvivesOwner] = 1;
+        product.m_Templates.push_back(t);
     }
     title.m_ProductSection = testsupport::WriteProductRecord(product, headers);
     const std::vector<std::uint8_t> part = TitlePart();
@@ -410,12 +436,25 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         p.m_Panels = {{kDisplayPanel, PanelRecord{0, kPopupPanel, {}, {}}}};
         title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
     }
+    {
+        PageRecord p;
+        p.m_Name = "Tour";
+        p.m_PageType = kPopupPageType;
+        p.m_TemplateId = kTourTemplate;
+        PanelRecord panel{0, kPopupPanel, {}, {}};
+        RecordWriter spot(headers);
+        testsupport::WriteDisplayObject(spot, At(40, 0, 0, 10, 10, 0));
+        panel.m_Objects.emplace_back(kTourSpotClass, spot.Data());
+        p.m_Panels = {{kDisplayPanel, panel}};
+        title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
+    }
     if (!WriteFile(programFolder + "/quarn.png", testsupport::WriteTitleFile(title), error)) return false;
 
     // The pictures on the CD.
     std::string pngError;
     if (!WriteFile(cdFolder + "/PICS/MAST.DIB", BmpOf(Masthead()), error)) return false;
     if (!WriteFile(cdFolder + "/PICS/BACK.DIB", BmpOf(BackPicture()), error)) return false;
+    if (!WriteFile(cdFolder + "/PICS/TOUR.DIB", BmpOf(TourPicture()), error)) return false;
     if (!WriteVideoFiles(cdFolder + "/PICS", error)) return false;
     for (int page = 0; page < kPageCount; ++page) {
         if (!WriteFile(cdFolder + "/PICS/BUTTON" + std::to_string(page) + ".DIB", BmpOf(ButtonPicture(page)),

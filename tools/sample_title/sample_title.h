@@ -46,11 +46,16 @@ inline constexpr int kPopupWidth = 240, kPopupHeight = 120, kPopupCaption = 18, 
 inline constexpr Colour kPopupColour{255, 255, 0};
 // On the world page, an animation hotspot plays the front page's animation where it lies.
 inline constexpr Area kAnimationHotspot{kContentLeft + 420, kContentTop + 20, kContentLeft + 484, kContentTop + 84};
-// On the sports page, a hotspot whose link goes to the world page; below the navigation buttons, a "Back"
-// button that returns to the place before.
+// On the sports page, a hotspot whose link goes to the world page; in the masthead, a "Back" button that
+// returns to the place before.
 inline constexpr Area kLinkHotspot{kContentLeft + 420, kContentTop + 20, kContentLeft + 484, kContentTop + 84};
 inline constexpr int kLinkTargetPage = kWorldPage;
-inline constexpr Area kBackButton{10, 400, 120, 440};
+inline constexpr Area kBackButton{500, 10, 566, 56};
+// In the masthead, a "Tour" button opens the tour page, a popup like "About" whose TourSpot shows the
+// world, science and sports pages in random order, each for kTourPlaceMs, and then closes it.
+inline constexpr int kTourPage = kPopupPage + 1;
+inline constexpr Area kTourButton{574, 10, 630, 56};
+inline constexpr int kTourPlaceMs = 1500;
 // The popup window's rectangle (caption and shadow included) and its close box.
 Area PopupWindow();
 Area PopupCloseBox();
