@@ -8,6 +8,7 @@
 #include "shell/entry_point.h"
 #include "title/link_action.h"
 #include "title/small_actions.h"
+#include "title/story_data.h"
 #include "title/text_decoder.h"
 #include "title/tour.h"
 
@@ -37,4 +38,5 @@ void LinkRegisteredNames() {
     RegisterTextDecoder();
     RegisterTourClasses();
     RegisterSmallActions();
+    RegisterStoryData();
 }

@@ -1,7 +1,11 @@
+#include "engine/product.h"
 #include "foundation/stream.h"
 #include "record_writer.h"
 #include "title/news_review_data.h"
+#include "title/story_data.h"
 #include "title/story_ref.h"
+#include "title/title_product.h"
+#include "title_fixture.h"
 #include "title_part_writer.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +138,61 @@ TEST_F(StoryRefTest, WholeChaptersCarryIntoNeighbouringSections) {
     ExpectPlace(r, 13, 1, 0, 0);
     StoryRefBackChapters(r, 1000, m_Review);
     ExpectPlace(r, 0, 0, 0, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A title whose review has sections 0 ("Politics") and 4 ("War") of several chapters.
+class StoryDataTest : public TitleFixture {
+protected:
+    void SetUp() override {
+        TitleFixture::SetUp();
+        TitlePartDescription part;
+        part.m_Sections[0] = {"Politics", "p.bmp", {{2, 0}, {3, 0}}};
+        part.m_Sections[4] = {"War", "w.bmp", {{1, 0}, {1, 0}, {1, 0}, {1, 0}, {4, 0}}};
+        const std::vector<std::uint8_t> section = WriteTitle(part);
+        auto* title = new TitleProduct;
+        m_App->SetTitle(title);
+        ASSERT_TRUE(title->Init());
+        QVCStream stream(section.data(), static_cast<u32>(section.size()));
+        stream.Seek(static_cast<u32>(m_PartStart));
+        title->ReadData(stream);
+    }
+    void TearDown() override {
+        m_App->SetTitle(nullptr);
+        TitleFixture::TearDown();
+    }
+    i32 Get(StoryData& d, u32 id) {
+        i32 v = -99;
+        EXPECT_EQ(d.GetIntProperty(id, &v), 0);
+        return v;
+    }
+};
+
+TEST_F(StoryDataTest, PropertiesAreOneBasedAndSettersStayInTheReview) {
+    StoryData data;
+    EXPECT_EQ(data.m_Story.m_Suffix, QVCString("1"));
+    EXPECT_EQ(Get(data, StoryData::kPropSection), 1);
+    EXPECT_EQ(data.SetIntProperty(StoryData::kPropSection, 5), 0);
+    EXPECT_EQ(data.SetIntProperty(StoryData::kPropChapter, 5), 0);
+    EXPECT_EQ(data.m_Story.m_Chapter, 4);
+    EXPECT_EQ(Get(data, StoryData::kPropChapter), 5);
+    data.SetIntProperty(StoryData::kPropStory, 4);
+    EXPECT_EQ(Get(data, StoryData::kPropStory), 4);
+    data.SetIntProperty(StoryData::kPropStory, 5); // beyond the chapter: unchanged
+    EXPECT_EQ(Get(data, StoryData::kPropStory), 4);
+    QVCString name;
+    EXPECT_EQ(data.GetStringProperty(StoryData::kPropSectionName, &name), 0);
+    EXPECT_EQ(name, QVCString("War"));
+    EXPECT_NE(data.SetStringProperty(StoryData::kPropSectionName, &name), 0);
+    // Section 0 has two chapters, the second of three stories: chapter and story are lowered to those.
+    data.SetIntProperty(StoryData::kPropSection, 1);
+    EXPECT_EQ(Get(data, StoryData::kPropChapter), 2);
+    EXPECT_EQ(Get(data, StoryData::kPropStory), 3);
+    EXPECT_EQ(data.GetPropertyInfo(StoryData::kPropSection, nullptr), static_cast<u32>(kPropertyInt));
+    EXPECT_EQ(data.GetPropertyInfo(StoryData::kPropSectionName, nullptr), static_cast<u32>(kPropertyString));
 }
 
 } // namespace
