@@ -6,6 +6,8 @@
 #include "title/link_action.h"
 #include "title/link_target.h"
 #include "title/page_history.h"
+#include "title/style_sheet_list.h"
+#include "title/text_decoder.h"
 #include "title/title_product.h"
 
 #include <algorithm>
@@ -58,6 +60,29 @@ TEST_F(TitleAppTest, NothingIsRecordedWhileBackIsDisabled) {
     EXPECT_EQ(title->GetHistory().GetCount(), before);
     Go(sampletitle::kWorldPage); // the sports page as it is left, then the world page
     EXPECT_EQ(title->GetHistory().GetCount(), before + 2);
+}
+
+// The stories lie in the CD's ".STR" file, one buffer a page, and the style sheets are read by name (their
+// sources kept for the text library to compile).
+TEST_F(TitleAppTest, StoriesComeFromTheTextFileAndStyleSheetsByName) {
+    for (std::size_t page = 0; page < sampletitle::Stories().size(); ++page) {
+        TagTextRef story;
+        story.m_File = sampletitle::kStoryFile;
+        story.m_Buffer = static_cast<u32>(page);
+        ASSERT_EQ(story.Load(nullptr), 1) << page;
+        EXPECT_EQ(std::string(story.m_Text.GetBuffer()), sampletitle::Stories()[page]);
+    }
+    TagTextRef beyond;
+    beyond.m_File = sampletitle::kStoryFile;
+    beyond.m_Buffer = static_cast<u32>(sampletitle::Stories().size());
+    EXPECT_EQ(beyond.Load(nullptr), 0);
+    TitleProduct* title = GetTitleProduct();
+    ASSERT_NE(title, nullptr);
+    for (const auto& [name, source] : sampletitle::StyleSheetSources()) {
+        const StyleSheetEntry* sheet = title->GetStyleSheets()->Find(QVCString(name.c_str()));
+        ASSERT_NE(sheet, nullptr) << name;
+        EXPECT_EQ(std::string(sheet->m_Source.GetBuffer()), source);
+    }
 }
 
 // A link changes to its place with the history recording only the arrival; Back walks down the history.

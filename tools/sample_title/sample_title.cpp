@@ -4,6 +4,7 @@
 #include "platform/headless/headless_backend.h"
 #include "record_writer.h"
 #include "sample_media.h"
+#include "str_file_writer.h"
 #include "title_file_writer.h"
 #include "title_part_writer.h"
 
@@ -233,13 +234,37 @@ std::int16_t PageTransition(int page) {
     return page == kWorldPage || page == kSportsPage ? kDissolveName : kSlideName;
 }
 
-// The title's own part of the data file: its transitions, and catalogues of the places it has (each page
+} // namespace
+
+const std::vector<std::string>& Stories() {
+    static const std::vector<std::string> stories = {
+        "<story><head>Front page</head><p>The day's news at a glance: world, science and sports.</p></story>",
+        "<story><head>World</head><p>Delegates meet to sign the treaty; the <a>Cup</a> final is played.</p></story>",
+        "<story><head>Science</head><p>A new telescope sees farther than any before it.</p></story>",
+        "<story><head>Sports</head><p>The <a>World</a> watches the final of the Cup.</p></story>",
+    };
+    return stories;
+}
+
+const std::vector<std::pair<std::string, std::string>>& StyleSheetSources() {
+    static const std::vector<std::pair<std::string, std::string>> sheets = {
+        {"newsscrn", "// The news screen\nstyle body { face \"Times New Roman\" height 12 pt }\n"
+                     "style head, body { height 18 pt }\n"},
+        {"story", "style body { face \"Arial\" height 10 pt }\nstyle head, body { height 14 pt }\n"},
+    };
+    return sheets;
+}
+
+namespace {
+
+// The title's own part of the data file: its transitions, its style sheets, and catalogues of the places it has (each page
 // by its id), of an index over them and of a tour through the pages after the front page.
 std::vector<std::uint8_t> TitlePart() {
     testsupport::TitlePartDescription part;
     testsupport::TransitionRecord dissolve{kDissolveTransition, testsupport::kDisolveKind};
     testsupport::TransitionRecord slide{kSlideTransition, testsupport::kSlideKind, 1, 34, 0, 300, 0, 2, 0};
     part.m_Transitions = {dissolve, slide};
+    part.m_StyleSheets = StyleSheetSources();
     for (int page = 0; page < kPageCount; ++page) {
         const auto id = static_cast<std::uint32_t>(page);
         part.m_Xref.push_back({id, testsupport::PageAddressBytes({{{id, "None"}}, std::nullopt})});
@@ -455,6 +480,9 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     if (!WriteFile(cdFolder + "/PICS/MAST.DIB", BmpOf(Masthead()), error)) return false;
     if (!WriteFile(cdFolder + "/PICS/BACK.DIB", BmpOf(BackPicture()), error)) return false;
     if (!WriteFile(cdFolder + "/PICS/TOUR.DIB", BmpOf(TourPicture()), error)) return false;
+    if (!MakeFolders(cdFolder + "/TEXT") ||
+        !WriteFile(cdFolder + "/TEXT/STORIES.STR", testsupport::StrFileBytes(Stories()), error))
+        return false;
     if (!WriteVideoFiles(cdFolder + "/PICS", error)) return false;
     for (int page = 0; page < kPageCount; ++page) {
         if (!WriteFile(cdFolder + "/PICS/BUTTON" + std::to_string(page) + ".DIB", BmpOf(ButtonPicture(page)),

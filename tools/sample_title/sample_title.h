@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sampletitle {
@@ -56,6 +57,12 @@ inline constexpr Area kBackButton{500, 10, 566, 56};
 inline constexpr int kTourPage = kPopupPage + 1;
 inline constexpr Area kTourButton{574, 10, 630, 56};
 inline constexpr int kTourPlaceMs = 1500;
+// The stories of the pages, one buffer a page, in the multi-buffer text file "TEXT\STORIES.STR" of the CD,
+// and the named style sheets that lay them out. The title reads them; they are shown once the text
+// library draws story columns.
+inline constexpr const char* kStoryFile = "TEXT\\STORIES";
+const std::vector<std::string>& Stories();
+const std::vector<std::pair<std::string, std::string>>& StyleSheetSources();
 // The popup window's rectangle (caption and shadow included) and its close box.
 Area PopupWindow();
 Area PopupCloseBox();
