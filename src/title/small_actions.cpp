@@ -151,10 +151,11 @@ void OpenPageHotspot::OnPostNotify(QVCSubscription* subscription, void* sender) 
         QVCHotspot::OnPostNotify(subscription, sender);
         return;
     }
-    QVCProduct* app = GetApplication();
-    QVCPage* current = app ? app->GetCurrentPage() : nullptr;
-    auto* panel = static_cast<QVCPanelObject*>(static_cast<QVCBaseObject*>(sender));
-    if (current == nullptr || panel->GetPage() == nullptr || current->GetId() != panel->GetPage()->GetId()) return;
+    // A panel of the page this hotspot opened is closing. (By then the page is no longer the current one:
+    // the engine makes the page below it current before its panels go.)
+    auto* panel = dynamic_cast<QVCPanelObject*>(static_cast<QVCBaseObject*>(sender));
+    QVCPage* closing = panel ? panel->GetPage() : nullptr;
+    if (closing == nullptr || static_cast<u32>(closing->GetId()) != m_Open.GetPageId()) return;
     Unsubscribe(m_CloseWatch);
     m_CloseWatch = nullptr;
     FireEvent(QVCEventName(EventRegistry().FindId(QVCString("on_popupclose"))), 0);

@@ -104,7 +104,9 @@ i16 TourSpot::Open() {
     if (deck->GetRemaining() == 0) deck->Reset();
     if (!app->StartTimer(this, &m_Timer, kFirstPlaceMs)) return 0;
     m_Running = 1;
-    return Step();
+    // A tour with no place closes its page; the opening itself went well.
+    Step();
+    return 1;
 }
 
 // The deck is not dealt again here: a tour that has shown every place ends.

@@ -6,6 +6,7 @@
 #include "title/link_action.h"
 #include "title/link_target.h"
 #include "title/page_history.h"
+#include "title/small_actions.h"
 #include "title/style_sheet_list.h"
 #include "title/text_decoder.h"
 #include "title/title_product.h"
@@ -83,6 +84,33 @@ TEST_F(TitleAppTest, StoriesComeFromTheTextFileAndStyleSheetsByName) {
         ASSERT_NE(sheet, nullptr) << name;
         EXPECT_EQ(std::string(sheet->m_Source.GetBuffer()), source);
     }
+}
+
+// The hotspot opens its page once, hears it close and then fires "on_popupclose"; a click while the page
+// is open opens nothing more.
+TEST_F(TitleAppTest, TheOpenPageHotspotOpensItsPageOnceAndHearsItClose) {
+    QVCProduct* app = m_Host.App();
+    OpenPageHotspot hotspot;
+    const u32 popup = sampletitle::kPopupPage;
+    hotspot.GetAction().SetType(ActionNamed("OPENPAGE"));
+    hotspot.GetAction().SetTarget2(&popup, 0, 0, nullptr);
+    hotspot.SetRect(QVCRect(0, 0, 50, 50));
+    const QVCPoint inside(10, 10);
+    EXPECT_EQ(hotspot.OnClick(&inside, 0), 1);
+    EXPECT_TRUE(hotspot.IsWatching());
+    m_Host.Input("500 move 5 5\n");
+    ASSERT_NE(app->FindOpenPage(sampletitle::kPopupPage), nullptr);
+    const i32 pages = app->GetPageList().GetCount();
+    EXPECT_EQ(hotspot.OnClick(&inside, 0), 1);
+    m_Host.Input("500 move 5 5\n");
+    EXPECT_EQ(app->GetPageList().GetCount(), pages);
+
+    QVCClosePageAction close(ActionNamed("CLOSEPAGE"));
+    close.SetTarget(&popup);
+    close.Start();
+    m_Host.Input("500 move 5 5\n");
+    EXPECT_EQ(app->FindOpenPage(sampletitle::kPopupPage), nullptr);
+    EXPECT_FALSE(hotspot.IsWatching());
 }
 
 // A link changes to its place with the history recording only the arrival; Back walks down the history.
