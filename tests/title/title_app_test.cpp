@@ -113,6 +113,38 @@ TEST_F(TitleAppTest, TheOpenPageHotspotOpensItsPageOnceAndHearsItClose) {
     EXPECT_FALSE(hotspot.IsWatching());
 }
 
+// The title's own address of the open pages counts the pages it holds, each entry filled: the popup
+// "About", which closes with the page beneath it, is a level of it.
+TEST_F(TitleAppTest, TheCurrentAddressHoldsThePagesThatCloseWithTheirOwner) {
+    TitleProduct* title = GetTitleProduct();
+    ASSERT_NE(title, nullptr);
+    QVCProduct* app = m_Host.App();
+    struct Case {
+        int popup;
+        std::vector<u32> ids;
+    } cases[] = {{-1, {sampletitle::kFrontPage}},
+                 {sampletitle::kPopupPage, {sampletitle::kFrontPage, sampletitle::kPopupPage}}};
+    for (const Case& c : cases) {
+        if (c.popup >= 0) {
+            QVCOpenPageAction open(ActionNamed("OPENPAGE"));
+            const u32 id = static_cast<u32>(c.popup);
+            open.SetTarget2(&id, 0, 0, nullptr);
+            open.Start();
+            m_Host.Input("500 move 5 5\n");
+            ASSERT_NE(app->FindOpenPage(c.popup), nullptr);
+        }
+        PageAddress* address = title->MakeCurrentPageAddress(true);
+        ASSERT_NE(address, nullptr);
+        ASSERT_EQ(address->GetCount(), static_cast<i32>(c.ids.size())) << c.popup;
+        for (std::size_t i = 0; i < c.ids.size(); ++i) {
+            u32 id = 0;
+            EXPECT_TRUE(address->GetId(static_cast<i32>(i), &id));
+            EXPECT_EQ(id, c.ids[i]);
+            EXPECT_EQ(*address->GetName(static_cast<i32>(i)), QVCString("None"));
+        }
+    }
+}
+
 // A link changes to its place with the history recording only the arrival; Back walks down the history.
 TEST_F(TitleAppTest, ALinkGoesToItsPlaceAndBackReturns) {
     TitleProduct* title = GetTitleProduct();
