@@ -1,18 +1,25 @@
 // The title's transitions and catalogues: a dissolve step and a whole dissolve of a 640 x 480 picture
-// beside a copy of the frame, a slide frame, and records loaded from a catalogue on demand.
+// beside a copy of the frame, a slide frame, and records loaded from a catalogue on demand; a 1 MB
+// multi-buffer text file decoded buffer by buffer; a link followed to a painted page of the sample title.
 #include "engine/product.h"
 #include "foundation/error_report.h"
 #include "foundation/module.h"
 #include "foundation/scripted_presenter.h"
 #include "foundation/stream.h"
+#include "sample_host.h"
+#include "sample_title.h"
+#include "str_file_writer.h"
 #include "graphics/offscreen_slate.h"
 #include "graphics/pixel_loops.h"
 #include "program_palette_host.h"
 #include "temp_drive.h"
 #include "title/dissolve_transition.h"
+#include "title/link_action.h"
 #include "title/object_catalog.h"
 #include "title/page_address.h"
 #include "title/slide_transition.h"
+#include "title/text_decoder.h"
+#include "title/registered_names.h"
 #include "title_file_writer.h"
 #include "title_part_writer.h"
 
@@ -140,6 +147,52 @@ void BM_CatalogLoad10000(benchmark::State& state) {
     SetErrorPresenter(nullptr);
 }
 BENCHMARK(BM_CatalogLoad10000)->Unit(benchmark::kMillisecond);
+
+// Every buffer of a 1 MB ".STR" file of 256 texts of 4 KB, opened and read through the text source.
+void BM_StrFileDecode1MB(benchmark::State& state) {
+    LinkRegisteredNames();
+    testsupport::TempDrive drive('S');
+    std::vector<std::string> texts;
+    for (int i = 0; i < 256; ++i) texts.emplace_back(4096, static_cast<char>('a' + i % 26));
+    const std::vector<std::uint8_t> bytes = testsupport::StrFileBytes(texts);
+    drive.Write("STORIES.STR", std::string(bytes.begin(), bytes.end()));
+    const std::string path = drive.Path("STORIES.STR");
+    for (auto _ : state) {
+        TextSource source;
+        source.Open(path.c_str(), 0, 0, 4096);
+        TextItem item;
+        QVCStoreItem* read = &item;
+        std::size_t total = 0;
+        for (u32 i = 0; i < texts.size(); ++i) {
+            if (source.ReadBlockAt(i, read, 0) != 0) state.SkipWithError("buffer not read");
+            total += static_cast<std::size_t>(item.m_Text.GetLength());
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_StrFileDecode1MB)->Unit(benchmark::kMillisecond);
+
+// A "Link" on the sample title from the sports page to the world page or back, until the page it goes to
+// is painted.
+void BM_FollowLinkToPaintedPage(benchmark::State& state) {
+    sampletitle::SampleHost host;
+    if (!host.Start()) {
+        state.SkipWithError("the sample title did not start");
+        return;
+    }
+    int target = sampletitle::kSportsPage;
+    for (auto _ : state) {
+        LinkAction link(ActionNamed("Link"));
+        link.m_Target.SetFromCatalog(static_cast<u32>(target), -1);
+        link.Start();
+        host.Pump();
+        if (host.ShownPage() != target) state.SkipWithError("the link did not arrive");
+        target = target == sampletitle::kSportsPage ? sampletitle::kWorldPage : sampletitle::kSportsPage;
+    }
+    host.Stop();
+}
+BENCHMARK(BM_FollowLinkToPaintedPage)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -14,8 +14,13 @@
 #include "script/script_host.h"
 #include "script/variable.h"
 #include "shell/entry_point.h"
+#include "title/link_action.h"
 #include "title/page_history.h"
+#include "title/small_actions.h"
+#include "title/story_data.h"
+#include "title/text_decoder.h"
 #include "title/title_product.h"
+#include "title/tour.h"
 
 namespace {
 
@@ -71,4 +76,9 @@ const struct HistoryQueryRegistration {
 void LinkRegisteredNames() {
     // The names of the engine's, the shell's and the media store's classes, registered where they are made.
     RegisterCoreNames();
+    RegisterLinkActions();
+    RegisterTextDecoder();
+    RegisterTourClasses();
+    RegisterSmallActions();
+    RegisterStoryData();
 }

@@ -8,6 +8,7 @@
 #include "engine/page.h"
 #include "engine/panel_object.h"
 #include "engine/product.h"
+#include "foundation/error_report.h"
 #include "foundation/registry.h"
 #include "foundation/settings.h"
 #include "foundation/stream.h"
@@ -15,9 +16,13 @@
 #include "foundation/module.h"
 #include "title/index_entry.h"
 #include "title/index_table.h"
+#include "title/link_action.h"
+#include "title/link_target.h"
 #include "title/object_catalog.h"
 #include "title/registered_names.h"
+#include "title/small_actions.h"
 #include "title/style_sheet_list.h"
+#include "title/tour.h"
 #include "title/tour_record.h"
 #include "title/transition_kinds.h"
 
@@ -26,11 +31,6 @@
 namespace {
 
 enum Subscription { kLinkFinish = 1, kChangePageFinish, kOpenPageFinish, kCloseEvent };
-
-// A handle on a registered action name, found by its name.
-QVCActionName ActionNamed(const char* lowerName) {
-    return QVCActionName(ActionRegistry().FindId(QVCString(lowerName)));
-}
 
 void BlockAction(const char* lowerName, u16 blocked) {
     ActionNamed(lowerName).SetFlags(blocked);
@@ -63,10 +63,12 @@ TitleProduct::~TitleProduct() {
     delete m_Xref;
     delete m_Index;
     delete m_Tour;
+    delete m_TourDeck;
     delete m_Search;
     delete m_IndexTable;
     delete m_MappingData;
     TransitionList::Instance().Clear();
+    DeletePendingLinkTarget();
     for (QVCSubscription*& s : m_Subscriptions) {
         if (s != nullptr) Unsubscribe(s);
         s = nullptr;
@@ -90,6 +92,8 @@ bool TitleProduct::Init() {
     m_Xref = makeCatalog(new (std::nothrow) PageAddress, "XREF");
     m_Index = makeCatalog(new (std::nothrow) IndexEntry, "Index");
     m_Tour = makeCatalog(new (std::nothrow) TourRecord, "Tour");
+    m_TourDeck = new (std::nothrow) ShuffleDeck(m_Tour);
+    if (m_TourDeck == nullptr) ok = false;
     // The mapping data, then its column set; the search settings would be the last link of this chain.
     m_MappingData = new (std::nothrow) QVCMappingData(GetModuleDirectory());
     if (m_MappingData != nullptr) m_IndexTable = new (std::nothrow) IndexTable;
@@ -99,6 +103,13 @@ bool TitleProduct::Init() {
 }
 
 void TitleProduct::ApplyOptions() {
+    const u32 brightness = ReadOption(701, 0);
+    if (brightness >= 2 && brightness <= 4) {
+        DoNotAuthor palette(ActionNamed("DoNotAuthor"));
+        palette.SetPaletteLevel(static_cast<i32>(brightness) - 1);
+        // Before the scheduler runs, the palette is set at once.
+        if (!palette.Start()) palette.Execute();
+    }
     if (ReadOption(702, 1) == 0) BlockAction("trplaywavech", 1);
     if (ReadOption(703, 1) == 0) BlockAction("anplaywavech", 1);
 }
@@ -140,9 +151,11 @@ void TitleProduct::OnPreNotify(QVCSubscription* /*subscription*/, void* /*sender
     m_AutoPlaySuppressed = 0;
 }
 
-void TitleProduct::OnPostNotify(QVCSubscription* subscription, void* /*sender*/) {
+void TitleProduct::OnPostNotify(QVCSubscription* subscription, void* sender) {
     if (subscription == nullptr) return;
-    if (subscription == m_Subscriptions[kLinkFinish]) {
+    // Only a link that went somewhere queues the "EnableBack" that lifts these again.
+    if (subscription == m_Subscriptions[kLinkFinish] && sender != nullptr &&
+        static_cast<LinkAction*>(static_cast<QVCAction*>(sender))->HasFollowed()) {
         BlockAction("anplaywavech", 1);
         m_AutoPlaySuppressed = 1;
     }
@@ -150,8 +163,60 @@ void TitleProduct::OnPostNotify(QVCSubscription* subscription, void* /*sender*/)
     if (subscription != m_Subscriptions[kChangePageFinish] && subscription != m_Subscriptions[kOpenPageFinish] &&
         subscription != m_Subscriptions[kCloseEvent])
         return;
-    if (m_LinkCleanup) m_LinkCleanup = 0;
+    // The pages a followed link leaves close before its arrival: that is neither a place to record nor
+    // the end of its target, which the arriving pages still read.
+    if (m_LinkCleanup && subscription == m_Subscriptions[kCloseEvent]) return;
+    if (m_LinkCleanup) {
+        DeletePendingLinkTarget();
+        m_LinkCleanup = 0;
+    }
     RecordPlace();
+}
+
+i32 TitleProduct::CollectOpenPages(bool all, bool closingWithOwnerOnly, u32** ids, QVCString** names) {
+    *ids = nullptr;
+    *names = nullptr;
+    QVCProduct* app = GetApplication();
+    if (app == nullptr) return 0;
+    QVCPageList& pages = app->GetPageList();
+    i32 n = 0;
+    for (QVCListNode* node = pages.GetHeadNode(); node != nullptr; node = node->m_Next)
+        if (all || !QVCPageList::ItemOf(node)->GetTemplateFlag()) ++n;
+    if (n == 0) return 0;
+    *ids = new (std::nothrow) u32[n];
+    *names = new (std::nothrow) QVCString[n];
+    if (*ids == nullptr || *names == nullptr) {
+        delete[] *ids;
+        delete[] *names;
+        *ids = nullptr;
+        *names = nullptr;
+        return -1;
+    }
+    i32 filled = 0;
+    for (QVCListNode* node = pages.GetHeadNode(); node != nullptr && filled < n; node = node->m_Next) {
+        QVCPage* page = QVCPageList::ItemOf(node);
+        if (!all && page->GetTemplateFlag()) continue;
+        if (closingWithOwnerOnly && !(page->ClosesWithOwner() && !page->SurvivesOwner() && !page->IsFloating()))
+            continue;
+        (*ids)[filled] = static_cast<u32>(page->GetId());
+        (*names)[filled] = "None";
+        ++filled;
+    }
+    return filled;
+}
+
+PageAddress* TitleProduct::MakeCurrentPageAddress(bool all) {
+    m_CurrentAddress.Clear();
+    u32* ids = nullptr;
+    QVCString* names = nullptr;
+    // The address counts the pages it holds: those that close with their owner and stay in place.
+    const i32 count = CollectOpenPages(all, true, &ids, &names);
+    if (count < 0) {
+        ReportMessageId(1002);
+        return nullptr;
+    }
+    m_CurrentAddress.Set(count, ids, names, nullptr, nullptr);
+    return &m_CurrentAddress;
 }
 
 void TitleProduct::RecordPlace() {
@@ -159,26 +224,13 @@ void TitleProduct::RecordPlace() {
     if (app == nullptr || m_Xref == nullptr) return;
     QVCPage* current = app->GetCurrentPage();
     if (current != nullptr && current->GetTemplateFlag()) return;
-    QVCPageList& pages = app->GetPageList();
-    if (pages.IsEmpty()) return;
-    i32 n = 0;
-    for (QVCListNode* node = pages.GetHeadNode(); node != nullptr; node = node->m_Next)
-        if (!QVCPageList::ItemOf(node)->GetTemplateFlag()) ++n;
-    if (n == 0) return;
-    auto* ids = new (std::nothrow) u32[n];
-    auto* names = new (std::nothrow) QVCString[n];
-    if (ids == nullptr || names == nullptr) {
+    u32* ids = nullptr;
+    QVCString* names = nullptr;
+    const i32 n = CollectOpenPages(false, false, &ids, &names);
+    if (n <= 0) {
         delete[] ids;
         delete[] names;
         return;
-    }
-    i32 i = 0;
-    for (QVCListNode* node = pages.GetHeadNode(); node != nullptr; node = node->m_Next) {
-        QVCPage* page = QVCPageList::ItemOf(node);
-        if (page->GetTemplateFlag()) continue;
-        ids[i] = static_cast<u32>(page->GetId());
-        names[i] = "None";
-        ++i;
     }
     StoryRef story;
     bool haveStory = false;

@@ -20,6 +20,7 @@ class QVCPanelObject;
 class QVCStream;
 class QVCStyleTable;
 class QVCSubscription;
+class ShuffleDeck;
 class StyleSheetList;
 
 // The title object: what the title's screens share, made by the engine at start-up and read from the
@@ -64,9 +65,14 @@ public:
 
     QVCColour GetPaletteColour(i16 index) const;
 
+    // The title's own address of the open pages (with all, template pages too), each opened with "None";
+    // null after reporting when memory runs out.
+    PageAddress* MakeCurrentPageAddress(bool all);
+
     ObjectCatalog* GetXref() const { return m_Xref; }
     ObjectCatalog* GetIndexCatalog() const { return m_Index; }
     ObjectCatalog* GetTourCatalog() const { return m_Tour; }
+    ShuffleDeck* GetTourDeck() const { return m_TourDeck; }
     PageHistory& GetHistory() { return m_History; }
     const NewsReviewData& GetNewsReview() const { return m_NewsReview; }
     QVCStyleTable* GetStyleTable() const { return m_StyleTable; }
@@ -85,6 +91,10 @@ private:
     void SubscribeTitleEvents();
     void ApplyOptions();
     void RecordPlace();
+    // The ids of the open pages in list order (template pages only with all; with closingWithOwnerOnly,
+    // only pages that close with their owner, do not survive it and do not float) and a "None" for each;
+    // the count, -1 when the arrays cannot be made.
+    i32 CollectOpenPages(bool all, bool closingWithOwnerOnly, u32** ids, QVCString** names);
 
     NavButtonSlot m_NavButtons[kNavButtons];
     QVCPanelObject* m_NavPanel = nullptr; // not owned
@@ -99,7 +109,9 @@ private:
     ObjectCatalog* m_Xref = nullptr;
     ObjectCatalog* m_Index = nullptr;
     ObjectCatalog* m_Tour = nullptr;
+    ShuffleDeck* m_TourDeck = nullptr; // owned
     PageHistory m_History;
+    PageAddress m_CurrentAddress;
     QVCSubscription* m_Subscriptions[5] = {}; // not owned
     StyleSheetList* m_StyleSheets = nullptr;
     QVCMappingData* m_MappingData = nullptr;

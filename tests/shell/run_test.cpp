@@ -12,6 +12,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <set>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -576,4 +577,58 @@ TEST_F(RunTest, TheCommandButtonRunsItsScript) {
     EXPECT_TRUE(Same(centre(after, sampletitle::kStarAfter), sampletitle::kChangedStarColour));
     EXPECT_TRUE(Same(centre(after, sampletitle::kCommandDot), sampletitle::kDotColour));
     EXPECT_EQ(PageShown(shots + "2.png"), sampletitle::kSportsPage);
+}
+
+// On the sports page the link hotspot goes to the world page; Back returns to the sports page, and Back
+// again to the front page the tour started on.
+TEST_F(RunTest, ALinkGoesToItsPageAndBackReturns) {
+    auto at = [](const sampletitle::Area& a) {
+        return " " + std::to_string(a.CentreX() + 1) + " " + std::to_string(a.CentreY() + 21) + "\n";
+    };
+    const std::string shots = m_Dir + "/link";
+    const std::string tour = Click(500, sampletitle::kSportsPage) + "1500 click left" + at(sampletitle::kLinkHotspot) +
+                             "3000 screenshot " + shots + "1.png\n" + "3500 click left" +
+                             at(sampletitle::kBackButton) + "5000 screenshot " + shots + "2.png\n" +
+                             "5500 click left" + at(sampletitle::kBackButton) + "7000 screenshot " + shots +
+                             "3.png\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    EXPECT_EQ(PageShown(shots + "1.png"), sampletitle::kLinkTargetPage);
+    EXPECT_EQ(PageShown(shots + "2.png"), sampletitle::kSportsPage);
+    EXPECT_EQ(PageShown(shots + "3.png"), sampletitle::kFrontPage);
+}
+
+// The masthead's Tour button opens the tour page, which shows the three places of the tour in some order,
+// one after another, and then closes.
+TEST_F(RunTest, TheTourShowsEachOfItsPlacesOnceAndCloses) {
+    auto at = [](const sampletitle::Area& a) {
+        return " " + std::to_string(a.CentreX() + 1) + " " + std::to_string(a.CentreY() + 21) + "\n";
+    };
+    const sampletitle::Area window = sampletitle::PopupWindow();
+    const int panelX = window.m_Left + sampletitle::kPopupWidth / 2 + 1;
+    const int panelY = window.m_Top + sampletitle::kPopupCaption + sampletitle::kPopupHeight / 2 + 21;
+    const std::string shots = m_Dir + "/tour";
+    const int count = 40;
+    std::string tour = "500 click left" + at(sampletitle::kTourButton);
+    for (int i = 0; i < count; ++i)
+        tour += std::to_string(1000 + i * 250) + " screenshot " + shots + std::to_string(i) + ".png\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    // The places shown while the tour page is open, each once; then the tour page is gone.
+    std::vector<int> places;
+    bool closed = false;
+    for (int i = 0; i < count; ++i) {
+        Image image;
+        ASSERT_TRUE(ReadPng(shots + std::to_string(i) + ".png", &image)) << i;
+        const bool open = Same(image.At(panelX, panelY), sampletitle::kPopupColour);
+        if (!open) {
+            closed = closed || !places.empty();
+            continue;
+        }
+        EXPECT_FALSE(closed) << i;
+        const int page = PageShown(shots + std::to_string(i) + ".png");
+        if (page != sampletitle::kFrontPage && (places.empty() || places.back() != page)) places.push_back(page);
+    }
+    EXPECT_TRUE(closed);
+    std::set<int> distinct(places.begin(), places.end());
+    EXPECT_EQ(places.size(), 3u);
+    EXPECT_EQ(distinct.size(), 3u);
 }

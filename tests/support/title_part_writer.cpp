@@ -41,6 +41,16 @@ void WriteCatalogBlock(RecordWriter& w, const std::vector<CatalogRecordBytes>& r
     for (const CatalogRecordBytes& r : records) w.Bytes(r.m_Record.data(), r.m_Record.size());
 }
 
+void WriteNewsReview(RecordWriter& w, const std::array<NewsSectionRecord, 14>& sections,
+                     const std::vector<std::uint8_t>& storyArea) {
+    for (const NewsSectionRecord& s : sections) {
+        w.String(s.m_Name).String(s.m_Picture).I16(static_cast<std::int16_t>(s.m_Chapters.size()));
+        for (const NewsChapterRecord& c : s.m_Chapters) w.I16(c.m_StoryCount).U32(c.m_StoryListOffset);
+    }
+    w.U32(static_cast<std::uint32_t>(storyArea.size()));
+    w.Bytes(storyArea.data(), storyArea.size());
+}
+
 void WriteTitlePart(RecordWriter& w, const TitlePartDescription& part) {
     w.I16(static_cast<std::int16_t>(part.m_CharStyles.size()));
     for (const CharStyleRecord& c : part.m_CharStyles) {
@@ -61,12 +71,7 @@ void WriteTitlePart(RecordWriter& w, const TitlePartDescription& part) {
     w.U16(static_cast<std::uint16_t>(part.m_StyleSheets.size()));
     for (const auto& [name, source] : part.m_StyleSheets) w.String(name).String(source);
     w.I16(part.m_NewsBarPanel).I16(part.m_NewsBarObject).I16(part.m_NothingToPrint).I16(part.m_NothingToCopy);
-    for (const NewsSectionRecord& s : part.m_Sections) {
-        w.String(s.m_Name).String(s.m_Picture).I16(static_cast<std::int16_t>(s.m_Chapters.size()));
-        for (const NewsChapterRecord& c : s.m_Chapters) w.I16(c.m_StoryCount).U32(c.m_StoryListOffset);
-    }
-    w.U32(static_cast<std::uint32_t>(part.m_StoryArea.size()));
-    w.Bytes(part.m_StoryArea.data(), part.m_StoryArea.size());
+    WriteNewsReview(w, part.m_Sections, part.m_StoryArea);
     WriteCatalogBlock(w, part.m_Xref);
     WriteCatalogBlock(w, part.m_Index);
     WriteCatalogBlock(w, part.m_Tour);

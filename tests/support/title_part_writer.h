@@ -76,6 +76,10 @@ std::vector<std::uint8_t> TourEntryBytes(const TourEntryRecord& entry);
 // A catalogue block: size, count, the entries (record offset from the block start, id), then the records.
 void WriteCatalogBlock(RecordWriter& w, const std::vector<CatalogRecordBytes>& records);
 
+// The 14 sections of the news review, then the story area's size and bytes.
+void WriteNewsReview(RecordWriter& w, const std::array<NewsSectionRecord, 14>& sections,
+                     const std::vector<std::uint8_t>& storyArea = {});
+
 struct TitlePartDescription {
     std::vector<CharStyleRecord> m_CharStyles;
     std::vector<ParaStyleRecord> m_ParaStyles;

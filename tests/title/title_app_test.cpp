@@ -1,11 +1,19 @@
 // The title on the sample title run in this process: the places it records as pages change.
+#include "engine/page.h"
 #include "engine/product.h"
 #include "sample_host.h"
 #include "sample_title.h"
+#include "title/link_action.h"
+#include "title/link_target.h"
 #include "title/page_history.h"
+#include "title/small_actions.h"
+#include "title/style_sheet_list.h"
+#include "title/text_decoder.h"
 #include "title/title_product.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -53,6 +61,162 @@ TEST_F(TitleAppTest, NothingIsRecordedWhileBackIsDisabled) {
     EXPECT_EQ(title->GetHistory().GetCount(), before);
     Go(sampletitle::kWorldPage); // the sports page as it is left, then the world page
     EXPECT_EQ(title->GetHistory().GetCount(), before + 2);
+}
+
+// The stories lie in the CD's ".STR" file, one buffer a page, and the style sheets are read by name (their
+// sources kept for the text library to compile).
+TEST_F(TitleAppTest, StoriesComeFromTheTextFileAndStyleSheetsByName) {
+    for (std::size_t page = 0; page < sampletitle::Stories().size(); ++page) {
+        TagTextRef story;
+        story.m_File = sampletitle::kStoryFile;
+        story.m_Buffer = static_cast<u32>(page);
+        ASSERT_EQ(story.Load(nullptr), 1) << page;
+        EXPECT_EQ(std::string(story.m_Text.GetBuffer()), sampletitle::Stories()[page]);
+    }
+    TagTextRef beyond;
+    beyond.m_File = sampletitle::kStoryFile;
+    beyond.m_Buffer = static_cast<u32>(sampletitle::Stories().size());
+    EXPECT_EQ(beyond.Load(nullptr), 0);
+    TitleProduct* title = GetTitleProduct();
+    ASSERT_NE(title, nullptr);
+    for (const auto& [name, source] : sampletitle::StyleSheetSources()) {
+        const StyleSheetEntry* sheet = title->GetStyleSheets()->Find(QVCString(name.c_str()));
+        ASSERT_NE(sheet, nullptr) << name;
+        EXPECT_EQ(std::string(sheet->m_Source.GetBuffer()), source);
+    }
+}
+
+// The hotspot opens its page once, hears it close and then fires "on_popupclose"; a click while the page
+// is open opens nothing more.
+TEST_F(TitleAppTest, TheOpenPageHotspotOpensItsPageOnceAndHearsItClose) {
+    QVCProduct* app = m_Host.App();
+    OpenPageHotspot hotspot;
+    const u32 popup = sampletitle::kPopupPage;
+    hotspot.GetAction().SetType(ActionNamed("OPENPAGE"));
+    hotspot.GetAction().SetTarget2(&popup, 0, 0, nullptr);
+    hotspot.SetRect(QVCRect(0, 0, 50, 50));
+    const QVCPoint inside(10, 10);
+    EXPECT_EQ(hotspot.OnClick(&inside, 0), 1);
+    EXPECT_TRUE(hotspot.IsWatching());
+    m_Host.Input("500 move 5 5\n");
+    ASSERT_NE(app->FindOpenPage(sampletitle::kPopupPage), nullptr);
+    const i32 pages = app->GetPageList().GetCount();
+    EXPECT_EQ(hotspot.OnClick(&inside, 0), 1);
+    m_Host.Input("500 move 5 5\n");
+    EXPECT_EQ(app->GetPageList().GetCount(), pages);
+
+    QVCClosePageAction close(ActionNamed("CLOSEPAGE"));
+    close.SetTarget(&popup);
+    close.Start();
+    m_Host.Input("500 move 5 5\n");
+    EXPECT_EQ(app->FindOpenPage(sampletitle::kPopupPage), nullptr);
+    EXPECT_FALSE(hotspot.IsWatching());
+}
+
+// The title's own address of the open pages counts the pages it holds, each entry filled: the popup
+// "About", which closes with the page beneath it, is a level of it.
+TEST_F(TitleAppTest, TheCurrentAddressHoldsThePagesThatCloseWithTheirOwner) {
+    TitleProduct* title = GetTitleProduct();
+    ASSERT_NE(title, nullptr);
+    QVCProduct* app = m_Host.App();
+    struct Case {
+        int popup;
+        std::vector<u32> ids;
+    } cases[] = {{-1, {sampletitle::kFrontPage}},
+                 {sampletitle::kPopupPage, {sampletitle::kFrontPage, sampletitle::kPopupPage}}};
+    for (const Case& c : cases) {
+        if (c.popup >= 0) {
+            QVCOpenPageAction open(ActionNamed("OPENPAGE"));
+            const u32 id = static_cast<u32>(c.popup);
+            open.SetTarget2(&id, 0, 0, nullptr);
+            open.Start();
+            m_Host.Input("500 move 5 5\n");
+            ASSERT_NE(app->FindOpenPage(c.popup), nullptr);
+        }
+        PageAddress* address = title->MakeCurrentPageAddress(true);
+        ASSERT_NE(address, nullptr);
+        ASSERT_EQ(address->GetCount(), static_cast<i32>(c.ids.size())) << c.popup;
+        for (std::size_t i = 0; i < c.ids.size(); ++i) {
+            u32 id = 0;
+            EXPECT_TRUE(address->GetId(static_cast<i32>(i), &id));
+            EXPECT_EQ(id, c.ids[i]);
+            EXPECT_EQ(*address->GetName(static_cast<i32>(i)), QVCString("None"));
+        }
+    }
+}
+
+// A link changes to its place with the history recording only the arrival; Back walks down the history.
+TEST_F(TitleAppTest, ALinkGoesToItsPlaceAndBackReturns) {
+    TitleProduct* title = GetTitleProduct();
+    ASSERT_NE(title, nullptr);
+    Go(sampletitle::kWorldPage);
+    const i32 before = title->GetHistory().GetCount();
+    LinkAction link(ActionNamed("Link"));
+    link.m_Target.SetFromCatalog(sampletitle::kSportsPage, -1);
+    link.m_Target.AddParameter(QVCString("Cup"));
+    ASSERT_EQ(link.m_Target.GetLastId(), static_cast<u32>(sampletitle::kSportsPage));
+    ASSERT_EQ(link.Start(), 1);
+    m_Host.Input("1500 move 5 5\n");
+    EXPECT_EQ(m_Host.ShownPage(), sampletitle::kSportsPage);
+    EXPECT_EQ(BackDisableCount(), 0);
+    EXPECT_EQ(title->GetHistory().GetCount(), before + 1);
+    EXPECT_EQ(PendingLinkTarget(), nullptr); // let go once the arrival was recorded
+
+    for (int page : {sampletitle::kWorldPage, sampletitle::kFrontPage}) {
+        BackAction back(ActionNamed("Back"));
+        ASSERT_EQ(back.Start(), 1);
+        m_Host.Input("1500 move 5 5\n");
+        EXPECT_EQ(m_Host.ShownPage(), page);
+    }
+    // One place left: Back stays.
+    while (title->GetHistory().GetCount() > 1) delete title->GetHistory().TakeNewest();
+    BackAction back(ActionNamed("Back"));
+    back.Start();
+    m_Host.Input("1500 move 5 5\n");
+    EXPECT_EQ(m_Host.ShownPage(), sampletitle::kFrontPage);
+    EXPECT_EQ(title->GetHistory().GetCount(), 1);
+}
+
+// A link that goes nowhere leaves narrations as they were.
+TEST_F(TitleAppTest, ALinkThatFailsBlocksNoNarrations) {
+    TitleProduct* title = GetTitleProduct();
+    ASSERT_NE(title, nullptr);
+    LinkAction link(ActionNamed("Link"));
+    link.m_Target.SetFromCatalog(77, -1); // no such entry: an empty target
+    ASSERT_EQ(link.Start(), 1);
+    m_Host.Input("500 move 5 5\n");
+    EXPECT_EQ(IsActionTypeBlocked(ActionNamed("ANPlayWavech")), 0);
+    EXPECT_EQ(title->m_AutoPlaySuppressed, 0);
+}
+
+// The tour page shows each place of the tour once, the tour page staying open over them, and then closes;
+// opened again, it deals the places anew.
+TEST_F(TitleAppTest, ATourShowsEachPlaceOnceAndThenCloses) {
+    QVCProduct* app = m_Host.App();
+    for (int round = 0; round < 2; ++round) {
+        const sampletitle::Area& t = sampletitle::kTourButton;
+        const int start = m_Host.ShownPage();
+        m_Host.ClickClient(t.CentreX(), t.CentreY());
+        std::vector<int> shown;
+        for (int i = 0; i < 40 && (i == 0 || app->FindOpenPage(sampletitle::kTourPage) != nullptr); ++i) {
+            m_Host.Input("250 move 5 5\n");
+            if (app->FindOpenPage(sampletitle::kTourPage) == nullptr) break;
+            const int page = m_Host.ShownPage();
+            if (shown.empty() || shown.back() != page) shown.push_back(page);
+        }
+        EXPECT_EQ(app->FindOpenPage(sampletitle::kTourPage), nullptr) << round;
+        ASSERT_FALSE(shown.empty());
+        // Before the first place the page the tour starts on may show; the front page is no place of it.
+        if (shown.front() == start) shown.erase(shown.begin());
+        std::vector<int> places = shown;
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+        EXPECT_EQ(places.size(), shown.size()) << round; // none twice
+        for (int page : places) EXPECT_NE(page, sampletitle::kFrontPage) << round;
+        // The second round may start on the place it draws first.
+        EXPECT_EQ(shown.size(), round == 0 ? 3u : places.size()) << round;
+        EXPECT_GE(shown.size(), 2u) << round;
+    }
 }
 
 } // namespace

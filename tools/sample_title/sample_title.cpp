@@ -8,6 +8,7 @@
 #include "sample_media.h"
 #include "sample_text.h"
 #include "script_writer.h"
+#include "str_file_writer.h"
 #include "title_file_writer.h"
 #include "title_part_writer.h"
 
@@ -30,8 +31,8 @@ using testsupport::TemplateRecord;
 namespace {
 
 // Ids of the title's name tables.
-enum : std::uint16_t { kHotspotClass = 1, kBitmapClass = 2, kAnimHotspotClass = 3, kSampleTextClass = 4 };
-enum : std::uint16_t { kChangePage = 1, kOpenPage = 4, kCommand = 5 }; // 2 and 3 are the media actions'
+enum : std::uint16_t { kHotspotClass = 1, kBitmapClass = 2, kAnimHotspotClass = 3, kSampleTextClass = 4, kTourSpotClass = 5 };
+enum : std::uint16_t { kChangePage = 1, kOpenPage = 4, kCommand = 5, kLink = 6, kBack = 7 }; // 2 and 3: media actions
 enum : std::uint16_t { kBasePage = 1, kPopupPageType = 2 };
 enum : std::uint16_t { kDisplayPanel = 1 };
 enum : std::uint16_t { kOnClick = 1, kOnOpen = 2, kOnClose = 3 };
@@ -47,6 +48,8 @@ enum : std::int16_t { kDissolveName = 1, kSlideName = 2 };
 constexpr const char* kDissolveTransition = "Opening";
 constexpr const char* kSlideTransition = "TimebarUp";
 constexpr std::int16_t kPopupTemplate = 1 + kPageCount;
+// The tour page survives the page changes beneath it: the places of the tour are not its own.
+constexpr std::int16_t kTourTemplate = 2 + kPageCount;
 constexpr std::int16_t kHighlightYellow = 1;
 static_assert(kAnimationHotspot.m_Left == kContentLeft + kAnimationLeft &&
                   kAnimationHotspot.m_Top == kContentTop + kAnimationTop &&
@@ -223,6 +226,25 @@ std::string ButtonPictureName(int page, bool current) {
     return (current ? "CURRENT" : "BUTTON") + std::to_string(page);
 }
 
+// An arrow pointing left.
+Picture BackPicture() {
+    const int w = kBackButton.m_Right - kBackButton.m_Left, h = kBackButton.m_Bottom - kBackButton.m_Top;
+    Picture p(w, h, kPaper);
+    p.Frame(0, 0, w, h, kInk);
+    for (int i = 0; i < 14; ++i) p.Fill(10 + i, h / 2 - i, 11 + i, h / 2 + i + 1, kInk);
+    p.Fill(24, h / 2 - 4, w - 10, h / 2 + 5, kInk);
+    return p;
+}
+
+// Three steps, one after another.
+Picture TourPicture() {
+    const int w = kTourButton.m_Right - kTourButton.m_Left, h = kTourButton.m_Bottom - kTourButton.m_Top;
+    Picture p(w, h, kPaper);
+    p.Frame(0, 0, w, h, kInk);
+    for (int i = 0; i < 3; ++i) p.Fill(6 + i * 15, 30 - i * 8, 18 + i * 15, 38 - i * 8, kContentColours[1 + i]);
+    return p;
+}
+
 Picture SectionPicture(int page) {
     Picture p(300, 200, kContentColours[page]);
     p.Frame(0, 0, 300, 200, kInk);
@@ -243,6 +265,16 @@ std::vector<std::uint8_t> ObjectRecord(const DisplayObjectRecord& base, std::uin
     return w.Data();
 }
 
+// An "OPENPAGE" of the page without transitions.
+testsupport::ActionRecord OpenPage(int page, bool headers) {
+    return {kOpenPage, RecordWriter(headers)
+                           .ClassHeader("QVCOpenPageAction")
+                           .U32(static_cast<std::uint32_t>(page))
+                           .I16(0)
+                           .I16(0)
+                           .Data()};
+}
+
 DisplayObjectRecord At(std::int16_t id, int l, int t, int r, int b, std::int16_t z) {
     DisplayObjectRecord o;
     o.m_Id = id;
@@ -255,6 +287,19 @@ PanelRecord MastheadPanel(int page, bool headers) {
     PanelRecord panel{0, OwnPanel(kMastheadPanel, page), {}, {}};
     panel.m_Objects.emplace_back(kBitmapClass, ObjectRecord(At(1, 0, 0, kWidth, kMastheadHeight, 0),
                                                             kBitmapClass, "MAST", headers));
+    const Area& b = kBackButton;
+    panel.m_Objects.emplace_back(
+        kBitmapClass, ObjectRecord(At(4, b.m_Left, b.m_Top, b.m_Right, b.m_Bottom, 1), kBitmapClass, "BACK", headers));
+    DisplayObjectRecord back = At(5, b.m_Left, b.m_Top, b.m_Right, b.m_Bottom, 2);
+    back.m_Handlers = {HandlerRecord{kOnClick, {ButtonSound(headers), {kBack, {}}}}};
+    panel.m_Objects.emplace_back(kHotspotClass, ObjectRecord(back, kHotspotClass, "", headers));
+    const Area& t = kTourButton;
+    panel.m_Objects.emplace_back(
+        kBitmapClass, ObjectRecord(At(2, t.m_Left, t.m_Top, t.m_Right, t.m_Bottom, 1), kBitmapClass, "TOUR", headers));
+    DisplayObjectRecord hotspot = At(3, t.m_Left, t.m_Top, t.m_Right, t.m_Bottom, 2);
+    hotspot.m_Handlers = {HandlerRecord{kOnClick,
+                                        {OpenPage(kTourPage, headers)}}};
+    panel.m_Objects.emplace_back(kHotspotClass, ObjectRecord(hotspot, kHotspotClass, "", headers));
     return panel;
 }
 
@@ -279,19 +324,43 @@ testsupport::SearchIndex SearchIndexOfStories() {
     return testsupport::BuildSearchIndex(testsupport::ParseWordList(kStoryWords));
 }
 
-// The title's own part of the data file: its transitions, and catalogues of the places it has (each page
-// by its id), of an index over them and of a tour through them.
+} // namespace
+
+const std::vector<std::string>& Stories() {
+    static const std::vector<std::string> stories = {
+        "<story><head>Front page</head><p>The day's news at a glance: world, science and sports.</p></story>",
+        "<story><head>World</head><p>Delegates meet to sign the treaty; the <a>Cup</a> final is played.</p></story>",
+        "<story><head>Science</head><p>A new telescope sees farther than any before it.</p></story>",
+        "<story><head>Sports</head><p>The <a>World</a> watches the final of the Cup.</p></story>",
+    };
+    return stories;
+}
+
+const std::vector<std::pair<std::string, std::string>>& StyleSheetSources() {
+    static const std::vector<std::pair<std::string, std::string>> sheets = {
+        {"newsscrn", "// The news screen\nstyle body { face \"Times New Roman\" height 12 pt }\n"
+                     "style head, body { height 18 pt }\n"},
+        {"story", "style body { face \"Arial\" height 10 pt }\nstyle head, body { height 14 pt }\n"},
+    };
+    return sheets;
+}
+
+namespace {
+
+// The title's own part of the data file: its transitions, its style sheets, and catalogues of the places it has (each page
+// by its id), of an index over them and of a tour through the pages after the front page.
 std::vector<std::uint8_t> TitlePart() {
     testsupport::TitlePartDescription part;
     testsupport::TransitionRecord dissolve{kDissolveTransition, testsupport::kDisolveKind};
     testsupport::TransitionRecord slide{kSlideTransition, testsupport::kSlideKind, 1, 34, 0, 300, 0, 2, 0};
     part.m_Transitions = {dissolve, slide};
+    part.m_StyleSheets = StyleSheetSources();
     for (int page = 0; page < kPageCount; ++page) {
         const auto id = static_cast<std::uint32_t>(page);
         part.m_Xref.push_back({id, testsupport::PageAddressBytes({{{id, "None"}}, std::nullopt})});
         part.m_Index.push_back(
             {id, testsupport::IndexEntryBytes({id, kPageNames[page], static_cast<std::uint16_t>(page + 1), {}})});
-        part.m_Tour.push_back({id, testsupport::TourEntryBytes({id, 3000})});
+        if (page != kFrontPage) part.m_Tour.push_back({id, testsupport::TourEntryBytes({id, kTourPlaceMs})});
     }
     part.m_MappingData = SearchIndexOfStories().m_MappingData;
     RecordWriter w;
@@ -339,6 +408,18 @@ PanelRecord ContentPanel(int page, bool headers) {
         w.I16(0).U16(0).U16(0).I16(0);
         panel.m_Objects.emplace_back(kAnimHotspotClass, w.Data());
     }
+    if (page == kSportsPage) {
+        // A link to the world page's place, with an anchor text for the columns there to highlight.
+        const Area& a = kLinkHotspot;
+        DisplayObjectRecord hotspot = At(33, a.m_Left - kContentLeft, a.m_Top - kContentTop,
+                                         a.m_Right - kContentLeft, a.m_Bottom - kContentTop, 1);
+        RecordWriter link(headers);
+        testsupport::WritePageAddress(link, {{{static_cast<std::uint32_t>(kLinkTargetPage), "Opening"}}, std::nullopt});
+        link.I16(-1).U16(1).String("World");
+        hotspot.m_Handlers = {HandlerRecord{kOnClick, {{kLink, link.Data()}}}};
+        panel.m_Objects.emplace_back(kHotspotClass,
+                                     ObjectRecord(hotspot, kHotspotClass, "", headers, kHighlightYellow));
+    }
     if (page == kFrontPage) {
         // A column of text left of the picture.
         RecordWriter w(headers);
@@ -350,12 +431,7 @@ PanelRecord ContentPanel(int page, bool headers) {
         DisplayObjectRecord hotspot = At(31, 105, 95, 405, 295, 1);
         hotspot.m_Style = kStopsMedia; // a click while the front page's sounds play still opens the popup
         hotspot.m_Handlers = {HandlerRecord{kOnClick,
-                                            {{kOpenPage, RecordWriter(headers)
-                                                             .ClassHeader("QVCOpenPageAction")
-                                                             .U32(static_cast<std::uint32_t>(kPopupPage))
-                                                             .I16(0)
-                                                             .I16(0)
-                                                             .Data()}}}};
+                                            {OpenPage(kPopupPage, headers)}}};
         panel.m_Objects.emplace_back(kHotspotClass,
                                      ObjectRecord(hotspot, kHotspotClass, "", headers, kHighlightYellow));
     }
@@ -451,8 +527,10 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         {"hotspot", kHotspotClass},
         {"bitmap", kBitmapClass},
         {"animationhotspot", kAnimHotspotClass},
-        {"sampletext", kSampleTextClass}};
-    title.m_NameTables[1] = {{"changepage", kChangePage}, {"openpage", kOpenPage}, {"command", kCommand}};
+        {"sampletext", kSampleTextClass},
+        {"tourspot", kTourSpotClass}};
+    title.m_NameTables[1] = {
+        {"changepage", kChangePage}, {"openpage", kOpenPage}, {"command", kCommand}, {"link", kLink}, {"back", kBack}};
     title.m_NameTables[2] = {{"base_page", kBasePage}, {"popup_page", kPopupPageType}};
     title.m_NameTables[3] = {{"display", kDisplayPanel}};
     title.m_NameTables[4] = {{"on_click", kOnClick}, {"on_open", kOnOpen}, {"on_close", kOnClose}};
@@ -494,6 +572,9 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         t.m_AnchorMode = 0x2; // over the page that opens it
         t.m_Panels = {PanelDefinition(kPopupPanel, 0, 0, kPopupWidth, kPopupHeight, kPopupColour)};
         product.m_Templates.push_back(t);
+        t.m_TemplateId = kTourTemplate;
+        t.m_PageWords[testsupport::kSurvivesOwner] = 1;
+        product.m_Templates.push_back(t);
     }
     title.m_ProductSection = testsupport::WriteProductRecord(product, headers);
     const std::vector<std::uint8_t> part = TitlePart();
@@ -518,6 +599,18 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         p.m_PageType = kPopupPageType;
         p.m_TemplateId = kPopupTemplate;
         p.m_Panels = {{kDisplayPanel, PanelRecord{0, kPopupPanel, {}, {}}}};
+        title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
+    }
+    {
+        PageRecord p;
+        p.m_Name = "Tour";
+        p.m_PageType = kPopupPageType;
+        p.m_TemplateId = kTourTemplate;
+        PanelRecord panel{0, kPopupPanel, {}, {}};
+        RecordWriter spot(headers);
+        testsupport::WriteDisplayObject(spot, At(40, 0, 0, 10, 10, 0));
+        panel.m_Objects.emplace_back(kTourSpotClass, spot.Data());
+        p.m_Panels = {{kDisplayPanel, panel}};
         title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
     }
     if (!WriteFile(programFolder + "/quarn.png", testsupport::WriteTitleFile(title), error)) return false;
@@ -545,6 +638,11 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
             if (error) *error = pngError;
             return false;
         }
+    if (!WriteFile(cdFolder + "/PICS/BACK.DIB", BmpOf(BackPicture()), error)) return false;
+    if (!WriteFile(cdFolder + "/PICS/TOUR.DIB", BmpOf(TourPicture()), error)) return false;
+    if (!MakeFolders(cdFolder + "/TEXT") ||
+        !WriteFile(cdFolder + "/TEXT/STORIES.STR", testsupport::StrFileBytes(Stories()), error))
+        return false;
     if (!WriteVideoFiles(cdFolder + "/PICS", error)) return false;
     for (int page = 0; page < kPageCount; ++page) {
         for (bool current : {false, true})

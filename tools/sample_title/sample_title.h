@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sampletitle {
@@ -53,6 +54,22 @@ inline constexpr Area kStarBefore{kContentLeft + 420, kContentTop + 20, kContent
 inline constexpr Area kStarAfter{kContentLeft + 300, kContentTop + 20, kContentLeft + 340, kContentTop + 60};
 inline constexpr Area kCommandDot{kContentLeft + 420, kContentTop + 120, kContentLeft + 460, kContentTop + 160};
 inline constexpr Colour kStarColour{255, 255, 0}, kChangedStarColour{0, 255, 255}, kDotColour{255, 0, 255};
+// On the sports page, a hotspot whose link goes to the world page; in the masthead, a "Back" button that
+// returns to the place before.
+inline constexpr Area kLinkHotspot{kContentLeft + 20, kContentTop + 20, kContentLeft + 84, kContentTop + 84};
+inline constexpr int kLinkTargetPage = kWorldPage;
+inline constexpr Area kBackButton{500, 10, 566, 56};
+// In the masthead, a "Tour" button opens the tour page, a popup like "About" whose TourSpot shows the
+// world, science and sports pages in random order, each for kTourPlaceMs, and then closes it.
+inline constexpr int kTourPage = kPopupPage + 1;
+inline constexpr Area kTourButton{574, 10, 630, 56};
+inline constexpr int kTourPlaceMs = 1500;
+// The stories of the pages, one buffer a page, in the multi-buffer text file "TEXT\STORIES.STR" of the CD,
+// and the named style sheets that lay them out. The title reads them; they are shown once the text
+// library draws story columns.
+inline constexpr const char* kStoryFile = "TEXT\\STORIES";
+const std::vector<std::string>& Stories();
+const std::vector<std::pair<std::string, std::string>>& StyleSheetSources();
 // The popup window's rectangle (caption and shadow included) and its close box.
 Area PopupWindow();
 Area PopupCloseBox();

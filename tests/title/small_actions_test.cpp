@@ -1,0 +1,75 @@
+#include "engine/product.h"
+#include "foundation/registry.h"
+#include "foundation/settings.h"
+#include "foundation/stream.h"
+#include "record_writer.h"
+#include "title/link_action.h"
+#include "title/registered_names.h"
+#include "title/small_actions.h"
+#include "title/title_product.h"
+#include "title_fixture.h"
+
+#include <memory>
+
+using namespace testsupport;
+
+namespace {
+
+class SmallActionsTest : public TitleFixture {
+protected:
+    void SetUp() override {
+        TitleFixture::SetUp();
+        LinkRegisteredNames();
+    }
+};
+
+TEST_F(SmallActionsTest, PaletteLevelsHaveTheirPalettesAndOthersAreReported) {
+    for (i32 level = 0; level < 4; ++level) {
+        DoNotAuthor action(ActionNamed("DoNotAuthor"));
+        action.SetPaletteLevel(level);
+        const std::uintptr_t before = m_App->GetCurrentPalette();
+        EXPECT_EQ(action.Execute(), 1) << level;
+        EXPECT_NE(m_App->GetCurrentPalette(), before) << level;
+    }
+    EXPECT_EQ(Reports(), 0u);
+    for (i32 level : {4, -1}) {
+        DoNotAuthor action(ActionNamed("DoNotAuthor"));
+        action.SetPaletteLevel(level);
+        const std::uintptr_t before = m_App->GetCurrentPalette();
+        EXPECT_EQ(action.Execute(), 0);
+        EXPECT_EQ(m_App->GetCurrentPalette(), before);
+    }
+    EXPECT_EQ(Reports(), 4u); // the shortage message and the palette report, twice
+
+    RecordWriter w;
+    w.I16(3);
+    QVCStream s(w.Data().data(), static_cast<u32>(w.Data().size()));
+    DoNotAuthor loaded(ActionNamed("DoNotAuthor"));
+    EXPECT_EQ(loaded.Load(&s, nullptr), 1);
+    EXPECT_EQ(loaded.GetPaletteLevel(), 3);
+}
+
+// Stored brightness 2 to 4 sets a palette level at start-up, before any page is open; others set none.
+TEST_F(SmallActionsTest, TheBrightnessOptionSetsThePaletteAtStart) {
+    for (u32 stored : {0u, 1u, 2u, 4u, 5u}) {
+        GetProgramSettings().WriteInt("Brightness", stored, QVCString("Options"), 0);
+        const std::uintptr_t before = m_App->GetCurrentPalette();
+        TitleProduct title;
+        ASSERT_TRUE(title.Init());
+        EXPECT_EQ(m_App->GetCurrentPalette() != before, stored >= 2 && stored <= 4) << stored;
+    }
+    EXPECT_EQ(Reports(), 0u);
+}
+
+TEST_F(SmallActionsTest, TheNewsInBriefSoundHoldsBackWhatFollows) {
+    NBPlayWave brief(ActionNamed("NBPlayWave"));
+    PLAYWAVE plain(ActionNamed("PLAYWAVE"));
+    EXPECT_EQ(brief.CompletesAtOnce(), 0);
+    EXPECT_EQ(plain.CompletesAtOnce(), 1);
+    std::unique_ptr<QVCAction> copy(CopyAction(&brief));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(dynamic_cast<NBPlayWave*>(copy.get()), nullptr);
+    EXPECT_EQ(copy->CompletesAtOnce(), 0);
+}
+
+} // namespace
