@@ -12,6 +12,7 @@
 #include "riff_writer.h"
 #include "sample_title.h"
 #include "script_writer.h"
+#include "str_file_writer.h"
 #include "shell/dbf_table.h"
 #include "temp_drive.h"
 #include "title_file_writer.h"
@@ -637,6 +638,14 @@ bool MappingSeeds(Seeds& seeds, std::string*) {
     return true;
 }
 
+// Multi-buffer text files: two stories, and a file of no buffers.
+bool StrFileSeeds(Seeds& seeds, std::string*) {
+    seeds.Add("two-stories", testsupport::StrFileBytes({"<story><head>World</head><p>The treaty.</p></story>",
+                                                        "\\b Science\\b0 news"}));
+    seeds.Add("no-buffers", testsupport::StrFileBytes(std::vector<std::string>{}));
+    return true;
+}
+
 const std::vector<std::pair<std::string, Maker>>& Makers() {
     static const auto* makers = new std::vector<std::pair<std::string, Maker>>{
         {"fuzz_stream", StreamSeeds},         {"fuzz_stream_paths", StreamPathSeeds},
@@ -649,6 +658,7 @@ const std::vector<std::pair<std::string, Maker>>& Makers() {
         {"fuzz_ani_decoder", AniSeeds},       {"fuzz_mmio_riff", MmioSeeds},
         {"fuzz_title_part", TitlePartSeeds},  {"fuzz_script_blocks", ScriptSeeds},
         {"fuzz_plain_text", PlainTextSeeds},  {"fuzz_mapping_files", MappingSeeds},
+        {"fuzz_str_file", StrFileSeeds},
     };
     return *makers;
 }
