@@ -41,4 +41,28 @@ void SpriteBoundaryRecord::Write(RecordWriter& w) const {
     for (const auto& [px, py] : m_Outline) w.Point(px, py);
 }
 
+void SpriteRecord::Write(RecordWriter& w) const {
+    WriteDisplayObject(w, m_Object);
+    w.I16(m_FrameCount).String(m_BaseName).Point(m_LoadFirst, m_LoadLast).U16(m_LoadOrder).Point(m_StartX, m_StartY);
+    w.Rect(m_Clip[0], m_Clip[1], m_Clip[2], m_Clip[3]).Rect(m_Boundary[0], m_Boundary[1], m_Boundary[2], m_Boundary[3]);
+    for (std::int16_t v : {m_StartFrame, m_MsPerFrame, m_Flags, m_FileType, m_PathType, m_LinkType, m_AtEnd,
+                           m_AtBoundary, m_WhenHit, m_State, m_Placement, m_SpeedX, m_SpeedY, m_Loops, m_EntrySide})
+        w.I16(v);
+    w.Point(m_HotX, m_HotY).I16(m_LinkId);
+    w.U16(m_Region ? 1 : 0);
+    if (m_Region) m_Region->Write(w);
+    w.I16(static_cast<std::int16_t>(m_Path.size()));
+    for (const auto& [x, y] : m_Path) w.Point(x, y);
+    w.I16(static_cast<std::int16_t>(m_Blocks.size()));
+    for (const BlockRecord& b : m_Blocks) WriteBlock(w, b);
+}
+
+void ClipRectRecord::Write(RecordWriter& w) const {
+    WriteDisplayObject(w, m_Object);
+    w.I16(m_MinDelay).I16(m_DelayRange).I16(static_cast<std::int16_t>(m_Ids.size()));
+    for (std::int16_t id : m_Ids) w.I16(id);
+    w.I16(static_cast<std::int16_t>(m_Offsets.size()));
+    for (const auto& [x, y] : m_Offsets) w.Point(x, y);
+}
+
 } // namespace testsupport
