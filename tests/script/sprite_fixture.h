@@ -1,6 +1,7 @@
 #pragma once
 
 #include "script/script_host.h"
+#include "script/sprite_boundary.h"
 #include "script/sprite_object.h"
 #include "script/sprite_panel.h"
 #include "script/sprite_pool.h"
