@@ -116,7 +116,7 @@ constexpr auto Add = SpriteSum;
 
 QVCDisplayObject* SpriteObject::Create() { return new (std::nothrow) SpriteObject; }
 
-const QVCClassName& SpriteObject::ClassName() {
+QVCClassName& SpriteObject::ClassName() {
     static auto* name = new QVCClassName;
     return *name;
 }

@@ -66,7 +66,8 @@ public:
     ~SpriteObject() override;
 
     static QVCDisplayObject* Create();
-    static const QVCClassName& ClassName();
+    // The handle the name table binds to "SpriteObject".
+    static QVCClassName& ClassName();
 
     i16 Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName& className) override;
     i16 Prepare() override;

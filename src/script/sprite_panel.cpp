@@ -45,6 +45,11 @@ SpritePanel::SpritePanel() = default;
 
 QVCPanelObject* SpritePanel::Create() { return new (std::nothrow) SpritePanel; }
 
+QVCPanelTypeName& SpritePanel::TypeName() {
+    static auto* name = new QVCPanelTypeName;
+    return *name;
+}
+
 SpritePanel::~SpritePanel() {
     // Idlers belong to the pool: they leave the display list without being deleted.
     for (SpriteObject* sprite : m_Sprites)

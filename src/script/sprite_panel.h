@@ -17,6 +17,8 @@ public:
     ~SpritePanel() override;
 
     static QVCPanelObject* Create();
+    // The handle the name table binds to "SpritePanel".
+    static QVCPanelTypeName& TypeName();
 
     enum : u32 { kPending = 0x2, kIdlerRunning = 0x4 };
 

@@ -85,7 +85,7 @@ void QVCSpriteList::ReleaseAll() {
 
 QVCDisplayObject* ClipRect::Create() { return new (std::nothrow) ClipRect; }
 
-const QVCClassName& ClipRect::ClassName() {
+QVCClassName& ClipRect::ClassName() {
     static auto* name = new QVCClassName;
     return *name;
 }

@@ -39,7 +39,7 @@ public:
     ~ClipRect() override;
 
     static QVCDisplayObject* Create();
-    static const QVCClassName& ClassName();
+    static QVCClassName& ClassName();
 
     i16 Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName& className) override;
     i16 Draw(QVCSlate* /*slate*/, const QVCRect* /*area*/) override { return 1; }
