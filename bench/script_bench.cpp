@@ -1,9 +1,14 @@
-// The script runtime: running a block of 1,000 assignments, and firing a script event that ten blocks
-// handle.
+// The script runtime: running a block of 1,000 assignments, firing a script event that ten blocks
+// handle, and one idle pass of a sprite panel with 50 moving sprites (step, collisions, redraw), to be set
+// against a display frame of 16.7 ms.
 #include "engine/product_services.h"
+#include "graphics/offscreen_slate.h"
 #include "foundation/stream.h"
 #include "script/script_block.h"
 #include "script/script_function.h"
+#include "script/script_host.h"
+#include "script/sprite_object.h"
+#include "script/sprite_panel.h"
 #include "script/variable.h"
 #include "script_writer.h"
 
@@ -66,6 +71,58 @@ void BM_FireEventWithTenHandlers(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(handlers.FireScriptEvent(5, nullptr, 0, nullptr));
 }
 BENCHMARK(BM_FireEventWithTenHandlers);
+
+u32 g_Now = 1000;
+u32 BenchTicks() { return g_Now; }
+
+// A sprite panel whose window is a 640 x 480 slate of its own.
+class BenchPanel : public SpritePanel {
+public:
+    QVCSlate* CreateSlate() override { return &m_Window; }
+    i16 ReleaseSlate(QVCSlate*) override { return 1; }
+    QVCOffscreenSlate m_Window{640, 480};
+};
+
+void BM_SpritePanelIdlePass(benchmark::State& state) {
+    SetScriptTickSource(&BenchTicks);
+    std::vector<std::unique_ptr<QVCOffscreenSlate>> pictures;
+    {
+        BenchPanel panel;
+        panel.SetRect(QVCRect(0, 0, 640, 480));
+        panel.Sprites().m_Notifier.m_Panel = &panel;
+        for (u32 i = 0; i < 50; ++i) {
+            pictures.push_back(std::make_unique<QVCOffscreenSlate>(32, 32));
+            auto* s = new SpriteObject;
+            s->InitObject(&panel, SpriteObject::ClassName());
+            const i32 x = static_cast<i32>(i % 10) * 60 + 10, y = static_cast<i32>(i / 10) * 90 + 10;
+            s->SetRect(QVCRect(x, y, x + 32, y + 32));
+            s->m_StartPosition = s->m_Position = QVCPoint(x, y);
+            s->m_Boundary = s->m_ClipTo = QVCRect(0, 0, 640, 480);
+            s->m_FrameCount = 1;
+            s->m_Frames.assign(1, pictures.back()->GetBitmap());
+            s->m_Loaded.assign(1, 1);
+            s->m_CurrentBitmap = 0;
+            s->m_SpeedX = 40 + static_cast<i32>(i * 7 % 120);
+            s->m_SpeedY = 30 + static_cast<i32>(i * 11 % 90);
+            s->m_PathType = 1;
+            s->m_AtBoundary = 2;
+            s->m_Flags |= kSpritePathed | kSpriteTransparent;
+            s->m_StateFlags |= kSpriteEnabled;
+            panel.GetObjects().Insert(s);
+            panel.Sprites().Append(s);
+            s->SetNotifier(&panel.Sprites().m_Notifier);
+            s->Start(g_Now);
+        }
+        for (auto _ : state) {
+            g_Now += 17;
+            benchmark::DoNotOptimize(panel.StepSprites());
+        }
+        for (SpriteObject* s : panel.Sprites()) s->m_Frames.assign(1, QVCDibHandle());
+    }
+    SetScriptTickSource(nullptr);
+    state.SetItemsProcessed(state.iterations() * 50);
+}
+BENCHMARK(BM_SpritePanelIdlePass)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
