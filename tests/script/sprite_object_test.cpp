@@ -1,5 +1,6 @@
 #include "foundation/stream.h"
 #include "sprite_fixture.h"
+#include "script/sprite_services.h"
 #include "sprite_writer.h"
 
 namespace {
@@ -247,6 +248,28 @@ TEST_F(SpriteProperties, StoppingRestoresTheStartValues) {
     EXPECT_TRUE(s->TestStateFlag(kSpriteRunning));
     EXPECT_FALSE(s->TestStateFlag(kSpriteFinished));
     EXPECT_EQ(s->m_StartTick, Clock());
+}
+
+} // namespace
+
+namespace {
+
+using SpriteScripting = spritetest::SpriteStage;
+
+TEST_F(SpriteScripting, TheScriptsReachTheSprites) {
+    SpriteObject* s = AddSprite(QVCRect(10, 20, 30, 40), 5);
+    QVCDisplayObject plain;
+    EXPECT_FALSE(ScriptSprites().IsSprite(s));
+    InstallSpriteScriptServices();
+    QVCScriptSprites& sprites = ScriptSprites();
+    EXPECT_TRUE(sprites.IsSprite(s));
+    EXPECT_FALSE(sprites.IsSprite(&plain));
+    sprites.MoveTo(s, QVCPoint(50, 60));
+    EXPECT_EQ(sprites.GetPosition(s), QVCPoint(50, 60));
+    EXPECT_EQ(sprites.GetCurrentFrame(s), 1);
+    EXPECT_TRUE(sprites.IsSpritePanel(&m_Panel));
+    EXPECT_EQ(sprites.GetHandlers(s), &s->Handlers());
+    SetScriptSprites(nullptr);
 }
 
 } // namespace
