@@ -81,10 +81,10 @@ u16 SpriteObject::AdvanceFrame() {
             m_CurrentFrame = forward ? 0 : last;
             break;
         case 2:
+            // The direction turns; the frame stays, so nothing is shown anew.
             if (forward) m_StateFlags &= ~kSpriteForward;
             else m_StateFlags |= kSpriteForward;
-            if (!CountLoop()) return 0;
-            break;
+            return CountLoop();
         case 3:
             SetFlag(kSpriteFramed, 0);
             return 1;

@@ -312,3 +312,31 @@ TEST_F(SpritePanelStepping, StepsEnabledSpritesAndTestsTheirCollisions) {
 }
 
 } // namespace
+
+namespace {
+
+using SpriteFrameTurns = spritetest::SpriteStage;
+
+TEST_F(SpriteFrameTurns, TurningAroundShowsNoFrameAnew) {
+    SpriteObject* s = AddSprite(QVCRect(0, 0, 10, 10));
+    s->m_FrameCount = 3;
+    s->m_Loaded.assign(3, 1);
+    s->m_AtEnd = 2;
+    s->m_Loops = 2;
+    s->m_MsPerFrame = 100;
+    s->m_Flags |= kSpriteFramed;
+    s->Start(Clock());
+    u32 wake = 0;
+    for (int i = 0; i < 2; ++i) s->Step(Clock() += 100, &wake);
+    ASSERT_EQ(s->m_CurrentFrame, 2);
+    const size_t pending = m_Panel.PendingRects().size();
+    EXPECT_EQ(s->Step(Clock() += 100, &wake), 1);
+    EXPECT_EQ(s->m_CurrentFrame, 2);
+    EXPECT_FALSE(s->TestStateFlag(kSpriteForward));
+    EXPECT_EQ(m_Panel.PendingRects().size(), pending);
+    s->Step(Clock() += 100, &wake);
+    EXPECT_EQ(s->m_CurrentFrame, 1);
+    EXPECT_EQ(m_Panel.PendingRects().size(), pending + 1);
+}
+
+} // namespace
