@@ -3,6 +3,10 @@
 // against a display frame of 16.7 ms.
 #include "engine/product_services.h"
 #include "graphics/offscreen_slate.h"
+#include "graphics/display_host.h"
+#include "graphics/window_slate.h"
+#include "headless_desktop.h"
+#include "program_palette_host.h"
 #include "foundation/stream.h"
 #include "script/script_block.h"
 #include "script/script_function.h"
@@ -75,23 +79,40 @@ BENCHMARK(BM_FireEventWithTenHandlers);
 u32 g_Now = 1000;
 u32 BenchTicks() { return g_Now; }
 
-// A sprite panel whose window is a 640 x 480 slate of its own.
+// A sprite panel that draws on a 640 x 480 window of a headless desktop, in the program palette.
 class BenchPanel : public SpritePanel {
 public:
-    QVCSlate* CreateSlate() override { return &m_Window; }
-    i16 ReleaseSlate(QVCSlate*) override { return 1; }
-    QVCOffscreenSlate m_Window{640, 480};
+    BenchPanel() : m_Host(200), m_Window(m_Desktop.MakeWindow({0, 0, 640, 480})) {
+        SetDisplayHost(&m_Host);
+        m_Desktop.Pump();
+        // The program palette realised on the window, as a page's window has it.
+        const plat::DcHandle dc = plat::GetDC(m_Window);
+        plat::SelectPalette(dc, GetCurrentPalette(), false);
+        plat::RealizePalette(dc);
+        plat::ReleaseDC(m_Window, dc);
+    }
+    ~BenchPanel() override { SetDisplayHost(nullptr); }
+    QVCSlate* CreateSlate() override { return new QVCWindowSlate(m_Window, 0, 0); }
+    i16 ReleaseSlate(QVCSlate* slate) override {
+        delete slate;
+        return 1;
+    }
+    testsupport::ProgramPaletteHost m_Host;
+    testsupport::HeadlessDesktop m_Desktop;
+    plat::WindowHandle m_Window;
 };
 
 void BM_SpritePanelIdlePass(benchmark::State& state) {
     SetScriptTickSource(&BenchTicks);
-    std::vector<std::unique_ptr<QVCOffscreenSlate>> pictures;
     {
         BenchPanel panel;
+        // One 32 x 32 picture, half of it see-through, that every sprite shows.
+        QVCOffscreenSlate picture(32, 32);
+        if (auto* bits = static_cast<u8*>(picture.GetBitmap().m_Bits))
+            for (int i = 0; i < 32 * 32; ++i) bits[i] = (i % 32) < 16 ? 200 : static_cast<u8>(10 + i % 100);
         panel.SetRect(QVCRect(0, 0, 640, 480));
         panel.Sprites().m_Notifier.m_Panel = &panel;
         for (u32 i = 0; i < 50; ++i) {
-            pictures.push_back(std::make_unique<QVCOffscreenSlate>(32, 32));
             auto* s = new SpriteObject;
             s->InitObject(&panel, SpriteObject::ClassName());
             const i32 x = static_cast<i32>(i % 10) * 60 + 10, y = static_cast<i32>(i / 10) * 90 + 10;
@@ -99,7 +120,7 @@ void BM_SpritePanelIdlePass(benchmark::State& state) {
             s->m_StartPosition = s->m_Position = QVCPoint(x, y);
             s->m_Boundary = s->m_ClipTo = QVCRect(0, 0, 640, 480);
             s->m_FrameCount = 1;
-            s->m_Frames.assign(1, pictures.back()->GetBitmap());
+            s->m_Frames.assign(1, picture.GetBitmap());
             s->m_Loaded.assign(1, 1);
             s->m_CurrentBitmap = 0;
             s->m_SpeedX = 40 + static_cast<i32>(i * 7 % 120);
@@ -117,6 +138,8 @@ void BM_SpritePanelIdlePass(benchmark::State& state) {
             g_Now += 17;
             benchmark::DoNotOptimize(panel.StepSprites());
         }
+        // Rectangles left over would mean the redraw did not happen.
+        state.counters["left_pending"] = static_cast<double>(panel.PendingRects().size());
         for (SpriteObject* s : panel.Sprites()) s->m_Frames.assign(1, QVCDibHandle());
     }
     SetScriptTickSource(nullptr);

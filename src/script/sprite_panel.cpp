@@ -204,6 +204,8 @@ u16 SpritePanel::StepSprites() {
 
 u16 SpritePanel::DrawPending() {
     if (m_Pending.empty()) return 1;
+    // Merged first, so that rectangles kept for a later pass stay few.
+    MergeSpriteRects(m_Pending);
     QVCDrawingServices& drawing = Drawing();
     const QVCRect area(0, 0, GetRect().Width(), GetRect().Height());
     if (m_Offscreen && !(m_OffscreenArea == area)) {
@@ -223,7 +225,6 @@ u16 SpritePanel::DrawPending() {
         }
         return 0;
     }
-    MergeSpriteRects(m_Pending);
     QVCSlate* window = CreateSlate();
     if (window == nullptr) return 0;
     const std::uintptr_t windowPalette = drawing.SelectCurrentPalette(window);
