@@ -2,6 +2,10 @@
 #include "foundation/stream.h"
 #include "graphics/offscreen_slate.h"
 #include "sprite_fixture.h"
+#include "engine/product_services.h"
+#include "script/arg.h"
+#include "script/variable.h"
+#include "script_writer.h"
 #include "sprite_writer.h"
 
 #include <memory>
@@ -337,6 +341,46 @@ TEST_F(SpriteFrameTurns, TurningAroundShowsNoFrameAnew) {
     s->Step(Clock() += 100, &wake);
     EXPECT_EQ(s->m_CurrentFrame, 1);
     EXPECT_EQ(m_Panel.PendingRects().size(), pending + 1);
+}
+
+} // namespace
+
+namespace {
+
+using SpritePanelMouse = spritetest::SpriteStage;
+
+TEST_F(SpritePanelMouse, AMouseMoveWithoutScriptsKeepsNoPoint) {
+    // No product-level script context: the mouse point has nowhere to go and nothing fails.
+    const QVCPoint p(20, 30);
+    m_Panel.OnMouseMove(&p);
+    m_Panel.OnLButtonDown(&p);
+    m_Panel.OnLButtonUp(&p);
+    SUCCEED();
+}
+
+class ContextProduct : public QVCProductServices {
+public:
+    QVCProductExtension* GetProductExtension() override { return &m_Context; }
+    QVCScopeStack m_Context;
+};
+
+TEST_F(SpritePanelMouse, TheMousePointGoesToTheFirstGlobalVariable) {
+    ContextProduct product;
+    QVCProductServices* previous = SetProductServices(&product);
+    testsupport::VariableRecord mouse;
+    mouse.m_Name = 1;
+    mouse.m_Type = kArgPoint;
+    mouse.m_Points = {{0, 0}};
+    const std::vector<std::uint8_t> bytes = testsupport::ScriptContextBytes({{mouse}, {}, {}, {}});
+    QVCStream s(bytes.data(), static_cast<u32>(bytes.size()));
+    ASSERT_TRUE(product.m_Context.ReadRecord(&s));
+    m_Panel.SetRect(QVCRect(100, 50, 740, 530));
+    const QVCPoint p(120, 90);
+    m_Panel.OnMouseMove(&p);
+    QVCVariable* v = product.m_Context.GetGlobalScope(0)->m_Variables.GetFirst();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->GetPointAt({}), QVCPoint(20, 40));
+    SetProductServices(previous);
 }
 
 } // namespace
