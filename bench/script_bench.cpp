@@ -1,9 +1,18 @@
-// The script runtime: running a block of 1,000 assignments, and firing a script event that ten blocks
-// handle.
+// The script runtime: running a block of 1,000 assignments, firing a script event that ten blocks
+// handle, and one idle pass of a sprite panel with 50 moving sprites (step, collisions, redraw), to be set
+// against a display frame of 16.7 ms.
 #include "engine/product_services.h"
+#include "graphics/offscreen_slate.h"
+#include "graphics/display_host.h"
+#include "graphics/window_slate.h"
+#include "headless_desktop.h"
+#include "program_palette_host.h"
 #include "foundation/stream.h"
 #include "script/script_block.h"
 #include "script/script_function.h"
+#include "script/script_host.h"
+#include "script/sprite_object.h"
+#include "script/sprite_panel.h"
 #include "script/variable.h"
 #include "script_writer.h"
 
@@ -66,6 +75,77 @@ void BM_FireEventWithTenHandlers(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(handlers.FireScriptEvent(5, nullptr, 0, nullptr));
 }
 BENCHMARK(BM_FireEventWithTenHandlers);
+
+u32 g_Now = 1000;
+u32 BenchTicks() { return g_Now; }
+
+// A sprite panel that draws on a 640 x 480 window of a headless desktop, in the program palette.
+class BenchPanel : public SpritePanel {
+public:
+    BenchPanel() : m_Host(200), m_Window(m_Desktop.MakeWindow({0, 0, 640, 480})) {
+        SetDisplayHost(&m_Host);
+        m_Desktop.Pump();
+        // The program palette realised on the window, as a page's window has it.
+        const plat::DcHandle dc = plat::GetDC(m_Window);
+        plat::SelectPalette(dc, GetCurrentPalette(), false);
+        plat::RealizePalette(dc);
+        plat::ReleaseDC(m_Window, dc);
+    }
+    ~BenchPanel() override { SetDisplayHost(nullptr); }
+    QVCSlate* CreateSlate() override { return new QVCWindowSlate(m_Window, 0, 0); }
+    i16 ReleaseSlate(QVCSlate* slate) override {
+        delete slate;
+        return 1;
+    }
+    testsupport::ProgramPaletteHost m_Host;
+    testsupport::HeadlessDesktop m_Desktop;
+    plat::WindowHandle m_Window;
+};
+
+void BM_SpritePanelIdlePass(benchmark::State& state) {
+    SetScriptTickSource(&BenchTicks);
+    {
+        BenchPanel panel;
+        // One 32 x 32 picture, half of it see-through, that every sprite shows.
+        QVCOffscreenSlate picture(32, 32);
+        if (auto* bits = static_cast<u8*>(picture.GetBitmap().m_Bits))
+            for (int i = 0; i < 32 * 32; ++i) bits[i] = (i % 32) < 16 ? 200 : static_cast<u8>(10 + i % 100);
+        panel.SetRect(QVCRect(0, 0, 640, 480));
+        panel.Sprites().m_Notifier.m_Panel = &panel;
+        for (u32 i = 0; i < 50; ++i) {
+            auto* s = new SpriteObject;
+            s->InitObject(&panel, SpriteObject::ClassName());
+            const i32 x = static_cast<i32>(i % 10) * 60 + 10, y = static_cast<i32>(i / 10) * 90 + 10;
+            s->SetRect(QVCRect(x, y, x + 32, y + 32));
+            s->m_StartPosition = s->m_Position = QVCPoint(x, y);
+            s->m_Boundary = s->m_ClipTo = QVCRect(0, 0, 640, 480);
+            s->m_FrameCount = 1;
+            s->m_Frames.assign(1, picture.GetBitmap());
+            s->m_Loaded.assign(1, 1);
+            s->m_CurrentBitmap = 0;
+            s->m_SpeedX = 40 + static_cast<i32>(i * 7 % 120);
+            s->m_SpeedY = 30 + static_cast<i32>(i * 11 % 90);
+            s->m_PathType = 1;
+            s->m_AtBoundary = 2;
+            s->m_Flags |= kSpritePathed | kSpriteTransparent;
+            s->m_StateFlags |= kSpriteEnabled;
+            panel.GetObjects().Insert(s);
+            panel.Sprites().Append(s);
+            s->SetNotifier(&panel.Sprites().m_Notifier);
+            s->Start(g_Now);
+        }
+        for (auto _ : state) {
+            g_Now += 17;
+            benchmark::DoNotOptimize(panel.StepSprites());
+        }
+        // Rectangles left over would mean the redraw did not happen.
+        state.counters["left_pending"] = static_cast<double>(panel.PendingRects().size());
+        for (SpriteObject* s : panel.Sprites()) s->m_Frames.assign(1, QVCDibHandle());
+    }
+    SetScriptTickSource(nullptr);
+    state.SetItemsProcessed(state.iterations() * 50);
+}
+BENCHMARK(BM_SpritePanelIdlePass)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "riff_writer.h"
 #include "sample_title.h"
 #include "script_writer.h"
+#include "sprite_writer.h"
 #include "str_file_writer.h"
 #include "shell/dbf_table.h"
 #include "temp_drive.h"
@@ -646,6 +647,23 @@ bool StrFileSeeds(Seeds& seeds, std::string*) {
     return true;
 }
 
+// A sprite, an idler area and a boundary region, each after the byte that picks it.
+bool SpriteSeeds(Seeds& seeds, std::string*) {
+    const std::pair<const char*, char> kinds[] = {{"sprite", 0}, {"clip-rect", 1}, {"boundary", 2}};
+    for (const auto& [name, kind] : kinds) {
+        RecordWriter w;
+        w.U8(static_cast<std::uint8_t>(kind));
+        if (kind == 0) testsupport::SpriteRecord{}.Write(w);
+        if (kind == 1) testsupport::ClipRectRecord{}.Write(w);
+        if (kind == 2) {
+            testsupport::SpriteBoundaryRecord{}.Write(w);
+            w.Point(5, 5).Point(50, 40);
+        }
+        seeds.Add(name, w.Data());
+    }
+    return true;
+}
+
 const std::vector<std::pair<std::string, Maker>>& Makers() {
     static const auto* makers = new std::vector<std::pair<std::string, Maker>>{
         {"fuzz_stream", StreamSeeds},         {"fuzz_stream_paths", StreamPathSeeds},
@@ -658,7 +676,7 @@ const std::vector<std::pair<std::string, Maker>>& Makers() {
         {"fuzz_ani_decoder", AniSeeds},       {"fuzz_mmio_riff", MmioSeeds},
         {"fuzz_title_part", TitlePartSeeds},  {"fuzz_script_blocks", ScriptSeeds},
         {"fuzz_plain_text", PlainTextSeeds},  {"fuzz_mapping_files", MappingSeeds},
-        {"fuzz_str_file", StrFileSeeds},
+        {"fuzz_str_file", StrFileSeeds},      {"fuzz_sprite_records", SpriteSeeds},
     };
     return *makers;
 }

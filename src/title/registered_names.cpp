@@ -12,6 +12,10 @@
 #include "foundation/registry.h"
 #include "script/command_action.h"
 #include "script/script_host.h"
+#include "script/sprite_object.h"
+#include "script/sprite_panel.h"
+#include "script/sprite_pool.h"
+#include "script/sprite_services.h"
 #include "script/variable.h"
 #include "shell/entry_point.h"
 #include "title/link_action.h"
@@ -57,6 +61,16 @@ const QVCActionRegistration g_Actions[] = {
     {"SetMap", ToAnyFunction(&CreateSetMap), ToAnyFunction(&CopySetMap), ToAnyFunction(&CompareSetMap),
      &ActionHandle(4)},
 };
+
+// Sprites, their idler areas and the panel that animates them; the scripts reach the sprites.
+const QVCDisplayClassRegistration g_SpriteObject("SpriteObject", ToAnyFunction(&SpriteObject::Create),
+                                                 &SpriteObject::ClassName());
+const QVCDisplayClassRegistration g_ClipRect("ClipRect", ToAnyFunction(&ClipRect::Create), &ClipRect::ClassName());
+const QVCPanelTypeRegistration g_SpritePanel("SpritePanel", ToAnyFunction(&SpritePanel::Create),
+                                             &SpritePanel::TypeName());
+const struct SpriteServicesRegistration {
+    SpriteServicesRegistration() { InstallSpriteScriptServices(); }
+} g_SpriteServices;
 
 // The script scopes: an object's own scope and the product-level context.
 const QVCObjectExtensionRegistration g_ObjectScope(kScriptExtensionKey, &CreateScriptScope);

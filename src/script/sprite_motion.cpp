@@ -1,0 +1,442 @@
+// How sprites change over time and under the mouse: frames, velocity motion, boundaries, leaders and
+// followers, collisions, dragging and throwing.
+
+#include "engine/panel_object.h"
+#include "script/script_host.h"
+#include "script/sprite_boundary.h"
+#include "script/sprite_object.h"
+#include "script/sprite_panel.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+constexpr auto Add = SpriteSum;
+i64 Magnitude(i64 v) { return v < 0 ? -v : v; }
+
+} // namespace
+
+i32 SpriteObject::MoveInterval() const {
+    const auto axis = [](i32 speed) { return speed == 0 ? i64(1) : Magnitude(1000 / i64(speed)); };
+    return static_cast<i32>(std::max<i64>(std::min(axis(m_SpeedX), axis(m_SpeedY)), 25));
+}
+
+u16 SpriteObject::Step(u32 now, u32* nextWake) {
+    u32 wake = 0;
+    if (nextWake) *nextWake = 0;
+    if (!TestStateFlag(kSpriteEnabled) || !TestStateFlag(kSpriteRunning) || !TestStateFlag(kSpriteActive))
+        return 0;
+    u16 changed = 0;
+    if (TestFlag(kSpriteFramed) && m_MsPerFrame != 0) {
+        if (static_cast<i32>(now - m_NextFrame) >= 0) {
+            if (!AdvanceFrame()) {
+                Invalidate(kRedrawNew, m_Rect, m_Rect);
+                ResetToStart();
+                m_StateFlags &= ~kSpriteRunning;
+                m_StateFlags |= kSpriteFinished;
+                return 0;
+            }
+            m_NextFrame = now + static_cast<u32>(m_MsPerFrame);
+            changed = 1;
+        }
+        wake = m_NextFrame;
+    }
+    if (TestFlag(kSpritePathed) && m_PathType == 1) {
+        if (static_cast<i32>(now - m_NextMove) >= 0) {
+            if (m_LastMoveX == 0) m_LastMoveX = now;
+            if (m_LastMoveY == 0) m_LastMoveY = now;
+            const i64 dx = i64(now - m_LastMoveX) * m_SpeedX / 1000;
+            const i64 dy = i64(now - m_LastMoveY) * m_SpeedY / 1000;
+            MoveTo(Add(m_Position.x, dx), Add(m_Position.y, dy), 1);
+            if (dx != 0) m_LastMoveX = now;
+            if (dy != 0) m_LastMoveY = now;
+            m_NextMove = now + static_cast<u32>(MoveInterval());
+            if (TestStateFlag(kSpriteFinished)) return 0;
+            changed = 1;
+        }
+        wake = wake == 0 ? m_NextMove : std::min(wake, m_NextMove);
+    }
+    if (nextWake) *nextWake = wake;
+    FireEvent(kEventTime);
+    return changed;
+}
+
+u16 SpriteObject::CountLoop() {
+    if (--m_Loops == 0) return 0;
+    ++m_LoopCounter;
+    FireEvent(kEventLoop);
+    return 1;
+}
+
+u16 SpriteObject::AdvanceFrame() {
+    if (!TestStateFlag(kSpriteActive) || !TestFlag(kSpriteFramed) || m_MsPerFrame == 0) return 1;
+    const i32 last = std::max(m_FrameCount - 1, 0);
+    const bool forward = TestStateFlag(kSpriteForward);
+    const bool atEnd = forward ? m_CurrentFrame >= last : m_CurrentFrame <= 0;
+    if (atEnd) {
+        switch (m_AtEnd) {
+        case 1:
+            if (!CountLoop()) return 0;
+            m_CurrentFrame = forward ? 0 : last;
+            break;
+        case 2:
+            // The direction turns; the frame stays, so nothing is shown anew.
+            if (forward) m_StateFlags &= ~kSpriteForward;
+            else m_StateFlags |= kSpriteForward;
+            return CountLoop();
+        case 3:
+            SetFlag(kSpriteFramed, 0);
+            return 1;
+        default:
+            return 0;
+        }
+    } else {
+        m_CurrentFrame += forward ? 1 : -1;
+    }
+    ShowFrame();
+    return 1;
+}
+
+void SpriteObject::ShowFrame() {
+    if (!TestStateFlag(kSpriteActive)) return;
+    const QVCRect before = m_Rect;
+    ShowCurrentFrame();
+    if (!(before == m_Rect)) Invalidate(kRedrawBoth, before, m_Rect);
+    else Invalidate(kRedrawNew, before, m_Rect);
+    const bool last = m_CurrentFrame == m_FrameCount - 1;
+    bool waits = false;
+    for (QVCListNode* n = m_Handlers.GetHeadNode(); n != nullptr && !waits; n = n->m_Next) {
+        const auto* block = static_cast<const QVCScriptBlock*>(n->m_Item);
+        const i32 event = block->GetId();
+        if ((event == kEventFrame && block->m_Parameter == m_CurrentFrame + 1) ||
+            (event == kSpriteEventLastFrame && last))
+            waits = true;
+    }
+    if (waits) DrawPanelPending();
+    FireEvent(kEventFrame);
+    if (last) FireEvent(kSpriteEventLastFrame);
+}
+
+void SpriteObject::MoveTo(i32 x, i32 y, u16 withEvents) {
+    if (!TestStateFlag(kSpriteEnabled) || !TestStateFlag(kSpriteRunning) || !TestStateFlag(kSpriteActive))
+        return;
+    // A cycle of leaders and followers ends at the sprite already moving.
+    if (m_Moving) return;
+    m_Moving = 1;
+    const QVCRect old = m_Rect;
+    m_Position = QVCPoint(x, y);
+    PlaceRect(CurrentBitmap());
+    QVCRect now = m_Rect;
+    i32 nx = now.left, ny = now.top;
+    const i32 w = now.Width(), h = now.Height();
+    const QVCRect& b = m_Boundary;
+    if (!now.Intersects(b)) {
+        if (m_AtBoundary == 4) {
+            Stop();
+            m_Moving = 0;
+            return;
+        }
+        if (m_AtBoundary == 5) {
+            if (TestFlag(kSpritePathed) && !TestStateFlag(kSpriteCaptured) && (m_SpeedX != 0 || m_SpeedY != 0)) {
+                if (nx > b.right) nx = Add(b.left + i64(2), -i64(w));
+                else if (Add(nx, w) < b.left) nx = Add(b.right, -2);
+                if (ny > b.bottom) ny = Add(b.top + i64(2), -i64(h));
+                else if (Add(ny, h) < b.top) ny = Add(b.bottom, -2);
+            }
+        } else if (m_AtBoundary == 2 || m_AtBoundary == 3) {
+            if (now.left < b.left) nx = b.left;
+            else if (now.right > b.right) nx = Add(b.right, -i64(w));
+            if (now.top < b.top) ny = b.top;
+            else if (now.bottom > b.bottom) ny = Add(b.bottom, -i64(h));
+            if (m_AtBoundary == 2) {
+                if (nx != now.left) m_SpeedX = -m_SpeedX;
+                if (ny != now.top) m_SpeedY = -m_SpeedY;
+            }
+        }
+    } else if (TestStateFlag(kSpriteCaptured)) {
+        FireEvent(kEventBoundary, m_SideFlags);
+    } else if (m_Region == nullptr || !HasHotPoint()) {
+        const bool bounce = m_AtBoundary == 2, stop = m_AtBoundary == 2 || m_AtBoundary == 3;
+        if (now.left < b.left) {
+            FireEvent(kEventBoundary, 1);
+            if (bounce) m_SpeedX = -m_SpeedX;
+            if (stop) nx = b.left;
+        } else if (now.right > b.right) {
+            FireEvent(kEventBoundary, 4);
+            if (bounce) m_SpeedX = -m_SpeedX;
+            if (stop) nx = Add(b.right, -i64(w));
+        }
+        if (now.top < b.top) {
+            FireEvent(kEventBoundary, 2);
+            if (bounce) m_SpeedY = -m_SpeedY;
+            if (stop) ny = b.top;
+        } else if (now.bottom > b.bottom) {
+            FireEvent(kEventBoundary, 8);
+            if (bounce) m_SpeedY = -m_SpeedY;
+            if (stop) ny = Add(b.bottom, -i64(h));
+        }
+    } else {
+        const QVCPoint previous(Add(m_HotPoint.x, old.left), Add(m_HotPoint.y, old.top));
+        const QVCPoint target(Add(m_HotPoint.x, now.left), Add(m_HotPoint.y, now.top));
+        if ((m_AtBoundary == 2 || m_AtBoundary == 3) && !m_Region->HitTest(&target)) {
+            QVCPoint q;
+            m_Region->ClampMove(&q, previous, target);
+            if (target.x < q.x) m_SideFlags |= 1;
+            else if (target.x > q.x) m_SideFlags |= 4;
+            if (target.y < q.y) m_SideFlags |= 2;
+            else if (target.y > q.y) m_SideFlags |= 8;
+            nx = Add(q.x, -i64(m_HotPoint.x));
+            ny = Add(q.y, -i64(m_HotPoint.y));
+            if (m_AtBoundary == 2) {
+                if (m_SideFlags & 5) m_SpeedX = -m_SpeedX;
+                if (m_SideFlags & 10) m_SpeedY = -m_SpeedY;
+            }
+        }
+        FireEvent(kEventBoundary, m_SideFlags);
+        m_SideFlags = 0;
+    }
+    m_Position = QVCPoint((m_Placement & 4) ? Add(nx, w) : nx, (m_Placement & 8) ? Add(ny, h) : ny);
+    PlaceRect(CurrentBitmap());
+    now = m_Rect;
+    if (withEvents) {
+        FireEvent(kEventExitRegion);
+        FireEvent(kEventEnterRegion);
+    }
+    Invalidate(kRedrawBoth, old, now);
+    if (m_LinkType & 2) MoveFollowers(Add(now.left, -i64(old.left)), Add(now.top, -i64(old.top)));
+    m_Moving = 0;
+}
+
+void SpriteObject::MoveFollowers(i32 dx, i32 dy) {
+    // A follower's events may change the list: the walk is by index.
+    for (i32 i = 0; i < m_Followers.GetCount(); ++i) {
+        SpriteObject* f = m_Followers.GetAt(i);
+        f->MoveTo(Add(f->m_Position.x, dx), Add(f->m_Position.y, dy), 1);
+    }
+}
+
+u16 SpriteObject::AddFollower(i32 id, u16 on, u16 forced) {
+    SpriteObject* p = m_Notifier ? m_Notifier->FindSprite(id) : nullptr;
+    if (p == nullptr) return 0;
+    if (on) {
+        if (m_Followers.Contains(p)) return 1;
+        m_Followers.Append(p);
+        m_LinkType |= 2;
+        if (forced || !(p->m_LinkType & 1)) p->SetLeader(GetHwnd(), 1, 0);
+    } else {
+        m_Followers.Remove(p);
+        if (m_Followers.IsEmpty()) m_LinkType &= ~2;
+        if (p->m_LinkType & 1) p->SetLeader(GetHwnd(), 0, 0);
+    }
+    SetFlag(kSpriteLinked, m_LinkType != 0);
+    return 1;
+}
+
+u16 SpriteObject::SetLeader(i32 id, u16 on, u16 forced) {
+    SpriteObject* p = m_Notifier ? m_Notifier->FindSprite(id) : nullptr;
+    if (p == nullptr) return 0;
+    if (on) {
+        m_Leader = p;
+        m_LinkType |= 1;
+        if (forced || !(p->m_LinkType & 2)) p->AddFollower(GetHwnd(), 1, 0);
+    } else {
+        m_LinkType &= ~1;
+        m_Leader = nullptr;
+        if (p->m_LinkType & 2) p->AddFollower(GetHwnd(), 0, 0);
+    }
+    SetFlag(kSpriteLinked, m_LinkType != 0);
+    return 1;
+}
+
+u16 SpriteObject::CanCollideWith(SpriteObject* other) {
+    if (other == nullptr || other == this || m_WhenHit == 1) return 0;
+    i32 mine = 0, theirs = 0;
+    GetIntProperty(kPropZOrder, &mine);
+    other->GetIntProperty(kPropZOrder, &theirs);
+    return mine == theirs && m_Rect.Intersects(other->m_Rect) ? 1 : 0;
+}
+
+u16 SpriteObject::OnCollision(SpriteObject* other) {
+    if (other == nullptr) return 1;
+    const bool bounces = TestStateFlag(kSpriteActive) && !TestStateFlag(kSpriteCaptured);
+    const bool pushed = other->TestStateFlag(kSpriteActive) && other->TestStateFlag(kSpriteEnabled) &&
+                        !other->TestStateFlag(kSpriteCaptured);
+    const i32 ox = other->m_SpeedX, oy = other->m_SpeedY;
+    const QVCRect& r = other->m_Rect;
+    const QVCRect& m = m_Rect;
+    i32 side = 0;
+    i64 overlap = 0;
+    if (r.left < m.left && m.left <= r.right) {
+        side = 1;
+        overlap = i64(r.right) - m.left;
+    } else if (m.left < r.left && r.left <= m.right) {
+        side = 4;
+        overlap = i64(m.right) - r.left;
+    }
+    if (r.top < m.top && m.top <= r.bottom && i64(r.bottom) - m.top < overlap) side = 2;
+    else if (m.top < r.top && r.top <= m.bottom && i64(m.bottom) - r.top < overlap) side = 8;
+    const u32 now = ScriptTickCount();
+    switch (side) {
+    case 1:
+        if (bounces) {
+            m_SpeedX = m_SpeedX < 0 ? -m_SpeedX : m_SpeedX;
+            m_LastMoveX = now;
+        }
+        if (pushed && ox > 0) other->m_SpeedX = -ox;
+        break;
+    case 4:
+        if (bounces) {
+            m_SpeedX = m_SpeedX > 0 ? -m_SpeedX : m_SpeedX;
+            m_LastMoveX = now;
+        }
+        if (pushed && ox < 0) other->m_SpeedX = -ox;
+        break;
+    case 2:
+        if (bounces) {
+            m_SpeedY = m_SpeedY < 0 ? -m_SpeedY : m_SpeedY;
+            m_LastMoveY = now;
+        }
+        if (pushed && oy > 0) other->m_SpeedY = -oy;
+        break;
+    case 8:
+        if (bounces) {
+            m_SpeedY = m_SpeedY > 0 ? -m_SpeedY : m_SpeedY;
+            m_LastMoveY = now;
+        }
+        if (pushed && oy < 0) other->m_SpeedY = -oy;
+        break;
+    default:
+        break;
+    }
+    FireEvent(kEventCollision, side, other);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Dragging and throwing
+
+i16 SpriteObject::OnMouseDown(const QVCPoint* point) {
+    if (point == nullptr || !TestStateFlag(kSpriteActive) || !TestStateFlag(kSpriteRunning)) return 0;
+    if (TestFlag(kSpriteDraggable)) {
+        m_ThrowPoint = m_DragPoint = *point;
+        SetStateFlag(kSpriteCaptured, 1);
+        m_GrabOffset = QVCPoint(Add(point->x, -i64(m_Position.x)), Add(point->y, -i64(m_Position.y)));
+        m_DragPoint = m_Position;
+        if (HasHotPoint()) m_DragPoint = QVCPoint(Add(m_Position.x, m_HotPoint.x), Add(m_Position.y, m_HotPoint.y));
+    }
+    FireEvent(kSpriteEventButtonDown);
+    return 1;
+}
+
+i16 SpriteObject::OnMouseMove(const QVCPoint* point) {
+    if (point && TestStateFlag(kSpriteCaptured) && TestStateFlag(kSpriteActive) && TestStateFlag(kSpriteRunning)) {
+        QVCPoint mouse = *point;
+        ConstrainDrag(&mouse);
+        const i32 w = m_Rect.Width(), h = m_Rect.Height();
+        MoveTo(Add(mouse.x, -i64(m_GrabOffset.x)), Add(mouse.y, -i64(m_GrabOffset.y)), 1);
+        m_SideFlags = 0;
+        if (m_Handlers.GetCurrentEvent() == 0) FireEvent(kSpriteEventMouseMove);
+        if (m_Rect.Width() != w || m_Rect.Height() != h) {
+            m_GrabOffset = QVCPoint(m_Rect.Width() / 2, m_Rect.Height() / 2);
+            MoveTo(Add(mouse.x, -i64(m_GrabOffset.x)), Add(mouse.y, -i64(m_GrabOffset.y)), 1);
+        }
+        u32 wake = 0;
+        Step(ScriptTickCount(), &wake);
+        DrawPanelPending();
+    }
+    QVCDisplayObject::OnMouseMove(point);
+    return 1;
+}
+
+i16 SpriteObject::OnClick(const QVCPoint* point, u16 flags) {
+    if (TestStateFlag(kSpriteCaptured)) {
+        SetStateFlag(kSpriteCaptured, 0);
+        FireEvent(kSpriteEventButtonUp);
+        if (point && TestFlag(kSpritePathed) && TestFlag(kSpriteThrow)) {
+            m_SpeedX = Add(point->x, -i64(m_ThrowPoint.x));
+            m_SpeedY = Add(point->y, -i64(m_ThrowPoint.y));
+        }
+        return 1;
+    }
+    if (FireEvent(kSpriteEventButtonUp)) return 1;
+    return QVCDisplayObject::OnClick(point, flags);
+}
+
+QVCPoint SpriteObject::ClampToBoundary(const QVCPoint& mouse, const QVCPoint& p, u16 withSize) {
+    const i32 w = withSize ? m_Rect.Width() : 0, h = withSize ? m_Rect.Height() : 0;
+    QVCPoint result = mouse;
+    const QVCRect& b = m_Boundary;
+    if (p.x < b.left) {
+        result.x = Add(b.left, m_GrabOffset.x);
+        m_SideFlags = 1;
+    } else if (i64(p.x) + w > b.right) {
+        result.x = Add(i64(b.right) + m_GrabOffset.x, -i64(w));
+        m_SideFlags = 4;
+    }
+    if (p.y < b.top) {
+        result.y = Add(b.top, m_GrabOffset.y);
+        m_SideFlags |= 2;
+    } else if (i64(p.y) + h > b.bottom) {
+        result.y = Add(i64(b.bottom) + m_GrabOffset.y, -i64(h));
+        m_SideFlags |= 8;
+    }
+    return result;
+}
+
+void SpriteObject::ConstrainDrag(QVCPoint* mouse) {
+    QVCPoint p(Add(mouse->x, -i64(m_GrabOffset.x)), Add(mouse->y, -i64(m_GrabOffset.y)));
+    if (!HasHotPoint()) {
+        *mouse = ClampToBoundary(*mouse, p, 1);
+        return;
+    }
+    p = QVCPoint(Add(p.x, m_HotPoint.x), Add(p.y, m_HotPoint.y));
+    if (m_Region == nullptr) {
+        if (m_Boundary.Contains(p)) {
+            m_DragPoint = p;
+            return;
+        }
+        *mouse = ClampToBoundary(*mouse, p, 0);
+        m_DragPoint = *mouse;
+        *mouse = QVCPoint(Add(mouse->x, -i64(m_HotPoint.x)), Add(mouse->y, -i64(m_HotPoint.y)));
+        return;
+    }
+    if (m_Region->HitTest(&p)) {
+        m_DragPoint = p;
+        return;
+    }
+    QVCPoint q;
+    m_Region->ClampMove(&q, m_DragPoint, p);
+    m_DragPoint = q;
+    if (p.x < q.x) m_SideFlags |= 1;
+    else if (p.x > q.x) m_SideFlags |= 4;
+    if (p.y < q.y) m_SideFlags |= 2;
+    else if (p.y > q.y) m_SideFlags |= 8;
+    *mouse = QVCPoint(Add(i64(q.x) + m_GrabOffset.x, -i64(m_HotPoint.x)),
+                      Add(i64(q.y) + m_GrabOffset.y, -i64(m_HotPoint.y)));
+}
+
+u16 SpriteObject::SetBoundary(const QVCRect& r) {
+    if (!r.Intersects(PanelArea())) return 0;
+    if (!r.IsEmpty()) m_Boundary = r;
+    return 1;
+}
+
+u16 SpriteObject::SetClipTo(const QVCRect& r) {
+    const QVCRect area = PanelArea();
+    if (!r.Intersects(area)) return 0;
+    QVCRect cut = r;
+    cut.Intersect(area);
+    if (!cut.IsEmpty()) m_ClipTo = cut;
+    return 1;
+}
+
+void SpriteObject::SetStartPosition(const QVCPoint& p) {
+    m_StartPosition = p;
+    if (!TestStateFlag(kSpriteEnabled)) {
+        m_Rect.Set(p.x, p.y, Add(p.x, m_Rect.Width()), Add(p.y, m_Rect.Height()));
+        m_Position = p;
+        m_PathOrigin = p;
+        PlaceRect(CurrentBitmap());
+    }
+}

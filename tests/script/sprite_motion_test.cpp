@@ -1,0 +1,386 @@
+#include "engine/drawing_services.h"
+#include "foundation/stream.h"
+#include "graphics/offscreen_slate.h"
+#include "sprite_fixture.h"
+#include "engine/product_services.h"
+#include "script/arg.h"
+#include "script/variable.h"
+#include "script_writer.h"
+#include "sprite_writer.h"
+
+#include <memory>
+
+namespace {
+
+using spritetest::Clock;
+using spritetest::SpriteStage;
+using testsupport::RecordWriter;
+using testsupport::SpriteBoundaryRecord;
+
+using SpriteMotion = SpriteStage;
+
+SpriteObject* Pathed(SpriteObject* s, i32 sx, i32 sy) {
+    s->m_SpeedX = sx;
+    s->m_SpeedY = sy;
+    s->m_PathType = 1;
+    s->m_Flags |= kSpritePathed;
+    s->Start(Clock());
+    return s;
+}
+
+// Steps the sprite at every millisecond up to the given time, as a fast idle loop would.
+void RunUntil(SpriteObject* s, u32 until) {
+    for (; Clock() < until;) {
+        ++Clock();
+        u32 wake = 0;
+        s->Step(Clock(), &wake);
+    }
+}
+
+TEST_F(SpriteMotion, VelocityFollowsTickTimeNotIdlePasses) {
+    struct Case {
+        i32 speedX, speedY;
+        u32 after;
+        QVCPoint moved;
+    } cases[] = {
+        {100, 0, 25, {2, 0}},      // 25 x 100 / 1000 = 2; the fraction is dropped
+        {100, 0, 1000, {80, 0}},   // 40 steps of 2
+        {10, 0, 99, {0, 0}},       // the interval is 25 ms, a pixel needs 100 ms
+        {10, 0, 100, {1, 0}},
+        {-200, 50, 100, {-20, 4}}, // the x interval (5 ms) is raised to 25; y moves 1 every 25 ms
+        {0, 0, 500, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        Clock() = 1000;
+        SpriteObject* s = Pathed(AddSprite(QVCRect(300, 200, 320, 220)), c.speedX, c.speedY);
+        RunUntil(s, 1000 + c.after);
+        EXPECT_EQ(s->m_Position, QVCPoint(300 + c.moved.x, 200 + c.moved.y)) << c.speedX << " " << c.after;
+    }
+    // Passes at one time move once.
+    Clock() = 1000;
+    SpriteObject* s = Pathed(AddSprite(QVCRect(300, 200, 320, 220)), 100, 0);
+    u32 wake = 0;
+    for (int i = 0; i < 10; ++i) s->Step(1025, &wake);
+    EXPECT_EQ(s->m_Position.x, 302);
+    EXPECT_EQ(wake, 1050u);
+}
+
+TEST_F(SpriteMotion, MoveIntervalIsTheFasterAxisButAtLeast25) {
+    SpriteObject* s = AddSprite(QVCRect(0, 0, 10, 10));
+    struct Case {
+        i32 sx, sy, interval;
+    } cases[] = {{0, 0, 25}, {10, 0, 25}, {10, 20, 50}, {-10, 0, 25}, {5, 4, 200}, {2000, 1, 25}};
+    for (const Case& c : cases) {
+        s->m_SpeedX = c.sx;
+        s->m_SpeedY = c.sy;
+        if (c.sx != 0 && c.sy != 0) EXPECT_EQ(s->MoveInterval(), c.interval) << c.sx << " " << c.sy;
+        else EXPECT_EQ(s->MoveInterval(), 25);
+    }
+}
+
+SpriteObject* Framed(SpriteObject* s, i32 frames, i32 atEnd, i32 loops) {
+    s->m_FrameCount = frames;
+    s->m_Loaded.assign(static_cast<size_t>(frames), 1); // frames count as loaded: no pictures are read
+    s->m_AtEnd = atEnd;
+    s->m_Loops = s->m_Start.loops = loops;
+    s->m_MsPerFrame = s->m_Start.msPerFrame = 100;
+    s->m_Flags |= kSpriteFramed;
+    s->m_Start.flags = s->m_Flags;
+    s->Start(Clock());
+    return s;
+}
+
+TEST_F(SpriteMotion, AtEndDecidesWhatFollowsTheLastFrame) {
+    struct Case {
+        i32 atEnd, loops;
+        std::vector<i32> frames; // the frame after each step, -1 once the run has ended
+    } cases[] = {
+        {1, 2, {1, 2, 0, 1, 2, -1}},
+        {2, 1, {1, 2, -1}},
+        {2, 2, {1, 2, 2, 1, 0, -1}},
+        {3, 1, {1, 2, 2, 2}},
+        {0, 1, {1, 2, -1}},
+    };
+    for (const Case& c : cases) {
+        Clock() = 1000;
+        SpriteObject* s = Framed(AddSprite(QVCRect(0, 0, 10, 10)), 3, c.atEnd, c.loops);
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            Clock() += 100;
+            u32 wake = 0;
+            s->Step(Clock(), &wake);
+            if (c.frames[i] < 0) {
+                EXPECT_TRUE(s->TestStateFlag(kSpriteFinished)) << c.atEnd << " step " << i;
+                EXPECT_FALSE(s->TestStateFlag(kSpriteRunning));
+            } else {
+                EXPECT_EQ(s->m_CurrentFrame, c.frames[i]) << c.atEnd << "/" << c.loops << " step " << i;
+                EXPECT_TRUE(s->TestStateFlag(kSpriteRunning));
+            }
+        }
+    }
+}
+
+TEST_F(SpriteMotion, BoundaryPolicies) {
+    struct Case {
+        i32 policy;
+        QVCPoint to;
+        QVCPoint at;
+        i32 speedX;
+        bool stopped;
+    } cases[] = {
+        {5, {700, 10}, {-18, 10}, 50, false},  // wraps in with its right edge 2 px inside
+        {5, {-30, 10}, {638, 10}, 50, false},
+        {4, {700, 10}, {0, 0}, 0, true},       // stopped, back at its start values
+        {2, {630, 10}, {620, 10}, -50, false}, // bounces off the right edge
+        {3, {630, 10}, {620, 10}, 50, false},  // stops at it
+        {2, {700, 10}, {620, 10}, -50, false},
+        {0, {700, 10}, {700, 10}, 50, false},  // passes
+    };
+    for (const Case& c : cases) {
+        SpriteObject* s = Pathed(AddSprite(QVCRect(0, 0, 20, 20)), 50, 0);
+        s->m_AtBoundary = c.policy;
+        s->MoveTo(c.to.x, c.to.y, 1);
+        EXPECT_EQ(s->m_Position, c.at) << c.policy << " " << c.to.x;
+        EXPECT_EQ(s->m_SpeedX, c.speedX) << c.policy;
+        EXPECT_EQ(s->TestStateFlag(kSpriteFinished) != 0, c.stopped) << c.policy;
+    }
+}
+
+TEST_F(SpriteMotion, CollisionsBounceOnTheSideOfLeastOverlap) {
+    struct Case {
+        QVCRect other;
+        i32 speedX, speedY, otherX, otherY;
+    } cases[] = {
+        {{90, 105, 110, 115}, 50, -30, -40, 20},  // touches the left edge: this goes right, the other back
+        {{110, 105, 130, 115}, -50, -30, 40, 20},  // right edge: this goes left; the other moves away already
+        {{100, 105, 120, 115}, -50, -30, 40, 20},  // equal left edges: side 0, nothing changes
+        {{102, 90, 118, 101}, -50, 30, 40, -20},   // top edge, overlap 1 < 16
+    };
+    for (const Case& c : cases) {
+        SpriteObject* s = AddSprite(QVCRect(100, 100, 120, 120));
+        SpriteObject* o = AddSprite(c.other);
+        s->m_SpeedX = -50;
+        s->m_SpeedY = -30;
+        o->m_SpeedX = 40;
+        o->m_SpeedY = 20;
+        ASSERT_TRUE(s->CanCollideWith(o));
+        s->OnCollision(o);
+        EXPECT_EQ(s->m_SpeedX, c.speedX) << c.other.left;
+        EXPECT_EQ(s->m_SpeedY, c.speedY) << c.other.left;
+        EXPECT_EQ(o->m_SpeedX, c.otherX) << c.other.left;
+        EXPECT_EQ(o->m_SpeedY, c.otherY) << c.other.left;
+    }
+    SpriteObject* a = AddSprite(QVCRect(0, 0, 10, 10));
+    SpriteObject* b = AddSprite(QVCRect(5, 5, 15, 15));
+    EXPECT_FALSE(a->CanCollideWith(a));
+    b->SetZOrder(4);
+    EXPECT_FALSE(a->CanCollideWith(b));
+    b->SetZOrder(0);
+    a->m_WhenHit = 1;
+    EXPECT_FALSE(a->CanCollideWith(b));
+}
+
+TEST_F(SpriteMotion, FollowersMoveWithTheirLeaderAndACycleEnds) {
+    SpriteObject* leader = AddSprite(QVCRect(0, 0, 10, 10), 1);
+    SpriteObject* follower = AddSprite(QVCRect(100, 100, 110, 110), 2);
+    ASSERT_EQ(leader->AddFollower(2, 1, 0), 1);
+    EXPECT_EQ(follower->m_Leader, leader);
+    EXPECT_EQ(leader->m_LinkType, 2);
+    EXPECT_EQ(follower->m_LinkType, 1);
+    EXPECT_TRUE(leader->TestFlag(kSpriteLinked));
+    leader->MoveTo(5, 7, 1);
+    EXPECT_EQ(follower->m_Position, QVCPoint(105, 107));
+
+    // Each leads the other: a move goes round once and stops.
+    ASSERT_EQ(follower->AddFollower(1, 1, 1), 1);
+    leader->MoveTo(10, 10, 1);
+    EXPECT_EQ(leader->m_Position, QVCPoint(10, 10));
+    EXPECT_EQ(follower->m_Position, QVCPoint(110, 110));
+
+    ASSERT_EQ(leader->AddFollower(2, 0, 0), 1);
+    EXPECT_FALSE(leader->m_Followers.Contains(follower));
+}
+
+TEST_F(SpriteMotion, DraggingKeepsTheHotPointInsideTheRegionAndThrows) {
+    SpriteObject* s = AddSprite(QVCRect(50, 50, 70, 70));
+    s->m_Flags |= kSpriteDraggable | kSpritePathed | kSpriteThrow;
+    s->m_HotPoint = QVCPoint(10, 10);
+    RecordWriter w;
+    SpriteBoundaryRecord::Box(0, 0, 200, 200).Write(w);
+    QVCStream in(w.Data().data(), static_cast<u32>(w.Size()));
+    s->m_Region = new QVCSpriteBoundary;
+    ASSERT_TRUE(QVCSpriteBoundary::Read(in, *s->m_Region));
+    s->m_AtBoundary = 3;
+
+    const QVCPoint down(60, 60);
+    ASSERT_EQ(s->OnMouseDown(&down), 1);
+    EXPECT_TRUE(s->TestStateFlag(kSpriteCaptured));
+    const QVCPoint inside(100, 80);
+    s->OnMouseMove(&inside);
+    EXPECT_EQ(s->m_Position, QVCPoint(90, 70));
+    // Past the right edge the hot point slides along it.
+    const QVCPoint outside(300, 120);
+    s->OnMouseMove(&outside);
+    EXPECT_EQ(s->m_Position.x + s->m_HotPoint.x, 199);
+    EXPECT_EQ(s->m_Position.y + s->m_HotPoint.y, 120);
+
+    const QVCPoint up(160, 100);
+    s->OnClick(&up, 0);
+    EXPECT_FALSE(s->TestStateFlag(kSpriteCaptured));
+    EXPECT_EQ(s->m_SpeedX, 100);
+    EXPECT_EQ(s->m_SpeedY, 40);
+}
+
+TEST(SpriteRects, MergesMeetingRectanglesUntilNoneMeet) {
+    struct Case {
+        std::vector<QVCRect> in, out;
+    } cases[] = {
+        {{{0, 0, 10, 10}, {5, 5, 20, 20}, {100, 100, 110, 110}}, {{0, 0, 20, 20}, {100, 100, 110, 110}}},
+        {{{0, 0, 10, 10}, {10, 0, 20, 10}}, {{0, 0, 20, 10}}}, // edges count
+        {{{0, 0, 10, 10}, {30, 0, 40, 10}, {8, 0, 32, 5}}, {{0, 0, 40, 10}}},
+        {{{0, 0, 10, 10}, {50, 50, 60, 60}}, {{0, 0, 10, 10}, {50, 50, 60, 60}}},
+    };
+    for (Case& c : cases) {
+        MergeSpriteRects(c.in);
+        EXPECT_EQ(c.in, c.out);
+    }
+}
+
+// Drawing services that count the composing slates and the copies to the window.
+class CountingDrawing : public QVCDrawingServices {
+public:
+    QVCSlate* CreateOffscreen(const QVCRect&, u16) override {
+        ++m_Made;
+        return new QVCOffscreenSlate;
+    }
+    void DeleteOffscreen(QVCSlate* slate) override {
+        ++m_Deleted;
+        delete slate;
+    }
+    i16 CopyArea(QVCSlate*, QVCSlate*, const QVCRect& area) override {
+        m_Copies.push_back(area);
+        return 1;
+    }
+    int m_Made = 0, m_Deleted = 0;
+    std::vector<QVCRect> m_Copies;
+};
+
+class WindowedPanel : public SpritePanel {
+public:
+    QVCSlate* CreateSlate() override { return new QVCOffscreenSlate; }
+    i16 ReleaseSlate(QVCSlate* slate) override {
+        delete slate;
+        return 1;
+    }
+};
+
+TEST(SpritePanelDrawing, RedrawsOnlyPendingRectanglesOnOneKeptSlate) {
+    CountingDrawing drawing;
+    QVCDrawingServices* previous = SetDrawingServices(&drawing);
+    {
+        WindowedPanel panel;
+        panel.SetRect(QVCRect(0, 0, 640, 480));
+        const QVCRect a(0, 0, 10, 10), b(5, 5, 20, 20), c(100, 100, 110, 110);
+        panel.Invalidate(&a);
+        panel.Invalidate(&b);
+        panel.Invalidate(&c);
+        EXPECT_EQ(panel.DrawPending(), 1);
+        EXPECT_EQ(drawing.m_Copies, (std::vector<QVCRect>{QVCRect(0, 0, 20, 20), c}));
+        EXPECT_TRUE(panel.PendingRects().empty());
+        panel.Invalidate(&c);
+        EXPECT_EQ(panel.DrawPending(), 1);
+        EXPECT_EQ(panel.DrawPending(), 1);
+        EXPECT_EQ(drawing.m_Copies.size(), 3u);
+        EXPECT_EQ(drawing.m_Made, 1);
+    }
+    EXPECT_EQ(drawing.m_Deleted, 1);
+    SetDrawingServices(previous);
+}
+
+using SpritePanelStepping = SpriteStage;
+
+TEST_F(SpritePanelStepping, StepsEnabledSpritesAndTestsTheirCollisions) {
+    SpriteObject* a = Pathed(AddSprite(QVCRect(100, 100, 120, 120), 1), 400, 0);
+    SpriteObject* b = AddSprite(QVCRect(130, 100, 150, 120), 2);
+    SpriteObject* idle = AddSprite(QVCRect(0, 0, 10, 10), 3, false);
+    idle->m_SpeedX = 999;
+    u32 elapsed = 0;
+    for (; elapsed < 1000 && a->m_SpeedX > 0; elapsed += 25) {
+        Clock() += 25;
+        m_Panel.StepSprites();
+    }
+    // a met b: it turned back, b was not moving and keeps still.
+    EXPECT_LT(a->m_SpeedX, 0);
+    EXPECT_EQ(b->m_Position, QVCPoint(130, 100));
+    EXPECT_EQ(idle->m_Position, QVCPoint(0, 0));
+    EXPECT_GE(a->GetRect().right, 130);
+}
+
+} // namespace
+
+namespace {
+
+using SpriteFrameTurns = spritetest::SpriteStage;
+
+TEST_F(SpriteFrameTurns, TurningAroundShowsNoFrameAnew) {
+    SpriteObject* s = AddSprite(QVCRect(0, 0, 10, 10));
+    s->m_FrameCount = 3;
+    s->m_Loaded.assign(3, 1);
+    s->m_AtEnd = 2;
+    s->m_Loops = 2;
+    s->m_MsPerFrame = 100;
+    s->m_Flags |= kSpriteFramed;
+    s->Start(Clock());
+    u32 wake = 0;
+    for (int i = 0; i < 2; ++i) s->Step(Clock() += 100, &wake);
+    ASSERT_EQ(s->m_CurrentFrame, 2);
+    const size_t pending = m_Panel.PendingRects().size();
+    EXPECT_EQ(s->Step(Clock() += 100, &wake), 1);
+    EXPECT_EQ(s->m_CurrentFrame, 2);
+    EXPECT_FALSE(s->TestStateFlag(kSpriteForward));
+    EXPECT_EQ(m_Panel.PendingRects().size(), pending);
+    s->Step(Clock() += 100, &wake);
+    EXPECT_EQ(s->m_CurrentFrame, 1);
+    EXPECT_EQ(m_Panel.PendingRects().size(), pending + 1);
+}
+
+} // namespace
+
+namespace {
+
+using SpritePanelMouse = spritetest::SpriteStage;
+
+TEST_F(SpritePanelMouse, AMouseMoveWithoutScriptsKeepsNoPoint) {
+    // No product-level script context: the mouse point has nowhere to go and nothing fails.
+    const QVCPoint p(20, 30);
+    m_Panel.OnMouseMove(&p);
+    m_Panel.OnLButtonDown(&p);
+    m_Panel.OnLButtonUp(&p);
+    SUCCEED();
+}
+
+class ContextProduct : public QVCProductServices {
+public:
+    QVCProductExtension* GetProductExtension() override { return &m_Context; }
+    QVCScopeStack m_Context;
+};
+
+TEST_F(SpritePanelMouse, TheMousePointGoesToTheFirstGlobalVariable) {
+    ContextProduct product;
+    QVCProductServices* previous = SetProductServices(&product);
+    testsupport::VariableRecord mouse;
+    mouse.m_Name = 1;
+    mouse.m_Type = kArgPoint;
+    mouse.m_Points = {{0, 0}};
+    const std::vector<std::uint8_t> bytes = testsupport::ScriptContextBytes({{mouse}, {}, {}, {}});
+    QVCStream s(bytes.data(), static_cast<u32>(bytes.size()));
+    ASSERT_TRUE(product.m_Context.ReadRecord(&s));
+    m_Panel.SetRect(QVCRect(100, 50, 740, 530));
+    const QVCPoint p(120, 90);
+    m_Panel.OnMouseMove(&p);
+    QVCVariable* v = product.m_Context.GetGlobalScope(0)->m_Variables.GetFirst();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->GetPointAt({}), QVCPoint(20, 40));
+    SetProductServices(previous);
+}
+
+} // namespace

@@ -1,0 +1,275 @@
+#include "foundation/stream.h"
+#include "sprite_fixture.h"
+#include "script/sprite_services.h"
+#include "sprite_writer.h"
+
+namespace {
+
+using spritetest::Clock;
+using spritetest::SpriteStage;
+using testsupport::RecordWriter;
+using testsupport::SpriteBoundaryRecord;
+using testsupport::SpriteRecord;
+
+using SpriteRecords = SpriteStage;
+
+std::vector<std::uint8_t> Bytes(const SpriteRecord& r) {
+    RecordWriter w;
+    r.Write(w);
+    return w.Data();
+}
+
+SpriteRecord Walker() {
+    SpriteRecord r;
+    r.m_Object.m_Window = 12;
+    r.m_Object.m_Z = 3;
+    r.m_Object.m_Right = 40;
+    r.m_Object.m_Bottom = 30;
+    r.m_FrameCount = 4;
+    r.m_BaseName = "walk";
+    r.m_LoadFirst = 1;
+    r.m_LoadLast = 2;
+    r.m_LoadOrder = 2;
+    r.m_StartX = 15;
+    r.m_StartY = 25;
+    r.m_Clip[2] = 300;
+    r.m_Clip[3] = 200;
+    r.m_Boundary[2] = 320;
+    r.m_Boundary[3] = 240;
+    r.m_StartFrame = 2;
+    r.m_MsPerFrame = 100;
+    r.m_Flags = 0x8A;
+    r.m_FileType = 1;
+    r.m_PathType = 1;
+    r.m_LinkType = 2;
+    r.m_AtEnd = 1;
+    r.m_AtBoundary = 2;
+    r.m_WhenHit = 1;
+    r.m_State = 0x53;
+    r.m_Placement = 1;
+    r.m_SpeedX = 100;
+    r.m_SpeedY = -50;
+    r.m_Loops = 3;
+    r.m_EntrySide = 4;
+    r.m_HotX = 5;
+    r.m_HotY = 6;
+    r.m_LinkId = 77;
+    r.m_Path = {{1, 1}, {2, 2}, {3, 3}, {4, 4}};
+    return r;
+}
+
+TEST_F(SpriteRecords, ReadsEveryFieldInOrder) {
+    const auto bytes = Bytes(Walker());
+    QVCStream s(bytes.data(), static_cast<u32>(bytes.size()));
+    SpriteObject sprite;
+    ASSERT_EQ(sprite.Load(&s, &m_Panel, SpriteObject::ClassName()), 1);
+    EXPECT_EQ(sprite.m_FrameCount, 4);
+    EXPECT_STREQ(sprite.m_BaseName.GetBuffer(), "walk");
+    EXPECT_EQ(sprite.m_LoadRange, QVCPoint(1, 2));
+    EXPECT_EQ(sprite.m_LoadOrder, 2);
+    EXPECT_EQ(sprite.m_StartPosition, QVCPoint(15, 25));
+    EXPECT_EQ(sprite.m_Position, QVCPoint(15, 25));
+    EXPECT_EQ(sprite.m_ClipTo, QVCRect(0, 0, 300, 200));
+    EXPECT_EQ(sprite.m_Boundary, QVCRect(0, 0, 320, 240));
+    EXPECT_EQ(sprite.m_StartFrame, 2);
+    EXPECT_EQ(sprite.m_CurrentFrame, 2);
+    EXPECT_EQ(sprite.m_MsPerFrame, 100);
+    EXPECT_EQ(sprite.m_Flags, 0x8Au);
+    EXPECT_EQ(sprite.m_FileType, 1);
+    EXPECT_EQ(sprite.m_PathType, 1);
+    EXPECT_EQ(sprite.m_LinkType, 2);
+    EXPECT_EQ(sprite.m_AtEnd, 1);
+    EXPECT_EQ(sprite.m_AtBoundary, 2);
+    EXPECT_EQ(sprite.m_WhenHit, 1);
+    EXPECT_EQ(sprite.m_StateFlags, 0x53u);
+    EXPECT_EQ(sprite.m_Placement, 1u);
+    EXPECT_EQ(sprite.m_SpeedX, 100);
+    EXPECT_EQ(sprite.m_SpeedY, -50);
+    EXPECT_EQ(sprite.m_Loops, 3);
+    EXPECT_EQ(sprite.m_EntrySide, 4);
+    EXPECT_EQ(sprite.m_HotPoint, QVCPoint(5, 6));
+    EXPECT_EQ(sprite.m_LinkId, 77);
+    EXPECT_EQ(sprite.m_Path.size(), 4u);
+    EXPECT_EQ(sprite.m_Region, nullptr);
+    // Start copies, but none of the link type; the Z order is the display object's.
+    EXPECT_EQ(sprite.m_Start.linkType, 0);
+    EXPECT_EQ(sprite.m_Start.speedY, -50);
+    EXPECT_EQ(sprite.m_Start.zOrder, 3);
+    EXPECT_EQ(sprite.GetHwnd(), 12);
+}
+
+TEST_F(SpriteRecords, KeepsABoundaryRegionThatHasRuns) {
+    SpriteRecord r = Walker();
+    r.m_Region = SpriteBoundaryRecord::Box(0, 0, 50, 50);
+    {
+        const auto bytes = Bytes(r);
+        QVCStream s(bytes.data(), static_cast<u32>(bytes.size()));
+        SpriteObject sprite;
+        ASSERT_EQ(sprite.Load(&s, &m_Panel, SpriteObject::ClassName()), 1);
+        ASSERT_NE(sprite.m_Region, nullptr);
+        EXPECT_EQ(sprite.m_Region->m_Outline.size(), 4u);
+    }
+    r.m_Region->m_Rows.clear();
+    const auto bytes = Bytes(r);
+    QVCStream s(bytes.data(), static_cast<u32>(bytes.size()));
+    SpriteObject sprite;
+    ASSERT_EQ(sprite.Load(&s, &m_Panel, SpriteObject::ClassName()), 1);
+    EXPECT_EQ(sprite.m_Region, nullptr);
+}
+
+TEST_F(SpriteRecords, RefusesRecordsCutShortAndOddCounts) {
+    const auto bytes = Bytes(Walker());
+    for (size_t cut = 0; cut < bytes.size(); cut += 3) {
+        QVCStream s(bytes.data(), static_cast<u32>(cut));
+        SpriteObject sprite;
+        EXPECT_EQ(sprite.Load(&s, &m_Panel, SpriteObject::ClassName()), 0) << cut;
+    }
+    SpriteRecord odd = Walker();
+    odd.m_FrameCount = -5;
+    odd.m_StartFrame = 900;
+    const auto oddBytes = Bytes(odd);
+    QVCStream s(oddBytes.data(), static_cast<u32>(oddBytes.size()));
+    SpriteObject sprite;
+    ASSERT_EQ(sprite.Load(&s, &m_Panel, SpriteObject::ClassName()), 1);
+    EXPECT_EQ(sprite.m_FrameCount, 0);
+    EXPECT_EQ(sprite.m_CurrentFrame, 0);
+    EXPECT_EQ(sprite.Prepare(), 1);
+}
+
+TEST(SpriteFrames, NamesFramesByFileType) {
+    SpriteObject s;
+    s.m_BaseName = "a";
+    struct Case {
+        i32 fileType, number;
+        const char* name;
+    } cases[] = {{0, 12345, "a2345"}, {1, 7, "~a0007"}, {2, 7, "@a0007"}, {0, 7, "a0007"}, {5, 1, "a0001"}};
+    for (const Case& c : cases) {
+        s.m_FileType = c.fileType;
+        EXPECT_STREQ(s.MakeFrameName(c.number).GetBuffer(), c.name);
+    }
+}
+
+using SpriteProperties = SpriteStage;
+
+TEST_F(SpriteProperties, IntegerPropertiesCheckTheirRanges) {
+    SpriteObject* s = AddSprite(QVCRect(10, 20, 30, 40), 1, false);
+    s->m_FrameCount = 4;
+    s->m_Loaded.assign(4, 0);
+    struct Case {
+        u32 id;
+        i32 value;
+        i16 status;
+        i32 readBack;
+    } cases[] = {
+        {35, 1, 0, 1},      {35, 4, 0, 4},     {35, 0, 2, 4},     {35, 5, 2, 4},    // Start Frame
+        {37, 100, 0, 40},   {37, 3, 0, 3},     {37, -1, 2, 3},    {37, 0, 0, 0},    // Frame Rate
+        {108, 10, 0, 25},   {108, 40, 0, 40},                                      // milliSecs Per Frame
+        {110, 2, 0, 2},     {110, 3, 2, 2},                                        // Load Order
+        {76, 5, 4, 10},      {107, 1, 4, 0},                                        // read-only
+        {47, 100, 0, 40},   {56, 9, 0, 9},                                         // start copies
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(s->SetIntProperty(c.id, c.value), c.status) << c.id << " " << c.value;
+        i32 v = -1;
+        EXPECT_EQ(s->GetIntProperty(c.id, &v), 0) << c.id;
+        EXPECT_EQ(v, c.readBack) << c.id << " " << c.value;
+    }
+    EXPECT_EQ(s->m_MsPerFrame, 40);
+    s->SetIntProperty(37, 100);
+    EXPECT_EQ(s->m_MsPerFrame, 25);
+    s->SetIntProperty(37, 3);
+    EXPECT_EQ(s->m_MsPerFrame, 333);
+    QVCString file("x");
+    EXPECT_EQ(s->SetStringProperty(24, &file), 5);
+}
+
+TEST_F(SpriteProperties, PointsAndHotPointAndCurrentFrame) {
+    SpriteObject* s = AddSprite(QVCRect(10, 20, 30, 40), 1);
+    s->m_FrameCount = 4;
+    s->m_Loaded.assign(4, 0);
+    const QVCString three("1 2 3 4 5 6");
+    EXPECT_EQ(s->SetStringProperty(64, &three), 2);
+    EXPECT_EQ(s->m_Path.size(), 3u);
+    const QVCString four("1 1 2 2 3 3 4 4");
+    EXPECT_EQ(s->SetStringProperty(64, &four), 0);
+    EXPECT_EQ(s->m_Path.size(), 7u);
+
+    s->m_Boundary = QVCRect(0, 0, 50, 50);
+    const QVCString inside("5, 5"), outside("60, 5");
+    EXPECT_EQ(s->SetStringProperty(105, &inside), 0);
+    EXPECT_EQ(s->m_HotPoint, QVCPoint(5, 5));
+    EXPECT_EQ(s->SetStringProperty(105, &outside), 2);
+    EXPECT_EQ(s->m_HotPoint, QVCPoint(5, 5));
+
+    // "Current Frame" wraps one step beyond the last frame when the frames loop.
+    s->m_AtEnd = 1;
+    EXPECT_EQ(s->SetIntProperty(61, 4), 0);
+    EXPECT_EQ(s->SetIntProperty(61, 5), 0);
+    EXPECT_EQ(s->m_CurrentFrame, 0);
+    s->m_AtEnd = 0;
+    EXPECT_EQ(s->SetIntProperty(61, 5), 2);
+    EXPECT_EQ(s->SetIntProperty(61, 0), 2);
+}
+
+TEST_F(SpriteProperties, EdgesMoveThroughThePlacement) {
+    SpriteObject* s = AddSprite(QVCRect(10, 20, 30, 40), 1);
+    EXPECT_EQ(s->SetIntProperty(1, 100), 0);
+    EXPECT_EQ(s->GetRect(), QVCRect(100, 20, 120, 40));
+    EXPECT_EQ(s->SetIntProperty(43, 200), 0);
+    EXPECT_EQ(s->GetRect(), QVCRect(180, 20, 200, 40));
+    // Anchored at the bottom right (and so kept by moves), the position is that corner.
+    s->m_Placement = 4 | 8;
+    s->m_Position = QVCPoint(200, 40);
+    EXPECT_EQ(s->SetIntProperty(101, 300), 0);
+    EXPECT_EQ(s->GetRect().bottom, 300);
+    EXPECT_EQ(s->m_Position.y, 300);
+    EXPECT_EQ(s->SetIntProperty(2, 100), 0);
+    EXPECT_EQ(s->GetRect(), QVCRect(180, 100, 200, 120));
+    i32 right = 0;
+    s->GetIntProperty(43, &right);
+    EXPECT_EQ(right, 200);
+}
+
+TEST_F(SpriteProperties, StoppingRestoresTheStartValues) {
+    SpriteObject* s = AddSprite(QVCRect(10, 20, 30, 40), 1);
+    s->m_Start.speedX = 7;
+    s->m_LinkType = 3;
+    s->SetIntProperty(44, 90);
+    s->MoveTo(200, 200, 0);
+    s->SetBoolProperty(75, 0); // Enabled off stops the sprite
+    EXPECT_EQ(s->m_SpeedX, 7);
+    EXPECT_EQ(s->m_LinkType, 0);
+    EXPECT_EQ(s->m_Position, QVCPoint(10, 20));
+    EXPECT_TRUE(s->TestStateFlag(kSpriteFinished));
+    EXPECT_FALSE(s->TestStateFlag(kSpriteRunning));
+    EXPECT_FALSE(s->IsVisible());
+    // Started again it runs from the start.
+    s->SetBoolProperty(75, 1);
+    EXPECT_TRUE(s->TestStateFlag(kSpriteRunning));
+    EXPECT_FALSE(s->TestStateFlag(kSpriteFinished));
+    EXPECT_EQ(s->m_StartTick, Clock());
+}
+
+} // namespace
+
+namespace {
+
+using SpriteScripting = spritetest::SpriteStage;
+
+TEST_F(SpriteScripting, TheScriptsReachTheSprites) {
+    SpriteObject* s = AddSprite(QVCRect(10, 20, 30, 40), 5);
+    QVCDisplayObject plain;
+    EXPECT_FALSE(ScriptSprites().IsSprite(s));
+    InstallSpriteScriptServices();
+    QVCScriptSprites& sprites = ScriptSprites();
+    EXPECT_TRUE(sprites.IsSprite(s));
+    EXPECT_FALSE(sprites.IsSprite(&plain));
+    sprites.MoveTo(s, QVCPoint(50, 60));
+    EXPECT_EQ(sprites.GetPosition(s), QVCPoint(50, 60));
+    EXPECT_EQ(sprites.GetCurrentFrame(s), 1);
+    EXPECT_TRUE(sprites.IsSpritePanel(&m_Panel));
+    EXPECT_EQ(sprites.GetHandlers(s), &s->Handlers());
+    SetScriptSprites(nullptr);
+}
+
+} // namespace
