@@ -4,6 +4,8 @@
 
 #include "title/registered_names.h"
 
+#include "components/arrangement.h"
+#include "components/component_names.h"
 #include "foundation/registry.h"
 #include "shell/entry_point.h"
 
@@ -29,4 +31,7 @@ const QVCEventRegistration g_Events[] = {
 void LinkRegisteredNames() {
     // The names of the engine's, the shell's and the media store's classes, registered where they are made.
     RegisterCoreNames();
+    // The generic components' display classes, arrangements and data managers, and the caret manager.
+    RegisterComponentNames();
+    static const QVCArrangementRegistration linear("Linear", ToAnyFunction(&CreateStandardArrangement));
 }

@@ -1,0 +1,13 @@
+#include "components/component_names.h"
+
+#include "components/arrangement.h"
+#include "components/collage.h"
+#include "foundation/registry.h"
+
+void RegisterComponentNames() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    static const QVCDisplayClassRegistration collage("Collage", ToAnyFunction(&CreateCollage), nullptr);
+    static const QVCArrangementRegistration standard("Standard", ToAnyFunction(&CreateStandardArrangement));
+}
