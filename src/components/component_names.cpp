@@ -1,6 +1,7 @@
 #include "components/component_names.h"
 
 #include "components/arrangement.h"
+#include "components/buttons.h"
 #include "components/collage.h"
 #include "foundation/registry.h"
 
@@ -9,5 +10,8 @@ void RegisterComponentNames() {
     if (done) return;
     done = true;
     static const QVCDisplayClassRegistration collage("Collage", ToAnyFunction(&CreateCollage), nullptr);
+    static const QVCDisplayClassRegistration repeating("RepeatingButton", ToAnyFunction(&CreateRepeatingButton),
+                                                       nullptr);
+    SetHotspotFactory(&CreateRollHotspot);
     static const QVCArrangementRegistration standard("Standard", ToAnyFunction(&CreateStandardArrangement));
 }
