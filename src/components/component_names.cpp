@@ -3,6 +3,7 @@
 #include "components/arrangement.h"
 #include "components/buttons.h"
 #include "components/collage.h"
+#include "components/radio_group.h"
 #include "foundation/registry.h"
 
 void RegisterComponentNames() {
@@ -12,6 +13,8 @@ void RegisterComponentNames() {
     static const QVCDisplayClassRegistration collage("Collage", ToAnyFunction(&CreateCollage), nullptr);
     static const QVCDisplayClassRegistration repeating("RepeatingButton", ToAnyFunction(&CreateRepeatingButton),
                                                        nullptr);
+    static const QVCDisplayClassRegistration group("RadioGroup", ToAnyFunction(&CreateRadioGroup), nullptr);
+    static const QVCDisplayClassRegistration radio("RadioButton", ToAnyFunction(&CreateRadioButton), nullptr);
     SetHotspotFactory(&CreateRollHotspot);
     static const QVCArrangementRegistration standard("Standard", ToAnyFunction(&CreateStandardArrangement));
 }

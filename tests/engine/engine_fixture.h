@@ -179,6 +179,8 @@ struct ObjectSpec {
 std::vector<testsupport::HandlerRecord> HandlerRecords(const std::vector<HandlerSpec>& handlers);
 void WriteHandlers(testsupport::RecordWriter& w, const std::vector<HandlerSpec>& handlers);
 void WriteObject(testsupport::RecordWriter& w, const ObjectSpec& object);
+// Display class names that later fixture titles name too (lower case, with their ids in the file).
+std::vector<std::pair<std::string, std::uint16_t>>& ExtraClassNames();
 // The name tables of the fixture titles (class headers as currently switched).
 void FillNameTables(testsupport::TitleFileDescription& title);
 std::vector<std::uint8_t> PanelRecord(std::uint16_t captureFlag, std::int16_t panelId,
