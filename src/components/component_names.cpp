@@ -2,6 +2,7 @@
 
 #include "components/arrangement.h"
 #include "components/buttons.h"
+#include "components/caret_manager.h"
 #include "components/collage.h"
 #include "components/radio_group.h"
 #include "foundation/registry.h"
@@ -16,5 +17,6 @@ void RegisterComponentNames() {
     static const QVCDisplayClassRegistration group("RadioGroup", ToAnyFunction(&CreateRadioGroup), nullptr);
     static const QVCDisplayClassRegistration radio("RadioButton", ToAnyFunction(&CreateRadioButton), nullptr);
     SetHotspotFactory(&CreateRollHotspot);
+    RegisterEditCaretManager();
     static const QVCArrangementRegistration standard("Standard", ToAnyFunction(&CreateStandardArrangement));
 }
