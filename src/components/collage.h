@@ -2,6 +2,7 @@
 
 #include "components/arrangement.h"
 #include "components/data_manager.h"
+#include "components/partner_codes.h"
 #include "engine/display_object.h"
 #include "foundation/colour.h"
 
@@ -19,21 +20,6 @@ enum : i32 {
     kSelectByArrow = 10,
 };
 
-// Partner notification codes.
-enum : u32 {
-    kPartnerTextChanged = 1,
-    kPartnerEditDestroyed = 2,
-    kPartnerSelection = 3,
-    kPartnerScrolled = 4,
-    kPartnerRefreshed = 5,
-    kPartnerCollageDestroyed = 6,
-    kPartnerScrollBarMoved = 7,
-    kPartnerScrollBarDestroyed = 8,
-    kPartnerButtonDestroyed = 9,
-    kPartnerUpdateRequest = 11,
-    kPartnerExtraMoved = 12,
-    kPartnerExtraDestroyed = 13,
-};
 
 // "Collage": the items of a data manager laid out by an arrangement, with a selection, a hover item,
 // scrolling by position units, auto-scroll while the button is held outside, and a partner told of changes.

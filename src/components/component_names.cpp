@@ -4,6 +4,7 @@
 #include "components/buttons.h"
 #include "components/caret_manager.h"
 #include "components/collage.h"
+#include "components/edit_box.h"
 #include "components/radio_group.h"
 #include "foundation/registry.h"
 
@@ -14,6 +15,7 @@ void RegisterComponentNames() {
     static const QVCDisplayClassRegistration collage("Collage", ToAnyFunction(&CreateCollage), nullptr);
     static const QVCDisplayClassRegistration repeating("RepeatingButton", ToAnyFunction(&CreateRepeatingButton),
                                                        nullptr);
+    static const QVCDisplayClassRegistration edit("EditBox", ToAnyFunction(&CreateEditBox), nullptr);
     static const QVCDisplayClassRegistration group("RadioGroup", ToAnyFunction(&CreateRadioGroup), nullptr);
     static const QVCDisplayClassRegistration radio("RadioButton", ToAnyFunction(&CreateRadioButton), nullptr);
     SetHotspotFactory(&CreateRollHotspot);

@@ -74,6 +74,9 @@ public:
     // The device context of a window and its release.
     virtual std::uintptr_t GetWindowDC(plat::WindowHandle /*window*/) { return 0; }
     virtual i16 ReleaseWindowDC(plat::WindowHandle /*window*/, std::uintptr_t /*dc*/) { return 0; }
+    // The device context a slate draws on (0 for none), and where a logical point of the slate lies on it.
+    virtual std::uintptr_t GetSlateDC(QVCSlate* /*slate*/) { return 0; }
+    virtual QVCPoint SlateToDevice(QVCSlate* /*slate*/, QVCPoint point) { return point; }
     // Fills the area with a solid brush of the palette-relative colour as a device context fills (the
     // right and bottom edges excluded); 0 when the brush cannot be made.
     virtual i16 FillSolid(QVCSlate* /*slate*/, const QVCRect& /*area*/, const QVCColour& /*colour*/) {

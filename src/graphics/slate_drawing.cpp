@@ -100,6 +100,14 @@ i16 QVCSlateDrawing::DrawBitmap(QVCSlate* slate, const QVCRect& dest, QVCPoint s
     return DrawBitmapWithPalette(slate, dest, *dib, source, GetCurrentPalette(), transparent);
 }
 
+std::uintptr_t QVCSlateDrawing::GetSlateDC(QVCSlate* slate) {
+    return slate ? static_cast<std::uintptr_t>(slate->GetDC()) : 0;
+}
+
+QVCPoint QVCSlateDrawing::SlateToDevice(QVCSlate* slate, QVCPoint point) {
+    return slate ? slate->ToDevicePoint(point) : point;
+}
+
 void QVCSlateDrawing::MoveOrigin(QVCSlate* slate, i32 dx, i32 dy) {
     if (slate) slate->GetDrawState()->OffsetOrigin(dx, dy);
 }

@@ -8,6 +8,8 @@
 class QVCSlateDrawing : public QVCDrawingServices {
 public:
     void ClearDib(QVCDibHandle* dib) override;
+    std::uintptr_t GetSlateDC(QVCSlate* slate) override;
+    QVCPoint SlateToDevice(QVCSlate* slate, QVCPoint point) override;
     u16 IsDibLoaded(const QVCDibHandle* dib) override;
     u16 GetDibBits(const QVCDibHandle* dib, QVCDibBits* out) override;
     void DecodePicture(QVCDibHandle* out, const QVCString& path, QVCRect* area, u32 flag) override;
