@@ -4,6 +4,8 @@
 #include "components/buttons.h"
 #include "components/caret_manager.h"
 #include "components/collage.h"
+#include "components/collage_button.h"
+#include "components/group_collage.h"
 #include "components/edit_box.h"
 #include "components/radio_group.h"
 #include "foundation/registry.h"
@@ -15,6 +17,9 @@ void RegisterComponentNames() {
     static const QVCDisplayClassRegistration collage("Collage", ToAnyFunction(&CreateCollage), nullptr);
     static const QVCDisplayClassRegistration repeating("RepeatingButton", ToAnyFunction(&CreateRepeatingButton),
                                                        nullptr);
+    static const QVCDisplayClassRegistration button("CollageButton", ToAnyFunction(&CreateCollageButton), nullptr);
+    static const QVCDisplayClassRegistration groupCollage("GroupCollage", ToAnyFunction(&CreateGroupCollage),
+                                                          nullptr);
     static const QVCDisplayClassRegistration edit("EditBox", ToAnyFunction(&CreateEditBox), nullptr);
     static const QVCDisplayClassRegistration group("RadioGroup", ToAnyFunction(&CreateRadioGroup), nullptr);
     static const QVCDisplayClassRegistration radio("RadioButton", ToAnyFunction(&CreateRadioButton), nullptr);
