@@ -40,12 +40,6 @@ QVCEditCaretManager::QVCEditCaretManager(QVCCaretCalls* calls) : m_Calls(calls) 
 
 QVCCaretCalls& QVCEditCaretManager::Calls() { return m_Calls ? *m_Calls : PlatformCalls(); }
 
-QVCRect QVCEditCaretManager::OwnerArea() const {
-    QVCRect r = m_Owner->GetRect();
-    r.Offset(m_Origin.x - r.left, m_Origin.y - r.top);
-    return r;
-}
-
 void QVCEditCaretManager::SetOwner(QVCDisplayObject* object, QVCPoint position, i32 height) {
     if (object != m_Owner && m_Window != plat::kNoWindow) {
         if (auto* owner = dynamic_cast<QVCCaretOwner*>(m_Owner)) owner->OnCaretLost();
@@ -109,7 +103,7 @@ bool QVCEditCaretManager::Release(QVCDisplayObject* object) {
 
 void QVCEditCaretManager::HideForPaint(plat::WindowHandle window, const QVCRect* area) {
     if (window != m_Window || window == plat::kNoWindow || !m_Shown || m_Owner == nullptr) return;
-    if (area != nullptr && !area->Intersects(OwnerArea())) return;
+    if (area != nullptr && !area->Intersects(m_Owner->GetRect())) return;
     m_HiddenForPaint = 1;
     Calls().HideCaret(m_Window);
 }

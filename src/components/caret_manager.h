@@ -43,6 +43,7 @@ public:
     void OnWindowDestroyed(plat::WindowHandle window) override;
     u16 OnSetFocus(plat::WindowHandle window) override;
     u16 OnKillFocus(plat::WindowHandle window) override;
+    // The area is in the coordinates of the owner's rectangle (its panel's).
     void HideForPaint(plat::WindowHandle window, const QVCRect* area) override;
     void RestoreAfterPaint() override;
 
@@ -54,8 +55,6 @@ public:
 
 private:
     QVCCaretCalls& Calls();
-    // The owner's rectangle in the window's client coordinates.
-    QVCRect OwnerArea() const;
 
     QVCCaretCalls* m_Calls;
     plat::WindowHandle m_Window = plat::kNoWindow;
