@@ -125,8 +125,14 @@ i16 QVCRadioGroup::ReleaseBitmapNames() {
 }
 
 i16 QVCRadioGroup::Draw(QVCSlate* slate, const QVCRect* area) {
-    for (auto* n = m_Children.GetHeadNode(); n != nullptr; n = n->m_Next)
-        if (QVCDisplayList::ItemOf(n)->Draw(slate, area) == 0) break;
+    const QVCRect drawn = area ? *area : m_Rect;
+    for (auto* n = m_Children.GetHeadNode(); n != nullptr; n = n->m_Next) {
+        // Each child draws the part of the area that it covers.
+        QVCDisplayObject* child = QVCDisplayList::ItemOf(n);
+        const QVCRect part = CommonRect(drawn, child->GetDrawRect());
+        if (part.IsEmpty()) continue;
+        if (child->Draw(slate, &part) == 0) break;
+    }
     if (DeveloperOptions().m_DisplayHotspots && slate != nullptr) slate->FrameRect(&m_Rect, QVCColour(0, 0, 255));
     return 1;
 }

@@ -549,3 +549,40 @@ TEST_F(RunTest, PageChangesShowTheirTransitionsFrameByFrame) {
     }
     EXPECT_EQ(PageShown(shots + "end.png"), sampletitle::kSciencePage);
 }
+
+// On the sports page the edit box has the keys: typed letters show in it, dark on its white ground; a click
+// on the second radio button checks it and leaves the first unchecked.
+TEST_F(RunTest, TheSportsPageTakesTypingAndRadioClicks) {
+    const std::string shots = m_Dir + "/entry";
+    std::string tour = Click(500, sampletitle::kSportsPage) + "1400 screenshot " + shots + "0.png\n";
+    int t = 1500;
+    for (char c : std::string("WWWW")) tour += std::to_string(t += 50) + " char " + c + "\n";
+    for (int i = 0; i < 2; ++i) {
+        const int x = sampletitle::RadioButtonLeft(i) + sampletitle::kRadioSide / 2 + 1;
+        const int y = sampletitle::kRadioTop + sampletitle::kRadioSide / 2 + 21;
+        tour += std::to_string(t += 200) + " click left " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    }
+    tour += std::to_string(t + 400) + " screenshot " + shots + "1.png\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    // Dark pixels in the box: none before typing, many after.
+    const sampletitle::Area& box = sampletitle::kEntryBox;
+    auto darkInBox = [&](const std::string& shot) {
+        Image image;
+        if (!ReadPng(shot, &image)) return -1;
+        int dark = 0;
+        for (int y = box.m_Top + 21; y < box.m_Bottom + 21; ++y)
+            for (int x = box.m_Left + 1; x < box.m_Right + 1; ++x)
+                if (Same(image.At(x, y), sampletitle::Colour{0, 0, 0})) ++dark;
+        return dark;
+    };
+    EXPECT_EQ(darkInBox(shots + "0.png"), 0);
+    EXPECT_GT(darkInBox(shots + "1.png"), 40);
+    Image image;
+    ASSERT_TRUE(ReadPng(shots + "1.png", &image));
+    auto centre = [&](int i) {
+        return image.At(sampletitle::RadioButtonLeft(i) + sampletitle::kRadioSide / 2 + 1,
+                        sampletitle::kRadioTop + sampletitle::kRadioSide / 2 + 21);
+    };
+    EXPECT_TRUE(Same(centre(1), sampletitle::Colour{0, 0, 0}));
+    EXPECT_FALSE(Same(centre(0), sampletitle::Colour{0, 0, 0}));
+}

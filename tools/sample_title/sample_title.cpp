@@ -27,7 +27,16 @@ using testsupport::TemplateRecord;
 namespace {
 
 // Ids of the title's name tables.
-enum : std::uint16_t { kHotspotClass = 1, kBitmapClass = 2, kAnimHotspotClass = 3 };
+enum : std::uint16_t {
+    kHotspotClass = 1,
+    kBitmapClass = 2,
+    kAnimHotspotClass = 3,
+    kEditBoxClass = 4,
+    kRadioGroupClass = 5,
+    kRadioButtonClass = 6
+};
+// The edit boxes' character style.
+constexpr std::int16_t kEditStyle = 1;
 enum : std::uint16_t { kChangePage = 1, kOpenPage = 4 }; // 2 and 3 are the media actions'
 enum : std::uint16_t { kBasePage = 1, kPopupPageType = 2 };
 enum : std::uint16_t { kDisplayPanel = 1 };
@@ -228,6 +237,48 @@ Picture SectionPicture(int page) {
     return p;
 }
 
+DisplayObjectRecord At(std::int16_t id, int l, int t, int r, int b, std::int16_t z) {
+    DisplayObjectRecord o;
+    o.m_Id = id;
+    o.m_Z = z;
+    o.m_Left = l, o.m_Top = t, o.m_Right = r, o.m_Bottom = b;
+    return o;
+}
+
+// A radio button's pictures: a ring, filled when checked.
+Picture RadioPicture(bool checked) {
+    Picture p(kRadioSide, kRadioSide, kPaper);
+    p.Frame(0, 0, kRadioSide, kRadioSide, kInk);
+    if (checked) p.Fill(5, 5, kRadioSide - 5, kRadioSide - 5, kInk);
+    return p;
+}
+
+// The sports page's edit box (focused when the page opens) and a radio group of two buttons under it.
+void AddEntryObjects(PanelRecord& panel, bool headers) {
+    {
+        RecordWriter w(headers);
+        testsupport::WriteDisplayObject(w, At(40, kEntryBox.m_Left - kContentLeft, kEntryBox.m_Top - kContentTop,
+                                              kEntryBox.m_Right - kContentLeft, kEntryBox.m_Bottom - kContentTop, 2));
+        w.String("").String("").String("").I16(kEditStyle);
+        panel.m_Objects.emplace_back(kEditBoxClass, w.Data());
+    }
+    RecordWriter group(headers);
+    testsupport::WriteDisplayObject(group, At(41, kRadioLeft - kContentLeft, kRadioTop - kContentTop,
+                                              kRadioLeft - kContentLeft + 2 * kRadioSpacing,
+                                              kRadioTop - kContentTop + kRadioSide, 2));
+    group.I16(2);
+    for (int i = 0; i < 2; ++i) {
+        const int left = RadioButtonLeft(i) - kContentLeft, top = kRadioTop - kContentTop;
+        DisplayObjectRecord button = At(static_cast<std::int16_t>(42 + i), left, top, left + kRadioSide,
+                                        top + kRadioSide, 3);
+        button.m_Window = static_cast<std::int16_t>(42 + i);
+        group.U16(kRadioButtonClass);
+        testsupport::WriteDisplayObject(group, button);
+        group.String("RADIOON").String("RADIOOFF").String("").U16(0).U16(0).U16(0).String(i == 0 ? "List" : "Grid");
+    }
+    panel.m_Objects.emplace_back(kRadioGroupClass, group.Data());
+}
+
 std::vector<std::uint8_t> ObjectRecord(const DisplayObjectRecord& base, std::uint16_t classId,
                                        const std::string& picture, bool classHeaders,
                                        std::int16_t highlight = 0) {
@@ -240,13 +291,6 @@ std::vector<std::uint8_t> ObjectRecord(const DisplayObjectRecord& base, std::uin
     return w.Data();
 }
 
-DisplayObjectRecord At(std::int16_t id, int l, int t, int r, int b, std::int16_t z) {
-    DisplayObjectRecord o;
-    o.m_Id = id;
-    o.m_Z = z;
-    o.m_Left = l, o.m_Top = t, o.m_Right = r, o.m_Bottom = b;
-    return o;
-}
 
 PanelRecord MastheadPanel(int page, bool headers) {
     PanelRecord panel{0, OwnPanel(kMastheadPanel, page), {}, {}};
@@ -267,6 +311,12 @@ std::vector<std::uint8_t> TitlePart() {
     testsupport::TransitionRecord dissolve{kDissolveTransition, testsupport::kDisolveKind};
     testsupport::TransitionRecord slide{kSlideTransition, testsupport::kSlideKind, 1, 34, 0, 300, 0, 2, 0};
     part.m_Transitions = {dissolve, slide};
+    testsupport::CharStyleRecord entry;
+    entry.m_Id = kEditStyle;
+    entry.m_Size = 240;
+    entry.m_Transparent = 0;
+    entry.m_Colours = {255, 255, 255, 0, 0, 0, 0, 0, 128, 255, 255, 255};
+    part.m_CharStyles = {entry};
     for (int page = 0; page < kPageCount; ++page) {
         const auto id = static_cast<std::uint32_t>(page);
         part.m_Xref.push_back({id, testsupport::PageAddressBytes({{{id, "None"}}, std::nullopt})});
@@ -319,6 +369,7 @@ PanelRecord ContentPanel(int page, bool headers) {
         w.I16(0).U16(0).U16(0).I16(0);
         panel.m_Objects.emplace_back(kAnimHotspotClass, w.Data());
     }
+    if (page == kSportsPage) AddEntryObjects(panel, headers);
     if (page == kFrontPage) {
         DisplayObjectRecord hotspot = At(31, 105, 95, 405, 295, 1);
         hotspot.m_Style = kStopsMedia; // a click while the front page's sounds play still opens the popup
@@ -385,7 +436,8 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     testsupport::TitleFileDescription title;
     title.m_ClassHeaders = headers;
     title.m_NameTables[0] = {
-        {"hotspot", kHotspotClass}, {"bitmap", kBitmapClass}, {"animationhotspot", kAnimHotspotClass}};
+        {"hotspot", kHotspotClass},       {"bitmap", kBitmapClass},           {"animationhotspot", kAnimHotspotClass},
+        {"editbox", kEditBoxClass},       {"radiogroup", kRadioGroupClass}, {"radiobutton", kRadioButtonClass}};
     title.m_NameTables[1] = {{"changepage", kChangePage}, {"openpage", kOpenPage}};
     title.m_NameTables[2] = {{"base_page", kBasePage}, {"popup_page", kPopupPageType}};
     title.m_NameTables[3] = {{"display", kDisplayPanel}};
@@ -458,6 +510,10 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     std::string pngError;
     if (!WriteFile(cdFolder + "/PICS/MAST.DIB", BmpOf(Masthead()), error)) return false;
     if (!WriteVideoFiles(cdFolder + "/PICS", error)) return false;
+    for (bool checked : {true, false})
+        if (!WriteFile(cdFolder + "/PICS/" + (checked ? "RADIOON" : "RADIOOFF") + ".DIB", BmpOf(RadioPicture(checked)),
+                       error))
+            return false;
     for (int page = 0; page < kPageCount; ++page) {
         for (bool current : {false, true})
             if (!WriteFile(cdFolder + "/PICS/" + ButtonPictureName(page, current) + ".DIB",

@@ -46,6 +46,12 @@ inline constexpr int kPopupWidth = 240, kPopupHeight = 120, kPopupCaption = 18, 
 inline constexpr Colour kPopupColour{255, 255, 0};
 // On the world page, an animation hotspot plays the front page's animation where it lies.
 inline constexpr Area kAnimationHotspot{kContentLeft + 420, kContentTop + 20, kContentLeft + 484, kContentTop + 84};
+// On the sports page, an edit box that takes the keys when the page opens, and under it a radio group of two
+// buttons, each a square ring that is filled while it is checked.
+inline constexpr Area kEntryBox{kContentLeft + 105, kContentTop + 310, kContentLeft + 405, kContentTop + 334};
+inline constexpr int kRadioTop = kContentTop + 345, kRadioLeft = kContentLeft + 105, kRadioSide = 20;
+inline constexpr int kRadioSpacing = 40;
+inline constexpr int RadioButtonLeft(int i) { return kRadioLeft + i * kRadioSpacing; }
 // The popup window's rectangle (caption and shadow included) and its close box.
 Area PopupWindow();
 Area PopupCloseBox();
