@@ -6,6 +6,7 @@
 #include "components/collage.h"
 #include "components/collage_button.h"
 #include "components/group_collage.h"
+#include "components/picture_list.h"
 #include "components/edit_box.h"
 #include "components/radio_group.h"
 #include "foundation/registry.h"
@@ -25,5 +26,6 @@ void RegisterComponentNames() {
     static const QVCDisplayClassRegistration radio("RadioButton", ToAnyFunction(&CreateRadioButton), nullptr);
     SetHotspotFactory(&CreateRollHotspot);
     RegisterEditCaretManager();
+    static const QVCDataManagerRegistration pictures("PictureList", ToAnyFunction(&CreatePictureList));
     static const QVCArrangementRegistration standard("Standard", ToAnyFunction(&CreateStandardArrangement));
 }

@@ -148,3 +148,35 @@ TEST(ArrangementTest, BothNamesOfTheStandardArrangementMakeOne) {
 }
 
 } // namespace
+
+#include "components/picture_list.h"
+#include "foundation/stream.h"
+#include "record_writer.h"
+
+namespace {
+
+TEST(PictureListTest, ReadsItsNamesAndRefusesCountsItCannotHold) {
+    struct Case {
+        std::int16_t count;
+        int names;
+        u16 loads;
+    } cases[] = {{3, 3, 1}, {0, 0, 1}, {-2, 0, 0}, {5, 2, 0}, {30000, 0, 0}};
+    for (const Case& c : cases) {
+        testsupport::RecordWriter w;
+        w.I16(40).I16(c.count);
+        for (int i = 0; i < c.names; ++i) w.String("P" + std::to_string(i));
+        QVCStream stream(w.Data().data(), static_cast<u32>(w.Size()));
+        QVCPictureList list;
+        EXPECT_EQ(list.Load(&stream), c.loads) << c.count;
+        if (c.loads) {
+            EXPECT_EQ(list.GetCount(), c.count);
+            QVCItemRef last(&list, c.count - 1, nullptr);
+            if (c.count > 0) {
+                EXPECT_EQ(list.GetItemKey(last), QVCString(("P" + std::to_string(c.count - 1)).c_str()));
+            }
+        }
+        EXPECT_EQ(list.GetPicture(0), nullptr); // not attached: no pictures
+    }
+}
+
+} // namespace

@@ -586,3 +586,33 @@ TEST_F(RunTest, TheSportsPageTakesTypingAndRadioClicks) {
     EXPECT_TRUE(Same(centre(1), sampletitle::Colour{0, 0, 0}));
     EXPECT_FALSE(Same(centre(0), sampletitle::Colour{0, 0, 0}));
 }
+
+// The sports page's list of tiles scrolls while the button is held below it: the first tile shown goes from
+// the first picture to a later one, and the item under the pointer is selected (framed in ink).
+TEST_F(RunTest, TheSportsPageListAutoScrollsWhileHeldBelowIt) {
+    const std::string shots = m_Dir + "/list";
+    const sampletitle::Area& list = sampletitle::kTileList;
+    const int x = list.m_Left + sampletitle::kTileRow / 2 + 1, top = list.m_Top + 21;
+    std::string tour = Click(500, sampletitle::kSportsPage) + "1400 screenshot " + shots + "0.png\n";
+    tour += "1500 down left " + std::to_string(x) + " " + std::to_string(top + 10) + "\n";
+    tour += "1600 move " + std::to_string(x) + " " + std::to_string(list.m_Bottom + 21 + 60) + "\n";
+    tour += "2600 screenshot " + shots + "1.png\n";
+    tour += "2700 up left " + std::to_string(x) + " " + std::to_string(list.m_Bottom + 21 + 60) + "\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    const sampletitle::Colour firstTile{255, 255, 0}, ink{0, 0, 0};
+    Image before, after;
+    ASSERT_TRUE(ReadPng(shots + "0.png", &before));
+    ASSERT_TRUE(ReadPng(shots + "1.png", &after));
+    const int px = list.m_Left + 13, py = top + 32;
+    EXPECT_TRUE(Same(before.At(px, py), firstTile));
+    EXPECT_FALSE(Same(after.At(px, py), firstTile));
+    // The last row shown is the selected one: its frame runs down the list's right edge there (the tiles
+    // keep to the left), and not in the first row.
+    auto frameAt = [&](int y) {
+        for (int column = list.m_Right - 6; column < list.m_Right + 4; ++column)
+            if (Same(after.At(column, y), ink)) return true;
+        return false;
+    };
+    EXPECT_TRUE(frameAt(list.m_Bottom + 21 - 20));
+    EXPECT_FALSE(frameAt(top + 20));
+}

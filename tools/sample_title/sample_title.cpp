@@ -33,7 +33,8 @@ enum : std::uint16_t {
     kAnimHotspotClass = 3,
     kEditBoxClass = 4,
     kRadioGroupClass = 5,
-    kRadioButtonClass = 6
+    kRadioButtonClass = 6,
+    kCollageClass = 7
 };
 // The edit boxes' character style.
 constexpr std::int16_t kEditStyle = 1;
@@ -253,6 +254,29 @@ Picture RadioPicture(bool checked) {
     return p;
 }
 
+// A tile of the sports page's list: a square of one of the static colours, framed.
+Picture TilePicture(int i) {
+    static constexpr Colour kTileColours[] = {{255, 255, 0}, {0, 255, 255}, {255, 0, 255}, {0, 0, 255},
+                                             {0, 255, 0},   {128, 0, 128}, {0, 128, 128}, {128, 128, 0}};
+    Picture p(kTileSide, kTileSide, kTileColours[i % 8]);
+    p.Frame(0, 0, kTileSide, kTileSide, kInk);
+    p.Fill(6, 6 + (i % 4) * 5, kTileSide - 6, 9 + (i % 4) * 5, kInk);
+    return p;
+}
+
+std::string TileName(int i) { return "TILE" + std::to_string(i); }
+
+// The sports page's list: a collage of the tiles, one under another.
+void AddTileList(PanelRecord& panel, bool headers) {
+    RecordWriter w(headers);
+    testsupport::WriteDisplayObject(w, At(45, kTileList.m_Left - kContentLeft, kTileList.m_Top - kContentTop,
+                                          kTileList.m_Right - kContentLeft, kTileList.m_Bottom - kContentTop, 2));
+    w.Colour(kPaper.r, kPaper.g, kPaper.b).U16(0).String("PictureList").String("Linear");
+    w.I16(kTileRow).I16(kTileCount);
+    for (int i = 0; i < kTileCount; ++i) w.String(TileName(i));
+    panel.m_Objects.emplace_back(kCollageClass, w.Data());
+}
+
 // The sports page's edit box (focused when the page opens) and a radio group of two buttons under it.
 void AddEntryObjects(PanelRecord& panel, bool headers) {
     {
@@ -369,7 +393,10 @@ PanelRecord ContentPanel(int page, bool headers) {
         w.I16(0).U16(0).U16(0).I16(0);
         panel.m_Objects.emplace_back(kAnimHotspotClass, w.Data());
     }
-    if (page == kSportsPage) AddEntryObjects(panel, headers);
+    if (page == kSportsPage) {
+        AddEntryObjects(panel, headers);
+        AddTileList(panel, headers);
+    }
     if (page == kFrontPage) {
         DisplayObjectRecord hotspot = At(31, 105, 95, 405, 295, 1);
         hotspot.m_Style = kStopsMedia; // a click while the front page's sounds play still opens the popup
@@ -437,7 +464,8 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     title.m_ClassHeaders = headers;
     title.m_NameTables[0] = {
         {"hotspot", kHotspotClass},       {"bitmap", kBitmapClass},           {"animationhotspot", kAnimHotspotClass},
-        {"editbox", kEditBoxClass},       {"radiogroup", kRadioGroupClass}, {"radiobutton", kRadioButtonClass}};
+        {"editbox", kEditBoxClass},       {"radiogroup", kRadioGroupClass}, {"radiobutton", kRadioButtonClass},
+        {"collage", kCollageClass}};
     title.m_NameTables[1] = {{"changepage", kChangePage}, {"openpage", kOpenPage}};
     title.m_NameTables[2] = {{"base_page", kBasePage}, {"popup_page", kPopupPageType}};
     title.m_NameTables[3] = {{"display", kDisplayPanel}};
@@ -510,6 +538,8 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     std::string pngError;
     if (!WriteFile(cdFolder + "/PICS/MAST.DIB", BmpOf(Masthead()), error)) return false;
     if (!WriteVideoFiles(cdFolder + "/PICS", error)) return false;
+    for (int i = 0; i < kTileCount; ++i)
+        if (!WriteFile(cdFolder + "/PICS/" + TileName(i) + ".DIB", BmpOf(TilePicture(i)), error)) return false;
     for (bool checked : {true, false})
         if (!WriteFile(cdFolder + "/PICS/" + (checked ? "RADIOON" : "RADIOOFF") + ".DIB", BmpOf(RadioPicture(checked)),
                        error))

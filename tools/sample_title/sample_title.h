@@ -52,6 +52,10 @@ inline constexpr Area kEntryBox{kContentLeft + 105, kContentTop + 310, kContentL
 inline constexpr int kRadioTop = kContentTop + 345, kRadioLeft = kContentLeft + 105, kRadioSide = 20;
 inline constexpr int kRadioSpacing = 40;
 inline constexpr int RadioButtonLeft(int i) { return kRadioLeft + i * kRadioSpacing; }
+// Also on the sports page, a list of picture tiles (a collage) in rows of kTileRow pixels, more than it
+// shows at once.
+inline constexpr Area kTileList{kContentLeft + 420, kContentTop + 20, kContentLeft + 500, kContentTop + 300};
+inline constexpr int kTileRow = 40, kTileSide = 36, kTileCount = 12;
 // The popup window's rectangle (caption and shadow included) and its close box.
 Area PopupWindow();
 Area PopupCloseBox();
