@@ -210,13 +210,9 @@ QVCDisplayObject* QVCCollage::SetPartner(QVCDisplayObject* partner) {
 i16 QVCCollage::Draw(QVCSlate* slate, const QVCRect* area) {
     if (m_Arrangement == nullptr) return 1;
     const QVCRect clip = area ? CommonRect(*area, m_Rect) : m_Rect;
-    QVCDrawingServices& drawing = Drawing();
-    drawing.SetClipRect(slate, clip);
-    if (!SameColour(m_Background, TransparentColour())) drawing.FillSolid(slate, m_Rect, m_Background);
-    const i16 result = m_Arrangement->Draw(slate, &clip, this);
-    // The clip goes back to the area the caller drew.
-    if (area != nullptr) drawing.SetClipRect(slate, *area);
-    return result;
+    QVCClipGuard clipped(slate, clip);
+    if (!SameColour(m_Background, TransparentColour())) Drawing().FillSolid(slate, m_Rect, m_Background);
+    return m_Arrangement->Draw(slate, &clip, this);
 }
 
 QVCPoint QVCCollage::ClampIntoRect(QVCPoint p, bool* outside) const {

@@ -1,5 +1,6 @@
 #include "components/component_host.h"
 
+#include "engine/drawing_services.h"
 #include "engine/product.h"
 #include "platform/window/window_manager.h"
 
@@ -40,3 +41,9 @@ QVCComponentHost* SetComponentHost(QVCComponentHost* host) {
 QVCStyleTable* GetEditStyleTable() { return g_StyleTable; }
 
 void SetEditStyleTable(QVCStyleTable* table) { g_StyleTable = table; }
+
+QVCClipGuard::QVCClipGuard(QVCSlate* slate, const QVCRect& clip) : m_Saved(Drawing().SaveDrawState(slate)) {
+    Drawing().SetClipRect(slate, clip);
+}
+
+QVCClipGuard::~QVCClipGuard() { Drawing().RestoreDrawState(m_Saved); }

@@ -22,6 +22,20 @@ public:
 };
 
 QVCComponentHost& ComponentHost();
+
+class QVCSlate;
+class QVCRect;
+// Clips a slate's drawing to a rectangle until it goes, then puts the slate's drawing state back.
+class QVCClipGuard {
+public:
+    QVCClipGuard(QVCSlate* slate, const QVCRect& clip);
+    QVCClipGuard(const QVCClipGuard&) = delete;
+    QVCClipGuard& operator=(const QVCClipGuard&) = delete;
+    ~QVCClipGuard();
+
+private:
+    void* m_Saved;
+};
 // Installs a host (null: the default again); answers the previous one.
 QVCComponentHost* SetComponentHost(QVCComponentHost* host);
 

@@ -154,7 +154,7 @@ i16 QVCEditBox::Draw(QVCSlate* slate, const QVCRect* area) {
     }
     QVCDrawingServices& drawing = Drawing();
     const QVCRect clip = area ? CommonRect(*area, m_Rect) : m_Rect;
-    drawing.SetClipRect(slate, clip);
+    QVCClipGuard clipped(slate, clip);
     i16 result = 1;
     const QVCDibHandle* picture = Background();
     if (drawing.IsDibLoaded(picture)) result = DrawBitmap(slate, &clip, picture, 0);
@@ -177,7 +177,6 @@ i16 QVCEditBox::Draw(QVCSlate* slate, const QVCRect* area) {
             line.DrawText(-1, text + b, 0);
         }
     }
-    if (area != nullptr) drawing.SetClipRect(slate, *area);
     return result;
 }
 

@@ -49,6 +49,10 @@ public:
     // Shifts the logical coordinates: what was at logical p is at p + (dx, dy) afterwards.
     virtual void MoveOrigin(QVCSlate* /*slate*/, i32 /*dx*/, i32 /*dy*/) {}
     virtual void SetClipRect(QVCSlate* /*slate*/, const QVCRect& /*clip*/) {}
+    // Keeps a slate's whole drawing state (clip included) until RestoreDrawState puts it back; the token is
+    // given back exactly once (null: nothing was kept).
+    virtual void* SaveDrawState(QVCSlate* /*slate*/) { return nullptr; }
+    virtual void RestoreDrawState(void* /*token*/) {}
     // Selects the current palette; answers what RestorePalette puts back.
     virtual std::uintptr_t SelectCurrentPalette(QVCSlate* /*slate*/) { return 0; }
     virtual void RestorePalette(QVCSlate* /*slate*/, std::uintptr_t /*previous*/) {}

@@ -104,6 +104,12 @@ std::uintptr_t QVCSlateDrawing::GetSlateDC(QVCSlate* slate) {
     return slate ? static_cast<std::uintptr_t>(slate->GetDC()) : 0;
 }
 
+void* QVCSlateDrawing::SaveDrawState(QVCSlate* slate) {
+    return slate ? new (std::nothrow) QVCSavedDrawState(slate) : nullptr;
+}
+
+void QVCSlateDrawing::RestoreDrawState(void* token) { delete static_cast<QVCSavedDrawState*>(token); }
+
 QVCPoint QVCSlateDrawing::SlateToDevice(QVCSlate* slate, QVCPoint point) {
     return slate ? slate->ToDevicePoint(point) : point;
 }

@@ -576,6 +576,14 @@ TEST_F(RunTest, TheSportsPageTakesTypingAndRadioClicks) {
         return dark;
     };
     EXPECT_EQ(darkInBox(shots + "0.png"), 0);
+    // The radio buttons show from the start, unchecked: rings on the paper colour.
+    Image opened;
+    ASSERT_TRUE(ReadPng(shots + "0.png", &opened));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(Same(opened.At(sampletitle::RadioButtonLeft(i) + sampletitle::kRadioSide / 2 + 1,
+                                   sampletitle::kRadioTop + sampletitle::kRadioSide / 2 + 21),
+                         sampletitle::Colour{192, 192, 192}))
+            << i;
     EXPECT_GT(darkInBox(shots + "1.png"), 40);
     Image image;
     ASSERT_TRUE(ReadPng(shots + "1.png", &image));
