@@ -118,6 +118,23 @@ TEST_F(EditBoxTest, TypingBackspaceAndSelectionKeys) {
     EXPECT_STREQ(box->GetBuffer().GetText(), "");
 }
 
+TEST_F(EditBoxTest, InterimCharactersReplaceTheOneAfterTheCaret) {
+    QVCEditBox* box = Box();
+    ASSERT_NE(box, nullptr);
+    Type(box, "abc");
+    Press(box, plat::VK_LEFT);
+    Press(box, plat::VK_LEFT); // the caret after "a"
+    for (u16 c : {'X', 'Y'}) {
+        QVCKeyMessage k;
+        k.m_Message = QVCEditBox::kInterimCharacter;
+        k.m_KeyCode = c;
+        k.m_KeyDown = 1;
+        box->OnKey(&k);
+    }
+    EXPECT_STREQ(box->GetBuffer().GetText(), "aYc");
+    EXPECT_EQ(Sel(box), (std::pair{1, 1})); // the caret stays before the interim character
+}
+
 TEST_F(EditBoxTest, ABoxAcceptsCharactersUntilItsTextOverflowsOnce) {
     QVCEditBox* box = Box();
     ASSERT_NE(box, nullptr);
