@@ -2,6 +2,7 @@
 
 #include "ani_writer.h"
 #include "avi_writer.h"
+#include "component_writer.h"
 #include "compound_fuzz.h"
 #include "packed_file_writer.h"
 #include "mapping_writer.h"
@@ -664,6 +665,22 @@ bool SpriteSeeds(Seeds& seeds, std::string*) {
     return true;
 }
 
+// A display-object record with a collage's tail, then an edit style table, with and without class headers
+// (the first byte's low bit).
+bool ComponentSeeds(Seeds& seeds, std::string*) {
+    for (bool headers : {false, true}) {
+        RecordWriter w(headers);
+        w.U8(headers ? 1 : 0);
+        testsupport::WriteDisplayObject(w, testsupport::DisplayObjectRecord{});
+        const std::vector<std::uint8_t> tail = testsupport::CollageTail(testsupport::CollageRecord{});
+        w.Bytes(tail.data(), tail.size());
+        w.I16(1).I16(1).I16(0).Colour(255, 255, 255).Colour(0, 0, 0).Colour(0, 0, 128).Colour(255, 255, 255);
+        w.I16(200).U16(0).U16(0).U16(0).U16(1).String("Arial").I16(0).I16(0);
+        seeds.Add(headers ? "collage-with-headers" : "collage", w.Data());
+    }
+    return true;
+}
+
 const std::vector<std::pair<std::string, Maker>>& Makers() {
     static const auto* makers = new std::vector<std::pair<std::string, Maker>>{
         {"fuzz_stream", StreamSeeds},         {"fuzz_stream_paths", StreamPathSeeds},
@@ -677,6 +694,7 @@ const std::vector<std::pair<std::string, Maker>>& Makers() {
         {"fuzz_title_part", TitlePartSeeds},  {"fuzz_script_blocks", ScriptSeeds},
         {"fuzz_plain_text", PlainTextSeeds},  {"fuzz_mapping_files", MappingSeeds},
         {"fuzz_str_file", StrFileSeeds},      {"fuzz_sprite_records", SpriteSeeds},
+        {"fuzz_component_records", ComponentSeeds},
     };
     return *makers;
 }

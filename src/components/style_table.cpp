@@ -24,6 +24,10 @@ void ReadStyles(QVCStream& stream, QVCTypedList<Style>& list) {
 
 } // namespace
 
+QVCCharStyle::~QVCCharStyle() {
+    if (m_Font != plat::kNoFont) plat::DeleteObject(m_Font);
+}
+
 void QVCCharStyle::Read(QVCStream& s) {
     ReadI16(s, m_Id);
     ReadI16(s, m_Second);

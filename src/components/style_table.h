@@ -5,12 +5,18 @@
 #include "foundation/root_object.h"
 #include "foundation/string.h"
 #include "foundation/types.h"
+#include "platform/font/font.h"
 
 class QVCStream;
 
 // A character style of the edit boxes, found by its id.
 class QVCCharStyle : public QVCRootObject {
 public:
+    QVCCharStyle() = default;
+    QVCCharStyle(const QVCCharStyle&) = delete;
+    QVCCharStyle& operator=(const QVCCharStyle&) = delete;
+    ~QVCCharStyle() override;
+
     i32 m_Id = 0;
     i32 m_Second = 0;
     QVCColour m_Background{255, 255, 255};
@@ -24,6 +30,7 @@ public:
     u16 m_Transparent = 1;
     QVCString m_Face{"Arial"};
     i32 m_Weight = 0; // 0: 700 when bold, else 400
+    plat::FontHandle m_Font = plat::kNoFont; // made on first use
 
     void Read(QVCStream& stream);
 };

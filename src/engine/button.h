@@ -30,6 +30,8 @@ public:
     const QVCDibHandle* GetCurrentPicture() const { return m_Current; }
     const QVCDibHandle& GetNormalPicture() const { return m_Normal; }
     const QVCDibHandle& GetPressedPicture() const { return m_Pressed; }
+    const QVCDibHandle& GetDisabledPicture() const { return m_Disabled; }
+    u16 HasTransparentPictures() const { return m_TransparentPictures; }
 
 private:
     // 1 when the point is on the button's picture, not on a transparent pixel of it.

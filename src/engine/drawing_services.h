@@ -49,6 +49,10 @@ public:
     // Shifts the logical coordinates: what was at logical p is at p + (dx, dy) afterwards.
     virtual void MoveOrigin(QVCSlate* /*slate*/, i32 /*dx*/, i32 /*dy*/) {}
     virtual void SetClipRect(QVCSlate* /*slate*/, const QVCRect& /*clip*/) {}
+    // Keeps a slate's whole drawing state (clip included) until RestoreDrawState puts it back; the token is
+    // given back exactly once (null: nothing was kept).
+    virtual void* SaveDrawState(QVCSlate* /*slate*/) { return nullptr; }
+    virtual void RestoreDrawState(void* /*token*/) {}
     // Selects the current palette; answers what RestorePalette puts back.
     virtual std::uintptr_t SelectCurrentPalette(QVCSlate* /*slate*/) { return 0; }
     virtual void RestorePalette(QVCSlate* /*slate*/, std::uintptr_t /*previous*/) {}
@@ -74,6 +78,9 @@ public:
     // The device context of a window and its release.
     virtual std::uintptr_t GetWindowDC(plat::WindowHandle /*window*/) { return 0; }
     virtual i16 ReleaseWindowDC(plat::WindowHandle /*window*/, std::uintptr_t /*dc*/) { return 0; }
+    // The device context a slate draws on (0 for none), and where a logical point of the slate lies on it.
+    virtual std::uintptr_t GetSlateDC(QVCSlate* /*slate*/) { return 0; }
+    virtual QVCPoint SlateToDevice(QVCSlate* /*slate*/, QVCPoint point) { return point; }
     // Fills the area with a solid brush of the palette-relative colour as a device context fills (the
     // right and bottom edges excluded); 0 when the brush cannot be made.
     virtual i16 FillSolid(QVCSlate* /*slate*/, const QVCRect& /*area*/, const QVCColour& /*colour*/) {

@@ -11,7 +11,10 @@
 
 namespace {
 
+QVCHotspotFactory g_HotspotFactory = nullptr;
+
 QVCDisplayObject* CreateHotspot() {
+    if (g_HotspotFactory != nullptr) return g_HotspotFactory();
     return new (std::nothrow) QVCHotspot;
 }
 
@@ -30,6 +33,8 @@ const QVCEventName& OnClickEvent() {
 }
 
 void RegisterHotspotClass() {}
+
+void SetHotspotFactory(QVCHotspotFactory factory) { g_HotspotFactory = factory; }
 
 QVCHotspot::QVCHotspot() {
     QVCHotspot::Reset();

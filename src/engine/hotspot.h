@@ -53,3 +53,7 @@ private:
 const QVCEventName& OnClickEvent();
 // The registrations of this file come with it; the shell calls this so that it is linked in.
 void RegisterHotspotClass();
+// What "Hotspot" makes: a class derived from QVCHotspot that the components register at start-up (null:
+// the plain hotspot).
+using QVCHotspotFactory = QVCHotspot* (*)();
+void SetHotspotFactory(QVCHotspotFactory factory);

@@ -100,6 +100,20 @@ i16 QVCSlateDrawing::DrawBitmap(QVCSlate* slate, const QVCRect& dest, QVCPoint s
     return DrawBitmapWithPalette(slate, dest, *dib, source, GetCurrentPalette(), transparent);
 }
 
+std::uintptr_t QVCSlateDrawing::GetSlateDC(QVCSlate* slate) {
+    return slate ? static_cast<std::uintptr_t>(slate->GetDC()) : 0;
+}
+
+void* QVCSlateDrawing::SaveDrawState(QVCSlate* slate) {
+    return slate ? new (std::nothrow) QVCSavedDrawState(slate) : nullptr;
+}
+
+void QVCSlateDrawing::RestoreDrawState(void* token) { delete static_cast<QVCSavedDrawState*>(token); }
+
+QVCPoint QVCSlateDrawing::SlateToDevice(QVCSlate* slate, QVCPoint point) {
+    return slate ? slate->ToDevicePoint(point) : point;
+}
+
 void QVCSlateDrawing::MoveOrigin(QVCSlate* slate, i32 dx, i32 dy) {
     if (slate) slate->GetDrawState()->OffsetOrigin(dx, dy);
 }

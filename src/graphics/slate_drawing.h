@@ -8,6 +8,10 @@
 class QVCSlateDrawing : public QVCDrawingServices {
 public:
     void ClearDib(QVCDibHandle* dib) override;
+    std::uintptr_t GetSlateDC(QVCSlate* slate) override;
+    void* SaveDrawState(QVCSlate* slate) override;
+    void RestoreDrawState(void* token) override;
+    QVCPoint SlateToDevice(QVCSlate* slate, QVCPoint point) override;
     u16 IsDibLoaded(const QVCDibHandle* dib) override;
     u16 GetDibBits(const QVCDibHandle* dib, QVCDibBits* out) override;
     void DecodePicture(QVCDibHandle* out, const QVCString& path, QVCRect* area, u32 flag) override;

@@ -4,6 +4,8 @@
 
 #include "title/registered_names.h"
 
+#include "components/arrangement.h"
+#include "components/component_names.h"
 #include "components/internet_actions.h"
 #include "components/mapping_data.h"
 #include "components/quit_action.h"
@@ -95,4 +97,7 @@ void LinkRegisteredNames() {
     RegisterTourClasses();
     RegisterSmallActions();
     RegisterStoryData();
+    // The generic components' display classes, arrangements and data managers, and the caret manager.
+    RegisterComponentNames();
+    static const QVCArrangementRegistration linear("Linear", ToAnyFunction(&CreateStandardArrangement));
 }

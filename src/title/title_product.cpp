@@ -1,5 +1,6 @@
 #include "title/title_product.h"
 
+#include "components/component_host.h"
 #include "components/map_settings.h"
 #include "components/mapping_data.h"
 #include "components/style_table.h"
@@ -59,6 +60,7 @@ TitleProduct::TitleProduct() : m_CurrentStory(StoryRefParse(QVCString("010101a")
 
 TitleProduct::~TitleProduct() {
     delete m_StyleSheets;
+    if (GetEditStyleTable() == m_StyleTable) SetEditStyleTable(nullptr);
     delete m_StyleTable;
     delete m_Xref;
     delete m_Index;
@@ -81,6 +83,7 @@ bool TitleProduct::Init() {
     m_StyleSheets = new (std::nothrow) StyleSheetList;
     m_StyleTable = new (std::nothrow) QVCStyleTable;
     if (m_StyleSheets == nullptr || m_StyleTable == nullptr) ok = false;
+    SetEditStyleTable(m_StyleTable); // where edit boxes find their character styles
     auto makeCatalog = [&ok](CatalogRecord* prototype, const char* name) -> ObjectCatalog* {
         ObjectCatalog* catalog = prototype ? new (std::nothrow) ObjectCatalog(prototype, name) : nullptr;
         if (catalog == nullptr) {

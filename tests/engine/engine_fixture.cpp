@@ -498,11 +498,17 @@ int EngineFixture::Shown(const char* fragment) const {
     return n;
 }
 
+std::vector<std::pair<std::string, std::uint16_t>>& ExtraClassNames() {
+    static auto* names = new std::vector<std::pair<std::string, std::uint16_t>>;
+    return *names;
+}
+
 void FillNameTables(testsupport::TitleFileDescription& title) {
     title.m_ClassHeaders = ClassHeadersEnabled() != 0;
     title.m_NameTables[0] = {{"testbox", kBoxClass},         {"testhotspot", kHotspotClass},
                              {"testfailing", kFailingClass}, {"testblocked", kBlockedClass},
                              {"bitmap", kBitmapClass},       {"testpicture", kPictureClass}};
+    for (const auto& extra : ExtraClassNames()) title.m_NameTables[0].push_back(extra);
     title.m_NameTables[1] = {{"testlog", kLogAction},
                              {"testmedia", kMediaAction},
                              {"testbackground", kBackgroundAction},

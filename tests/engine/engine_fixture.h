@@ -182,6 +182,8 @@ void WriteHandlers(testsupport::RecordWriter& w, const std::vector<HandlerSpec>&
 // and answers that loaded action; null when the handler does not load.
 QVCAction* GiveClipOnClick(QVCBaseObject& player, std::int16_t tag);
 void WriteObject(testsupport::RecordWriter& w, const ObjectSpec& object);
+// Display class names that later fixture titles name too (lower case, with their ids in the file).
+std::vector<std::pair<std::string, std::uint16_t>>& ExtraClassNames();
 // The name tables of the fixture titles (class headers as currently switched).
 void FillNameTables(testsupport::TitleFileDescription& title);
 std::vector<std::uint8_t> PanelRecord(std::uint16_t captureFlag, std::int16_t panelId,

@@ -632,3 +632,78 @@ TEST_F(RunTest, TheTourShowsEachOfItsPlacesOnceAndCloses) {
     EXPECT_EQ(places.size(), 3u);
     EXPECT_EQ(distinct.size(), 3u);
 }
+
+// On the sports page the edit box has the keys: typed letters show in it, dark on its white ground; a click
+// on the second radio button checks it and leaves the first unchecked.
+TEST_F(RunTest, TheSportsPageTakesTypingAndRadioClicks) {
+    const std::string shots = m_Dir + "/entry";
+    std::string tour = Click(500, sampletitle::kSportsPage) + "1400 screenshot " + shots + "0.png\n";
+    int t = 1500;
+    for (char c : std::string("WWWW")) tour += std::to_string(t += 50) + " char " + c + "\n";
+    for (int i = 0; i < 2; ++i) {
+        const int x = sampletitle::RadioButtonLeft(i) + sampletitle::kRadioSide / 2 + 1;
+        const int y = sampletitle::kRadioTop + sampletitle::kRadioSide / 2 + 21;
+        tour += std::to_string(t += 200) + " click left " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    }
+    tour += std::to_string(t + 400) + " screenshot " + shots + "1.png\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    // Dark pixels in the box: none before typing, many after.
+    const sampletitle::Area& box = sampletitle::kEntryBox;
+    auto darkInBox = [&](const std::string& shot) {
+        Image image;
+        if (!ReadPng(shot, &image)) return -1;
+        int dark = 0;
+        for (int y = box.m_Top + 21; y < box.m_Bottom + 21; ++y)
+            for (int x = box.m_Left + 1; x < box.m_Right + 1; ++x)
+                if (Same(image.At(x, y), sampletitle::Colour{0, 0, 0})) ++dark;
+        return dark;
+    };
+    EXPECT_EQ(darkInBox(shots + "0.png"), 0);
+    // The radio buttons show from the start, unchecked: rings on the paper colour.
+    Image opened;
+    ASSERT_TRUE(ReadPng(shots + "0.png", &opened));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(Same(opened.At(sampletitle::RadioButtonLeft(i) + sampletitle::kRadioSide / 2 + 1,
+                                   sampletitle::kRadioTop + sampletitle::kRadioSide / 2 + 21),
+                         sampletitle::Colour{192, 192, 192}))
+            << i;
+    EXPECT_GT(darkInBox(shots + "1.png"), 40);
+    Image image;
+    ASSERT_TRUE(ReadPng(shots + "1.png", &image));
+    auto centre = [&](int i) {
+        return image.At(sampletitle::RadioButtonLeft(i) + sampletitle::kRadioSide / 2 + 1,
+                        sampletitle::kRadioTop + sampletitle::kRadioSide / 2 + 21);
+    };
+    EXPECT_TRUE(Same(centre(1), sampletitle::Colour{0, 0, 0}));
+    EXPECT_FALSE(Same(centre(0), sampletitle::Colour{0, 0, 0}));
+}
+
+// The sports page's list of tiles scrolls while the button is held below it: the first tile shown goes from
+// the first picture to a later one, and the item under the pointer is selected (framed in ink).
+TEST_F(RunTest, TheSportsPageListAutoScrollsWhileHeldBelowIt) {
+    const std::string shots = m_Dir + "/list";
+    const sampletitle::Area& list = sampletitle::kTileList;
+    const int x = list.m_Left + sampletitle::kTileRow / 2 + 1, top = list.m_Top + 21;
+    std::string tour = Click(500, sampletitle::kSportsPage) + "1400 screenshot " + shots + "0.png\n";
+    tour += "1500 down left " + std::to_string(x) + " " + std::to_string(top + 10) + "\n";
+    tour += "1600 move " + std::to_string(x) + " " + std::to_string(list.m_Bottom + 21 + 60) + "\n";
+    tour += "2600 screenshot " + shots + "1.png\n";
+    tour += "2700 up left " + std::to_string(x) + " " + std::to_string(list.m_Bottom + 21 + 60) + "\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    const sampletitle::Colour firstTile{255, 255, 0}, ink{0, 0, 0};
+    Image before, after;
+    ASSERT_TRUE(ReadPng(shots + "0.png", &before));
+    ASSERT_TRUE(ReadPng(shots + "1.png", &after));
+    const int px = list.m_Left + 13, py = top + 32;
+    EXPECT_TRUE(Same(before.At(px, py), firstTile));
+    EXPECT_FALSE(Same(after.At(px, py), firstTile));
+    // The last row shown is the selected one: its frame runs down the list's right edge there (the tiles
+    // keep to the left), and not in the first row.
+    auto frameAt = [&](int y) {
+        for (int column = list.m_Right - 6; column < list.m_Right + 4; ++column)
+            if (Same(after.At(column, y), ink)) return true;
+        return false;
+    };
+    EXPECT_TRUE(frameAt(list.m_Bottom + 21 - 20));
+    EXPECT_FALSE(frameAt(top + 20));
+}

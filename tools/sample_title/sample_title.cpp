@@ -31,7 +31,19 @@ using testsupport::TemplateRecord;
 namespace {
 
 // Ids of the title's name tables.
-enum : std::uint16_t { kHotspotClass = 1, kBitmapClass = 2, kAnimHotspotClass = 3, kSampleTextClass = 4, kTourSpotClass = 5 };
+enum : std::uint16_t {
+    kHotspotClass = 1,
+    kBitmapClass = 2,
+    kAnimHotspotClass = 3,
+    kSampleTextClass = 4,
+    kTourSpotClass = 5,
+    kEditBoxClass = 6,
+    kRadioGroupClass = 7,
+    kRadioButtonClass = 8,
+    kCollageClass = 9
+};
+// The edit boxes' character style.
+constexpr std::int16_t kEditStyle = 1;
 enum : std::uint16_t { kChangePage = 1, kOpenPage = 4, kCommand = 5, kLink = 6, kBack = 7 }; // 2 and 3: media actions
 enum : std::uint16_t { kBasePage = 1, kPopupPageType = 2 };
 enum : std::uint16_t { kDisplayPanel = 1 };
@@ -253,6 +265,71 @@ Picture SectionPicture(int page) {
     return p;
 }
 
+DisplayObjectRecord At(std::int16_t id, int l, int t, int r, int b, std::int16_t z) {
+    DisplayObjectRecord o;
+    o.m_Id = id;
+    o.m_Z = z;
+    o.m_Left = l, o.m_Top = t, o.m_Right = r, o.m_Bottom = b;
+    return o;
+}
+
+// A radio button's pictures: a ring, filled when checked.
+Picture RadioPicture(bool checked) {
+    Picture p(kRadioSide, kRadioSide, kPaper);
+    p.Frame(0, 0, kRadioSide, kRadioSide, kInk);
+    if (checked) p.Fill(5, 5, kRadioSide - 5, kRadioSide - 5, kInk);
+    return p;
+}
+
+// A tile of the sports page's list: a square of one of the static colours, framed.
+Picture TilePicture(int i) {
+    static constexpr Colour kTileColours[] = {{255, 255, 0}, {0, 255, 255}, {255, 0, 255}, {0, 0, 255},
+                                             {0, 255, 0},   {128, 0, 128}, {0, 128, 128}, {128, 128, 0}};
+    Picture p(kTileSide, kTileSide, kTileColours[i % 8]);
+    p.Frame(0, 0, kTileSide, kTileSide, kInk);
+    p.Fill(6, 6 + (i % 4) * 5, kTileSide - 6, 9 + (i % 4) * 5, kInk);
+    return p;
+}
+
+std::string TileName(int i) { return "TILE" + std::to_string(i); }
+
+// The sports page's list: a collage of the tiles, one under another.
+void AddTileList(PanelRecord& panel, bool headers) {
+    RecordWriter w(headers);
+    testsupport::WriteDisplayObject(w, At(45, kTileList.m_Left - kContentLeft, kTileList.m_Top - kContentTop,
+                                          kTileList.m_Right - kContentLeft, kTileList.m_Bottom - kContentTop, 2));
+    w.Colour(kPaper.r, kPaper.g, kPaper.b).U16(0).String("PictureList").String("Linear");
+    w.I16(kTileRow).I16(kTileCount);
+    for (int i = 0; i < kTileCount; ++i) w.String(TileName(i));
+    panel.m_Objects.emplace_back(kCollageClass, w.Data());
+}
+
+// The sports page's edit box (focused when the page opens) and a radio group of two buttons under it.
+void AddEntryObjects(PanelRecord& panel, bool headers) {
+    {
+        RecordWriter w(headers);
+        testsupport::WriteDisplayObject(w, At(40, kEntryBox.m_Left - kContentLeft, kEntryBox.m_Top - kContentTop,
+                                              kEntryBox.m_Right - kContentLeft, kEntryBox.m_Bottom - kContentTop, 2));
+        w.String("").String("").String("").I16(kEditStyle);
+        panel.m_Objects.emplace_back(kEditBoxClass, w.Data());
+    }
+    RecordWriter group(headers);
+    testsupport::WriteDisplayObject(group, At(41, kRadioLeft - kContentLeft, kRadioTop - kContentTop,
+                                              kRadioLeft - kContentLeft + 2 * kRadioSpacing,
+                                              kRadioTop - kContentTop + kRadioSide, 2));
+    group.I16(2);
+    for (int i = 0; i < 2; ++i) {
+        const int left = RadioButtonLeft(i) - kContentLeft, top = kRadioTop - kContentTop;
+        DisplayObjectRecord button = At(static_cast<std::int16_t>(42 + i), left, top, left + kRadioSide,
+                                        top + kRadioSide, 3);
+        button.m_Window = static_cast<std::int16_t>(42 + i);
+        group.U16(kRadioButtonClass);
+        testsupport::WriteDisplayObject(group, button);
+        group.String("RADIOON").String("RADIOOFF").String("").U16(0).U16(0).U16(0).String(i == 0 ? "List" : "Grid");
+    }
+    panel.m_Objects.emplace_back(kRadioGroupClass, group.Data());
+}
+
 std::vector<std::uint8_t> ObjectRecord(const DisplayObjectRecord& base, std::uint16_t classId,
                                        const std::string& picture, bool classHeaders,
                                        std::int16_t highlight = 0) {
@@ -355,6 +432,12 @@ std::vector<std::uint8_t> TitlePart() {
     testsupport::TransitionRecord slide{kSlideTransition, testsupport::kSlideKind, 1, 34, 0, 300, 0, 2, 0};
     part.m_Transitions = {dissolve, slide};
     part.m_StyleSheets = StyleSheetSources();
+    testsupport::CharStyleRecord entry;
+    entry.m_Id = kEditStyle;
+    entry.m_Size = 240;
+    entry.m_Transparent = 0;
+    entry.m_Colours = {255, 255, 255, 0, 0, 0, 0, 0, 128, 255, 255, 255};
+    part.m_CharStyles = {entry};
     for (int page = 0; page < kPageCount; ++page) {
         const auto id = static_cast<std::uint32_t>(page);
         part.m_Xref.push_back({id, testsupport::PageAddressBytes({{{id, "None"}}, std::nullopt})});
@@ -409,6 +492,8 @@ PanelRecord ContentPanel(int page, bool headers) {
         panel.m_Objects.emplace_back(kAnimHotspotClass, w.Data());
     }
     if (page == kSportsPage) {
+        AddEntryObjects(panel, headers);
+        AddTileList(panel, headers);
         // A link to the world page's place, with an anchor text for the columns there to highlight.
         const Area& a = kLinkHotspot;
         DisplayObjectRecord hotspot = At(33, a.m_Left - kContentLeft, a.m_Top - kContentTop,
@@ -528,7 +613,11 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         {"bitmap", kBitmapClass},
         {"animationhotspot", kAnimHotspotClass},
         {"sampletext", kSampleTextClass},
-        {"tourspot", kTourSpotClass}};
+        {"tourspot", kTourSpotClass},
+        {"editbox", kEditBoxClass},
+        {"radiogroup", kRadioGroupClass},
+        {"radiobutton", kRadioButtonClass},
+        {"collage", kCollageClass}};
     title.m_NameTables[1] = {
         {"changepage", kChangePage}, {"openpage", kOpenPage}, {"command", kCommand}, {"link", kLink}, {"back", kBack}};
     title.m_NameTables[2] = {{"base_page", kBasePage}, {"popup_page", kPopupPageType}};
@@ -644,6 +733,12 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         !WriteFile(cdFolder + "/TEXT/STORIES.STR", testsupport::StrFileBytes(Stories()), error))
         return false;
     if (!WriteVideoFiles(cdFolder + "/PICS", error)) return false;
+    for (int i = 0; i < kTileCount; ++i)
+        if (!WriteFile(cdFolder + "/PICS/" + TileName(i) + ".DIB", BmpOf(TilePicture(i)), error)) return false;
+    for (bool checked : {true, false})
+        if (!WriteFile(cdFolder + "/PICS/" + (checked ? "RADIOON" : "RADIOOFF") + ".DIB", BmpOf(RadioPicture(checked)),
+                       error))
+            return false;
     for (int page = 0; page < kPageCount; ++page) {
         for (bool current : {false, true})
             if (!WriteFile(cdFolder + "/PICS/" + ButtonPictureName(page, current) + ".DIB",

@@ -49,10 +49,10 @@ inline constexpr Colour kPopupColour{255, 255, 0};
 inline constexpr Area kAnimationHotspot{kContentLeft + 420, kContentTop + 20, kContentLeft + 484, kContentTop + 84};
 // On the sports page, a command button runs a script: it shows the hidden dot, moves the star to its second
 // place, gives it its second picture and plays the button sound.
-inline constexpr Area kCommandButton{kContentLeft + 400, kContentTop + 300, kContentLeft + 500, kContentTop + 340};
-inline constexpr Area kStarBefore{kContentLeft + 420, kContentTop + 20, kContentLeft + 460, kContentTop + 60};
-inline constexpr Area kStarAfter{kContentLeft + 300, kContentTop + 20, kContentLeft + 340, kContentTop + 60};
-inline constexpr Area kCommandDot{kContentLeft + 420, kContentTop + 120, kContentLeft + 460, kContentTop + 160};
+inline constexpr Area kCommandButton{kContentLeft + 410, kContentTop + 305, kContentLeft + 500, kContentTop + 345};
+inline constexpr Area kStarBefore{kContentLeft + 10, kContentTop + 110, kContentLeft + 50, kContentTop + 150};
+inline constexpr Area kStarAfter{kContentLeft + 55, kContentTop + 110, kContentLeft + 95, kContentTop + 150};
+inline constexpr Area kCommandDot{kContentLeft + 10, kContentTop + 170, kContentLeft + 50, kContentTop + 210};
 inline constexpr Colour kStarColour{255, 255, 0}, kChangedStarColour{0, 255, 255}, kDotColour{255, 0, 255};
 // On the sports page, a hotspot whose link goes to the world page; in the masthead, a "Back" button that
 // returns to the place before.
@@ -70,6 +70,16 @@ inline constexpr int kTourPlaceMs = 1500;
 inline constexpr const char* kStoryFile = "TEXT\\STORIES";
 const std::vector<std::string>& Stories();
 const std::vector<std::pair<std::string, std::string>>& StyleSheetSources();
+// On the sports page, an edit box that takes the keys when the page opens, and under it a radio group of two
+// buttons, each a square ring that is filled while it is checked.
+inline constexpr Area kEntryBox{kContentLeft + 105, kContentTop + 310, kContentLeft + 405, kContentTop + 334};
+inline constexpr int kRadioTop = kContentTop + 345, kRadioLeft = kContentLeft + 105, kRadioSide = 20;
+inline constexpr int kRadioSpacing = 40;
+inline constexpr int RadioButtonLeft(int i) { return kRadioLeft + i * kRadioSpacing; }
+// Also on the sports page, a list of picture tiles (a collage) in rows of kTileRow pixels, more than it
+// shows at once.
+inline constexpr Area kTileList{kContentLeft + 420, kContentTop + 20, kContentLeft + 500, kContentTop + 300};
+inline constexpr int kTileRow = 40, kTileSide = 36, kTileCount = 12;
 // The popup window's rectangle (caption and shadow included) and its close box.
 Area PopupWindow();
 Area PopupCloseBox();

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "engine/display_object.h"
+
+#include <vector>
+
+class QVCCollage;
+class QVCCollageButton;
+class QVCEditBox;
+
+// What a group collage asks of the scroll bar it binds. The scroll bar tells its partner of its moves
+// (code 7) and its destruction (code 8).
+class QVCGroupScrollBar {
+public:
+    virtual ~QVCGroupScrollBar() = default;
+    virtual void SetScrollPartner(QVCDisplayObject* partner) = 0;
+    virtual void SetRangeAndPage(i32 minimum, i32 maximum, i32 step) = 0;
+    virtual void SetRange(i32 minimum, i32 maximum) = 0;
+    virtual void SetPageSize(i32 page) = 0;
+    virtual void ScrollToPosition(i32 position) = 0;
+    virtual i32 GetPosition() = 0;
+    virtual void EnableBar() = 0;
+    virtual void DisableBar() = 0;
+};
+
+// A further part of a group that follows the collage's position; it tells its partner of its moves (code
+// 12) and its destruction (code 13).
+class QVCGroupExtraPart {
+public:
+    virtual ~QVCGroupExtraPart() = default;
+    virtual i32 GetPartPosition() = 0;
+    virtual void TakePartPosition(i32 position) = 0;
+    virtual void SetGroupPartner(QVCDisplayObject* partner) = 0;
+};
+
+// "GroupCollage": an invisible object that binds a collage, an edit box, a scroll bar, collage buttons and
+// one more part of its panel into one control: it passes each part's changes on to the others and handles
+// the keyboard for the group.
+class QVCGroupCollage : public QVCDisplayObject {
+public:
+    ~QVCGroupCollage() override;
+    i16 Prepare() override;
+    i16 Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName& className) override;
+    i16 HitTest(const QVCPoint*) override { return 0; }
+    i16 Draw(QVCSlate*, const QVCRect*) override { return 1; }
+    i16 OnKey(const QVCKeyMessage* key) override;
+    i16 OnSetFocus() override;
+    i16 OnKillFocus() override;
+    i16 OnPartnerNotify(u32 code, u32, u32 value, u32) override;
+    virtual void Disable(u16 redraw);
+    virtual void Enable(u16 redraw);
+    virtual QVCCollage* GetCollage() const { return m_Collage; }
+
+    void UpdateButtons();
+    QVCEditBox* GetEditBox() const { return m_EditBox; }
+    QVCGroupScrollBar* GetScrollBar() const { return m_ScrollBar; }
+    const std::vector<QVCCollageButton*>& GetButtons() const { return m_Buttons; }
+
+private:
+    void UnlinkButtons();
+    void ScrollBarToCollage();
+
+    std::vector<i32> m_ButtonIds;
+    QVCCollage* m_Collage = nullptr;
+    std::vector<QVCCollageButton*> m_Buttons; // null entries for ids that match nothing
+    QVCEditBox* m_EditBox = nullptr;
+    QVCGroupScrollBar* m_ScrollBar = nullptr;
+    QVCGroupExtraPart* m_Extra = nullptr;
+    i32 m_CollageId = 0;
+    i32 m_EditBoxId = 0;
+    i32 m_ScrollBarId = 0;
+    i32 m_ExtraId = 0;
+};
+
+QVCDisplayObject* CreateGroupCollage();

@@ -1,0 +1,537 @@
+#include "component_fixture.h"
+#include "component_writer.h"
+#include "components/collage.h"
+#include "components/collage_button.h"
+#include "components/edit_box.h"
+#include "components/group_collage.h"
+#include "components/style_table.h"
+#include "platform/font/font.h"
+#include "platform/window/codes.h"
+#include "shell/key_message.h"
+#include "components/component_names.h"
+#include "foundation/error_report.h"
+#include "engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+using namespace componenttest;
+
+namespace {
+
+// The list of the tests: count items of one unit each (or of the lengths in s_Ends), each unit 10 pixels.
+struct TestList : QVCDataManager {
+    static inline i32 s_Count = 100;
+    static inline i32 s_Unit = 10;
+    static inline std::vector<i32> s_Ends;
+    static inline int s_Draws = 0;
+    static inline int s_Released = 0;
+    static inline std::vector<std::string> s_DoubleClicks;
+    std::vector<i32> m_Ends;
+
+    TestList() {
+        m_Ends = s_Ends;
+        SetCount(m_Ends.empty() ? s_Count : static_cast<i32>(m_Ends.size()));
+        m_Hover = 1;
+        m_DrawItem = [](const QVCItemRef&, const QVCRect&, QVCSlate*, u16, u16) -> u16 {
+            ++s_Draws;
+            return 1;
+        };
+        if (!m_Ends.empty())
+            SetPositionHooks([](QVCDataManager* m, i32 i) -> i32 {
+                auto* self = static_cast<TestList*>(m);
+                return i >= 0 && i < static_cast<i32>(self->m_Ends.size()) ? self->m_Ends[i] : 0;
+            }, IndexAtPositionBySearch);
+        m_GetKey = [](QVCString* out, const QVCItemRef& item) {
+            *out = QVCString(("k" + std::to_string(1000 + item.m_Index)).c_str());
+        };
+        m_Use.m_LastRelease = [](QVCUseBlock*) { ++s_Released; };
+        m_FindByKey = FindByKeyLowerBound;
+        m_DoubleClick = [](const QVCItemRef& item, u32 value) -> u16 {
+            s_DoubleClicks.push_back(std::to_string(item.m_Index) + " " + std::to_string(value));
+            return 1;
+        };
+    }
+    u16 Attach(QVCCollage* collage) override {
+        collage->GetArrangement()->SetUnitSize(s_Unit);
+        return 1;
+    }
+    void Refresh() override { SetCount(s_Count); }
+};
+
+QVCDataManager* CreateTestList() { return new TestList; }
+const QVCDataManagerRegistration g_TestList("TestList", ToAnyFunction(&CreateTestList));
+
+class CollageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterComponentNames();
+        TestList::s_Count = 100;
+        TestList::s_Unit = 10;
+        TestList::s_Ends.clear();
+        TestList::s_Draws = 0;
+    }
+    void TearDown() override { TestList::s_Ends.clear(); }
+
+    // Collages at the given rectangles on a 200x150 panel; the panel owns them.
+    QVCCollage* Make(QVCRect rect, testsupport::CollageRecord record = {}) {
+        ObjectSpec spec;
+        spec.rect = rect;
+        if (record.dataManager == "standard") record.dataManager = "TestList";
+        spec.tail = testsupport::CollageTail(record);
+        testsupport::RecordWriter w;
+        WriteObject(w, spec);
+        if (!m_Objects.Open({w.Data()})) return nullptr;
+        auto* collage = m_Objects.Load<QVCCollage>(0);
+        if (collage == nullptr) return nullptr;
+        EXPECT_EQ(collage->Prepare(), 1);
+        collage->SetPartner(&m_Partner);
+        return collage;
+    }
+    void MoveMouse(i32 x, i32 y) {
+        m_Objects.m_World.Input("0 move " + std::to_string(x) + " " + std::to_string(y) + "\n");
+    }
+
+    FakeHost m_Host;
+    RecordingPartner m_Partner;
+    RecordPanel m_Objects;
+};
+
+// The two messages of the collage as the program's string table has them.
+bool CollageTexts(u32 id, QVCString& out) {
+    if (id == 2800) out = "There is no registered Arrangement Manager called '%s'";
+    else if (id == 2801) out = "There is no registered Data Manager called '%s'";
+    else return false;
+    return true;
+}
+
+TEST_F(CollageTest, UnknownNamesAreReportedAndFailTheLoad) {
+    SetMessageTextSource(CollageTexts);
+    for (auto [dm, arrangement, fragment] :
+         {std::tuple{"NoSuchList", "standard", "no registered Data Manager called 'nosuchlist'"},
+          std::tuple{"TestList", "Wobbly", "no registered Arrangement Manager called 'wobbly'"}}) {
+        testsupport::CollageRecord r;
+        r.dataManager = dm;
+        r.arrangement = arrangement;
+        EXPECT_EQ(Make(QVCRect(0, 0, 100, 100), r), nullptr) << fragment;
+        EXPECT_EQ(m_Objects.m_World.Shown(fragment), 1) << fragment;
+    }
+    SetMessageTextSource(nullptr);
+}
+
+TEST_F(CollageTest, ATruncatedRecordFailsTheLoad) {
+    ObjectSpec spec;
+    spec.rect = QVCRect(0, 0, 100, 100);
+    testsupport::CollageRecord r;
+    r.dataManager = "TestList";
+    spec.tail = testsupport::CollageTail(r);
+    spec.tail.resize(spec.tail.size() - 3);
+    testsupport::RecordWriter w;
+    WriteObject(w, spec);
+    ASSERT_TRUE(m_Objects.Open({w.Data()}));
+    EXPECT_EQ(m_Objects.Load<QVCCollage>(0), nullptr);
+}
+
+TEST_F(CollageTest, PageSizeFollowsTheAxisAndTheUnit) {
+    struct Case {
+        QVCRect rect;
+        u16 horizontal;
+        i32 unit;
+        i32 page;
+    } cases[] = {
+        {QVCRect(0, 0, 50, 100), 0, 10, 10}, {QVCRect(0, 0, 50, 100), 1, 10, 5},
+        {QVCRect(0, 0, 50, 5), 0, 10, 0},    {QVCRect(0, 0, 50, 100), 0, 0, 100},
+        {QVCRect(0, 0, 50, 100), 0, -4, 100},
+    };
+    for (const Case& c : cases) {
+        TestList::s_Unit = c.unit;
+        testsupport::CollageRecord r;
+        r.horizontal = c.horizontal;
+        QVCCollage* collage = Make(c.rect, r);
+        ASSERT_NE(collage, nullptr);
+        EXPECT_EQ(collage->GetPageSize(), c.page);
+        EXPECT_EQ(collage->GetArrangement()->IsVertical(), c.horizontal ? 0 : 1);
+        // A hit test never fails, whatever the unit.
+        EXPECT_NE(collage->HitTest(QVCPoint(2, 2)), -2);
+    }
+}
+
+TEST_F(CollageTest, HorizontalCollagesHitTestByX) {
+    testsupport::CollageRecord r;
+    r.horizontal = 1;
+    QVCCollage* collage = Make(QVCRect(0, 0, 100, 20), r);
+    ASSERT_NE(collage, nullptr);
+    EXPECT_EQ(collage->HitTest(QVCPoint(35, 5)), 3);
+    collage->ScrollTo(4, &QVCCollage::Nothing);
+    EXPECT_EQ(collage->HitTest(QVCPoint(35, 5)), 7);
+}
+
+TEST_F(CollageTest, SelectionRedrawsOnlyWhenSomethingChangedAndAlwaysTellsThePartner) {
+    QVCCollage* collage = Make(QVCRect(0, 0, 100, 100));
+    ASSERT_NE(collage, nullptr);
+    collage->SelectItem(4, &QVCCollage::ScrollSelectionIntoView);
+    EXPECT_EQ(collage->GetSelection(), 4);
+    const int drawsAfterFirst = TestList::s_Draws;
+    EXPECT_GT(drawsAfterFirst, 0);
+    collage->SelectItem(4, &QVCCollage::ScrollSelectionIntoView); // already selected and visible
+    EXPECT_EQ(TestList::s_Draws, drawsAfterFirst);
+    EXPECT_EQ(m_Partner.m_Codes, (std::vector<std::string>{"3 0", "3 0"}));
+
+    // A selection below the page scrolls it into view: its end at the page's end.
+    m_Partner.m_Codes.clear();
+    collage->SelectWithReason(25, kSelectByPress, &QVCCollage::ScrollSelectionIntoView);
+    EXPECT_EQ(collage->GetScrollPosition(), 16);
+    EXPECT_EQ(m_Partner.m_Codes, (std::vector<std::string>{"4 0", "3 3"}));
+    collage->SelectItemAtTop(40, 0);
+    EXPECT_EQ(collage->GetScrollPosition(), 40);
+    // Scrolling to the same place, or past the end, stops at the last page.
+    collage->ScrollTo(1000, &QVCCollage::Nothing);
+    EXPECT_EQ(collage->GetScrollPosition(), 90);
+    collage->ScrollTo(-5, &QVCCollage::Nothing);
+    EXPECT_EQ(collage->GetScrollPosition(), 0);
+}
+
+TEST_F(CollageTest, ListsThatFitNeverScroll) {
+    TestList::s_Count = 5;
+    QVCCollage* collage = Make(QVCRect(0, 0, 100, 100));
+    ASSERT_NE(collage, nullptr);
+    collage->ScrollTo(3, &QVCCollage::Nothing);
+    EXPECT_EQ(collage->GetScrollPosition(), 0);
+    EXPECT_TRUE(m_Partner.m_Codes.empty());
+}
+
+TEST_F(CollageTest, AnEmptyListHitsNothingAndAPressStartsNoTimer) {
+    TestList::s_Count = 0;
+    QVCCollage* collage = Make(QVCRect(0, 0, 100, 100));
+    ASSERT_NE(collage, nullptr);
+    EXPECT_EQ(collage->GetArrangement()->GetExtent(), 0);
+    EXPECT_EQ(collage->HitTest(QVCPoint(5, 5)), -1);
+    const QVCPoint p(5, 5);
+    EXPECT_EQ(collage->OnMouseDown(&p), 0);
+    EXPECT_TRUE(m_Host.m_Calls.empty());
+    EXPECT_EQ(collage->Draw(nullptr, nullptr), 1);
+}
+
+TEST_F(CollageTest, PressReleaseAndDisabledMouse) {
+    QVCCollage* collage = Make(QVCRect(0, 0, 100, 100));
+    ASSERT_NE(collage, nullptr);
+    const QVCPoint outside(150, 50), item3(20, 35), item7(20, 75);
+    EXPECT_EQ(collage->OnMouseDown(&outside), 0);
+    EXPECT_EQ(collage->OnMouseDown(&item3), 1);
+    EXPECT_EQ(collage->GetSelection(), 3);
+    EXPECT_EQ(m_Objects.m_Panel.GetCaptureObject(), collage);
+    EXPECT_EQ(m_Host.m_Calls, (std::vector<std::string>{"start 100"}));
+    EXPECT_EQ(collage->OnClick(&item7, 0), 1);
+    EXPECT_EQ(collage->GetSelection(), 7);
+    EXPECT_EQ(m_Host.m_Calls, (std::vector<std::string>{"start 100", "stop"}));
+    EXPECT_EQ(m_Partner.m_Codes, (std::vector<std::string>{"3 3", "3 4"}));
+
+    collage->Disable(0);
+    EXPECT_EQ(collage->OnMouseDown(&item3), 1);
+    EXPECT_EQ(collage->OnMouseMove(&item3), 1);
+    EXPECT_EQ(collage->OnDoubleClick(&item3), 1);
+    EXPECT_EQ(collage->GetSelection(), 7);
+    collage->Enable(0);
+    EXPECT_EQ(collage->OnDoubleClick(&outside), 0);
+}
+
+TEST_F(CollageTest, HoverFollowsTheMouseAndLeavesWithIt) {
+    QVCCollage* collage = Make(QVCRect(0, 0, 100, 100));
+    ASSERT_NE(collage, nullptr);
+    const QVCPoint item2(10, 25), item5(10, 55), below(10, 130);
+    collage->OnMouseMove(&item2);
+    EXPECT_EQ(collage->GetHover(), 2);
+    collage->OnMouseMove(&item5);
+    EXPECT_EQ(collage->GetHover(), 5);
+    collage->OnMouseMove(&below); // clamped to the last row, but outside: the hover goes
+    EXPECT_EQ(collage->GetHover(), -1);
+    collage->OnMouseMove(&item2);
+    collage->OnMouseLeave();
+    EXPECT_EQ(collage->GetHover(), -1);
+}
+
+TEST_F(CollageTest, AutoScrollGrowsItsStepEveryTenTicksAndRestartsOnATurn) {
+    TestList::s_Count = 100000;
+    QVCCollage* collage = Make(QVCRect(0, 0, 100, 100));
+    ASSERT_NE(collage, nullptr);
+    const QVCPoint top(20, 5);
+    ASSERT_EQ(collage->OnMouseDown(&top), 1);
+    MoveMouse(20, 140); // below the collage
+    const QVCTimerMessage tick;
+    std::vector<i32> positions;
+    for (int i = 0; i < 10; ++i) {
+        collage->OnTimer(&tick);
+        positions.push_back(collage->GetScrollPosition());
+    }
+    EXPECT_EQ(positions, (std::vector<i32>{1, 2, 3, 4, 5, 6, 7, 8, 9, 11}));
+    // Each auto-scroll step selects the item under the clamped point, the last visible one.
+    EXPECT_EQ(collage->GetSelection(), 11 + 9);
+    std::vector<i32> steps;
+    for (int i = 0; i < 80; ++i) {
+        if (i % 10 == 0) steps.push_back(collage->GetAutoScrollStep());
+        collage->OnTimer(&tick);
+    }
+    EXPECT_EQ(steps, (std::vector<i32>{2, 3, 5, 9, 16, 28, 49, 86}));
+    for (int i = 0; i < 400; ++i) collage->OnTimer(&tick);
+    EXPECT_EQ(collage->GetAutoScrollStep(), 4095);
+
+    MoveMouse(20, 10); // inside: nothing moves
+    const i32 held = collage->GetScrollPosition();
+    collage->OnTimer(&tick);
+    EXPECT_EQ(collage->GetScrollPosition(), held);
+    MoveMouse(20, -1); // above the middle line: back to one unit
+    collage->OnTimer(&tick);
+    EXPECT_EQ(collage->GetAutoScrollStep(), 1);
+    EXPECT_EQ(collage->GetScrollPosition(), held - 1);
+}
+
+TEST_F(CollageTest, RefreshReloadsTheExtentAndScrollsBackWhenTheListShrinks) {
+    QVCCollage* collage = Make(QVCRect(0, 0, 100, 100));
+    ASSERT_NE(collage, nullptr);
+    collage->ScrollTo(50, &QVCCollage::Nothing);
+    TestList::s_Count = 60; // still more than a page: the position stays
+    collage->Refresh(-1);
+    EXPECT_EQ(collage->GetArrangement()->GetExtent(), 60);
+    EXPECT_EQ(collage->GetScrollPosition(), 50);
+    TestList::s_Count = 4;
+    m_Partner.m_Codes.clear();
+    collage->Refresh(2);
+    EXPECT_EQ(collage->GetArrangement()->GetExtent(), 4);
+    EXPECT_EQ(collage->GetScrollPosition(), 0);
+    EXPECT_EQ(collage->GetSelection(), 2);
+    EXPECT_EQ(m_Partner.m_Codes, (std::vector<std::string>{"4 0", "5 0", "3 0"}));
+    TestList::s_Count = 0;
+    collage->Refresh(-1);
+    EXPECT_EQ(collage->GetArrangement()->GetExtent(), 0);
+}
+
+TEST_F(CollageTest, DestroyingTellsThePartnerAndStopsTheTimer) {
+    QVCCollage* collage = Make(QVCRect(0, 0, 100, 100));
+    ASSERT_NE(collage, nullptr);
+    const QVCPoint p(5, 5);
+    collage->OnMouseDown(&p);
+    m_Partner.m_Codes.clear();
+    m_Objects.m_Panel.ClearCaptureObject();
+    m_Objects.m_Panel.GetObjects().RemoveAll();
+    EXPECT_EQ(m_Partner.m_Codes, (std::vector<std::string>{"6 0"}));
+    EXPECT_TRUE(m_Host.m_Running.empty());
+}
+
+// A scroll bar stand-in that records what the group asks of it.
+class FakeScrollBar : public QVCDisplayObject, public QVCGroupScrollBar {
+public:
+    ~FakeScrollBar() override {
+        if (m_Partner != nullptr) m_Partner->OnPartnerNotify(kPartnerScrollBarDestroyed, 0, 0, 0);
+    }
+    void SetScrollPartner(QVCDisplayObject* partner) override { m_Partner = partner; }
+    void SetRangeAndPage(i32 minimum, i32 maximum, i32 step) override {
+        m_Calls.push_back("range " + std::to_string(minimum) + ".." + std::to_string(maximum) + " step " +
+                          std::to_string(step));
+    }
+    void SetRange(i32 minimum, i32 maximum) override {
+        m_Calls.push_back("range " + std::to_string(minimum) + ".." + std::to_string(maximum));
+    }
+    void SetPageSize(i32 page) override { m_Calls.push_back("page " + std::to_string(page)); }
+    void ScrollToPosition(i32 position) override {
+        m_Position = position;
+        m_Calls.push_back("at " + std::to_string(position));
+    }
+    i32 GetPosition() override { return m_Position; }
+    void EnableBar() override { m_Calls.push_back("enable"); }
+    void DisableBar() override { m_Calls.push_back("disable"); }
+
+    QVCDisplayObject* m_Partner = nullptr;
+    i32 m_Position = 0;
+    std::vector<std::string> m_Calls;
+};
+
+class GroupCollageTest : public CollageTest {
+protected:
+    void SetUp() override {
+        CollageTest::SetUp();
+        TestList::s_DoubleClicks.clear();
+        plat::SetFixedMetricFonts(true);
+        auto* style = new QVCCharStyle;
+        style->m_Id = 1;
+        m_Table.GetCharStyles().AddTail(style);
+        SetEditStyleTable(&m_Table);
+        m_PreviousCaret = SetEditCaret(&m_Caret);
+    }
+    void TearDown() override {
+        m_Objects.m_Panel.GetObjects().RemoveAll();
+        SetEditCaret(m_PreviousCaret);
+        SetEditStyleTable(nullptr);
+        plat::SetFixedMetricFonts(false);
+        CollageTest::TearDown();
+    }
+    // A collage (window 1), an edit box (2), a collage button (3), the fake scroll bar (4) and the group.
+    bool MakeGroup(bool withEdit = true, bool withButton = true) {
+        std::vector<std::vector<std::uint8_t>> records;
+        auto add = [&records](ObjectSpec spec, const std::vector<std::uint8_t>& tail) {
+            spec.tail = tail;
+            testsupport::RecordWriter w;
+            WriteObject(w, spec);
+            records.push_back(w.Data());
+        };
+        testsupport::CollageRecord collage;
+        collage.dataManager = "TestList";
+        ObjectSpec spec;
+        spec.window = 1;
+        spec.rect = QVCRect(0, 0, 100, 100);
+        add(spec, testsupport::CollageTail(collage));
+        spec.window = 2;
+        spec.rect = QVCRect(0, 110, 190, 130);
+        testsupport::RecordWriter edit;
+        edit.String("").String("").String("").I16(1);
+        add(spec, edit.Data());
+        spec.window = 3;
+        spec.rect = QVCRect(120, 0, 150, 20);
+        spec.handlers = {{kOnClick, {{kLogAction, 3}}}};
+        testsupport::RecordWriter button;
+        button.String("up").String("down").String("").U16(0).U16(0).U16(0).U16(1).U32(77);
+        add(spec, button.Data());
+        spec.handlers.clear();
+        spec.window = 5;
+        spec.rect = QVCRect();
+        testsupport::RecordWriter group;
+        group.U16(1).I16(1).U16(withEdit).I16(2).U16(1).I16(4);
+        group.I16(withButton ? 1 : 0);
+        if (withButton) group.I16(3);
+        group.U16(0);
+        add(spec, group.Data());
+        Drawer().m_Pictures = {"\\UP.dib", "\\DOWN.dib"};
+        if (!m_Objects.Open(records)) return false;
+        m_List = m_Objects.Load<QVCCollage>(0);
+        m_Edit = m_Objects.Load<QVCEditBox>(1);
+        m_Button = m_Objects.Load<QVCCollageButton>(2);
+        m_Bar = new FakeScrollBar;
+        const u32 barWindow = 4;
+        m_Bar->SetHwnd(&barWindow);
+        m_Objects.m_Panel.GetObjects().Insert(m_Bar);
+        m_Group = m_Objects.Load<QVCGroupCollage>(3);
+        if (!m_List || !m_Edit || !m_Button || !m_Group) return false;
+        m_List->Prepare();
+        m_Edit->Prepare();
+        m_Edit->Layout();
+        m_Group->Prepare();
+        return true;
+    }
+    i16 Key(u16 vk, u32 message = plat::WM_KEYDOWN) {
+        QVCKeyMessage k;
+        k.m_Message = message;
+        k.m_KeyCode = vk;
+        k.m_KeyDown = message == plat::WM_KEYDOWN;
+        return m_Group->OnKey(&k);
+    }
+    void Type(const std::string& text) {
+        for (char c : text) {
+            QVCKeyMessage k;
+            k.m_Message = plat::WM_CHAR;
+            k.m_KeyCode = static_cast<u8>(c);
+            m_Edit->OnKey(&k);
+        }
+    }
+
+    QVCStyleTable m_Table;
+    QVCEditCaretManager m_Caret;
+    QVCEditCaretManager* m_PreviousCaret = nullptr;
+    QVCCollage* m_List = nullptr;
+    QVCEditBox* m_Edit = nullptr;
+    QVCCollageButton* m_Button = nullptr;
+    FakeScrollBar* m_Bar = nullptr;
+    QVCGroupCollage* m_Group = nullptr;
+};
+
+TEST_F(GroupCollageTest, PrepareLinksThePartsAndSizesTheScrollBar) {
+    ASSERT_TRUE(MakeGroup());
+    EXPECT_EQ(m_List->GetPartner(), m_Group);
+    EXPECT_EQ(m_Bar->m_Partner, m_Group);
+    EXPECT_EQ(m_Group->GetCollage(), m_List);
+    EXPECT_EQ(m_Group->GetEditBox(), m_Edit);
+    ASSERT_EQ(m_Group->GetButtons().size(), 1u);
+    EXPECT_EQ(m_Group->GetButtons()[0], m_Button);
+    EXPECT_EQ(m_Bar->m_Calls, (std::vector<std::string>{"range 0..90 step 9"}));
+    EXPECT_EQ(m_Group->HitTest(nullptr), 0);
+}
+
+TEST_F(GroupCollageTest, KeysMoveTheSelection) {
+    ASSERT_TRUE(MakeGroup());
+    EXPECT_EQ(Key(plat::VK_DOWN), 1); // no selection: nothing, but the key is the group's
+    EXPECT_EQ(m_List->GetSelection(), -1);
+    struct Step {
+        u32 vk;
+        i32 selection;
+    } steps[] = {{plat::VK_HOME, 0},  {plat::VK_DOWN, 1}, {plat::VK_DOWN, 2},  {plat::VK_UP, 1},
+                 {plat::VK_NEXT, 10}, {plat::VK_NEXT, 19}, {plat::VK_PRIOR, 10}, {plat::VK_END, 99},
+                 {plat::VK_NEXT, 99}, {plat::VK_DOWN, 99}, {plat::VK_PRIOR, 90}, {plat::VK_HOME, 0},
+                 {plat::VK_UP, 0}};
+    for (const Step& step : steps) {
+        EXPECT_EQ(Key(static_cast<u16>(step.vk)), 1);
+        EXPECT_EQ(m_List->GetSelection(), step.selection) << step.vk;
+    }
+    EXPECT_EQ(Key('A'), 0); // not the group's
+    EXPECT_GE(m_List->GetScrollPosition(), 0);
+    // Enter applies the double-click hook to the selection when the group has buttons.
+    EXPECT_EQ(Key(13, plat::WM_CHAR), 1);
+    EXPECT_EQ(TestList::s_DoubleClicks, (std::vector<std::string>{"0 0"}));
+}
+
+TEST_F(GroupCollageTest, TypingSelectsByKeyAndSelectingWritesTheKey) {
+    ASSERT_TRUE(MakeGroup());
+    m_Edit->OnSetFocus();
+    Type("k105");
+    EXPECT_STREQ(m_Edit->GetBuffer().GetText(), "k105"); // not rewritten while typing
+    EXPECT_EQ(m_List->GetSelection(), 50);
+    EXPECT_EQ(m_Bar->m_Position, m_List->GetScrollPosition());
+    EXPECT_EQ(m_Button->GetGroupSelection(), 50);
+
+    m_List->SelectItem(7, &QVCCollage::ScrollSelectionIntoView);
+    EXPECT_STREQ(m_Edit->GetBuffer().GetText(), "k1007");
+    EXPECT_EQ(m_Edit->GetBuffer().GetSelStart(), 0);
+    EXPECT_EQ(m_Edit->GetBuffer().GetSelEnd(), 5);
+    EXPECT_EQ(m_Button->GetGroupSelection(), 7);
+}
+
+TEST_F(GroupCollageTest, ScrollBarAndRefreshRouting) {
+    ASSERT_TRUE(MakeGroup());
+    m_Bar->m_Calls.clear();
+    m_List->ScrollTo(30, &QVCCollage::Nothing);
+    EXPECT_EQ(m_Bar->m_Calls, (std::vector<std::string>{"at 30"}));
+    m_Bar->m_Position = 12;
+    m_Group->OnPartnerNotify(kPartnerScrollBarMoved, 0, 12, 0);
+    EXPECT_EQ(m_List->GetScrollPosition(), 12);
+    m_Bar->m_Calls.clear();
+    TestList::s_Count = 4; // fits the page now
+    m_List->Refresh(-1);
+    EXPECT_EQ(m_List->GetScrollPosition(), 0);
+    EXPECT_EQ(m_Bar->m_Calls, (std::vector<std::string>{"at 0", "disable", "range 0..-6", "at 0", "page 10"}));
+}
+
+TEST_F(GroupCollageTest, AButtonAppliesItsValueToTheSelection) {
+    ASSERT_TRUE(MakeGroup());
+    const QVCPoint on(130, 10);
+    m_Button->OnClick(&on, 0); // nothing selected: the hook hears -1
+    m_List->SelectItem(4, &QVCCollage::ScrollSelectionIntoView);
+    m_Button->OnClick(&on, 0);
+    EXPECT_EQ(TestList::s_DoubleClicks, (std::vector<std::string>{"-1 77", "4 77"}));
+    m_Button->SetPartner(nullptr); // without a group it applies nothing
+    m_Button->OnClick(&on, 0);
+    EXPECT_EQ(TestList::s_DoubleClicks.size(), 2u);
+    m_Button->SetPartner(m_Group);
+}
+
+TEST_F(GroupCollageTest, PartsThatGoAreForgottenAndAGroupThatGoesUnlinksTheRest) {
+    ASSERT_TRUE(MakeGroup(false, true));
+    EXPECT_EQ(m_Group->GetEditBox(), nullptr); // a group without an edit box still routes
+    m_List->SelectItem(3, &QVCCollage::ScrollSelectionIntoView);
+    EXPECT_EQ(m_Button->GetGroupSelection(), 3);
+    m_Objects.m_Panel.GetObjects().Remove(m_Button); // the panel's list deletes it
+    EXPECT_TRUE(m_Group->GetButtons().empty());
+    m_Objects.m_Panel.GetObjects().Remove(m_List);
+    EXPECT_EQ(m_Group->GetCollage(), nullptr);
+    EXPECT_EQ(Key(plat::VK_DOWN), 0);
+    m_Objects.m_Panel.GetObjects().Remove(m_Group);
+    EXPECT_EQ(m_Bar->m_Partner, nullptr);
+}
+
+} // namespace
