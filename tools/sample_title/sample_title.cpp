@@ -352,14 +352,6 @@ testsupport::ActionRecord OpenPage(int page, bool headers) {
                            .Data()};
 }
 
-DisplayObjectRecord At(std::int16_t id, int l, int t, int r, int b, std::int16_t z) {
-    DisplayObjectRecord o;
-    o.m_Id = id;
-    o.m_Z = z;
-    o.m_Left = l, o.m_Top = t, o.m_Right = r, o.m_Bottom = b;
-    return o;
-}
-
 PanelRecord MastheadPanel(int page, bool headers) {
     PanelRecord panel{0, OwnPanel(kMastheadPanel, page), {}, {}};
     panel.m_Objects.emplace_back(kBitmapClass, ObjectRecord(At(1, 0, 0, kWidth, kMastheadHeight, 0),
