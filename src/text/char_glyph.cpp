@@ -431,7 +431,20 @@ u16 QVCSpaceGlyph::IsBreakPoint() {
     return (m_Code >= 0x2000 && m_Code <= 0x200B && m_Code != 0x2007) || m_Code == 0x2028;
 }
 
-void QVCSpaceGlyph::WriteMarkup(QVCCharString& out, u32 format, u32 flags, QVCDeviceMetrics*) {
+void QVCSpaceGlyph::WriteMarkup(QVCCharString& out, u32 format, u32 flags, QVCDeviceMetrics* device) {
+    if (format == 2) {
+        // Markup keeps the space's kind: a blank read back is a plain character.
+        if (m_Code != 0xFFFF) {
+            char escape[16];
+            std::snprintf(escape, sizeof escape, "\\(%x\\)", m_Code);
+            out.Append(escape);
+        } else {
+            out.Append("\\[hs\\|");
+            WriteDimension(out, DimensionFromValue(m_Width, kUnitXp, device), flags, true, device);
+            out.Append("\\]");
+        }
+        return;
+    }
     if (m_Code != 0xFFFF) WriteChar(nullptr, m_Code, nullptr, out, format, flags);
 }
 

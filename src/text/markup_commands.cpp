@@ -1,5 +1,7 @@
 #include "text/markup.h"
 
+#include "text/boxes.h"
+
 #include "graphics/font.h"
 
 #include <algorithm>
@@ -258,4 +260,5 @@ const Command kCommands[] = {
 void RegisterTextCommands(QVCMarkupCommandTable& table) {
     for (const Command& c : kCommands)
         table.AddCommand(c.m_Spec, c.m_Handler);
+    RegisterBoxCommands(table);
 }
