@@ -207,6 +207,15 @@ void Kern(QVCTextBuilder& b, const QVCMarkupArgList& a) {
     b.AddKern(PixelsAcross(b, a[1].m_Dimension));
 }
 
+// A drop capital spans at most this many lines.
+constexpr i32 kMaxDropLines = 64;
+
+void DropCap(QVCTextBuilder& b, const QVCMarkupArgList& a) {
+    const i16 lines = static_cast<i16>(std::clamp(a[2].m_Number, 1, kMaxDropLines));
+    QVCGlyphRef letter(b.MakeDropCap(a[1].m_Text.Text(), lines, static_cast<u16>(a[3].m_Number), 0));
+    b.AddGlyph(letter);
+}
+
 struct Command {
     const char* m_Spec;
     QVCMarkupHandler m_Handler;
@@ -253,6 +262,7 @@ const Command kCommands[] = {
     {"par\\|b0", Paragraph},
     {"-", SoftHyphen},
     {"k\\|x0", Kern},
+    {"drop\\|t\\|i2\\|b0", DropCap},
 };
 
 } // namespace

@@ -167,3 +167,50 @@ TEST(BoxGlyphTest, NestedTextsStopAtTheirDepth) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DropCapTest, LetterSpansTheFirstLinesAndIndentsThem) {
+    QVCText text("\\[drop\\|W\\|3\\]one two three four five six seven eight nine ten eleven twelve", QVCText::kMarkup,
+                 90, 1000, 1, 16);
+    QVCParagraph* p = text.GetParagraph(0);
+    ASSERT_NE(p, nullptr);
+    auto* letter = dynamic_cast<QVCTextBlockGlyph*>(p->m_Glyphs[0].Get());
+    ASSERT_NE(letter, nullptr);
+    // Three lines of the text's size: a letter far taller than one.
+    QVCText one("X", QVCText::kMarkup, 90, 1000, 1, 16);
+    EXPECT_GT(letter->Height() + letter->Depth(), 2 * one.m_ContentHeight);
+    const QVCIndentTable& indents = p->m_Format.m_LeftIndents;
+    const i32 w = DimensionToPixels(indents.IndentFor(1), kUnitXp);
+    EXPECT_EQ(indents.IndentFor(0), 0);
+    EXPECT_EQ(w, letter->Width());
+    EXPECT_EQ(indents.IndentFor(2), indents.IndentFor(1));
+    EXPECT_EQ(indents.IndentFor(3), 0);
+    EXPECT_EQ(indents.IndentFor(50), 0);
+}
+
+TEST(DropCapTest, PendingDropCapAndTooFewLines) {
+    struct Case {
+        i16 m_Lines;
+        i32 m_IndentedLines;
+    } cases[] = {{2, 1}, {1, 0}, {-3, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Lines);
+        QVCText text;
+        {
+            QVCMarkupBuilder b(&text);
+            b.SetPendingDropCap(c.m_Lines);
+            b.AddChar('W');
+            for (char ch : std::string("ords of the paragraph"))
+                b.AddChar(static_cast<u8>(ch));
+        }
+        QVCParagraph* p = text.GetParagraph(0);
+        ASSERT_NE(p, nullptr);
+        EXPECT_NE(dynamic_cast<QVCTextBlockGlyph*>(p->m_Glyphs[0].Get()), nullptr);
+        const QVCIndentTable& indents = p->m_Format.m_LeftIndents;
+        for (i32 line = 1; line < 40; ++line)
+            EXPECT_EQ(indents.IndentFor(line) != 0, line <= c.m_IndentedLines) << line;
+    }
+}
+
+} // namespace
