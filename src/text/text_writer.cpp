@@ -2,7 +2,9 @@
 
 #include "text/text.h"
 
+#include "engine/product_services.h"
 #include "graphics/font.h"
+#include "platform/clipboard/clipboard.h"
 #include "text/char_string.h"
 #include "text/formats.h"
 #include "text/paragraph.h"
@@ -336,4 +338,43 @@ void QVCText::Write(QVCCharString& out, u32 format, u32 options, const QVCTextPo
     }
     out.Append(body.Text(), static_cast<i32>(body.m_Length));
     out.AppendChar('}');
+}
+
+namespace {
+
+// A shareable block holding the text and a NUL; the clipboard owns it once it took it.
+bool PutOnClipboard(u32 format, const QVCCharString& text) {
+    plat::MemoryHandle block = plat::GlobalAlloc(plat::GMEM_MOVEABLE | plat::GMEM_SHARE, text.m_Length + 1);
+    if (block == nullptr) return false;
+    char* bytes = static_cast<char*>(plat::GlobalLock(block));
+    if (bytes == nullptr) {
+        plat::GlobalFree(block);
+        return false;
+    }
+    if (text.m_Length) std::memcpy(bytes, text.m_Text, text.m_Length);
+    bytes[text.m_Length] = 0;
+    plat::GlobalUnlock(block);
+    if (plat::SetClipboardData(format, block)) return true;
+    plat::GlobalFree(block);
+    return false;
+}
+
+} // namespace
+
+u16 QVCText::CopyToClipboard(const QVCTextPos* from, const QVCTextPos* to, u16 plain, u16 rtf, u16 markup) const {
+    struct Form {
+        u16 m_Wanted;
+        u32 m_Format, m_Options, m_Clipboard;
+        QVCCharString m_Text;
+    } forms[] = {{rtf, kRtfText, 0, plat::RegisterClipboardFormat("Rich Text Format"), {}},
+                 {plain, kPlainText, 0x1C0, plat::CF_TEXT, {}},
+                 {markup, kMarkupText, 0, plat::RegisterClipboardFormat("QV Text Markup"), {}}};
+    for (Form& f : forms)
+        if (f.m_Wanted) Write(f.m_Text, f.m_Format, f.m_Options, from, to);
+    if (!plat::OpenClipboard(Product().GetMainWindow())) return 0;
+    bool ok = plat::EmptyClipboard();
+    for (Form& f : forms)
+        if (ok && f.m_Wanted) ok = PutOnClipboard(f.m_Clipboard, f.m_Text);
+    plat::CloseClipboard();
+    return ok ? 1 : 0;
 }

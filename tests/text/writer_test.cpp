@@ -332,3 +332,57 @@ TEST(PictureCacheTest, RtfMetafileOfBothRowOrders) {
 }
 
 } // namespace
+
+#include "platform/clipboard/clipboard.h"
+
+namespace {
+
+std::string ClipboardText(u32 format) {
+    plat::MemoryHandle block = plat::GetClipboardData(format);
+    if (block == nullptr) return "<none>";
+    const char* bytes = static_cast<const char*>(plat::GlobalLock(block));
+    std::string text = bytes ? bytes : "";
+    plat::GlobalUnlock(block);
+    return text;
+}
+
+TEST(TextClipboardTest, FormsInOrderAndTheDesktopGetsPlainText) {
+    static std::string s_Desktop;
+    s_Desktop.clear();
+    plat::SetDesktopClipboardSink([](const std::string& utf8) { s_Desktop = utf8; });
+    QVCText text("one \\[b\\]two\nthree", QVCText::kMarkup, 400, 400, 1, 16);
+    ASSERT_EQ(text.CopyToClipboard(nullptr, nullptr, 1, 1, 1), 1);
+    const u32 rtf = plat::RegisterClipboardFormat("Rich Text Format");
+    const u32 markup = plat::RegisterClipboardFormat("QV Text Markup");
+    ASSERT_TRUE(plat::OpenClipboard(plat::kNoWindow));
+    EXPECT_EQ(plat::EnumClipboardFormats(0), rtf);
+    EXPECT_EQ(plat::EnumClipboardFormats(rtf), plat::CF_TEXT);
+    EXPECT_EQ(plat::EnumClipboardFormats(plat::CF_TEXT), markup);
+    EXPECT_EQ(plat::EnumClipboardFormats(markup), 0u);
+    EXPECT_EQ(ClipboardText(plat::CF_TEXT), "one two\r\nthree");
+    EXPECT_EQ(ClipboardText(rtf).rfind("{\\rtf1", 0), 0u);
+    QVCText back(ClipboardText(markup).c_str(), QVCText::kMarkup, 400, 400, 1, 16);
+    ExpectSameLayout(text, back);
+    plat::CloseClipboard();
+    EXPECT_EQ(s_Desktop, "one two\r\nthree");
+
+    // A range, plain only.
+    QVCTextPos from{0, 4}, to{1, 2};
+    ASSERT_EQ(text.CopyToClipboard(&from, &to, 1, 0, 0), 1);
+    ASSERT_TRUE(plat::OpenClipboard(plat::kNoWindow));
+    EXPECT_EQ(plat::CountClipboardFormats(), 1u);
+    EXPECT_EQ(ClipboardText(plat::CF_TEXT), "two\r\nth");
+    plat::CloseClipboard();
+
+    // Nothing asked: emptied all the same.
+    EXPECT_EQ(text.CopyToClipboard(nullptr, nullptr, 0, 0, 0), 1);
+    EXPECT_EQ(plat::CountClipboardFormats(), 0u);
+
+    // Held by another opening: refused.
+    ASSERT_TRUE(plat::OpenClipboard(plat::kNoWindow));
+    EXPECT_EQ(text.CopyToClipboard(nullptr, nullptr, 1, 0, 0), 0);
+    plat::CloseClipboard();
+    plat::SetDesktopClipboardSink(nullptr);
+}
+
+} // namespace
