@@ -341,7 +341,8 @@ void QVCMarkupBuilder::Parse(const char* text) {
             if (e == ' ' || e == '\t')
                 while (*p == ' ' || *p == '\t')
                     ++p;
-            if (*p == '\n') ++p;
+            // "\\" before a carriage return or blanks joins the next line too.
+            if (e != '\n' && *p == '\n') ++p;
             break;
         default: {
             const char escape[2] = {'\\', static_cast<char>(e)};

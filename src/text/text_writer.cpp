@@ -322,7 +322,8 @@ void QVCText::Write(QVCCharString& out, u32 format, u32 options, const QVCTextPo
         if (!it.Next()) break;
     }
 
-    if (format == kWideText) o.AppendChar(0);
+    // A whole 16-bit text ends in a 16-bit zero; what a glyph writes of its own text does not.
+    if (format == kWideText && !(options & 0x10)) o.AppendChar(0);
     if (format != kRtfText) return;
     out.AppendChar('{');
     if (!(options & 0x10)) WriteFontTable(out);

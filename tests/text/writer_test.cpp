@@ -80,6 +80,8 @@ TEST(TextWriterTest, MarkupReadsBackToTheSameText) {
         "\\[os\\|-2\\]up\\[os\\|0\\]\\[u\\]sup\\[u\\|0\\]\\[d\\]sub",
         "\\[hi\\]x\\[ess\\|3\\]y",
         "\\[uc\\]upper\\[uc\\|0\\] \\[sc\\]Small",
+        // A soft line break after the last space of a paragraph keeps the paragraph end.
+        "a long line of words that runs on past the sixtieth character of it \nnext\n\nlast ",
     };
     // Lengths in pixels are written as pixels; in points they are whole twips.
     const char* inPoints[] = {
@@ -128,6 +130,7 @@ TEST(TextWriterTest, PlainAndWideText) {
     EXPECT_EQ(Write(lifted, 0, 0x80), "a^b c_d");
     QVCText box("a\\[text\\|in\\]b\\[ls\\]c", QVCText::kMarkup, 300, 300, 1, 16);
     EXPECT_EQ(Write(box, 0, 0), "ainb    c");
+    EXPECT_EQ(Write(box, 1, 0), std::string("a\0i\0n\0b\0c\0\0", 11));
 }
 
 class TempFolder {
