@@ -323,3 +323,20 @@ TEST(MarkupReaderTest, HostileInputStaysBounded) {
 }
 
 } // namespace
+
+namespace {
+
+// Every character the table of accented letters names is made, whatever its parts are made of.
+TEST(MarkupReaderTest, EveryAccentedLetterIsMade) {
+    std::string markup;
+    char escape[16];
+    for (u32 c = 0x100; c <= 0x1F0; ++c) {
+        std::snprintf(escape, sizeof escape, "\\(%04x\\)", c);
+        markup += escape;
+    }
+    QVCText text(markup.c_str(), QVCText::kMarkup, 1000, 10000, 1, 16);
+    ASSERT_NE(text.GetParagraph(0), nullptr);
+    EXPECT_EQ(text.GetParagraph(0)->GetGlyphCount(), 0x1F0u - 0x100u + 1u);
+}
+
+} // namespace
