@@ -214,3 +214,42 @@ TEST(DropCapTest, PendingDropCapAndTooFewLines) {
 }
 
 } // namespace
+
+namespace {
+
+// The palette index a colour is drawn with.
+u8 IndexOf(const QVCColour& c) {
+    Canvas probe(4, 4);
+    const QVCRect r(0, 0, 4, 4);
+    probe.Slate()->FillRect(&r, c);
+    return probe.At(1, 1);
+}
+
+TEST(BoxGlyphTest, DrawingBoxesAndRules) {
+    Read r("\\[dummy\\|20\\|10\\|\\|\\|0\\|0\\|2\\|1\\]");
+    auto* box = dynamic_cast<QVCBoxGlyph*>(r.Glyph(0));
+    ASSERT_NE(box, nullptr);
+    Canvas canvas(60, 60);
+    const i32 x = 5, y = 40;
+    box->Draw(canvas.Slate(), x, y, QVCCharFormat());
+    const i32 left = x + box->m_Content[0], top = y + box->m_Content[1];
+    const u8 blue = IndexOf(QVCColour(6)), red = IndexOf(QVCColour(3)), black = IndexOf(QVCColour(0));
+    EXPECT_EQ(canvas.At(left + 10, top + 5), red);
+    EXPECT_EQ(canvas.At(left, top), blue);
+    EXPECT_EQ(canvas.At(left + 19, top + 9), blue);
+    EXPECT_EQ(canvas.At(left - 1, top + 5), black); // the frame, outside the content
+    EXPECT_EQ(canvas.At(left - 2, top + 5), black);
+    EXPECT_EQ(canvas.At(x, y - box->Height()), black); // the outer frame on the whole box
+    EXPECT_EQ(canvas.At(x + box->Width() - 1, y - 1), black);
+
+    QVCText rules("\\[rc\\|red\\]\\[r\\|10\\|4\\|2\\]\\[r\\|3\\|-5\\|0\\]", QVCText::kMarkup, 60, 60, 1, 16);
+    Canvas painted(60, 60);
+    rules.Draw(painted.Slate(), 0, 0);
+    const QVCTextLine* line = rules.m_First->m_FirstLine;
+    std::set<std::pair<i32, i32>> expected;
+    AddBox(expected, line->m_X, line->m_Baseline - 4, line->m_X + 10, line->m_Baseline + 2);
+    EXPECT_EQ(painted.Marked(), expected);
+    EXPECT_EQ(painted.At(line->m_X, line->m_Baseline), red);
+}
+
+} // namespace
