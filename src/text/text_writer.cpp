@@ -236,6 +236,17 @@ void WriteParFormatChange(QVCCharString& out, u32 format, u32 options, QVCDevice
     }
 }
 
+void WriteStyleState(QVCStyleState& style, QVCCharString& out, u32 format, u32 options, QVCDeviceMetrics* device) {
+    WriteParFormatChange(out, format, options, device, style.m_ParFormat, nullptr);
+    WriteCharFormatChange(out, format, options, device, style.m_CharFormat, nullptr);
+    WriteFontChange(out, format, options, device, style.GetFont(), nullptr);
+    if (format != kMarkupText) return;
+    static const char* const modes[] = {nullptr, "\\[lc\\]", "\\[uc\\]", "\\[sc\\]"};
+    if (style.m_CaseMode >= 1 && style.m_CaseMode <= 3) out.Append(modes[style.m_CaseMode]);
+    if (style.m_LetterSpacing) DimensionCommand(out, "es", style.m_LetterSpacing, options, true, device);
+    if (style.m_Flags & 1) out.Append("\\[n\\]");
+}
+
 void QVCText::Write(QVCCharString& out, u32 format, u32 options, const QVCTextPos* from, const QVCTextPos* to) const {
     if (format > kRtfText) return;
     QVCDeviceMetrics* device = m_Device;

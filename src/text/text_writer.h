@@ -3,6 +3,7 @@
 #include "text/formats.h"
 
 class QVCDeviceMetrics;
+class QVCStyleState;
 class QVCFont;
 struct QVCCharString;
 
@@ -16,3 +17,6 @@ void WriteParFormatChange(QVCCharString& out, u32 format, u32 options, QVCDevice
                           const QVCParFormat& parFormat, const QVCParFormat* previous);
 void WriteIndentChange(QVCCharString& out, u32 format, u32 options, QVCDeviceMetrics* device,
                        const QVCIndentTable& table, const QVCIndentTable& previous, u16 right);
+// A whole style from nothing: paragraph format, character format and font, and in markup the case mode,
+// the letter spacing and the raw-code flag.
+void WriteStyleState(QVCStyleState& style, QVCCharString& out, u32 format, u32 options, QVCDeviceMetrics* device);

@@ -3,6 +3,7 @@
 #include "text/paragraph.h"
 #include "text/picture.h"
 #include "text/text.h"
+#include "text/text_writer.h"
 #include "image_magick.h"
 #include "picture_writer.h"
 #include "temp_drive.h"
@@ -101,6 +102,27 @@ TEST(TextWriterTest, MarkupReadsBackToTheSameText) {
         roundTrip(markup, 0x202);
     for (const char* markup : inPoints)
         roundTrip(markup, 0x2);
+}
+
+TEST(TextWriterTest, WholeStyleReadsBack) {
+    QVCText text;
+    QVCMarkupBuilder first(&text);
+    first.Parse("\\[f\\|2\\]\\[h\\|18\\]\\[i\\]\\[tc\\|red\\]\\[bm\\|o\\]\\[j\\|r\\]\\[in\\|4,2\\]\\[sc\\]\\[es\\|2\\]\\[n\\]");
+    QVCCharString out;
+    WriteStyleState(first.Style(), out, 2, 0x200, nullptr);
+    QVCMarkupBuilder second(&text);
+    second.Parse(out.Text());
+    QVCStyleState& a = first.Style();
+    QVCStyleState& b = second.Style();
+    EXPECT_EQ(a.GetFont(), b.GetFont()) << out.Text();
+    EXPECT_TRUE(a.m_CharFormat == b.m_CharFormat);
+    EXPECT_EQ(a.m_ParFormat.m_Justify, b.m_ParFormat.m_Justify);
+    EXPECT_EQ(a.m_ParFormat.m_LeftIndents.IndentFor(1), b.m_ParFormat.m_LeftIndents.IndentFor(1));
+    EXPECT_EQ(a.m_CaseMode, b.m_CaseMode);
+    EXPECT_EQ(a.m_LetterSpacing, b.m_LetterSpacing);
+    EXPECT_EQ(a.m_Flags & 1, b.m_Flags & 1);
+    first.DiscardParagraph();
+    second.DiscardParagraph();
 }
 
 TEST(TextWriterTest, PlainAndWideText) {
