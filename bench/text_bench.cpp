@@ -2,6 +2,8 @@
 #include "graphics/font.h"
 #include "graphics/offscreen_slate.h"
 #include "program_palette_host.h"
+#include "text/char_string.h"
+#include "text/markup.h"
 #include "text/paragraph.h"
 #include "text/text.h"
 #include "text/text_builder.h"
@@ -125,6 +127,72 @@ void BM_TextHitTest(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TextHitTest)->Unit(benchmark::kMicrosecond);
+
+// About 50 KB of markup: the same words with font, colour and paragraph commands, a rule, a nested text
+// and a hotspot in every paragraph.
+const std::string& Markup() {
+    static const std::string text = [] {
+        static const char* const kCommands[] = {"\\[b\\]", "\\[b\\|0\\]", "\\[i\\]", "\\[i\\|0\\]",
+                                                "\\[tc\\|255,0,0\\]", "\\[tc\\|0\\]", "\\[h\\|18\\]", "\\[h\\|16\\]",
+                                                "\\{\\[f\\|2\\]", "\\}", "\\[k\\|2\\]", "\\[-\\]"};
+        std::string s = "\\[f\\|1\\]\\[h\\|16\\]";
+        u32 seed = 777;
+        std::size_t word = 0;
+        const std::string& words = Words();
+        while (s.size() < 50000) {
+            const std::size_t end = words.find_first_of(" \n", word);
+            if (end == std::string::npos) {
+                word = 0;
+                continue;
+            }
+            s.append(words, word, end - word);
+            seed = seed * 1103515245u + 12345u;
+            if ((seed >> 16) % 4 == 0) s += kCommands[(seed >> 8) % 12];
+            if (words[end] == '\n' || (seed >> 12) % 97 == 0)
+                s += "\\[r\\|40\\|1\\|0\\] \\[text\\|inner \\[i\\]words\\] \\[hotspot\\|a link\\|page 2\\]\n\\[j\\|f\\]";
+            else
+                s += ' ';
+            word = end + 1;
+        }
+        return s;
+    }();
+    return text;
+}
+
+void BM_MarkupLayout(benchmark::State& state) {
+    BenchHost host;
+    for (auto _ : state) {
+        QVCText text(Markup().c_str(), QVCText::kMarkup, new QVCColumnFrame(kColumnWidth, kColumnHeight, 3, kGap), 1);
+        benchmark::DoNotOptimize(text.m_ContentHeight);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Markup().size()));
+}
+BENCHMARK(BM_MarkupLayout)->Unit(benchmark::kMillisecond);
+
+void BM_MarkupWriteRtf(benchmark::State& state) {
+    BenchHost host;
+    QVCText text(Markup().c_str(), QVCText::kMarkup, new QVCColumnFrame(kColumnWidth, kColumnHeight, 3, kGap), 1);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        QVCCharString out;
+        text.Write(out, 3, 0);
+        bytes = out.m_Length;
+        benchmark::DoNotOptimize(out.m_Text);
+    }
+    state.counters["rtf_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_MarkupWriteRtf)->Unit(benchmark::kMillisecond);
+
+void BM_MarkupWriteMarkup(benchmark::State& state) {
+    BenchHost host;
+    QVCText text(Markup().c_str(), QVCText::kMarkup, new QVCColumnFrame(kColumnWidth, kColumnHeight, 3, kGap), 1);
+    for (auto _ : state) {
+        QVCCharString out;
+        text.Write(out, 2, 0x2);
+        benchmark::DoNotOptimize(out.m_Text);
+    }
+}
+BENCHMARK(BM_MarkupWriteMarkup)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -681,6 +681,13 @@ bool ComponentSeeds(Seeds& seeds, std::string*) {
     return true;
 }
 
+// Markup after the byte that gives the frame's width.
+bool MarkupSeeds(Seeds& seeds, std::string*) {
+    seeds.Add("styles", std::string("\x40") + "{\\b Evening}\\b0 edition \\i news\\i0\\par Second paragraph.");
+    seeds.Add("boxes", std::string("\x20") + "\\hs|12pt\\ls|2pt A \\dummy|10pt|10pt box\\par");
+    return true;
+}
+
 const std::vector<std::pair<std::string, Maker>>& Makers() {
     static const auto* makers = new std::vector<std::pair<std::string, Maker>>{
         {"fuzz_stream", StreamSeeds},         {"fuzz_stream_paths", StreamPathSeeds},
@@ -694,7 +701,7 @@ const std::vector<std::pair<std::string, Maker>>& Makers() {
         {"fuzz_title_part", TitlePartSeeds},  {"fuzz_script_blocks", ScriptSeeds},
         {"fuzz_plain_text", PlainTextSeeds},  {"fuzz_mapping_files", MappingSeeds},
         {"fuzz_str_file", StrFileSeeds},      {"fuzz_sprite_records", SpriteSeeds},
-        {"fuzz_component_records", ComponentSeeds},
+        {"fuzz_component_records", ComponentSeeds}, {"fuzz_markup", MarkupSeeds},
     };
     return *makers;
 }

@@ -431,7 +431,20 @@ u16 QVCSpaceGlyph::IsBreakPoint() {
     return (m_Code >= 0x2000 && m_Code <= 0x200B && m_Code != 0x2007) || m_Code == 0x2028;
 }
 
-void QVCSpaceGlyph::WriteMarkup(QVCCharString& out, u32 format, u32 flags, QVCDeviceMetrics*) {
+void QVCSpaceGlyph::WriteMarkup(QVCCharString& out, u32 format, u32 flags, QVCDeviceMetrics* device) {
+    if (format == 2) {
+        // Markup keeps the space's kind: a blank read back is a plain character.
+        if (m_Code != 0xFFFF) {
+            char escape[16];
+            std::snprintf(escape, sizeof escape, "\\(%x\\)", m_Code);
+            out.Append(escape);
+        } else {
+            out.Append("\\[hs\\|");
+            WriteDimension(out, DimensionFromValue(m_Width, kUnitXp, device), flags, true, device);
+            out.Append("\\]");
+        }
+        return;
+    }
     if (m_Code != 0xFFFF) WriteChar(nullptr, m_Code, nullptr, out, format, flags);
 }
 
@@ -502,15 +515,32 @@ QVCCompositeGlyph::~QVCCompositeGlyph() {
     ReleaseGlyph(m_Accent);
 }
 
+namespace {
+
+// Parts made of parts: letters of the table whose base is again such a letter. A base that leads back to
+// a letter being built takes the font's own glyph.
+thread_local u32 g_BuildDepth = 0;
+constexpr u32 kMaxBuildDepth = 4;
+
+QVCGlyph* PartGlyph(QVCDeviceMetrics* device, QVCFont* font, u16 code) {
+    if (g_BuildDepth >= kMaxBuildDepth) return MakeFontGlyph(font, code);
+    ++g_BuildDepth;
+    QVCGlyph* glyph = MakeGlyph(device, font, code);
+    --g_BuildDepth;
+    return glyph;
+}
+
+} // namespace
+
 void QVCCompositeGlyph::Build(QVCDeviceMetrics* device, QVCFont* font, u16 base, u16 accent, u32 kind) {
-    m_Base = MakeGlyph(device, font, base);
+    m_Base = PartGlyph(device, font, base);
     if (m_Base == nullptr) return;
     m_Base->GetExtents(&m_Width, &m_Height, &m_Depth);
     if (kind == 7 || accent == 0xFFFF) return;
     const i32 bw = m_Width, bh = m_Height, bd = m_Depth;
     QVCCharGlyph* x = MakeFontGlyph(font, 'x');
     const i32 xh = x ? x->Height() : 0;
-    m_Accent = MakeGlyph(device, font, accent);
+    m_Accent = PartGlyph(device, font, accent);
     u16 wanted = accent;
     if (m_Accent && m_Accent->CharCode() != accent && accent >= 0x300 && accent <= 0x341 &&
         SpacingAccent(accent) != 0xFFFF) {

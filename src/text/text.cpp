@@ -2,6 +2,7 @@
 
 #include "graphics/font.h"
 #include "graphics/slate.h"
+#include "text/markup.h"
 #include "text/paragraph.h"
 #include "text/text_builder.h"
 
@@ -111,10 +112,14 @@ u16 QVCText::SetTextInFrame(const char* text, u32 format, QVCTextFrame* frame, u
 }
 
 u16 QVCText::SetText(const char* text, u32 format) {
-    if (format != kPlain) return 0; // the markup reader is not part of this library yet
-    {
+    if (format == kPlain) {
         QVCPlainTextBuilder builder(this);
         builder.Parse(text);
+    } else if (format == kMarkup) {
+        QVCMarkupBuilder builder(this);
+        builder.Parse(text);
+    } else {
+        return 0;
     }
     return m_Status;
 }

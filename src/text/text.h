@@ -58,6 +58,12 @@ public:
     void Draw(QVCSlate* slate, i32 x, i32 y, const QVCRect* clip = nullptr, u16 clipMode = 0);
     QVCRect GetBounds() const;
     void GetCounts(i32* paragraphs, i32* lines, i32* characters) const;
+    // Appends a range (null: the start, the end) in a format: 0 plain, 1 16-bit, 2 markup, 3 RTF.
+    void Write(QVCCharString& out, u32 format, u32 options, const QVCTextPos* from = nullptr,
+               const QVCTextPos* to = nullptr) const;
+    // Puts the range on the clipboard, emptied first, in the chosen forms: RTF ("Rich Text Format"), plain
+    // text, then markup ("QV Text Markup"); 0 when the clipboard could not take them.
+    u16 CopyToClipboard(const QVCTextPos* from, const QVCTextPos* to, u16 plain, u16 rtf, u16 markup) const;
 
     // The position under (x, y) in text coordinates; see the layout for round and exact.
     u16 HitTest(QVCTextPos* pos, i32 x, i32 y, i32* outX, i32* outBaseline, u16 round, u16 exact);

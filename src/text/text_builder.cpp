@@ -1,10 +1,13 @@
 #include "text/text_builder.h"
 
+#include "text/boxes.h"
 #include "text/char_glyph.h"
 #include "text/char_string.h"
 #include "text/text.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -45,6 +48,13 @@ u32* QVCTextBuilder::AddGlyph(QVCGlyphRef& slot) {
     i32 extra = 0;
     if (style.m_PerGlyph) extra = style.TransformGlyph(glyph, GetDevice());
     if (glyph == nullptr) return nullptr;
+    if (m_PendingDropCap) {
+        char letter[16];
+        std::snprintf(letter, sizeof letter, "\\(%x\\)", glyph->CharCode());
+        ReleaseGlyph(glyph);
+        glyph = MakeDropCap(letter, m_PendingDropCap, 0, 1);
+        if (glyph == nullptr) return nullptr;
+    }
     if (extra) AddKern(extra);
     m_Glyphs.emplace_back(glyph);
     if (!m_Runs.empty() && m_Runs.back().m_Format == style.m_CharFormat)
@@ -146,6 +156,52 @@ u16 QVCTextBuilder::PopStyle() {
     m_Styles.pop_back();
     m_Current = m_Styles.size() - 1;
     return 1;
+}
+
+QVCGlyph* QVCTextBuilder::MakeDropCap(const char* markup, i16 lines, u16 readNested, u16 withDepth) {
+    // Fewer than one line would leave the indent running for ever.
+    if (lines < 1) lines = 1;
+    NewParagraph(0);
+    PushStyle();
+    m_PendingDropCap = 0;
+    QVCDeviceMetrics* device = GetDevice();
+    {
+        QVCStyleState& style = Style();
+        style.m_ParFormat.m_SpaceAbove = 0;
+        style.m_ParFormat.m_SpaceBelow = 0;
+        style.m_ParFormat.m_MaxLine = DimensionFromValue(style.m_FontDesc.m_Size, kUnitYp, device);
+    }
+    QVCTextBuilder* reader = readNested ? this : nullptr;
+    std::string sample = "X";
+    for (i32 i = 1; i < std::max<i32>(lines, 2); ++i)
+        sample += "\nX";
+    i32 height = 0;
+    {
+        // From the top of the first line down to the last line's baseline.
+        QVCTextBlockGlyph measure;
+        measure.m_Align = 2;
+        measure.m_Text.SetDevice(device);
+        measure.Layout(sample.c_str(), reader, &Style());
+        height = measure.Height() + (withDepth ? measure.Depth() : 0);
+    }
+    QVCStyleState& style = Style();
+    QVCFontDesc desc = style.m_FontDesc;
+    desc.SetSize(std::max(1, height));
+    style.SetFontFields(desc, QVCFontDesc::kCopySize);
+    auto* letter = new (std::nothrow) QVCTextBlockGlyph;
+    if (letter) {
+        letter->m_Text.SetDevice(device);
+        letter->Layout(markup, reader, &style);
+    }
+    PopStyle();
+    if (letter == nullptr) return nullptr;
+    const QVCIndentTable& indents = Style().m_ParFormat.m_LeftIndents;
+    const QVCDimension w = DimensionFromValue(letter->Width(), kUnitXp, device) + indents.IndentFor(0) - indents.IndentFor(1);
+    m_PendingIndents.Clear();
+    m_PendingIndents.Add(0, 1);
+    m_PendingIndents.Add(w, lines - 1);
+    m_PendingIndents.Add(0, -1);
+    return letter;
 }
 
 i16 RegisterSharedGlyph(QVCGlyphRef& glyph) {

@@ -43,6 +43,12 @@ public:
     void PushStyle();
     // 0 at the bottom of the stack.
     u16 PopStyle();
+    // Ends the paragraph and makes a capital letter of the markup that spans the first lines of the next
+    // one, whose following lines are indented past it. readNested reads the letter through a nested builder
+    // of this one, else through a new markup builder in the current style; withDepth measures the lines
+    // with the depth of the last. The caller adds the glyph.
+    QVCGlyph* MakeDropCap(const char* markup, i16 lines, u16 readNested, u16 withDepth);
+    void SetPendingDropCap(i16 lines) { m_PendingDropCap = lines; }
     // Takes a glyph from the shared table (the slot is left empty); an index outside the table or an empty
     // slot is reported and adds nothing.
     void AddSharedGlyph(i16 index);
