@@ -2,19 +2,10 @@
 
 #include "foundation/error_report.h"
 #include "foundation/module.h"
-#include "platform/registry/config.h"
 
-#include <cstdlib>
-#include <filesystem>
 
 void MappingFixture::SetUp() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quarn-map-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_Settings = pattern;
-    plat::SetConfigFolders(m_Settings, m_Settings + "/windows");
-    ResetErrorReporting();
-    m_Presenter.SetQuiet(true);
-    SetErrorPresenter(&m_Presenter);
+    ASSERT_FALSE(m_Isolated.Folder().empty());
     SetModuleDirectory(m_Drive.Path("").c_str());
     m_Drive.MakeFolder("MAPBIN");
     m_Drive.MakeFolder("maptmp");
@@ -25,12 +16,7 @@ void MappingFixture::SetUp() {
 void MappingFixture::TearDown() {
     m_Map.reset();
     SetTitleMapSettings(nullptr);
-    SetErrorPresenter(nullptr);
-    ResetErrorReporting();
     SetModuleDirectory("");
-    plat::SetConfigFolders("", "");
-    std::error_code ignored;
-    std::filesystem::remove_all(m_Settings, ignored);
 }
 
 std::string MappingFixture::ShownText() const {

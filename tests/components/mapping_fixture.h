@@ -4,7 +4,7 @@
 // folder of their own and reports answered quietly and kept.
 
 #include "components/map_settings.h"
-#include "foundation/scripted_presenter.h"
+#include "isolated_settings.h"
 #include "mapping_writer.h"
 #include "temp_drive.h"
 
@@ -26,7 +26,7 @@ protected:
     std::size_t Reports() const { return m_Presenter.GetShown().size(); }
 
     testsupport::TempDrive m_Drive{'M'};
-    std::string m_Settings;
-    QVCScriptedPresenter m_Presenter;
+    testsupport::IsolatedSettings m_Isolated{"map"};
+    QVCScriptedPresenter& m_Presenter = m_Isolated.Presenter();
     std::unique_ptr<QVCMapSettings> m_Map;
 };

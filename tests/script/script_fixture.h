@@ -10,18 +10,16 @@
 #include "foundation/module.h"
 #include "foundation/scripted_presenter.h"
 #include "foundation/stream.h"
-#include "platform/registry/config.h"
 #include "script/arg.h"
 #include "script/script_block.h"
 #include "script/script_function.h"
 #include "script/variable.h"
+#include "isolated_settings.h"
 #include "script_writer.h"
 #include "temp_drive.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <vector>
@@ -127,13 +125,7 @@ struct OpenPage {
 class ScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quarn-script-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_Settings = pattern;
-        plat::SetConfigFolders(m_Settings, m_Settings + "/windows");
-        ResetErrorReporting();
-        m_Presenter.SetQuiet(true);
-        SetErrorPresenter(&m_Presenter);
+        ASSERT_FALSE(m_Isolated.Folder().empty());
         SetModuleDirectory(m_Exe.Path("").c_str());
         QVCObjectExtensionRegistration::Add(kScriptExtensionKey, &CreateScriptScope);
         m_Context = new QVCScopeStack;
@@ -150,12 +142,7 @@ protected:
         delete m_Context;
         SetProductServices(m_Previous);
         QVCObjectExtensionRegistration::Remove(kScriptExtensionKey);
-        SetErrorPresenter(nullptr);
-        ResetErrorReporting();
         SetModuleDirectory("");
-        plat::SetConfigFolders("", "");
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Settings, ignored);
     }
 
     // The messages shown, in order.
@@ -215,8 +202,8 @@ protected:
     std::vector<std::unique_ptr<QVCScope>> m_Scopes;
     std::vector<std::unique_ptr<OpenPage>> m_Pages;
     testsupport::TempDrive m_Exe{'E'};
-    std::string m_Settings;
-    QVCScriptedPresenter m_Presenter;
+    testsupport::IsolatedSettings m_Isolated{"script"};
+    QVCScriptedPresenter& m_Presenter = m_Isolated.Presenter();
 };
 
 inline VariableRecord NumberVariable(std::int16_t name, std::vector<std::int32_t> values,

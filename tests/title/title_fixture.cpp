@@ -3,20 +3,11 @@
 #include "foundation/error_report.h"
 #include "foundation/module.h"
 #include "foundation/stream.h"
-#include "platform/registry/config.h"
 #include "title_file_writer.h"
 
-#include <cstdlib>
-#include <filesystem>
 
 void TitleFixture::SetUp() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quarn-title-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_Settings = pattern;
-    plat::SetConfigFolders(m_Settings, m_Settings + "/windows");
-    ResetErrorReporting();
-    m_Presenter.SetQuiet(true);
-    SetErrorPresenter(&m_Presenter);
+    ASSERT_FALSE(m_Isolated.Folder().empty());
     SetModuleDirectory(m_Exe.Path("").c_str());
     m_App = new QVCProduct;
     SetApplication(m_App);
@@ -25,13 +16,8 @@ void TitleFixture::SetUp() {
 void TitleFixture::TearDown() {
     SetApplication(nullptr);
     delete m_App;
-    SetErrorPresenter(nullptr);
-    ResetErrorReporting();
     SetModuleDirectory("");
     DisableClassHeaders();
-    plat::SetConfigFolders("", "");
-    std::error_code ignored;
-    std::filesystem::remove_all(m_Settings, ignored);
 }
 
 std::vector<std::uint8_t> TitleFixture::WriteTitle(const testsupport::TitlePartDescription& part,

@@ -4,7 +4,7 @@
 // object that finds it, settings in a folder of their own, and reports answered quietly and kept.
 
 #include "engine/product.h"
-#include "foundation/scripted_presenter.h"
+#include "isolated_settings.h"
 #include "temp_drive.h"
 #include "title_part_writer.h"
 
@@ -24,8 +24,8 @@ protected:
     std::size_t Reports() const { return m_Presenter.GetShown().size(); }
 
     testsupport::TempDrive m_Exe{'E'};
-    std::string m_Settings;
-    QVCScriptedPresenter m_Presenter;
+    testsupport::IsolatedSettings m_Isolated{"title"};
+    QVCScriptedPresenter& m_Presenter = m_Isolated.Presenter();
     QVCProduct* m_App = nullptr;
     std::size_t m_PartStart = 0;
 };
