@@ -87,16 +87,19 @@ bool QueueAndRun(QVCAction* action) {
 
 } // namespace
 
-i16 QVCAction::Start() {
-    if (IsActionTypeBlocked(m_Type)) return 1;
-    QVCAction* copy = CopyAction(this);
+i16 QueueActionCopy(QVCAction* copy, const QVCAction* source) {
     if (copy == nullptr) return 0;
-    copy->CopySubscriptionsFrom(this);
+    copy->CopySubscriptionsFrom(source);
     if (!QueueAndRun(copy)) {
         delete copy;
         return 0;
     }
     return 1;
+}
+
+i16 QVCAction::Start() {
+    if (IsActionTypeBlocked(m_Type)) return 1;
+    return QueueActionCopy(CopyAction(this), this);
 }
 
 i16 QVCAction::Trigger(u16 asCopy) {

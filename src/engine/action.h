@@ -133,6 +133,9 @@ public:
 QVCAction* CreateActionByType(const QVCActionName& type);
 // The type's registered copier; reports 1126 and answers null when it gives nothing.
 QVCAction* CopyAction(const QVCAction* action);
+// Queues a working copy with the source's watches and asks the scheduler to run; 0 (and the copy deleted)
+// when it cannot be queued.
+i16 QueueActionCopy(QVCAction* copy, const QVCAction* source);
 
 // Registry signatures of action types.
 using QVCActionCreator = QVCAction* (*)(const QVCActionName& type);

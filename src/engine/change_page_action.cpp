@@ -93,20 +93,6 @@ QVCString TransitionNameOf(i32 id) {
     return QVCTransitionName(id).GetName();
 }
 
-// Queues the copy with the source's watches and asks the scheduler to run; the copy goes when it cannot.
-i16 QueueCopy(QVCAction* copy, const QVCAction* source) {
-    QVCProduct* product = GetApplication();
-    if (copy == nullptr) return 0;
-    if (product == nullptr || product->GetScheduler() == nullptr) {
-        delete copy;
-        return 0;
-    }
-    copy->CopySubscriptionsFrom(source);
-    product->ScheduleAction(copy);
-    product->PostRunActions();
-    return 1;
-}
-
 // Start of the actions that queue a copy of their own: a new action of the source's type, its base fields
 // and those fill() gives it, with the source's watches.
 template <class T, class Fill>
@@ -115,7 +101,7 @@ i16 StartCopyOf(const T* source, Fill fill) {
     if (copy == nullptr) return 0;
     copy->CopyBaseFields(source);
     fill(*copy);
-    return QueueCopy(copy, source);
+    return QueueActionCopy(copy, source);
 }
 
 QVCPanelObject* FindPanelIn(QVCPanelList& panels, i32 panelId) {

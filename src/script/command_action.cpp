@@ -36,17 +36,7 @@ i16 QVCCommandAction::Execute() {
 }
 
 i16 QVCCommandAction::Start() {
-    QVCProduct* product = GetApplication();
-    auto* copy = static_cast<QVCCommandAction*>(CloneCommandAction(this));
-    if (copy == nullptr) return 0;
-    if (product == nullptr || product->GetScheduler() == nullptr) {
-        delete copy;
-        return 0;
-    }
-    copy->CopySubscriptionsFrom(this);
-    product->ScheduleAction(copy);
-    product->PostRunActions();
-    return 1;
+    return QueueActionCopy(CloneCommandAction(this), this);
 }
 
 i16 QVCCommandAction::Describe(QVCString* out) {
