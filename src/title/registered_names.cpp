@@ -25,6 +25,7 @@
 #include "title/small_actions.h"
 #include "title/story_data.h"
 #include "title/text_decoder.h"
+#include "title/title_bitmaps.h"
 #include "title/title_product.h"
 #include "title/tour.h"
 
@@ -97,6 +98,7 @@ void LinkRegisteredNames() {
     RegisterTourClasses();
     RegisterSmallActions();
     RegisterStoryData();
+    RegisterTitleBitmaps();
     // The generic components' display classes, arrangements and data managers, and the caret manager.
     RegisterComponentNames();
     static const QVCArrangementRegistration linear("Linear", ToAnyFunction(&CreateStandardArrangement));
