@@ -26,7 +26,7 @@ TEST(RegisteredNamesTest, EveryBuiltNameIsKnown) {
         {&DisplayClassRegistry,
          {"Bitmap", "AnimationHotspot", "Hotspot", "VideoWindow", "VideoHotspot", "VideoControl", "TourSpot",
           "OpenPageHotspot", "StoryData", "ToggleBitmap", "TimelineBitmap"}},
-        {&PanelTypeRegistry, {"Display", "Text", "Transparent"}},
+        {&PanelTypeRegistry, {"Display", "Text", "Transparent", "Nav"}},
         {&PageTypeRegistry, {"BASE_PAGE", "CHILD_PAGE", "POPUP_PAGE"}},
         {&EventRegistry,
          {"on_activateapp", "on_open", "on_popupclose", "on_preopen", "on_close", "on_finish", "on_rewind",
