@@ -159,6 +159,12 @@ QVCAction* CreateActionByType(const QVCActionName& type) {
     return action;
 }
 
+QVCAction* CreateActionByName(const char* name) {
+    QVCActionName type;
+    type.m_Id = ActionRegistry().FindId(name);
+    return type.m_Id < 0 ? nullptr : CreateActionByType(type);
+}
+
 QVCAction* CopyAction(const QVCAction* action) {
     if (action == nullptr) return nullptr;
     QVCAction* copy = action->GetType().CloneAction<QVCAction>(action);

@@ -131,6 +131,8 @@ public:
 
 // The registered creator of the type, typed; null when the type is unregistered.
 QVCAction* CreateActionByType(const QVCActionName& type);
+// The registered creator of the name (lower case, as names are registered); null when none.
+QVCAction* CreateActionByName(const char* name);
 // The type's registered copier; reports 1126 and answers null when it gives nothing.
 QVCAction* CopyAction(const QVCAction* action);
 // Queues a working copy with the source's watches and asks the scheduler to run; 0 (and the copy deleted)

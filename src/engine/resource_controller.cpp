@@ -210,7 +210,7 @@ i16 QVCResourceController::DrawAt(QVCSlate* slate, QVCPoint origin, const QVCDib
     if (w <= 0) return 1; // an empty bar
     const QVCRect dest(m_Rect.left + origin.x, m_Rect.top + origin.y, m_Rect.left + origin.x + w,
                        m_Rect.top + origin.y + size.cy);
-    return DrawBitmapAt(&dest, QVCPoint(0, 0), &bitmap, slate, 0);
+    return DrawBitmapAt(&dest, QVCPoint(0, 0), &bitmap, slate, m_DrawTransparent);
 }
 
 i16 QVCResourceController::Draw(QVCSlate* slate, const QVCRect* /*area*/) {

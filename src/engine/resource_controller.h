@@ -73,4 +73,6 @@ protected:
     u16 m_PlayDown = 0;
     u16 m_RewindDown = 0;
     QVCRenderCache* m_Cache = nullptr;
+    // The parts are drawn leaving out the transparent colour.
+    u16 m_DrawTransparent = 0;
 };

@@ -57,12 +57,6 @@ bool LoadProgramBitmap(QVCDibHandle& out, u16 id) {
     return out.m_Bitmap != plat::kNoBitmap;
 }
 
-QVCAction* CreateNamedAction(const char* name) {
-    QVCActionName type;
-    type.m_Id = ActionRegistry().FindId(name);
-    return type.m_Id < 0 ? nullptr : CreateActionByType(type);
-}
-
 i32 PanelIdOf(const QVCDisplayObject* object) {
     const QVCPanelObject* panel = object->GetPanel();
     return panel != nullptr ? panel->GetDefinitionOrId() : 0;
@@ -243,7 +237,7 @@ i16 QVCVideoControl::Prepare() {
         if (!LoadProgramBitmap(m_Bitmaps[i], m_Kinds[i] == kPictureButton ? kPicture : kFullScreenPicture)) return 0;
         DeleteButtonAction(i);
         if (m_Kinds[i] == kPageButton) {
-            QVCAction* open = CreateNamedAction("openpage");
+            QVCAction* open = CreateActionByName("openpage");
             if (auto* page = dynamic_cast<QVCOpenPageAction*>(open)) {
                 const u32 id = m_PageIds[i];
                 page->SetTarget(&id, -1, nullptr);

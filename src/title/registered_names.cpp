@@ -20,6 +20,7 @@
 #include "script/sprite_services.h"
 #include "script/variable.h"
 #include "shell/entry_point.h"
+#include "title/animation_control.h"
 #include "title/link_action.h"
 #include "title/nav_panel.h"
 #include "title/page_history.h"
@@ -103,6 +104,7 @@ void LinkRegisteredNames() {
     RegisterTitleBitmaps();
     RegisterNavPanel();
     RegisterTitleButtons();
+    RegisterAnimationControl();
     // The generic components' display classes, arrangements and data managers, and the caret manager.
     RegisterComponentNames();
     static const QVCArrangementRegistration linear("Linear", ToAnyFunction(&CreateStandardArrangement));

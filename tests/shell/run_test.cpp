@@ -281,6 +281,35 @@ TEST_F(RunTest, TheAnimationHotspotPlaysItsAnimationWhereItIsClicked) {
     EXPECT_EQ(PageShown(shots + "2.png"), sampletitle::kWorldPage);
 }
 
+// The world page's animation strip: rewound, its bar is empty; played, it fills from the left as the frames
+// show beside the hotspot.
+TEST_F(RunTest, TheAnimationStripRewindsAndPlaysItsAnimation) {
+    auto at = [](int x, int y) { return " " + std::to_string(x + 1) + " " + std::to_string(y + 21) + "\n"; };
+    const sampletitle::Area& s = sampletitle::kAnimationStrip;
+    const std::string shots = m_Dir + "/strip";
+    const std::string tour = Click(500, sampletitle::kWorldPage) + "1600 click left" + at(s.m_Left + 315, s.m_Top + 6) +
+                             "1900 screenshot " + shots + "1.png\n" + "2000 click left" + at(s.m_Left + 7, s.m_Top + 6) +
+                             "2300 screenshot " + shots + "2.png\n" + "2600 screenshot " + shots + "3.png\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    // The bar's pixels along its middle row, between the strip's buttons.
+    auto filled = [&](const std::string& shot) {
+        Image image;
+        if (!ReadPng(shot, &image)) return -1;
+        const sampletitle::Colour bar{0, 0, 255};
+        int n = 0;
+        for (int x = s.m_Left + 15; x < s.m_Left + 307; ++x) n += Same(image.At(1 + x, 21 + s.m_Top + 6), bar);
+        return n;
+    };
+    const int rewound = filled(shots + "1.png"), early = filled(shots + "2.png"), later = filled(shots + "3.png");
+    EXPECT_LT(rewound, early);
+    EXPECT_LT(early, later);
+    EXPECT_LT(later, 283);
+    Image playing;
+    ASSERT_TRUE(ReadPng(shots + "3.png", &playing));
+    const sampletitle::Area& f = sampletitle::kStripFrames;
+    EXPECT_FALSE(Same(playing.At(f.m_Left + 3, f.m_Top + 3 + 21), sampletitle::ContentColour(sampletitle::kWorldPage)));
+}
+
 // Screenshots go to paths with blanks in them; one that cannot be written makes the run fail, saying so.
 TEST_F(RunTest, ScreenshotsOfTheInputScript) {
     const std::string folder = m_Dir + "/shots of a run";

@@ -26,7 +26,7 @@ TEST(RegisteredNamesTest, EveryBuiltNameIsKnown) {
         {&DisplayClassRegistry,
          {"Bitmap", "AnimationHotspot", "Hotspot", "VideoWindow", "VideoHotspot", "VideoControl", "TourSpot",
           "OpenPageHotspot", "StoryData", "ToggleBitmap", "TimelineBitmap", "Button",
-          "RolloverButton", "QuarnRollButton", "ZibelBut"}},
+          "RolloverButton", "QuarnRollButton", "ZibelBut", "AnimationControl"}},
         {&PanelTypeRegistry, {"Display", "Text", "Transparent", "Nav"}},
         {&PageTypeRegistry, {"BASE_PAGE", "CHILD_PAGE", "POPUP_PAGE"}},
         {&EventRegistry,

@@ -2,9 +2,12 @@
 #include "engine/button.h"
 #include "engine/page.h"
 #include "engine/page_definition.h"
+#include "engine/panel_list.h"
+#include "engine/resource.h"
 #include "engine/product.h"
 #include "sample_host.h"
 #include "sample_title.h"
+#include "title/animation_control.h"
 #include "title/link_action.h"
 #include "title/link_target.h"
 #include "title/nav_panel.h"
@@ -285,4 +288,42 @@ TEST_F(TitleAppTest, NavigationRulesDisableButtonsOfOpenPages) {
     partial.Load(&c, nullptr);
     ASSERT_NE(partial.GetRules(), nullptr);
     EXPECT_EQ(partial.GetRules()->size(), 1u);
+}
+
+// The world page's animation control takes its strip's size and the control's own geometry; it waits for
+// its play button (or its message), then the bar fills as the frames go by.
+TEST_F(TitleAppTest, TheAnimationControlPlaysWhenItsButtonOrMessageSaysSo) {
+    Go(sampletitle::kWorldPage);
+    QVCProduct* app = GetApplication();
+    QVCPage* world = app->FindOpenPage(sampletitle::kWorldPage);
+    ASSERT_NE(world, nullptr);
+    AnimationControl* control = nullptr;
+    ASSERT_NE(world->GetPageDefinition(), nullptr);
+    for (QVCListNode* p = world->GetPageDefinition()->m_Panels.GetHeadNode(); p != nullptr && control == nullptr;
+         p = p->m_Next)
+        for (QVCListNode* n = QVCPanelList::ItemOf(p)->GetObjects().GetHeadNode(); n != nullptr; n = n->m_Next)
+            if (auto* c = dynamic_cast<AnimationControl*>(QVCDisplayList::ItemOf(n))) control = c;
+    ASSERT_NE(control, nullptr);
+    const QVCRect rect = control->GetRect();
+    EXPECT_EQ(rect.Width(), 322);
+    EXPECT_EQ(rect.Height(), 13);
+    EXPECT_EQ(control->GetPlayArea(), QVCRect(0, 0, 14, 13));
+    EXPECT_EQ(control->GetRewindArea(), QVCRect(308, 0, 322, 13));
+    ASSERT_NE(control->GetControlledAction(), nullptr);
+    EXPECT_EQ(control->IsStarted(), 0);
+
+    // The front page played the animation that the strip shares to its end: play starts nothing until
+    // the rewind button takes it back to its start.
+    QVCAction* play = control->GetControlledAction();
+    EXPECT_EQ(play->GetPosition(), play->GetLength());
+    EXPECT_EQ(control->ReceiveMessage(sampletitle::kAnimationPlayMessage), 1);
+    EXPECT_EQ(control->IsStarted(), 0);
+    const QVCPoint rewind(rect.left + 310, rect.top + 5);
+    control->OnClick(&rewind, 0);
+    m_Host.Input("100 move 5 5\n");
+    EXPECT_LT(play->GetPosition(), play->GetLength());
+    EXPECT_EQ(control->ReceiveMessage(sampletitle::kAnimationPlayMessage + 1), 1);
+    EXPECT_EQ(control->IsStarted(), 0);
+    EXPECT_EQ(control->ReceiveMessage(sampletitle::kAnimationPlayMessage), 1);
+    EXPECT_EQ(control->IsStarted(), 1); // (the frames go by in a window run: see the run tests)
 }

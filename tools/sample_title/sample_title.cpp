@@ -33,6 +33,9 @@ using testsupport::TemplateRecord;
 namespace {
 
 // Ids of the title's name tables that only this file uses.
+enum : std::uint16_t { kAnimationControlClass = 11 }; // 10: the video window
+// The title's strings: its name, the pages' picture folder and the world page's animation.
+enum : std::int16_t { kSpinString = 3 };
 // The edit boxes' character style.
 constexpr std::int16_t kEditStyle = 1;
 enum : std::uint16_t { kBasePage = 1, kPopupPageType = 2 };
@@ -310,6 +313,20 @@ PanelRecord ContentPanel(int page, bool headers) {
         w.U32(static_cast<std::uint32_t>(a.m_Left - kContentLeft)).U32(static_cast<std::uint32_t>(a.m_Top - kContentTop));
         w.I16(0).U16(0).U16(0).I16(0);
         panel.m_Objects.emplace_back(kAnimHotspotClass, w.Data());
+        // A player strip for the same animation, under the section picture: it shows the frames beside the
+        // hotspot.
+        RecordWriter c(headers);
+        const Area& strip = kAnimationStrip;
+        testsupport::WriteDisplayObject(c, InContent(34, strip, 1));
+        c.ClassHeader("QVCResourceController").I16(0);
+        c.U32(static_cast<std::uint32_t>(strip.m_Left - kContentLeft)).U32(static_cast<std::uint32_t>(strip.m_Top - kContentTop));
+        c.U32(static_cast<std::uint32_t>(strip.m_Right - kContentLeft)).U32(static_cast<std::uint32_t>(strip.m_Bottom - kContentTop));
+        c.I16(kSpinString).I16(0).U16(0).U16(1); // the animation, the usual cursor, not at open, rewound at its end
+        for (int i = 0; i < 6; ++i) c.U32(0);    // the three origins: the control's own
+        c.U32(static_cast<std::uint32_t>(kStripFrames.m_Left - kContentLeft));
+        c.U32(static_cast<std::uint32_t>(kStripFrames.m_Top - kContentTop));
+        c.I16(kAnimationPlayMessage);
+        panel.m_Objects.emplace_back(kAnimationControlClass, c.Data());
     }
     if (page == kSportsPage) {
         AddEntryObjects(panel, headers);
@@ -426,7 +443,8 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         {"editbox", kEditBoxClass},
         {"radiogroup", kRadioGroupClass},
         {"radiobutton", kRadioButtonClass},
-        {"collage", kCollageClass}};
+        {"collage", kCollageClass},
+        {"animationcontrol", kAnimationControlClass}};
     title.m_NameTables[1] = {
         {"changepage", kChangePage}, {"openpage", kOpenPage}, {"command", kCommand}, {"link", kLink}, {"back", kBack}};
     title.m_NameTables[2] = {{"base_page", kBasePage}, {"popup_page", kPopupPageType}};
@@ -435,7 +453,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     title.m_NameTables[6] = {{"opening", kDissolveName}, {"timebarup", kSlideName}};
     AddMediaNames(title);
     // The pages' picture folder, inside the data folder (the title's CD).
-    title.m_Strings = {"Quarn", "PICS\\"};
+    title.m_Strings = {"Quarn", "PICS\\", "SPIN"};
     AddVideoNames(title);
     AddStoriesNames(title);
     AddLettersNames(title);

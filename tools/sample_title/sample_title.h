@@ -57,6 +57,11 @@ inline constexpr int kPopupWidth = 240, kPopupHeight = 120, kPopupCaption = 18, 
 inline constexpr Colour kPopupColour{255, 255, 0};
 // On the world page, an animation hotspot plays the front page's animation where it lies.
 inline constexpr Area kAnimationHotspot{kContentLeft + 420, kContentTop + 20, kContentLeft + 484, kContentTop + 84};
+// Under the world page's section picture, an animation control plays the same animation beside the hotspot;
+// the message number presses its play button.
+inline constexpr Area kAnimationStrip{kContentLeft + 105, kContentTop + 305, kContentLeft + 427, kContentTop + 318};
+inline constexpr Area kStripFrames{kContentLeft + 420, kContentTop + 100, kContentLeft + 484, kContentTop + 164};
+inline constexpr int kAnimationPlayMessage = 4401;
 // On the sports page, a command button runs a script: it shows the hidden dot, moves the star to its second
 // place, gives it its second picture and plays the button sound.
 inline constexpr Area kCommandButton{kContentLeft + 410, kContentTop + 305, kContentLeft + 500, kContentTop + 345};
