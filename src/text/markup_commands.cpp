@@ -1,6 +1,7 @@
 #include "text/markup.h"
 
 #include "text/boxes.h"
+#include "text/graphic_glyph.h"
 
 #include "graphics/font.h"
 
@@ -271,4 +272,5 @@ void RegisterTextCommands(QVCMarkupCommandTable& table) {
     for (const Command& c : kCommands)
         table.AddCommand(c.m_Spec, c.m_Handler);
     RegisterBoxCommands(table);
+    RegisterGraphicCommands(table);
 }
