@@ -2,6 +2,7 @@
 
 #include "text/boxes.h"
 #include "text/graphic_glyph.h"
+#include "text/math.h"
 
 #include "graphics/font.h"
 
@@ -273,4 +274,6 @@ void RegisterTextCommands(QVCMarkupCommandTable& table) {
         table.AddCommand(c.m_Spec, c.m_Handler);
     RegisterBoxCommands(table);
     RegisterGraphicCommands(table);
+    RegisterFractionCommand(table);
+    RegisterMathCommands(table);
 }
