@@ -3,6 +3,7 @@
 #include "text/boxes.h"
 #include "text/graphic_glyph.h"
 #include "text/math.h"
+#include "text/table.h"
 
 #include "graphics/font.h"
 
@@ -276,4 +277,5 @@ void RegisterTextCommands(QVCMarkupCommandTable& table) {
     RegisterGraphicCommands(table);
     RegisterFractionCommand(table);
     RegisterMathCommands(table);
+    RegisterTableCommands(table);
 }
