@@ -344,7 +344,10 @@ void QVCTableGlyph::Build(i32 available) {
     m_ColumnHeight = 0;
     m_Columns = 1;
     m_Gap = 16;
-    Layout(markup.c_str(), nullptr, &m_Style);
+    // Each line is placed from the table's left edge; the table's justification is its cells'.
+    QVCStyleState lines = m_Style;
+    lines.m_ParFormat.m_Justify = 0;
+    Layout(markup.c_str(), nullptr, &lines);
     // The whole table stands on the baseline.
     m_Height += m_Depth;
     m_Depth = 0;

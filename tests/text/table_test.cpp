@@ -175,6 +175,19 @@ TEST(TableTest, PartialRulesFollowTheCells) {
     EXPECT_EQ(last->m_Width, 6);
 }
 
+TEST(TableTest, LinesStartAtTheTablesLeftEdgeWhateverTheJustification) {
+    for (const char* justify : {"l", "c", "r", "f"}) {
+        SCOPED_TRACE(justify);
+        Table t(std::string("\\[j\\|") + justify + "\\]\\[table\\|\\[\\[a\\|a2\\]\\[bbbbbbb\\]\\]\\[\\[x\\]\\[y\\]\\]\\]");
+        const std::vector<QVCParagraph*> lines = t.Lines();
+        ASSERT_EQ(lines.size(), 3u);
+        ASSERT_NE(RuleOf(lines[0]), nullptr);
+        EXPECT_EQ(RuleOf(lines[0])->m_Width, 8);
+        for (QVCParagraph* line : lines)
+            EXPECT_EQ(line->m_FirstLine->m_X, 0);
+    }
+}
+
 TEST(TableTest, WrittenAsMarkup) {
     Table t("\\[table\\|\\[\\[\\]\\[x\\|s2,i\\]\\|jr\\]\\[\\[y\\|b2,vb\\]\\]\\|0\\|3\\|r\\]");
     ASSERT_NE(t.Glyph(), nullptr);
