@@ -15,6 +15,8 @@ using namespace text_test;
 
 namespace {
 
+using Pixels = std::set<std::pair<i32, i32>>;
+
 // A layout of table content in a 12-pixel fixed-metric style: characters advance 6 pixels and the padding
 // is 2.
 struct Solved {
@@ -152,6 +154,32 @@ TEST(TableTest, RulesMergeWithTheirNeighbours) {
     // The table stands on the baseline.
     EXPECT_EQ(t.Glyph()->Depth(), 0);
     EXPECT_EQ(t.Glyph()->Height(), t.Glyph()->GetNestedText()->m_ContentHeight);
+}
+
+TEST(TableTest, BorderDrawsAClosedFrame) {
+    Table t("\\[table\\|\\[\\[x\\]\\[y\\]\\]\\[\\[z\\|s2\\]\\]\\|0\\|1\\]");
+    QVCTableGlyph* table = t.Glyph();
+    ASSERT_NE(table, nullptr);
+    const i32 w = table->Width(), h = table->Height();
+    EXPECT_EQ(w, 1 + 2 + 6 + 2 + 1 + 2 + 6 + 2 + 1);
+    Canvas canvas(w + 20, h + 20);
+    table->Draw(canvas.Slate(), 10, 10 + h, QVCCharFormat());
+    const Pixels marked = canvas.Marked();
+    for (i32 x = 0; x < w; ++x) {
+        EXPECT_TRUE(marked.count({10 + x, 10})) << x;
+        EXPECT_TRUE(marked.count({10 + x, 10 + h - 1})) << x;
+    }
+    for (i32 y = 0; y < h; ++y) {
+        EXPECT_TRUE(marked.count({10, 10 + y})) << y;
+        EXPECT_TRUE(marked.count({10 + w - 1, 10 + y})) << y;
+    }
+    // Nothing outside the table.
+    for (const auto& [x, y] : marked) {
+        EXPECT_GE(x, 10);
+        EXPECT_LT(x, 10 + w);
+        EXPECT_GE(y, 10);
+        EXPECT_LT(y, 10 + h);
+    }
 }
 
 TEST(TableTest, PartialRulesFollowTheCells) {
