@@ -120,6 +120,9 @@ TEST(TableTest, AvailableWidthLimitsTheTable) {
     // A width asked for is kept.
     Table asked("\\[table\\|\\[\\[a\\]\\[b\\]\\]\\|90\\]", 400);
     EXPECT_EQ(asked.Glyph()->Width(), 90);
+    // Without a width of its own the table takes the style's table width.
+    Table styled("\\[tw\\|70\\]\\[table\\|\\[\\[a\\]\\[b\\]\\]\\]", 400);
+    EXPECT_EQ(styled.Glyph()->Width(), 70);
 }
 
 TEST(TableTest, RulesMergeWithTheirNeighbours) {
