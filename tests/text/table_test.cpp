@@ -178,6 +178,26 @@ TEST(TableTest, BorderDrawsAClosedFrame) {
     }
 }
 
+TEST(TableTest, LinesTouchWhateverTheLineSpacing) {
+    const std::string table = "\\[table\\|\\[\\[x\\]\\[y\\]\\]\\[\\[z\\|s2\\]\\]\\|0\\|1\\]";
+    for (const char* spacing : {"", "\\[above\\|5\\]", "\\[below\\|5\\]", "\\[le\\|3\\]", "\\[minh\\|30\\]",
+                                "\\[maxh\\|4\\]", "\\[gr\\]\\[minh\\|17\\]"}) {
+        SCOPED_TRACE(spacing);
+        Table t(spacing + table);
+        const std::vector<QVCParagraph*> lines = t.Lines();
+        ASSERT_EQ(lines.size(), 5u);
+        i32 top = 0;
+        for (QVCParagraph* p : lines) {
+            const QVCTextLine* line = p->m_FirstLine;
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->m_Rect[1], top);
+            EXPECT_EQ(line->m_Rect[3] - line->m_Rect[1], line->m_Height + line->m_Depth);
+            top = line->m_Rect[3];
+        }
+        EXPECT_EQ(t.Glyph()->Height(), top);
+    }
+}
+
 TEST(TableTest, PartialRulesFollowTheCells) {
     // Without a border only the cells' own rules show: one segment over the first two cells, a gap, one
     // over the last.
