@@ -347,10 +347,8 @@ void QVCTableGlyph::Build(i32 available) {
     // The lines are placed exactly: each from the table's left edge, right below the one before. The
     // paragraph's justification and line distances are its cells'.
     QVCStyleState lines = m_Style;
-    QVCParFormat& format = lines.m_ParFormat;
-    format.m_Justify = 0;
-    format.m_SpaceAbove = format.m_SpaceBelow = format.m_Leading = format.m_MinLine = format.m_MaxLine = 0;
-    format.m_Grid = 0;
+    lines.m_ParFormat.m_Justify = 0;
+    lines.m_ParFormat.ClearLineDistances();
     Layout(markup.c_str(), nullptr, &lines);
     // The whole table stands on the baseline.
     m_Height += m_Depth;
