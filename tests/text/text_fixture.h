@@ -15,6 +15,7 @@ QVCFont* FixedFont(i32 em, u32 family = QVCFontDesc::kTimesNewRoman, u32 symbol 
 #include "graphics/offscreen_slate.h"
 
 #include <set>
+#include <string>
 #include <utility>
 
 namespace text_test {
@@ -36,5 +37,8 @@ private:
 
 // The pixels of boxes, left and top inclusive.
 void AddBox(std::set<std::pair<i32, i32>>& out, i32 left, i32 top, i32 right, i32 bottom);
+
+// How often a string stands in a text, without overlaps.
+i32 CountOf(const std::string& text, const std::string& what);
 
 } // namespace text_test
