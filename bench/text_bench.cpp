@@ -236,6 +236,35 @@ void BM_StyleSheetCompile(benchmark::State& state) {
 }
 BENCHMARK(BM_StyleSheetCompile)->Unit(benchmark::kMicrosecond);
 
+// A table of 30 rows of 30 cells, ruled, with a cell spanning the row in every tenth row.
+const std::string& Table30() {
+    static const std::string text = [] {
+        std::string s = "\\[f\\|1\\]\\[h\\|16\\]\\[table\\|";
+        for (int row = 0; row < 30; ++row) {
+            s += "\\[";
+            if (row % 10 == 9) {
+                s += "\\[a cell across the whole row\\|s30\\]";
+            } else {
+                for (int cell = 0; cell < 30; ++cell)
+                    s += "\\[" + std::to_string(row * 30 + cell) + (cell % 7 == 0 ? " words\\|jl" : "") + "\\]";
+            }
+            s += row == 0 ? "\\|b2\\]" : "\\]";
+        }
+        s += "\\|0\\|1\\]";
+        return s;
+    }();
+    return text;
+}
+
+void BM_TableLayout30x30(benchmark::State& state) {
+    BenchHost host;
+    for (auto _ : state) {
+        QVCText text(Table30().c_str(), QVCText::kMarkup, new QVCColumnFrame(4000, kColumnHeight, 1, kGap), 1);
+        benchmark::DoNotOptimize(text.m_ContentHeight);
+    }
+}
+BENCHMARK(BM_TableLayout30x30)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -686,6 +686,15 @@ bool ComponentSeeds(Seeds& seeds, std::string*) {
 bool MarkupSeeds(Seeds& seeds, std::string*) {
     seeds.Add("styles", std::string("\x40") + "{\\b Evening}\\b0 edition \\i news\\i0\\par Second paragraph.");
     seeds.Add("boxes", std::string("\x20") + "\\hs|12pt\\ls|2pt A \\dummy|10pt|10pt box\\par");
+    // The width byte and the columns byte, then the markup.
+    seeds.Add("table", std::string("\x40\x00", 2) +
+                           "\\[h\\|12\\]\\[table\\|\\[\\[Year\\|b1\\]\\[Event\\|b1,jl\\]\\|vc\\]"
+                           "\\[\\[1815\\]\\[Waterloo\\|jr\\]\\]\\[\\[a cell across both\\|s2,a2,i\\]\\]"
+                           "\\[\\[\\]\\[\\[b\\]x\\|l2,r1\\]\\|a1\\]\\|0\\|1\\|c\\]\n");
+    seeds.Add("maths", std::string("\x30\x01", 2) +
+                           "\\[fr\\|1\\|2\\] \\[over\\|a+b\\|c\\] \\[over\\|1\\|2\\|0\\] \\[root\\|x\\|3\\] "
+                           "\\[ss\\|x\\|2\\|i\\] \\[ss\\|y\\] \\[mi\\]z\\[mi\\|0\\] \\[gm\\]\\[gg\\|rarrlg\\] "
+                           "\\[gg\\|dbond\\|2em\\] \\[gg\\|none\\]\n\\[glyph\\|7\\]");
     return true;
 }
 

@@ -1,6 +1,9 @@
 #include "text/markup.h"
 
 #include "text/boxes.h"
+#include "text/graphic_glyph.h"
+#include "text/math.h"
+#include "text/table.h"
 
 #include "graphics/font.h"
 
@@ -268,4 +271,8 @@ void RegisterTextCommands(QVCMarkupCommandTable& table) {
     for (const Command& c : kCommands)
         table.AddCommand(c.m_Spec, c.m_Handler);
     RegisterBoxCommands(table);
+    RegisterGraphicCommands(table);
+    RegisterFractionCommand(table);
+    RegisterMathCommands(table);
+    RegisterTableCommands(table);
 }

@@ -228,6 +228,21 @@ void QVCTextBuilder::AddSharedGlyph(i16 index) {
     AddGlyph(table[static_cast<std::size_t>(index)]);
 }
 
+void QVCSharedGlyphLoan::Lend(QVCGlyph* glyph, std::string& markup) {
+    QVCGlyphRef slot(glyph);
+    const i16 index = RegisterSharedGlyph(slot);
+    if (index >= 0) m_Lent.emplace_back(index, glyph);
+    markup += "\\[glyph\\|" + std::to_string(index) + "\\]";
+}
+
+QVCSharedGlyphLoan::~QVCSharedGlyphLoan() {
+    std::vector<QVCGlyphRef>& table = SharedGlyphs();
+    for (const auto& [index, glyph] : m_Lent) {
+        const std::size_t i = static_cast<std::size_t>(index);
+        if (i < table.size() && table[i].Get() == glyph) table[i].Release();
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Plain text
 

@@ -4,6 +4,8 @@
 #include "text/glyph.h"
 #include "text/paragraph.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 class QVCText;
@@ -74,6 +76,21 @@ protected:
 // Stores a glyph made elsewhere in the first empty slot of the process-wide table; answers its index, -1
 // when it could not.
 i16 RegisterSharedGlyph(QVCGlyphRef& glyph);
+
+// Lends glyphs to generated markup through the shared table: each lent glyph is named by a "glyph" command,
+// and whatever the markup did not take back is freed when the loan ends.
+class QVCSharedGlyphLoan {
+public:
+    QVCSharedGlyphLoan() = default;
+    QVCSharedGlyphLoan(const QVCSharedGlyphLoan&) = delete;
+    QVCSharedGlyphLoan& operator=(const QVCSharedGlyphLoan&) = delete;
+    ~QVCSharedGlyphLoan();
+    // Appends "\[glyph\|" and the glyph's slot "\]" to the markup; a glyph that finds no slot is freed.
+    void Lend(QVCGlyph* glyph, std::string& markup);
+
+private:
+    std::vector<std::pair<i16, QVCGlyph*>> m_Lent;
+};
 
 // Plain text: bytes are Latin-1 characters, a newline ends a paragraph, other control bytes are dropped.
 class QVCPlainTextBuilder : public QVCTextBuilder {

@@ -1,0 +1,382 @@
+#include "text/math.h"
+
+#include "text/char_string.h"
+#include "text/markup.h"
+#include "text/paragraph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Part = std::unique_ptr<QVCTextBlockGlyph>;
+
+i32 Down(QVCTextBuilder& b, QVCDimension d) {
+    return DimensionToPixels(d, kUnitYp, b.GetDevice(), b.Style().GetFont());
+}
+
+i32 EmDown(QVCTextBuilder& b, double ems) {
+    QVCFont* font = b.Style().GetFont();
+    return DimensionToPixels(DimensionFromValue(ems, kUnitEm, b.GetDevice(), font), kUnitYp, b.GetDevice(), font);
+}
+
+void SetSize(QVCTextBuilder& b, i32 size) {
+    QVCStyleState& style = b.Style();
+    QVCFontDesc desc = style.m_FontDesc;
+    desc.SetSize(std::max(1, size));
+    style.SetFontFields(desc, QVCFontDesc::kCopySize);
+}
+
+// Three quarters of the size, at least 6 points and at most the size.
+void ScriptSize(QVCTextBuilder& b) {
+    const i32 size = b.Style().m_FontDesc.m_Size;
+    const i32 least = Down(b, DimensionFromValue(6, kUnitPt, b.GetDevice()));
+    SetSize(b, std::min(size, std::max(least, static_cast<i32>(std::lround(0.75 * size)))));
+}
+
+// A part of a construction: a block of the reader's markup in the current style.
+Part MakePart(QVCTextBuilder& b, const char* markup, u16 align) {
+    Part part(new (std::nothrow) QVCTextBlockGlyph);
+    if (part) {
+        part->m_Text.SetDevice(b.GetDevice());
+        part->m_Align = align;
+        part->Layout(markup, &b, &b.Style());
+    }
+    return part;
+}
+
+// Moves the baseline of a block so that its height becomes the given one.
+void SetHeightKeepingExtent(QVCTextBlockGlyph& block, i32 height) {
+    block.m_Depth += block.m_Height - height;
+    block.m_Height = height;
+}
+
+// The construction's own block, empty on the reader's device, and the group its parts are read in.
+void Start(QVCTextBuilder& b, QVCTextBlockGlyph& block) {
+    block.m_Text.SetDevice(b.GetDevice());
+    block.m_Align = 0;
+    block.m_ColumnWidth = 0;
+    block.m_Columns = 1;
+    block.m_Gap = 16;
+    b.PushStyle();
+    b.Style().SetMathItalic(1);
+    b.Style().m_ParFormat.m_GlyphMetrics = 1;
+}
+
+void Finish(QVCTextBuilder& b, QVCTextBlockGlyph* block) {
+    b.PopStyle();
+    QVCGlyphRef slot(block);
+    b.AddGlyph(slot);
+}
+
+QVCRuleGlyph* MakeRule(i32 width, i32 height, i32 below, i32 above) {
+    auto* rule = new (std::nothrow) QVCRuleGlyph;
+    if (rule) {
+        rule->m_Width = width;
+        rule->m_Height = height;
+        rule->m_Above = above;
+        rule->m_Below = below;
+    }
+    return rule;
+}
+
+void Over(QVCTextBuilder& b, const QVCMarkupArgList& a) {
+    auto* over = new (std::nothrow) QVCOverGlyph;
+    if (over == nullptr) return;
+    over->m_Thickness = a[3].m_Dimension;
+    over->m_Gap = a[4].m_Dimension;
+    Start(b, *over);
+    b.Style().m_ParFormat.m_Justify = 1;
+    i32 thickness = Down(b, over->m_Thickness);
+    if (over->m_Thickness != 0) thickness = std::max(1, thickness);
+    const i32 gap = Down(b, over->m_Gap);
+    Part n = MakePart(b, a[1].m_Text.Text(), 0), d = MakePart(b, a[2].m_Text.Text(), 0);
+    const i32 width = std::max(n ? n->Width() : 0, d ? d->Width() : 0);
+    const i32 upper = n ? n->Height() + n->Depth() : 0;
+    std::string content;
+    {
+        QVCSharedGlyphLoan loan;
+        loan.Lend(n.release(), content);
+        content += '\n';
+        if (width && thickness) {
+            loan.Lend(MakeRule(width, thickness, gap, gap), content);
+            content += '\n';
+        }
+        loan.Lend(d.release(), content);
+        over->m_Align = 3;
+        over->m_ColumnWidth = width;
+        over->Layout(content.c_str(), &b, &b.Style());
+    }
+    // The rule on the mathematical axis.
+    const i32 h = over->m_Height, p = over->m_Depth;
+    const i32 target = h - (h + p) / 2 + upper + thickness / 2 + gap;
+    over->m_Depth = p + h - target;
+    over->m_Height = target;
+    Finish(b, over);
+}
+
+void Root(QVCTextBuilder& b, const QVCMarkupArgList& a) {
+    auto* root = new (std::nothrow) QVCRootGlyph;
+    if (root == nullptr) return;
+    Start(b, *root);
+    QVCSharedGlyphLoan loan;
+    Part r = MakePart(b, a[1].m_Text.Text(), 3);
+    const i32 thickness = EmDown(b, 0.075), gap = EmDown(b, 0.1);
+    std::string barred;
+    loan.Lend(MakeRule(r ? r->Width() : 0, thickness, gap, 0), barred);
+    barred += '\n';
+    loan.Lend(r.release(), barred);
+    Part bar = MakePart(b, barred.c_str(), 2);
+    Part sign, index;
+    if (bar) {
+        b.PushStyle();
+        SetSize(b, bar->Height() + bar->Depth());
+        sign = MakePart(b, "\\(221A\\)", 0);
+        b.PopStyle();
+        b.PushStyle();
+        ScriptSize(b);
+        index = MakePart(b, a[2].m_Text.Text(), 1);
+        b.PopStyle();
+    }
+    if (sign && index) {
+        SetHeightKeepingExtent(*sign, bar->Height());
+        SetHeightKeepingExtent(*index, sign->Height());
+    }
+    std::string content;
+    loan.Lend(index.release(), content);
+    loan.Lend(sign.release(), content);
+    loan.Lend(bar.release(), content);
+    root->Layout(content.c_str(), &b, &b.Style());
+    Finish(b, root);
+}
+
+void Scripts(QVCTextBuilder& b, const QVCMarkupArgList& a) {
+    if (a[2].m_Text.m_Length == 0 && a[3].m_Text.m_Length == 0) {
+        b.Parse(a[1].m_Text.Text());
+        return;
+    }
+    auto* script = new (std::nothrow) QVCScriptGlyph;
+    if (script == nullptr) return;
+    Start(b, *script);
+    QVCSharedGlyphLoan loan;
+    Part base = MakePart(b, a[1].m_Text.Text(), 3);
+    b.PushStyle();
+    ScriptSize(b);
+    Part up = MakePart(b, a[2].m_Text.Text(), 1), low = MakePart(b, a[3].m_Text.Text(), 1);
+    b.PopStyle();
+    const i32 baseExtent = base ? base->Height() + base->Depth() : 0;
+    Part stack;
+    if (up && low) {
+        const i32 least = Down(b, DimensionFromValue(1, kUnitPt, b.GetDevice()));
+        const i32 space = std::max(least, baseExtent - up->Depth() - low->Height());
+        const i32 reach = up->Height() + up->Depth() + space / 2;
+        up->m_Depth += space;
+        std::string scripts;
+        loan.Lend(up.release(), scripts);
+        scripts += '\n';
+        loan.Lend(low.release(), scripts);
+        stack = MakePart(b, scripts.c_str(), 1);
+        if (stack) {
+            const i32 v = reach - stack->Height() - baseExtent / 2;
+            stack->m_Depth += v;
+            stack->m_Height -= v;
+        }
+    }
+    std::string content;
+    loan.Lend(base.release(), content);
+    loan.Lend(stack.release(), content);
+    script->m_Align = 3;
+    script->Layout(content.c_str(), &b, &b.Style());
+    Finish(b, script);
+}
+
+void Fraction(QVCTextBuilder& b, const QVCMarkupArgList& a) {
+    auto* fraction = new (std::nothrow) QVCFractionGlyph;
+    if (fraction == nullptr) return;
+    fraction->m_Numerator = a[1].m_Number;
+    fraction->m_Denominator = a[2].m_Number;
+    i32 h = b.Style().m_FontDesc.m_Size;
+    if (h >= 8) h = static_cast<i32>(std::lround(0.625 * h));
+    const std::string size = "\\[h\\|" + std::to_string(h) + "\\]", kern = "\\[k\\|" + std::to_string(-(h / 4)) + "\\]";
+    const std::string markup = "\\{" + size + "\\[os\\|" + std::to_string(-(h / 2)) + "\\]" +
+                               std::to_string(fraction->m_Numerator) + "\\}" + kern + "/" + kern + "\\{" + size +
+                               std::to_string(fraction->m_Denominator) + "\\}";
+    fraction->m_Text.SetDevice(b.GetDevice());
+    fraction->Layout(markup.c_str(), &b, &b.Style());
+    QVCGlyphRef slot(fraction);
+    b.AddGlyph(slot);
+}
+
+void SharedGlyph(QVCTextBuilder& b, const QVCMarkupArgList& a) {
+    const i32 slot = a[1].m_Number;
+    if (slot < 0 || slot > 0x7FFF) {
+        char message[48];
+        std::snprintf(message, sizeof message, "Shared glyph %d does not exist", slot);
+        TextErrorHook(message);
+        return;
+    }
+    b.AddSharedGlyph(static_cast<i16>(slot));
+}
+
+void MathItalic(QVCTextBuilder& b, const QVCMarkupArgList& a) {
+    b.Style().SetMathItalic(static_cast<u16>(a[1].m_Number));
+}
+
+void GlyphMetrics(QVCTextBuilder& b, const QVCMarkupArgList& a) {
+    b.Style().m_ParFormat.m_GlyphMetrics = static_cast<u16>(a[1].m_Number);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Writers
+
+// Glyph k of the first or last paragraph of a construction's text.
+QVCGlyph* PartOf(QVCText* text, bool last, u32 k) {
+    QVCParagraph* p = text ? (last ? text->m_Last : text->m_First) : nullptr;
+    return p && k < p->GetGlyphCount() ? p->m_Glyphs[k].Get() : nullptr;
+}
+
+bool HasText(QVCGlyph* part) {
+    return part && part->GetNestedText() && part->GetNestedText()->m_First;
+}
+
+// Text between the parts: bytes, or 16-bit characters in the 16-bit format.
+void Literal(QVCCharString& out, u32 format, const char* text) {
+    for (; *text; ++text) {
+        if (format == 1)
+            out.AppendU16(static_cast<u8>(*text));
+        else
+            out.AppendChar(*text);
+    }
+}
+
+// Whether a part written outside markup needs parentheses to stand as one term.
+bool NeedsParentheses(QVCGlyph* part) {
+    if (!HasText(part)) return false;
+    QVCCharString wide;
+    part->GetNestedText()->Write(wide, 1, 0x10);
+    std::u16string chars;
+    for (u32 i = 0; i + 1 < wide.m_Length; i += 2)
+        chars.push_back(static_cast<char16_t>(u8(wide.m_Text[i]) | u8(wide.m_Text[i + 1]) << 8));
+    if (chars.size() <= 2) return false;
+    if ((chars.front() == u'(' && chars.back() == u')') || (chars.front() == u'[' && chars.back() == u']'))
+        return false;
+    return !std::all_of(chars.begin(), chars.end(),
+                        [](char16_t c) { return (c >= u'0' && c <= u'9') || IsLetterChar(c); });
+}
+
+void WritePart(QVCCharString& out, QVCGlyph* part, u32 format, u32 flags, QVCDeviceMetrics* device,
+               bool term = false) {
+    if (part == nullptr) return;
+    QVCCharString written;
+    if (QVCText* text = part->GetNestedText())
+        text->Write(written, format, format == 2 ? flags : flags | 0x10);
+    else
+        part->WriteMarkup(written, format, flags, device);
+    const bool enclose = term && format != 2 && NeedsParentheses(part);
+    if (enclose) Literal(out, format, "(");
+    out.Append(written.Text(), static_cast<i32>(written.m_Length));
+    if (enclose) Literal(out, format, ")");
+}
+
+// "\\[", the name and each part as markup after "\\|"; the caller closes the command.
+void WriteCommand(QVCCharString& out, const char* name, std::initializer_list<QVCGlyph*> parts, u32 flags,
+                  QVCDeviceMetrics* device) {
+    out.Append("\\[");
+    out.Append(name);
+    for (QVCGlyph* part : parts) {
+        out.Append("\\|");
+        WritePart(out, part, 2, flags, device);
+    }
+}
+
+void WriteDimensionField(QVCCharString& out, QVCDimension d, u32 flags, QVCDeviceMetrics* device) {
+    out.Append("\\|");
+    WriteDimension(out, d, flags, false, device);
+}
+
+} // namespace
+
+void QVCFractionGlyph::WriteMarkup(QVCCharString& out, u32 format, u32 flags, QVCDeviceMetrics*) {
+    if (format != 2) {
+        m_Text.Write(out, format, (flags & ~0x80u) | 0x10);
+        return;
+    }
+    out.Append("\\[fr\\|");
+    out.AppendNumber(m_Numerator);
+    out.Append("\\|");
+    out.AppendNumber(m_Denominator);
+    out.Append("\\]");
+}
+
+void QVCOverGlyph::WriteMarkup(QVCCharString& out, u32 format, u32 flags, QVCDeviceMetrics* device) {
+    QVCGlyph* n = PartOf(&m_Text, false, 0);
+    QVCGlyph* d = PartOf(&m_Text, true, 0);
+    if (format == 2) {
+        WriteCommand(out, "over", {n, d}, flags, device);
+        WriteDimensionField(out, m_Thickness, flags, device);
+        WriteDimensionField(out, m_Gap, flags, device);
+        out.Append("\\]");
+        return;
+    }
+    WritePart(out, n, format, flags, device, true);
+    Literal(out, format, m_Thickness != 0 ? "/" : " ");
+    WritePart(out, d, format, flags, device, true);
+}
+
+void QVCRootGlyph::WriteMarkup(QVCCharString& out, u32 format, u32 flags, QVCDeviceMetrics* device) {
+    QVCGlyph* index = PartOf(&m_Text, false, 0);
+    QVCGlyph* bar = PartOf(&m_Text, false, 2);
+    QVCGlyph* radicand = bar ? PartOf(bar->GetNestedText(), true, 0) : nullptr;
+    if (format == 2) {
+        WriteCommand(out, "root", {radicand, index}, flags, device);
+        out.Append("\\]");
+        return;
+    }
+    if (format == 1)
+        out.AppendU16(0x221A);
+    else
+        out.Append("root");
+    WritePart(out, index, format, flags, device);
+    Literal(out, format, " ");
+    WritePart(out, radicand, format, flags, device, true);
+}
+
+void QVCScriptGlyph::WriteMarkup(QVCCharString& out, u32 format, u32 flags, QVCDeviceMetrics* device) {
+    QVCGlyph* base = PartOf(&m_Text, false, 0);
+    QVCGlyph* stack = PartOf(&m_Text, false, 1);
+    QVCGlyph* up = stack ? PartOf(stack->GetNestedText(), false, 0) : nullptr;
+    QVCGlyph* low = stack ? PartOf(stack->GetNestedText(), true, 0) : nullptr;
+    if (format == 2) {
+        WriteCommand(out, "ss", {base, up, low}, flags, device);
+        out.Append("\\]");
+        return;
+    }
+    WritePart(out, base, format, flags, device);
+    if (HasText(up)) {
+        Literal(out, format, "^(");
+        WritePart(out, up, format, flags, device);
+        Literal(out, format, ")");
+    }
+    if (HasText(low)) {
+        Literal(out, format, "_(");
+        WritePart(out, low, format, flags, device);
+        Literal(out, format, ")");
+    }
+}
+
+void RegisterMathCommands(QVCMarkupCommandTable& table) {
+    table.AddCommand("glyph\\|i0", SharedGlyph);
+    table.AddCommand("mi\\|b1", MathItalic);
+    table.AddCommand("gm\\|b1", GlyphMetrics);
+    table.AddCommand("over\\|t\\|t\\|y0.075em\\|y0.2em", Over);
+    table.AddCommand("root\\|t\\|t", Root);
+    table.AddCommand("ss\\|t\\|t\\|t", Scripts);
+}
+
+void RegisterFractionCommand(QVCMarkupCommandTable& table) {
+    table.AddCommand("fr\\|i\\|i", Fraction);
+}
