@@ -203,7 +203,8 @@ void BM_SgmlStoryLayout(benchmark::State& state) {
     BenchHost host;
     const std::string story = testsupport::SgmlStory(20000);
     QVCStyleSheet sheet;
-    QVCStringStyleSource source(&sheet, testsupport::StoryStyleSheet().c_str());
+    const std::string sheetText = testsupport::StoryStyleSheet();
+    QVCStringStyleSource source(&sheet, sheetText.c_str());
     if (!source.Parse()) {
         state.SkipWithError(source.GetMessage());
         return;

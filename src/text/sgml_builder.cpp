@@ -131,7 +131,7 @@ void FractionTag(QVCSgmlBuilder& b, const char*, const QVCSgmlAttributeList&, co
         Report({"fraction: <de> expected in <fr>"});
         return;
     }
-    b.RunCommand(Args({"over", numerator.Text(), denominator.Text(), "0.075em", "0.2em"}), 0);
+    b.RunFormula({"over", numerator.Text(), denominator.Text(), "0.075em", "0.2em"}, 2);
 }
 
 // A second section of another name than the index is reported and left out.
@@ -148,7 +148,7 @@ void RootTag(QVCSgmlBuilder& b, const char*, const QVCSgmlAttributeList&, const 
         index.Clear();
     }
     if (!SameName(name, "rdx")) index.Clear();
-    b.RunCommand(Args({"root", radicand.Text(), index.Text()}), 0);
+    b.RunFormula({"root", radicand.Text(), index.Text()}, 2);
 }
 
 void MathTag(QVCSgmlBuilder& b, const char* name, const QVCSgmlAttributeList& attributes, const char*) {
@@ -194,23 +194,6 @@ u32 JustificationOf(const QVCSgmlAttributeList& attributes, u32 inherited) {
     return j ? ParseJustification(j, 1) : inherited;
 }
 
-void WriteCell(QVCSgmlBuilder& b, const char* content, u32 justification, QVCCharString& out) {
-    QVCText cell;
-    cell.SetDevice(b.GetDevice());
-    {
-        std::unique_ptr<QVCTextBuilder> nested(b.CreateNested(&cell));
-        if (!nested) return;
-        QVCParFormat& format = nested->Style().m_ParFormat;
-        format.m_Justify = justification;
-        format.m_LeftIndents.Clear();
-        format.m_RightIndents.Clear();
-        nested->Parse(content);
-        nested->TrimTrailingSpaces();
-        nested->NewParagraph(0);
-    }
-    cell.Write(out, 2, 0);
-}
-
 bool TableRows(QVCSgmlBuilder& b, const char* rows, u32 tableJustification, QVCCharString& out) {
     const char* p = rows;
     QVCCharString rowName, row, cellName, cell;
@@ -231,7 +214,7 @@ bool TableRows(QVCSgmlBuilder& b, const char* rows, u32 tableJustification, QVCC
             }
             ++cells;
             out.Append("\\[");
-            WriteCell(b, cell.Text(), JustificationOf(cellAttributes, rowJustification), out);
+            b.WriteAsMarkup(cell.Text(), out, JustificationOf(cellAttributes, rowJustification));
             out.Append("\\|");
             JoinAttributes(cellAttributes, out);
             out.Append("\\]");
@@ -304,7 +287,7 @@ void Bullet(QVCSgmlBuilder& b, const char*, const QVCSgmlAttributeList&, const c
 
 void StackedArrows(QVCSgmlBuilder& b, const char* name, const QVCSgmlAttributeList&, const char*) {
     const bool rightOverLeft = name[0] == 'r';
-    b.RunCommand(Args({"over", rightOverLeft ? "&rarr;" : "&larr;", rightOverLeft ? "&larr;" : "&rarr;", "0", "0"}), 0);
+    b.RunFormula({"over", rightOverLeft ? "&rarr;" : "&larr;", rightOverLeft ? "&larr;" : "&rarr;", "0", "0"}, 2);
 }
 
 // "AB" with an arrow above it, smaller, standing on the baseline.
@@ -317,7 +300,7 @@ void Vector(QVCSgmlBuilder& b, const char*, const QVCSgmlAttributeList&, const c
         style.m_FontStale = 1;
     }
     const u32 before = b.GetGlyphCount();
-    b.RunCommand(Args({"over", "&rarr;", "AB", "0", "0"}), 0);
+    b.RunFormula({"over", "&rarr;", "AB", "0", "0"}, 2);
     if (b.GetGlyphCount() > before) b.RaiseLastElement();
     b.PopStyle();
 }
@@ -562,6 +545,37 @@ u16 QVCSgmlBuilder::RunCommand(const QVCMarkupArgList& args, u16 markupTexts) {
     }
     if (!done) Report({"SGML element needs the markup command '", args.Name(), "'"});
     return done;
+}
+
+void QVCSgmlBuilder::WriteAsMarkup(const char* sgml, QVCCharString& out, u32 justification) {
+    QVCText text;
+    text.SetDevice(GetDevice());
+    {
+        std::unique_ptr<QVCTextBuilder> nested(CreateNested(&text));
+        if (!nested) return;
+        QVCParFormat& format = nested->Style().m_ParFormat;
+        format.m_Justify = justification;
+        format.m_LeftIndents.Clear();
+        format.m_RightIndents.Clear();
+        nested->Parse(sgml);
+        nested->TrimTrailingSpaces();
+        nested->NewParagraph(0);
+    }
+    text.Write(out, 2, 0);
+}
+
+u16 QVCSgmlBuilder::RunFormula(std::initializer_list<const char*> fields, u32 texts) {
+    QVCMarkupArgList args;
+    u32 i = 0;
+    for (const char* field : fields) {
+        QVCCharString& arg = args.Append().m_Text;
+        if (i >= 1 && i <= texts)
+            WriteAsMarkup(field, arg, Style().m_ParFormat.m_Justify);
+        else
+            arg.Assign(field, 0);
+        ++i;
+    }
+    return RunCommand(args, 1);
 }
 
 void QVCSgmlBuilder::AddDisplayElement(const QVCMarkupArgList& args, bool markup, bool tight, bool italic) {

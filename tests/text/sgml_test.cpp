@@ -1,13 +1,18 @@
 #include "text/sgml_builder.h"
 
+#include "sgml_writer.h"
+#include "text/graphic_glyph.h"
 #include "text/markup.h"
+#include "text/math.h"
 #include "text/paragraph.h"
 #include "text/style_sheet.h"
+#include "text/table.h"
 #include "text/text.h"
 #include "text_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -210,27 +215,57 @@ TEST(SgmlReaderTest, StyleTagsComeFromTheCurrentSheet) {
     SetStyleSheetForStyleCommand(previous);
 }
 
-// The elements' commands as the structures and entities ask for them: each one's fields, whether its texts
-// are markup, and a "#" for the element.
+// Characters as text: ASCII as it is, others as U+XXXX.
+std::string Printable(const std::u16string& chars) {
+    std::string out;
+    for (char16_t c : chars) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char code[8];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+            out += code;
+        }
+    }
+    return out;
+}
+
+// The elements' commands as the structures and entities ask for them: each one's fields (those of a command
+// whose texts are markup as the characters they lay out to, in braces), and a "#" for the element.
 class RecordingBuilder : public QVCSgmlBuilder {
 public:
-    explicit RecordingBuilder(QVCText* target, std::vector<std::string>* log) : QVCSgmlBuilder(target), m_Log(log) {}
+    RecordingBuilder(QVCText* target, std::vector<std::string>* log, std::vector<std::string>* raw)
+        : QVCSgmlBuilder(target), m_Log(log), m_Raw(raw) {}
     u16 RunCommand(const QVCMarkupArgList& args, u16 markupTexts) override {
-        std::string line = markupTexts ? "markup " : "";
-        for (u32 i = 0; i < args.Count(); ++i)
-            line += (i ? "|" : "") + std::string(args[i].m_Text.Text());
+        std::string line = markupTexts ? "markup " : "", raw = line;
+        for (u32 i = 0; i < args.Count(); ++i) {
+            const std::string field = args[i].m_Text.Text();
+            line += i ? "|" : "";
+            raw += (i ? "|" : "") + field;
+            if (!markupTexts || i == 0 || field.empty()) {
+                line += field;
+                continue;
+            }
+            const QVCText laid(field.c_str(), QVCText::kMarkup, 0, 0x7FFFFFFF, 1, 16);
+            std::string chars;
+            for (const std::u16string& p : Chars(laid))
+                chars += Printable(p);
+            line += "{" + chars + "}";
+        }
         m_Log->push_back(line);
+        if (m_Raw) m_Raw->push_back(raw);
         AddChar('#');
         return 1;
     }
 
 private:
     std::vector<std::string>* m_Log;
+    std::vector<std::string>* m_Raw;
 };
 
-std::vector<std::string> Commands(QVCText& text, const char* sgml) {
+std::vector<std::string> Commands(QVCText& text, const char* sgml, std::vector<std::string>* raw = nullptr) {
     std::vector<std::string> log;
-    RecordingBuilder builder(&text, &log);
+    RecordingBuilder builder(&text, &log, raw);
     builder.Parse(sgml);
     return log;
 }
@@ -241,17 +276,17 @@ TEST(SgmlElementTest, StructuresAndEntitiesAskForTheirCommands) {
         const char* m_Sgml;
         std::vector<std::string> m_Commands;
     } cases[] = {
-        {"<fr> <nu>1</nu> <de>x &amp; <b>y</b></de></fr>", {"over|1|x &amp; <b>y</b>|0.075em|0.2em"}},
-        {"<rad><rcd>2</rcd><rdx>3</rdx></rad>", {"root|2|3"}},
-        {"<rad><rcd>2</rcd></rad>", {"root|2|"}},
-        {"<rad><rcd>2</rcd>z<rdx>3</rdx></rad>", {"root|2|"}},
+        {"<fr> <nu>1</nu> <de>x &amp; <q>y</q></de></fr>", {"markup over|{1}|{x & U+201CyU+201D}|{0.075em}|{0.2em}"}},
+        {"<rad><rcd>2</rcd><rdx>3</rdx></rad>", {"markup root|{2}|{3}"}},
+        {"<rad><rcd>2</rcd></rad>", {"markup root|{2}|"}},
+        {"<rad><rcd>2</rcd>z<rdx>3</rdx></rad>", {"markup root|{2}|"}},
         {"<math source=eq1></math>", {"bmchar|eq1"}},
         {"<pic source='p.bmp'><credit>x</credit><caption>A <q>c</q></caption><caption>B</caption></pic>",
          {"figure|p.bmp||A <q>c</q>|3pt|3pt|0pt|0pt"}},
-        {"&frac38;&frac13", {"markup fr|3|8", "markup fr|1|3"}},
-        {"&sbond;&rlhalg;", {"markup gg|sbond|" + size, "markup gg|rlhalg|" + size}},
-        {"&rlarr2;&lrarr2;", {"over|&rarr;|&larr;|0|0", "over|&larr;|&rarr;|0|0"}},
-        {"&ABvect;", {"over|&rarr;|AB|0|0"}},
+        {"&frac38;&frac13", {"markup fr|{3}|{8}", "markup fr|{1}|{3}"}},
+        {"&sbond;&rlhalg;", {"markup gg|{sbond}|{" + size + "}", "markup gg|{rlhalg}|{" + size + "}"}},
+        {"&rlarr2;&lrarr2;", {"markup over|{U+2192}|{U+2190}|{0}|{0}", "markup over|{U+2190}|{U+2192}|{0}|{0}"}},
+        {"&ABvect;", {"markup over|{U+2192}|{AB}|{0}|{0}"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Sgml);
@@ -299,9 +334,9 @@ std::vector<std::string> Group(const char*& p) {
 // its justification, then the joined attributes.
 TEST(SgmlElementTest, TablesBecomeTableMarkup) {
     QVCText text;
-    const std::vector<std::string> commands =
-        Commands(text, "<ttable width=\"200\" border=1 j=R><thead><row><cell j=c>H</cell></row></thead><tbody>"
-                       "<row j=l v=c><cell>a  b </cell><cell s=2 J=f>&amp;c</cell><cell></cell></row></tbody></ttable>");
+    std::vector<std::string> commands;
+    Commands(text, "<ttable width=\"200\" border=1 j=R><thead><row><cell j=c>H</cell></row></thead><tbody>"
+                       "<row j=l v=c><cell>a  b </cell><cell s=2 J=f>&amp;c</cell><cell></cell></row></tbody></ttable>", &commands);
     ASSERT_EQ(commands.size(), 1u);
     const std::string& line = commands[0];
     ASSERT_EQ(line.rfind("markup table|", 0), 0u);
@@ -338,6 +373,87 @@ TEST(SgmlElementTest, TablesBecomeTableMarkup) {
         EXPECT_STREQ(q, "");
     }
     EXPECT_STREQ(p, "");
+}
+
+} // namespace
+
+namespace {
+
+// The elements of a paragraph: characters as they are, and a letter for each kind of element.
+std::u16string Kinds(const QVCParagraph* p) {
+    std::u16string out;
+    for (const QVCGlyphRef& g : p->m_Glyphs) {
+        QVCGlyph* glyph = g.Get();
+        if (dynamic_cast<QVCTableGlyph*>(glyph)) out += u'T';
+        else if (dynamic_cast<QVCOverGlyph*>(glyph)) out += u'O';
+        else if (dynamic_cast<QVCRootGlyph*>(glyph)) out += u'R';
+        else if (dynamic_cast<QVCFractionGlyph*>(glyph)) out += u'F';
+        else if (dynamic_cast<QVCGraphicGlyph*>(glyph)) out += u'G';
+        else if (glyph->GetFont()) out += static_cast<char16_t>(glyph->CharCode());
+        else out += u'?';
+    }
+    return out;
+}
+
+// Every character of a text and of the texts nested in its elements, in order.
+std::u16string AllChars(QVCText& text) {
+    std::u16string out;
+    for (QVCParagraph* p = text.m_First; p; p = p->m_Next)
+        for (const QVCGlyphRef& g : p->m_Glyphs) {
+            if (QVCText* nested = g->GetNestedText())
+                out += AllChars(*nested);
+            else if (g->CharCode() != 0xFFFF)
+                out += static_cast<char16_t>(g->CharCode());
+        }
+    return out;
+}
+
+// A story with its style sheet lays out, through the real element commands, to its paragraphs: headings,
+// styled text with entities and quotations, a fraction, a radical, a small fraction, a drawn bond and a
+// table with a spanning cell in a paragraph of its own.
+TEST(SgmlStoryTest, AStoryLaysOutToItsParagraphs) {
+    QVCStyleSheet sheet;
+    const std::string sheetText = testsupport::StoryStyleSheet();
+    QVCStringStyleSource source(&sheet, sheetText.c_str());
+    ASSERT_EQ(source.Parse(), 1) << source.GetMessage();
+    QVCStyleSheet* previous = SetStyleSheetForStyleCommand(&sheet);
+    ErrorLog log;
+    QVCText text(new QVCColumnFrame(400, 0x7FFFFFFF, 1, 16), true);
+    {
+        QVCSgmlBuilder builder(&text);
+        const std::string story = "<head>The &Agrave; la carte treaty</head>\n"
+                      "<p>Delegates <em>signed</em> it: <q>at last</q> &mdash; a third was " +
+                      testsupport::SgmlFraction("1", "3") + " and the root " + testsupport::SgmlRoot("2", "3") +
+                      " &frac38;.</p>\n" +
+                      testsupport::SgmlTable({{"Year", "Tonnes"}, {"Total 4&thinsp;200"}}, "border=1") +
+                      "\n<p>After &sbond; the table.</p>";
+        builder.Parse(story.c_str());
+    }
+    SetStyleSheetForStyleCommand(previous);
+    EXPECT_TRUE(log.Messages().empty()) << log.Messages()[0];
+    ASSERT_EQ(text.GetParagraphCount(), 4);
+    EXPECT_EQ(Kinds(text.GetParagraph(0)), u"The \u00C0 la carte treaty");
+    EXPECT_EQ(Kinds(text.GetParagraph(1)),
+              u"Delegates signed it: \u201Cat last\u201D \u2014 a third was O and the root R F.");
+    EXPECT_EQ(Kinds(text.GetParagraph(2)), u"T");
+    EXPECT_EQ(Kinds(text.GetParagraph(3)), u"After G the table.");
+
+    const QVCParagraph* head = text.GetParagraph(0);
+    EXPECT_EQ(head->m_Format.m_Justify, 1u);
+    EXPECT_EQ(head->m_Glyphs[0]->GetFont()->GetDesc().m_Weight, 700);
+    const QVCParagraph* body = text.GetParagraph(1);
+    EXPECT_EQ(body->m_Glyphs[10]->GetFont()->GetDesc().m_Style & 1, 1u); // "signed"
+    const QVCParagraph* table = text.GetParagraph(2);
+    EXPECT_EQ(table->m_Format.m_Justify, 1u);
+    EXPECT_EQ(AllChars(*table->m_Glyphs[0]->GetNestedText()), u"YearTonnesTotal 4\u2009200");
+    const std::u16string kinds = Kinds(body);
+    QVCGlyph* over = body->m_Glyphs[kinds.find(u'O')].Get();
+    QVCGlyph* root = body->m_Glyphs[kinds.find(u'R')].Get();
+    ASSERT_NE(over->GetNestedText(), nullptr);
+    ASSERT_NE(root->GetNestedText(), nullptr);
+    EXPECT_EQ(AllChars(*over->GetNestedText()), u"13");
+    EXPECT_EQ(AllChars(*root->GetNestedText()), u"3\u221A2");
+    EXPECT_GT(over->Height() + over->Depth(), body->m_Glyphs[0]->Height() + body->m_Glyphs[0]->Depth());
 }
 
 } // namespace
