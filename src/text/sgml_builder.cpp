@@ -214,7 +214,7 @@ bool TableRows(QVCSgmlBuilder& b, const char* rows, u32 tableJustification, QVCC
             }
             ++cells;
             out.Append("\\[");
-            b.WriteAsMarkup(cell.Text(), out, JustificationOf(cellAttributes, rowJustification));
+            b.WriteAsMarkup(cell.Text(), out, JustificationOf(cellAttributes, rowJustification), false);
             out.Append("\\|");
             JoinAttributes(cellAttributes, out);
             out.Append("\\]");
@@ -540,6 +540,9 @@ u16 QVCSgmlBuilder::RunCommand(const QVCMarkupArgList& args, u16 markupTexts) {
         scratch.SetDevice(GetDevice());
         ElementReader reader(&scratch);
         reader.CopyStyleFrom(*this);
+        // The element's own texts stand inside a line: no paragraph spacing of their own.
+        QVCParFormat& format = reader.Style().m_ParFormat;
+        format.m_SpaceAbove = format.m_SpaceBelow = format.m_MinLine = format.m_MaxLine = 0;
         done = MarkupCommands().Dispatch(reader, args);
         reader.MoveTo(*this);
     }
@@ -547,7 +550,7 @@ u16 QVCSgmlBuilder::RunCommand(const QVCMarkupArgList& args, u16 markupTexts) {
     return done;
 }
 
-void QVCSgmlBuilder::WriteAsMarkup(const char* sgml, QVCCharString& out, u32 justification) {
+void QVCSgmlBuilder::WriteAsMarkup(const char* sgml, QVCCharString& out, u32 justification, bool inLine) {
     QVCText text;
     text.SetDevice(GetDevice());
     {
@@ -557,6 +560,7 @@ void QVCSgmlBuilder::WriteAsMarkup(const char* sgml, QVCCharString& out, u32 jus
         format.m_Justify = justification;
         format.m_LeftIndents.Clear();
         format.m_RightIndents.Clear();
+        if (inLine) format.m_SpaceAbove = format.m_SpaceBelow = format.m_MinLine = format.m_MaxLine = 0;
         nested->Parse(sgml);
         nested->TrimTrailingSpaces();
         nested->NewParagraph(0);
@@ -570,7 +574,7 @@ u16 QVCSgmlBuilder::RunFormula(std::initializer_list<const char*> fields, u32 te
     for (const char* field : fields) {
         QVCCharString& arg = args.Append().m_Text;
         if (i >= 1 && i <= texts)
-            WriteAsMarkup(field, arg, Style().m_ParFormat.m_Justify);
+            WriteAsMarkup(field, arg, Style().m_ParFormat.m_Justify, true);
         else
             arg.Assign(field, 0);
         ++i;

@@ -456,4 +456,27 @@ TEST(SgmlStoryTest, AStoryLaysOutToItsParagraphs) {
     EXPECT_GT(over->Height() + over->Depth(), body->m_Glyphs[0]->Height() + body->m_Glyphs[0]->Depth());
 }
 
+// The parts of a formula stand inside a line: the paragraph spacing around them does not reach them.
+TEST(SgmlStoryTest, FormulaPartsTakeNoParagraphSpacing) {
+    QVCStyleSheet sheet;
+    QVCStringStyleSource source(&sheet, "style spaced { above 20 pt below 20 pt min_line_height 30 pt }");
+    ASSERT_EQ(source.Parse(), 1);
+    QVCStyleSheet* previous = SetStyleSheetForStyleCommand(&sheet);
+    i32 extents[2] = {};
+    const char* texts[] = {"a <fr><nu>1</nu><de>2</de></fr>", "<spaced>a <fr><nu>1</nu><de>2</de></fr></spaced>"};
+    for (int i = 0; i < 2; ++i) {
+        QVCText text;
+        {
+            QVCSgmlBuilder builder(&text);
+            builder.Parse(texts[i]);
+        }
+        ASSERT_NE(text.m_First, nullptr);
+        ASSERT_EQ(Kinds(text.m_First), u"a O");
+        QVCGlyph* over = text.m_First->m_Glyphs[2].Get();
+        extents[i] = over->Height() + over->Depth();
+    }
+    SetStyleSheetForStyleCommand(previous);
+    EXPECT_EQ(extents[1], extents[0]);
+}
+
 } // namespace
