@@ -479,4 +479,20 @@ TEST(SgmlStoryTest, FormulaPartsTakeNoParagraphSpacing) {
     EXPECT_EQ(extents[1], extents[0]);
 }
 
+// Cell attributes go to the table as they are written: spans of none or fewer columns, rules and
+// alignments of any value lay out without harm.
+TEST(SgmlStoryTest, CellAttributesOfAnyValueLayOut) {
+    ErrorLog log;
+    QVCText text;
+    {
+        QVCSgmlBuilder builder(&text);
+        builder.Parse("<ttable width=-5 border=9999999><tbody><row a=-3 j=zz><cell s=0>a</cell><cell s=-1 v=q>b</cell>"
+                      "<cell s=99999 l=-2 r=1e9>c</cell></row><row><cell s=2>d</cell></row></tbody></ttable>");
+    }
+    EXPECT_TRUE(log.Messages().empty());
+    ASSERT_NE(text.m_First, nullptr);
+    EXPECT_EQ(Kinds(text.m_First), u"T");
+    EXPECT_EQ(AllChars(*text.m_First->m_Glyphs[0]->GetNestedText()), u"abcd");
+}
+
 } // namespace

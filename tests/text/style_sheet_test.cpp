@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 using namespace text_test;
@@ -224,6 +225,23 @@ TEST_F(StyleCommandTest, AStylesDropCapitalIsBounded) {
     for (const QVCIndentEntry& e : indents.Entries())
         if (e.m_Indent != 0) lines += e.m_Lines;
     EXPECT_EQ(lines, QVCTextBuilder::kMaxDropLines - 1);
+}
+
+// Lengths beyond the 32-bit range are held at its ends, and text in such a style still lays out.
+TEST_F(StyleCommandTest, HugeLengthsAreClamped) {
+    QVCStyleSheet sheet;
+    ASSERT_EQ(Compile(sheet, "style huge { height 99999999999999999999 pt offset -99999999999999999999 pt "
+                             "extra_space 99999999999999999999 in }")
+                  .m_Result,
+              1);
+    const QVCStyle* huge = FindStyle(&sheet, "huge");
+    ASSERT_NE(huge, nullptr);
+    EXPECT_EQ(huge->m_CharFormat.m_Offset, INT32_MIN);
+    EXPECT_EQ(huge->m_ExtraSpace, INT32_MAX);
+    EXPECT_GT(huge->m_Font.m_Size, 0);
+    SetStyleSheetForStyleCommand(&sheet);
+    QVCText text("\\[S\\|huge\\]ab", QVCText::kMarkup, 300, 1000, 1, 16);
+    EXPECT_NE(text.m_First, nullptr);
 }
 
 } // namespace
