@@ -1,6 +1,7 @@
 #include "text/sgml_builder.h"
 
 #include "sgml_writer.h"
+#include "text/boxes.h"
 #include "text/graphic_glyph.h"
 #include "text/markup.h"
 #include "text/math.h"
@@ -385,6 +386,8 @@ std::u16string Kinds(const QVCParagraph* p) {
     for (const QVCGlyphRef& g : p->m_Glyphs) {
         QVCGlyph* glyph = g.Get();
         if (dynamic_cast<QVCTableGlyph*>(glyph)) out += u'T';
+        else if (dynamic_cast<QVCFigureGlyph*>(glyph)) out += u'P';
+        else if (dynamic_cast<QVCBitmapCharGlyph*>(glyph)) out += u'M';
         else if (dynamic_cast<QVCOverGlyph*>(glyph)) out += u'O';
         else if (dynamic_cast<QVCRootGlyph*>(glyph)) out += u'R';
         else if (dynamic_cast<QVCFractionGlyph*>(glyph)) out += u'F';
@@ -409,8 +412,9 @@ std::u16string AllChars(QVCText& text) {
 }
 
 // A story with its style sheet lays out, through the real element commands, to its paragraphs: headings,
-// styled text with entities and quotations, a fraction, a radical, a small fraction, a drawn bond and a
-// table with a spanning cell in a paragraph of its own.
+// styled text with entities and quotations, a fraction, a radical, a small fraction, a drawn bond, a
+// table with a spanning cell, a picture with its caption and a formula picture, each display element in a
+// paragraph of its own.
 TEST(SgmlStoryTest, AStoryLaysOutToItsParagraphs) {
     QVCStyleSheet sheet;
     const std::string sheetText = testsupport::StoryStyleSheet();
@@ -425,18 +429,28 @@ TEST(SgmlStoryTest, AStoryLaysOutToItsParagraphs) {
                       "<p>Delegates <em>signed</em> it: <q>at last</q> &mdash; a third was " +
                       testsupport::SgmlFraction("1", "3") + " and the root " + testsupport::SgmlRoot("2", "3") +
                       " &frac38;.</p>\n" +
-                      testsupport::SgmlTable({{"Year", "Tonnes"}, {"Total 4&thinsp;200"}}, "border=1") +
-                      "\n<p>After &sbond; the table.</p>";
+                      "<ttable border=1><tbody><row><cell>Year</cell><cell>Tonnes</cell></row>"
+                      "<row><cell s=2 j=l>Total 4&thinsp;200</cell></row></tbody></ttable>"
+                      "\n<p>After &sbond; the table.</p><pic source=nowhere><caption>The <b>span</b></caption></pic>"
+                      "<math source=formula></math>";
         builder.Parse(story.c_str());
     }
     SetStyleSheetForStyleCommand(previous);
     EXPECT_TRUE(log.Messages().empty()) << log.Messages()[0];
-    ASSERT_EQ(text.GetParagraphCount(), 4);
+    ASSERT_EQ(text.GetParagraphCount(), 6);
     EXPECT_EQ(Kinds(text.GetParagraph(0)), u"The \u00C0 la carte treaty");
     EXPECT_EQ(Kinds(text.GetParagraph(1)),
               u"Delegates signed it: \u201Cat last\u201D \u2014 a third was O and the root R F.");
     EXPECT_EQ(Kinds(text.GetParagraph(2)), u"T");
     EXPECT_EQ(Kinds(text.GetParagraph(3)), u"After G the table.");
+    EXPECT_EQ(Kinds(text.GetParagraph(4)), u"P");
+    EXPECT_EQ(Kinds(text.GetParagraph(5)), u"M");
+    // The picture's caption is italic, its style tags read too.
+    auto* figure = dynamic_cast<QVCFigureGlyph*>(text.GetParagraph(4)->m_Glyphs[0].Get());
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(Chars(figure->m_Below), std::vector<std::u16string>({u"The span"}));
+    EXPECT_EQ(figure->m_Below.m_First->m_Glyphs[0]->GetFont()->GetDesc().m_Style & 1, 1u);
+    EXPECT_EQ(figure->m_Below.m_First->m_Glyphs[4]->GetFont()->GetDesc().m_Weight, 700);
 
     const QVCParagraph* head = text.GetParagraph(0);
     EXPECT_EQ(head->m_Format.m_Justify, 1u);
