@@ -245,6 +245,11 @@ void QVCIndentTable::MergeWith(const QVCIndentTable& other) {
 
 QVCParFormat::QVCParFormat() : m_Font(GetFontTable().GetDefaultFont()) {}
 
+void QVCParFormat::ClearLineDistances() {
+    m_SpaceAbove = m_SpaceBelow = m_Leading = m_MinLine = m_MaxLine = 0;
+    m_Grid = 0;
+}
+
 void QVCParFormat::Merge(const QVCParFormat& s, u16 mask) {
     if (mask == kMaskAll) {
         *this = s;

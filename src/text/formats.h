@@ -130,6 +130,8 @@ public:
     };
     QVCParFormat();
     void Merge(const QVCParFormat& source, u16 mask);
+    // No space above or below, leading, line limits or grid: each line right below the one before.
+    void ClearLineDistances();
 
     u32 m_Justify = 0;
     u32 m_FigureJustify = 0;

@@ -55,7 +55,8 @@ void SetHeightKeepingExtent(QVCTextBlockGlyph& block, i32 height) {
     block.m_Height = height;
 }
 
-// The construction's own block, empty on the reader's device, and the group its parts are read in.
+// The construction's own block, empty on the reader's device, and the group its parts are read in. The
+// parts stack by their own extents, without the paragraph's line distances.
 void Start(QVCTextBuilder& b, QVCTextBlockGlyph& block) {
     block.m_Text.SetDevice(b.GetDevice());
     block.m_Align = 0;
@@ -65,6 +66,7 @@ void Start(QVCTextBuilder& b, QVCTextBlockGlyph& block) {
     b.PushStyle();
     b.Style().SetMathItalic(1);
     b.Style().m_ParFormat.m_GlyphMetrics = 1;
+    b.Style().m_ParFormat.ClearLineDistances();
 }
 
 void Finish(QVCTextBuilder& b, QVCTextBlockGlyph* block) {

@@ -344,9 +344,11 @@ void QVCTableGlyph::Build(i32 available) {
     m_ColumnHeight = 0;
     m_Columns = 1;
     m_Gap = 16;
-    // Each line is placed from the table's left edge; the table's justification is its cells'.
+    // The lines are placed exactly: each from the table's left edge, right below the one before. The
+    // paragraph's justification and line distances are its cells'.
     QVCStyleState lines = m_Style;
     lines.m_ParFormat.m_Justify = 0;
+    lines.m_ParFormat.ClearLineDistances();
     Layout(markup.c_str(), nullptr, &lines);
     // The whole table stands on the baseline.
     m_Height += m_Depth;

@@ -41,6 +41,24 @@ TEST(GraphicGlyphTest, SingleBondIsOneBarAboveTheBaseline) {
     EXPECT_EQ(Written(bond, 2), "\\[gg\\|sbond\\|100\\]");
 }
 
+TEST(GraphicGlyphTest, DrawnInTheTextColourOrTheHighlightedOne) {
+    QVCGraphicGlyph bond(FindOutlineProgram("sbond"), 100);
+    auto inkOf = [&](const QVCCharFormat& format) {
+        Canvas canvas(140, 240);
+        bond.Draw(canvas.Slate(), 10, 200, format);
+        return canvas.At(50, 164);
+    };
+    QVCCharFormat plain;
+    plain.m_TextColour = QVCColour(3);
+    plain.m_HighTextColour = QVCColour(6);
+    QVCCharFormat lit = plain;
+    lit.m_Highlight = 1;
+    QVCCharFormat black;
+    EXPECT_NE(inkOf(plain), inkOf(black));
+    EXPECT_NE(inkOf(lit), inkOf(plain));
+    EXPECT_NE(inkOf(lit), inkOf(black));
+}
+
 TEST(GraphicGlyphTest, BondsStackTheirBars) {
     QVCText text("\\[gg\\|tbond\\|100\\]", QVCText::kMarkup, 400, 400, 1, 16);
     QVCGlyph* bond = FirstGlyph(text);

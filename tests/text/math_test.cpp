@@ -56,7 +56,7 @@ i32 SixPoints() {
 
 struct Read {
     explicit Read(const std::string& markup) : m_Text(markup.c_str(), QVCText::kMarkup, 600, 600, 1, 16) {}
-    QVCGlyph* Glyph(u32 k) { return GlyphOf(&m_Text, 0, k); }
+    QVCGlyph* Glyph(u32 k = 0) { return GlyphOf(&m_Text, 0, k); }
     QVCText m_Text;
 };
 
@@ -164,6 +164,22 @@ TEST_F(MathTest, OverStacksWithOrWithoutARule) {
     ASSERT_NE(rule, nullptr);
     EXPECT_EQ(over->Height() - (n->Height() + n->Depth() + rule->m_Above + rule->m_Height / 2),
               FixedFont(12)->GetMetrics()[0] / 3);
+}
+
+TEST_F(MathTest, LineDistancesOfTheParagraphStayOutOfFormulas) {
+    for (const char* formula : {"\\[over\\|1\\|2\\]", "\\[root\\|x\\|3\\]", "\\[ss\\|x\\|2\\|i\\]"}) {
+        Read plain(std::string("\\[h\\|12\\]") + formula);
+        ASSERT_NE(plain.Glyph(), nullptr);
+        for (const char* spacing : {"\\[above\\|5\\]", "\\[below\\|5\\]", "\\[le\\|3\\]", "\\[minh\\|30\\]",
+                                    "\\[maxh\\|4\\]", "\\[gr\\]\\[minh\\|17\\]"}) {
+            SCOPED_TRACE(std::string(formula) + spacing);
+            Read spaced(std::string("\\[h\\|12\\]") + spacing + formula);
+            ASSERT_NE(spaced.Glyph(), nullptr);
+            EXPECT_EQ(spaced.Glyph()->Height(), plain.Glyph()->Height());
+            EXPECT_EQ(spaced.Glyph()->Depth(), plain.Glyph()->Depth());
+            EXPECT_EQ(spaced.Glyph()->Width(), plain.Glyph()->Width());
+        }
+    }
 }
 
 TEST_F(MathTest, RootIndexInScriptSize) {

@@ -63,13 +63,6 @@ QVCRuleGlyph* RuleOf(QVCParagraph* p, u32 k = 0) {
     return p && k < p->GetGlyphCount() ? dynamic_cast<QVCRuleGlyph*>(p->m_Glyphs[k].Get()) : nullptr;
 }
 
-i32 Count(const std::string& text, const std::string& what) {
-    i32 n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        ++n;
-    return n;
-}
-
 TEST(TableTest, EmptyCellsWithoutBorderAreSpacesOnly) {
     Table t("\\[table\\|\\[\\[\\]\\[\\]\\]\\]");
     ASSERT_NE(t.Glyph(), nullptr);
@@ -127,6 +120,9 @@ TEST(TableTest, AvailableWidthLimitsTheTable) {
     // A width asked for is kept.
     Table asked("\\[table\\|\\[\\[a\\]\\[b\\]\\]\\|90\\]", 400);
     EXPECT_EQ(asked.Glyph()->Width(), 90);
+    // Without a width of its own the table takes the style's table width.
+    Table styled("\\[tw\\|70\\]\\[table\\|\\[\\[a\\]\\[b\\]\\]\\]", 400);
+    EXPECT_EQ(styled.Glyph()->Width(), 70);
 }
 
 TEST(TableTest, RulesMergeWithTheirNeighbours) {
@@ -179,6 +175,26 @@ TEST(TableTest, BorderDrawsAClosedFrame) {
         EXPECT_LT(x, 10 + w);
         EXPECT_GE(y, 10);
         EXPECT_LT(y, 10 + h);
+    }
+}
+
+TEST(TableTest, LinesTouchWhateverTheLineSpacing) {
+    const std::string table = "\\[table\\|\\[\\[x\\]\\[y\\]\\]\\[\\[z\\|s2\\]\\]\\|0\\|1\\]";
+    for (const char* spacing : {"", "\\[above\\|5\\]", "\\[below\\|5\\]", "\\[le\\|3\\]", "\\[minh\\|30\\]",
+                                "\\[maxh\\|4\\]", "\\[gr\\]\\[minh\\|17\\]"}) {
+        SCOPED_TRACE(spacing);
+        Table t(spacing + table);
+        const std::vector<QVCParagraph*> lines = t.Lines();
+        ASSERT_EQ(lines.size(), 5u);
+        i32 top = 0;
+        for (QVCParagraph* p : lines) {
+            const QVCTextLine* line = p->m_FirstLine;
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->m_Rect[1], top);
+            EXPECT_EQ(line->m_Rect[3] - line->m_Rect[1], line->m_Height + line->m_Depth);
+            top = line->m_Rect[3];
+        }
+        EXPECT_EQ(t.Glyph()->Height(), top);
     }
 }
 
@@ -241,19 +257,19 @@ TEST(TableTest, WrittenAsRtf) {
     const std::string rtf = t.Written(3);
     ASSERT_EQ(rtf.rfind("\\par\n{\\trowd\\trgaph30 ", 0), 0u) << rtf;
     const std::string first = rtf.substr(0, rtf.find("\\row\n"));
-    EXPECT_EQ(Count(first, "\\clmgf "), 1);
-    EXPECT_EQ(Count(first, "\\clmrg "), 2);
-    EXPECT_EQ(Count(first, "\\cell "), 3);
+    EXPECT_EQ(CountOf(first, "\\clmgf "), 1);
+    EXPECT_EQ(CountOf(first, "\\clmrg "), 2);
+    EXPECT_EQ(CountOf(first, "\\cell "), 3);
     std::vector<std::string> edges;
     for (std::size_t at = first.find("\\cellx"); at != std::string::npos; at = first.find("\\cellx", at + 1))
         edges.push_back(first.substr(at, first.find(' ', at) - at));
     ASSERT_EQ(edges.size(), 3u);
     EXPECT_EQ(edges[0], edges[1]);
     EXPECT_EQ(edges[1], edges[2]);
-    EXPECT_EQ(Count(first, "\\trbrdrt\\brdrs "), 1);
-    EXPECT_EQ(Count(first, "\\clbrdrl\\brdrs "), 3);
+    EXPECT_EQ(CountOf(first, "\\trbrdrt\\brdrs "), 1);
+    EXPECT_EQ(CountOf(first, "\\clbrdrl\\brdrs "), 3);
     EXPECT_EQ(rtf.substr(rtf.size() - 7), "\\row\n}\n");
-    EXPECT_EQ(Count(rtf, "\\trowd"), 2);
+    EXPECT_EQ(CountOf(rtf, "\\trowd"), 2);
 }
 
 TEST(TableTest, BadContentStaysBounded) {

@@ -79,4 +79,11 @@ void AddBox(std::set<std::pair<i32, i32>>& out, i32 left, i32 top, i32 right, i3
             out.insert({x, y});
 }
 
+i32 CountOf(const std::string& text, const std::string& what) {
+    i32 n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
 } // namespace text_test

@@ -59,4 +59,7 @@ std::vector<std::u16string> Chars(const QVCText& text);
 // The pixels of boxes, left and top inclusive.
 void AddBox(std::set<std::pair<i32, i32>>& out, i32 left, i32 top, i32 right, i32 bottom);
 
+// How often a string stands in a text, without overlaps.
+i32 CountOf(const std::string& text, const std::string& what);
+
 } // namespace text_test

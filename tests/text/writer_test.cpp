@@ -17,6 +17,7 @@
 #include <string>
 #include <typeinfo>
 #include <unistd.h>
+#include <vector>
 
 using namespace text_test;
 
@@ -81,6 +82,9 @@ TEST(TextWriterTest, MarkupReadsBackToTheSameText) {
         "\\[os\\|-2\\]up\\[os\\|0\\]\\[u\\]sup\\[u\\|0\\]\\[d\\]sub",
         "\\[hi\\]x\\[ess\\|3\\]y",
         "\\[uc\\]upper\\[uc\\|0\\] \\[sc\\]Small",
+        "bond \\[gg\\|dbond\\|20\\] arrow \\[gg\\|rarrlg\\] \\[gg\\|nothing\\|5\\]",
+        "\\[fr\\|3\\|4\\] \\[over\\|a+b\\|c\\] \\[over\\|1\\|2\\|0\\] \\[root\\|x\\|3\\] \\[ss\\|x\\|2\\|i\\]",
+        "\\[table\\|\\[\\[a\\|b1\\]\\[\\]\\[wide cell\\|jr,vb\\]\\|a2\\]\\[\\[span\\|s3,i\\]\\]\\|0\\|1\\|l\\]",
         // A soft line break after the last space of a paragraph keeps the paragraph end.
         "a long line of words that runs on past the sixtieth character of it \nnext\n\nlast ",
     };
@@ -203,6 +207,31 @@ TEST(TextWriterTest, RtfReadsBackInAnRtfReader) {
     EXPECT_NE(colours.find("#ff0000"), std::string::npos) << colours;
     EXPECT_NE(colours.find("#0000ff"), std::string::npos) << colours;
     EXPECT_LT(colours.find("#ff0000"), colours.find("#0000ff"));
+}
+
+TEST(TextWriterTest, TableRtfReadsBackAsRowsAndCells) {
+    QVCText text("\\[table\\|\\[\\[Year\\]\\[Event\\]\\]\\[\\[1815\\]\\[Waterloo\\]\\]\\[\\[across\\|s2\\]\\]\\|0\\|1\\]",
+                 QVCText::kMarkup, 400, 400, 1, 16);
+    const std::string rtf = Write(text, 3, 0);
+    TempFolder folder;
+    const std::string input = folder.File("table.rtf", rtf), html = folder.File("table.html");
+    ASSERT_TRUE(testsupport::RunProgram({"/usr/bin/unrtf", "--html", input}, html)) << "unrtf (scripts/deps)";
+    const std::string read = ReadFile(html);
+    ASSERT_NE(read.find("<table"), std::string::npos) << read;
+    std::vector<std::string> cells;
+    for (std::size_t at = read.find("<td>"); at != std::string::npos; at = read.find("<td>", at + 4)) {
+        const std::size_t end = read.find("</td>", at);
+        std::string cell;
+        bool tag = false;
+        for (std::size_t i = at + 4; i < end; ++i) {
+            if (read[i] == '<') tag = true;
+            if (!tag && read[i] != '\n') cell += read[i];
+            if (read[i] == '>') tag = false;
+        }
+        cells.push_back(cell);
+    }
+    EXPECT_EQ(cells, (std::vector<std::string>{"Year", "Event", "1815", "Waterloo", "across", ""}));
+    EXPECT_EQ(CountOf(read, "<tr>"), 3);
 }
 
 TEST(TextWriterTest, RtfFontTableNamesTheFaces) {
