@@ -2,9 +2,12 @@
 #include "graphics/font.h"
 #include "graphics/offscreen_slate.h"
 #include "program_palette_host.h"
+#include "sgml_writer.h"
 #include "text/char_string.h"
 #include "text/markup.h"
 #include "text/paragraph.h"
+#include "text/sgml_builder.h"
+#include "text/style_sheet.h"
 #include "text/text.h"
 #include "text/text_builder.h"
 
@@ -193,6 +196,46 @@ void BM_MarkupWriteMarkup(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MarkupWriteMarkup)->Unit(benchmark::kMillisecond);
+
+// A 20 KB story of headings, styled paragraphs, entities, quotations, formulas and tables, read as SGML
+// with its style sheet into three columns.
+void BM_SgmlStoryLayout(benchmark::State& state) {
+    BenchHost host;
+    const std::string story = testsupport::SgmlStory(20000);
+    QVCStyleSheet sheet;
+    const std::string sheetText = testsupport::StoryStyleSheet();
+    QVCStringStyleSource source(&sheet, sheetText.c_str());
+    if (!source.Parse()) {
+        state.SkipWithError(source.GetMessage());
+        return;
+    }
+    QVCStyleSheet* previous = SetStyleSheetForStyleCommand(&sheet);
+    i32 paragraphs = 0;
+    for (auto _ : state) {
+        QVCText text(new QVCColumnFrame(kColumnWidth, kColumnHeight, 3, kGap), true);
+        {
+            QVCSgmlBuilder builder(&text);
+            builder.Parse(story.c_str());
+        }
+        paragraphs = text.GetParagraphCount();
+        benchmark::DoNotOptimize(text.m_ContentHeight);
+    }
+    SetStyleSheetForStyleCommand(previous);
+    state.counters["paragraphs"] = paragraphs;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * story.size()));
+}
+BENCHMARK(BM_SgmlStoryLayout)->Unit(benchmark::kMillisecond);
+
+// Compiling the stories' style sheet.
+void BM_StyleSheetCompile(benchmark::State& state) {
+    const std::string text = testsupport::StoryStyleSheet();
+    for (auto _ : state) {
+        QVCStyleSheet sheet;
+        QVCStringStyleSource source(&sheet, text.c_str());
+        benchmark::DoNotOptimize(source.Parse());
+    }
+}
+BENCHMARK(BM_StyleSheetCompile)->Unit(benchmark::kMicrosecond);
 
 // A table of 30 rows of 30 cells, ruled, with a cell spanning the row in every tenth row.
 const std::string& Table30() {

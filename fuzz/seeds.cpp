@@ -12,6 +12,7 @@
 #include "record_writer.h"
 #include "riff_writer.h"
 #include "sample_title.h"
+#include "sgml_writer.h"
 #include "script_writer.h"
 #include "sprite_writer.h"
 #include "str_file_writer.h"
@@ -697,6 +698,29 @@ bool MarkupSeeds(Seeds& seeds, std::string*) {
     return true;
 }
 
+// SGML texts: a story with every structure, and a short one of entities and styles in a narrow frame.
+bool SgmlSeeds(Seeds& seeds, std::string*) {
+    seeds.Add("story", std::string("\x50") + testsupport::SgmlStory(1500));
+    seeds.Add("entities", std::string("\x10") + "<head>&Agrave; la carte</head><p>&frac38; &sbond; &ABvect; &qvbullet;"
+                                                  "<em>x&xbar;</em> <q>n&ncirc;</q> &unknown; <pic source=p.bmp>"
+                                                  "<caption>Fig.</caption></pic><math source=m.bmp></math></p>");
+    return true;
+}
+
+// Style sheets: the stories' sheet, and one of every kind of value with a broken style at its end.
+bool StyleSheetSeeds(Seeds& seeds, std::string*) {
+    seeds.Add("stories", testsupport::StoryStyleSheet());
+    seeds.Add("values", testsupport::StyleDefinition("all", "default_font default_char_style default_par_style "
+                                                            "default_scanner_style font_type \"aa_dit\" width 900 "
+                                                            "back_colour yellow rule_colour 1 2 3 offset -1 pt "
+                                                            "figure_justify right right_indent 1 cm 2 0 cm grid 1 "
+                                                            "leading 1 dd min_line_height 1 cc max_line_height 2 pc "
+                                                            "above 1 em table_width 100 xp all_caps 1 subscript 1 "
+                                                            "math_italic 1 highlight 1 transparent 0 drop_cap 2") +
+                                "style broken, all { height 12 }");
+    return true;
+}
+
 const std::vector<std::pair<std::string, Maker>>& Makers() {
     static const auto* makers = new std::vector<std::pair<std::string, Maker>>{
         {"fuzz_stream", StreamSeeds},         {"fuzz_stream_paths", StreamPathSeeds},
@@ -711,6 +735,7 @@ const std::vector<std::pair<std::string, Maker>>& Makers() {
         {"fuzz_plain_text", PlainTextSeeds},  {"fuzz_mapping_files", MappingSeeds},
         {"fuzz_str_file", StrFileSeeds},      {"fuzz_sprite_records", SpriteSeeds},
         {"fuzz_component_records", ComponentSeeds}, {"fuzz_markup", MarkupSeeds},
+        {"fuzz_sgml", SgmlSeeds},             {"fuzz_style_sheet", StyleSheetSeeds},
     };
     return *makers;
 }

@@ -34,18 +34,18 @@ double UnitFactor(u32 unit, QVCDeviceMetrics* device, QVCFont* font) {
     }
 }
 
-i32 ClampToI32(double v) {
+} // namespace
+
+i32 TruncateToI32(double v) {
     if (!(v == v)) return 0;
     if (v >= 2147483647.0) return 2147483647;
     if (v <= -2147483648.0) return -2147483647 - 1;
     return static_cast<i32>(v);
 }
 
-} // namespace
-
 QVCDimension DimensionFromValue(double value, u32 unit, QVCDeviceMetrics* device, QVCFont* font) {
     if (value == 0) return 0;
-    return ClampToI32(value * UnitFactor(unit, device, font));
+    return TruncateToI32(value * UnitFactor(unit, device, font));
 }
 
 double DimensionToValue(QVCDimension d, u32 unit, QVCDeviceMetrics* device, QVCFont* font) {
@@ -56,7 +56,16 @@ double DimensionToValue(QVCDimension d, u32 unit, QVCDeviceMetrics* device, QVCF
 
 i32 DimensionToPixels(QVCDimension d, u32 unit, QVCDeviceMetrics* device, QVCFont* font) {
     const double v = DimensionToValue(d, unit, device, font);
-    return ClampToI32(v > 0 ? v + 0.5 : v - 0.5);
+    return TruncateToI32(v > 0 ? v + 0.5 : v - 0.5);
+}
+
+u32 UnitByName(const char* name) {
+    static const char* const kNames[kUnitCount] = {"pt", "pc", "in", "bp", "cm", "mm", "dd",
+                                                   "cc", "sp", "xp", "yp", "tw", "em"};
+    if (name == nullptr || name[0] == 0 || name[1] == 0 || name[2] != 0) return kUnitCount;
+    for (u32 i = 0; i < kUnitCount; ++i)
+        if (name[0] == kNames[i][0] && name[1] == kNames[i][1]) return i;
+    return kUnitCount;
 }
 
 u16 ParseDimension(QVCDimension* out, const char* text, u32 defaultUnit, QVCDeviceMetrics* device,
@@ -86,18 +95,13 @@ u16 ParseDimension(QVCDimension* out, const char* text, u32 defaultUnit, QVCDevi
     }
     while (*p == ' ' || *p == '\t')
         ++p;
-    static const char* const kNames[kUnitCount] = {"pt", "pc", "in", "bp", "cm", "mm", "dd",
-                                                   "cc", "sp", "xp", "yp", "tw", "em"};
     u32 unit = defaultUnit < kUnitCount ? defaultUnit : kUnitPt;
     u16 result = 1;
     if (p[0] && p[1]) {
-        result = 0;
-        for (u32 i = 0; i < kUnitCount; ++i)
-            if (p[0] == kNames[i][0] && p[1] == kNames[i][1]) {
-                unit = i;
-                result = 1;
-                break;
-            }
+        const char two[3] = {p[0], p[1], 0};
+        const u32 named = UnitByName(two);
+        result = named < kUnitCount ? 1 : 0;
+        if (result) unit = named;
     }
     if (out) *out = DimensionFromValue((whole + fraction) * sign, unit, device, font);
     return result;

@@ -28,12 +28,16 @@ enum QVCUnit : u32 {
     kUnitCount = 13
 };
 
+// Truncated towards zero and clamped to the 32-bit range; 0 for NaN.
+i32 TruncateToI32(double v);
 // A null device is the screen, a null font the default font. Values beyond the 32-bit range are clamped.
 QVCDimension DimensionFromValue(double value, u32 unit, QVCDeviceMetrics* device = nullptr,
                                 QVCFont* font = nullptr);
 double DimensionToValue(QVCDimension d, u32 unit, QVCDeviceMetrics* device = nullptr, QVCFont* font = nullptr);
 // The value in the unit, rounded half away from zero.
 i32 DimensionToPixels(QVCDimension d, u32 unit, QVCDeviceMetrics* device = nullptr, QVCFont* font = nullptr);
+// The unit of a two-letter name ("pt", "cm", ...), kUnitCount when none.
+u32 UnitByName(const char* name);
 // A number with an optional two-letter unit. 0 when two letters follow that name no unit (the default
 // unit is then used), else 1.
 u16 ParseDimension(QVCDimension* out, const char* text, u32 defaultUnit, QVCDeviceMetrics* device = nullptr,

@@ -226,8 +226,7 @@ void ConvertArgument(QVCTextBuilder& builder, QVCMarkupArg& arg) {
                 arg.m_Colour = QVCColour(u8(values[0]), u8(values[1]), u8(values[2]));
             } else {
                 arg.m_Colour = QVCColour();
-                for (const NamedColour& c : kColourNames)
-                    if (std::strcmp(text, c.m_Name) == 0) arg.m_Colour = QVCColour(c.m_Standard);
+                ColourByName(text, arg.m_Colour);
             }
         }
         break;
@@ -240,6 +239,15 @@ void ConvertArgument(QVCTextBuilder& builder, QVCMarkupArg& arg) {
         break;
     default: break;
     }
+}
+
+bool ColourByName(const char* name, QVCColour& out) {
+    for (const NamedColour& c : kColourNames)
+        if (std::strcmp(name ? name : "", c.m_Name) == 0) {
+            out = QVCColour(c.m_Standard);
+            return true;
+        }
+    return false;
 }
 
 u32 ParseJustification(const char* text, u32 defaultValue) {

@@ -73,6 +73,8 @@ QVCMarkupCommandTable& MarkupCommands();
 void MergeArguments(QVCTextBuilder& builder, const QVCMarkupArgList& spec, const QVCMarkupArgList& given,
                     QVCMarkupArgList& out);
 void ConvertArgument(QVCTextBuilder& builder, QVCMarkupArg& arg);
+// One of the eight colour names (black, white, red, green, blue, yellow, cyan, magenta); false for another.
+bool ColourByName(const char* name, QVCColour& out);
 // 0 left, 1 centre, 2 right, 3 full, else the default.
 u32 ParseJustification(const char* text, u32 defaultValue);
 

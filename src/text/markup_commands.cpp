@@ -210,11 +210,8 @@ void Kern(QVCTextBuilder& b, const QVCMarkupArgList& a) {
     b.AddKern(PixelsAcross(b, a[1].m_Dimension));
 }
 
-// A drop capital spans at most this many lines.
-constexpr i32 kMaxDropLines = 64;
-
 void DropCap(QVCTextBuilder& b, const QVCMarkupArgList& a) {
-    const i16 lines = static_cast<i16>(std::clamp(a[2].m_Number, 1, kMaxDropLines));
+    const i16 lines = static_cast<i16>(std::clamp<i32>(a[2].m_Number, 1, QVCTextBuilder::kMaxDropLines));
     QVCGlyphRef letter(b.MakeDropCap(a[1].m_Text.Text(), lines, static_cast<u16>(a[3].m_Number), 0));
     b.AddGlyph(letter);
 }

@@ -51,6 +51,8 @@ public:
     // with the depth of the last. The caller adds the glyph.
     QVCGlyph* MakeDropCap(const char* markup, i16 lines, u16 readNested, u16 withDepth);
     void SetPendingDropCap(i16 lines) { m_PendingDropCap = lines; }
+    // A drop capital spans at most this many lines.
+    static constexpr i16 kMaxDropLines = 64;
     // Takes a glyph from the shared table (the slot is left empty); an index outside the table or an empty
     // slot is reported and adds nothing.
     void AddSharedGlyph(i16 index);

@@ -11,10 +11,16 @@ u16 StyleSheetList::Read(QVCStream& s) {
         auto* entry = new (std::nothrow) StyleSheetEntry;
         if (entry == nullptr) return 1;
         ReadString(s, entry->m_Name);
-        ReadString(s, entry->m_Source);
+        entry->Read(s);
         if (!m_Entries.AddTail(entry)) delete entry;
     }
     return 1;
+}
+
+u16 StyleSheetEntry::Read(QVCStream& s) {
+    ReadString(s, m_Source);
+    QVCStringStyleSource source(&m_Sheet, m_Source.GetBuffer());
+    return source.Parse();
 }
 
 const StyleSheetEntry* StyleSheetList::Find(const QVCString& name) const {
@@ -22,4 +28,9 @@ const StyleSheetEntry* StyleSheetList::Find(const QVCString& name) const {
         if (QVCTypedList<StyleSheetEntry>::ItemOf(n)->m_Name == name)
             return QVCTypedList<StyleSheetEntry>::ItemOf(n);
     return nullptr;
+}
+
+QVCStyleSheet* StyleSheetList::FindStyleSheet(const QVCString& name) const {
+    const StyleSheetEntry* entry = Find(name);
+    return entry ? const_cast<QVCStyleSheet*>(&entry->m_Sheet) : nullptr;
 }

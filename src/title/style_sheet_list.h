@@ -3,14 +3,19 @@
 #include "foundation/list.h"
 #include "foundation/string.h"
 #include "foundation/types.h"
+#include "text/style_sheet.h"
 
 class QVCStream;
 
-// A style sheet of the title data: its name and source text.
+// A style sheet of the title data: its name, its source text and the sheet compiled from it.
 class StyleSheetEntry : public QVCRootObject {
 public:
+    // Reads the source text and compiles it; answers the compiler's result (the styles before an error stay).
+    u16 Read(QVCStream& stream);
+
     QVCString m_Name;
     QVCString m_Source;
+    QVCStyleSheet m_Sheet;
 };
 
 // The title's named style sheets.
@@ -20,6 +25,8 @@ public:
     u16 Read(QVCStream& stream);
     // The first entry with the name (letter case ignored), or null.
     const StyleSheetEntry* Find(const QVCString& name) const;
+    // The compiled sheet of the first entry with the name (letter case ignored), or null.
+    QVCStyleSheet* FindStyleSheet(const QVCString& name) const;
     i32 GetCount() const { return m_Entries.GetCount(); }
 
 private:

@@ -51,6 +51,11 @@ void WriteNewsReview(RecordWriter& w, const std::array<NewsSectionRecord, 14>& s
     w.Bytes(storyArea.data(), storyArea.size());
 }
 
+void WriteStyleSheets(RecordWriter& w, const std::vector<std::pair<std::string, std::string>>& sheets) {
+    w.U16(static_cast<std::uint16_t>(sheets.size()));
+    for (const auto& [name, source] : sheets) w.String(name).String(source);
+}
+
 void WriteTitlePart(RecordWriter& w, const TitlePartDescription& part) {
     w.I16(static_cast<std::int16_t>(part.m_CharStyles.size()));
     for (const CharStyleRecord& c : part.m_CharStyles) {
@@ -68,8 +73,7 @@ void WriteTitlePart(RecordWriter& w, const TitlePartDescription& part) {
         w.U16(t.m_Compose);
         if (t.m_Kind == kSlideKind) w.I16(t.m_Direction).U16(t.m_Leader);
     }
-    w.U16(static_cast<std::uint16_t>(part.m_StyleSheets.size()));
-    for (const auto& [name, source] : part.m_StyleSheets) w.String(name).String(source);
+    WriteStyleSheets(w, part.m_StyleSheets);
     w.I16(part.m_NewsBarPanel).I16(part.m_NewsBarObject).I16(part.m_NothingToPrint).I16(part.m_NothingToCopy);
     WriteNewsReview(w, part.m_Sections, part.m_StoryArea);
     WriteCatalogBlock(w, part.m_Xref);

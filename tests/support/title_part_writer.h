@@ -95,6 +95,8 @@ struct TitlePartDescription {
 
 // Appends the title's part to w, whose size so far is the title part's position in the section (the
 // catalogues' block starts count from the section start).
+// The named style sheets: a u16 count, then each one's name and source text.
+void WriteStyleSheets(RecordWriter& w, const std::vector<std::pair<std::string, std::string>>& sheets);
 void WriteTitlePart(RecordWriter& w, const TitlePartDescription& part);
 
 } // namespace testsupport

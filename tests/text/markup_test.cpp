@@ -16,33 +16,6 @@ using namespace text_test;
 
 namespace {
 
-// Collects what the readers report while it lives.
-class ErrorLog {
-public:
-    ErrorLog() : m_Saved(TextErrorHook) {
-        s_Messages.clear();
-        TextErrorHook = [](const char* m) { s_Messages.emplace_back(m); };
-    }
-    ~ErrorLog() { TextErrorHook = m_Saved; }
-    const std::vector<std::string>& Messages() const { return s_Messages; }
-
-private:
-    static inline std::vector<std::string> s_Messages;
-    QVCTextErrorFunction m_Saved;
-};
-
-// The character codes of each paragraph, one string per paragraph.
-std::vector<std::u16string> Chars(const QVCText& text) {
-    std::vector<std::u16string> out;
-    for (QVCParagraph* p = text.m_First; p; p = p->m_Next) {
-        std::u16string s;
-        for (const QVCGlyphRef& g : p->m_Glyphs)
-            s.push_back(static_cast<char16_t>(g->CharCode()));
-        out.push_back(s);
-    }
-    return out;
-}
-
 struct ReadCase {
     const char* m_Markup;
     std::vector<std::u16string> m_Paragraphs;

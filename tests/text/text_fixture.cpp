@@ -38,6 +38,7 @@ QVCFont* FixedFont(i32 em, u32 family, u32 symbol) {
 } // namespace text_test
 
 #include "graphics/dib.h"
+#include "text/paragraph.h"
 
 namespace text_test {
 
@@ -45,6 +46,17 @@ Canvas::Canvas(i32 width, i32 height) : m_Slate(width, height), m_Width(width), 
     const QVCRect all(0, 0, width, height);
     m_Slate.FillRect(&all, QVCColour(7));
     m_White = At(0, 0);
+}
+
+std::vector<std::u16string> Chars(const QVCText& text) {
+    std::vector<std::u16string> out;
+    for (QVCParagraph* p = text.m_First; p; p = p->m_Next) {
+        std::u16string s;
+        for (const QVCGlyphRef& g : p->m_Glyphs)
+            s.push_back(static_cast<char16_t>(g->CharCode()));
+        out.push_back(s);
+    }
+    return out;
 }
 
 u8 Canvas::At(i32 x, i32 y) const {

@@ -13,10 +13,13 @@ QVCFont* FixedFont(i32 em, u32 family = QVCFontDesc::kTimesNewRoman, u32 symbol 
 } // namespace text_test
 
 #include "graphics/offscreen_slate.h"
+#include "text/text.h"
+#include "text/text_builder.h"
 
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace text_test {
 
@@ -34,6 +37,24 @@ private:
     i32 m_Width, m_Height;
     u8 m_White = 0;
 };
+
+// Collects what the readers report while it lives.
+class ErrorLog {
+public:
+    ErrorLog() : m_Saved(TextErrorHook) {
+        s_Messages.clear();
+        TextErrorHook = [](const char* m) { s_Messages.emplace_back(m); };
+    }
+    ~ErrorLog() { TextErrorHook = m_Saved; }
+    const std::vector<std::string>& Messages() const { return s_Messages; }
+
+private:
+    static inline std::vector<std::string> s_Messages;
+    QVCTextErrorFunction m_Saved;
+};
+
+// The character codes of each paragraph, one string per paragraph.
+std::vector<std::u16string> Chars(const QVCText& text);
 
 // The pixels of boxes, left and top inclusive.
 void AddBox(std::set<std::pair<i32, i32>>& out, i32 left, i32 top, i32 right, i32 bottom);

@@ -1,4 +1,6 @@
 #include "sample_title.h"
+#include "sample_stories.h"
+#include "sgml_writer.h"
 #include "sample_common.h"
 #include "sample_pages.h"
 #include "sample_video.h"
@@ -240,6 +242,7 @@ const std::vector<std::pair<std::string, std::string>>& StyleSheetSources() {
         {"newsscrn", "// The news screen\nstyle body { face \"Times New Roman\" height 12 pt }\n"
                      "style head, body { height 18 pt }\n"},
         {"story", "style body { face \"Arial\" height 10 pt }\nstyle head, body { height 14 pt }\n"},
+        {kFeatureSheet, testsupport::StoryStyleSheet()},
     };
     return sheets;
 }

@@ -1,0 +1,122 @@
+#include "text/sgml_builder.h"
+
+// The named characters of the SGML texts, by group; sorted by name on first use.
+
+namespace {
+
+const QVCSgmlEntity kEntities[] = {
+    // ASCII and Latin-1
+    {0x0021, "excl"}, {0x0023, "num"}, {0x0024, "dollar"}, {0x0025, "percnt"}, {0x0026, "amp"}, {0x0027, "quot"},
+    {0x0028, "lpar"}, {0x0029, "rpar"}, {0x002A, "ast"}, {0x002B, "plus"}, {0x002C, "comma"}, {0x002D, "hyphen"},
+    {0x002E, "period"}, {0x002F, "sol"}, {0x003A, "colon"}, {0x003B, "semi"}, {0x003C, "lt"}, {0x003D, "equals"},
+    {0x003E, "gt"}, {0x003F, "quest"}, {0x0040, "commat"}, {0x005B, "lsqb"}, {0x005C, "bsol"}, {0x005D, "rsqb"},
+    {0x005F, "lowbar"}, {0x007B, "lcub"}, {0x007C, "verbar"}, {0x007D, "rcub"}, {0x00A0, "nbsp"}, {0x00A1, "iexcl"},
+    {0x00A2, "cent"}, {0x00A3, "pound"}, {0x00A4, "curren"}, {0x00A5, "yen"}, {0x00A6, "brvbar"}, {0x00A7, "sect"},
+    {0x00A9, "copy"}, {0x00AA, "ordf"}, {0x00AB, "laquo"}, {0x00AC, "not"}, {0x00AD, "shy"}, {0x00AE, "reg"},
+    {0x00B0, "deg"}, {0x00B1, "plusmn"}, {0x00B2, "sup2"}, {0x00B3, "sup3"}, {0x00B5, "micro"}, {0x00B6, "para"},
+    {0x00B7, "middot"}, {0x00B9, "sup1"}, {0x00BA, "ordm"}, {0x00BB, "raquo"}, {0x00BC, "frac14"},
+    {0x00BD, "frac12"}, {0x00BD, "half"}, {0x00BE, "frac34"}, {0x00BF, "iquest"}, {0x00C0, "Agrave"},
+    {0x00C1, "Aacute"}, {0x00C2, "Acirc"}, {0x00C3, "Atilde"}, {0x00C4, "Auml"}, {0x00C5, "Aring"},
+    {0x00C6, "AElig"}, {0x00C7, "Ccedil"}, {0x00C8, "Egrave"}, {0x00C9, "Eacute"}, {0x00CA, "Ecirc"},
+    {0x00CB, "Euml"}, {0x00CC, "Igrave"}, {0x00CD, "Iacute"}, {0x00CE, "Icirc"}, {0x00CF, "Iuml"}, {0x00D0, "ETH"},
+    {0x00D1, "Ntilde"}, {0x00D2, "Ograve"}, {0x00D3, "Oacute"}, {0x00D4, "Ocirc"}, {0x00D5, "Otilde"},
+    {0x00D6, "Ouml"}, {0x00D7, "times"}, {0x00D8, "Oslash"}, {0x00D9, "Ugrave"}, {0x00DA, "Uacute"},
+    {0x00DB, "Ucirc"}, {0x00DC, "Uuml"}, {0x00DD, "Yacute"}, {0x00DE, "THORN"}, {0x00DF, "szlig"},
+    {0x00E0, "agrave"}, {0x00E1, "aacute"}, {0x00E2, "acirc"}, {0x00E3, "atilde"}, {0x00E4, "auml"},
+    {0x00E5, "aring"}, {0x00E6, "aelig"}, {0x00E7, "ccedil"}, {0x00E8, "egrave"}, {0x00E9, "eacute"},
+    {0x00EA, "ecirc"}, {0x00EB, "euml"}, {0x00EC, "igrave"}, {0x00ED, "iacute"}, {0x00EE, "icirc"},
+    {0x00EF, "iuml"}, {0x00F0, "eth"}, {0x00F1, "ntilde"}, {0x00F2, "ograve"}, {0x00F3, "oacute"},
+    {0x00F4, "ocirc"}, {0x00F5, "otilde"}, {0x00F6, "ouml"}, {0x00F7, "divide"}, {0x00F8, "oslash"},
+    {0x00F9, "ugrave"}, {0x00FA, "uacute"}, {0x00FB, "ucirc"}, {0x00FC, "uuml"}, {0x00FD, "yacute"},
+    {0x00FE, "thorn"}, {0x00FF, "yuml"},
+    // Spacing accents, which map to combining marks
+    {0x0302, "circ"}, {0x0300, "grave"}, {0x0303, "tilde"}, {0x0308, "die"}, {0x0308, "uml"}, {0x0304, "macr"},
+    {0x0301, "acute"}, {0x0327, "cedil"},
+    // Latin Extended-A
+    {0x0100, "Amacr"}, {0x0101, "amacr"}, {0x0102, "Abreve"}, {0x0103, "abreve"}, {0x0104, "Aogon"},
+    {0x0105, "aogon"}, {0x0106, "Cacute"}, {0x0107, "cacute"}, {0x0108, "Ccirc"}, {0x0109, "ccirc"},
+    {0x010A, "Cdot"}, {0x010B, "cdot"}, {0x010C, "Ccaron"}, {0x010D, "ccaron"}, {0x010E, "Dcaron"},
+    {0x010F, "dcaron"}, {0x0110, "Dstrok"}, {0x0111, "dstrok"}, {0x0112, "Emacr"}, {0x0113, "emacr"},
+    {0x0116, "Edot"}, {0x0117, "edot"}, {0x0118, "Eogon"}, {0x0119, "eogon"}, {0x011A, "Ecaron"},
+    {0x011B, "ecaron"}, {0x011C, "Gcirc"}, {0x011D, "gcirc"}, {0x011E, "Gbreve"}, {0x011F, "gbreve"},
+    {0x0120, "Gdot"}, {0x0121, "gdot"}, {0x0122, "Gcedil"}, {0x0123, "gcedil"}, {0x0124, "Hcirc"},
+    {0x0125, "hcirc"}, {0x0126, "Hstrok"}, {0x0127, "hstrok"}, {0x0128, "Itilde"}, {0x0129, "itilde"},
+    {0x012A, "Imacr"}, {0x012B, "imacr"}, {0x012E, "Iogon"}, {0x012F, "iogon"}, {0x0130, "Idot"},
+    {0x0131, "inodot"}, {0x0132, "IJlig"}, {0x0133, "ijlig"}, {0x0134, "Jcirc"}, {0x0135, "jcirc"},
+    {0x0136, "Kcedil"}, {0x0137, "kcedil"}, {0x0138, "kgreen"}, {0x0139, "Lacute"}, {0x013A, "lacute"},
+    {0x013B, "Lcedil"}, {0x013C, "lcedil"}, {0x013D, "Lcaron"}, {0x013F, "Lmidot"}, {0x0140, "lmidot"},
+    {0x0141, "Lstrok"}, {0x0142, "lstrok"}, {0x0143, "Nacute"}, {0x0144, "nacute"}, {0x0145, "Ncedil"},
+    {0x0146, "ncedil"}, {0x0147, "Ncaron"}, {0x0148, "ncaron"}, {0x0149, "napos"}, {0x014A, "ENG"}, {0x014B, "eng"},
+    {0x014C, "Omacr"}, {0x014D, "omacr"}, {0x0150, "Odblac"}, {0x0151, "odblac"}, {0x0152, "OElig"},
+    {0x0153, "oelig"}, {0x0154, "Racute"}, {0x0155, "racute"}, {0x0156, "Rcedil"}, {0x0157, "rcedil"},
+    {0x0158, "Rcaron"}, {0x0159, "rcaron"}, {0x015A, "Sacute"}, {0x015B, "sacute"}, {0x015C, "Scirc"},
+    {0x015D, "scirc"}, {0x015E, "Scedil"}, {0x015F, "scedil"}, {0x0160, "Scaron"}, {0x0161, "scaron"},
+    {0x0162, "Tcedil"}, {0x0163, "tcedil"}, {0x0164, "Tcaron"}, {0x0165, "tcaron"}, {0x0166, "Tstrok"},
+    {0x0167, "tstrok"}, {0x0168, "Utilde"}, {0x0169, "utilde"}, {0x016A, "Umacr"}, {0x016B, "umacr"},
+    {0x016C, "Ubreve"}, {0x016D, "ubreve"}, {0x016E, "Uring"}, {0x016F, "uring"}, {0x0170, "Udblac"},
+    {0x0171, "udblac"}, {0x0172, "Uogon"}, {0x0173, "uogon"}, {0x0174, "Wcirc"}, {0x0175, "wcirc"},
+    {0x0176, "Ycirc"}, {0x0177, "ycirc"}, {0x0178, "Yuml"}, {0x0179, "Zacute"}, {0x017A, "zacute"},
+    {0x017B, "Zdot"}, {0x017C, "zdot"}, {0x017D, "Zcaron"}, {0x017E, "zcaron"},
+    // Latin Extended-B and Greek
+    {0x0192, "fnof"}, {0x0393, "Gamma"}, {0x0393, "Ggr"}, {0x0394, "Delta"}, {0x0394, "Dgr"}, {0x0398, "Theta"},
+    {0x0398, "THgr"}, {0x039B, "Lambda"}, {0x039B, "Lgr"}, {0x039E, "Xi"}, {0x039E, "Xgr"}, {0x03A0, "Pi"},
+    {0x03A0, "Pgr"}, {0x03A3, "Sigma"}, {0x03A3, "Sgr"}, {0x03A5, "Upsi"}, {0x03A5, "Ugr"}, {0x03A6, "Phi"},
+    {0x03A6, "PHgr"}, {0x03A8, "Psi"}, {0x03A8, "PSgr"}, {0x03A9, "Omega"}, {0x03A9, "OHgr"}, {0x03B1, "alpha"},
+    {0x03B1, "agr"}, {0x03B2, "beta"}, {0x03B2, "bgr"}, {0x03B3, "gamma"}, {0x03B3, "ggr"}, {0x03B4, "delta"},
+    {0x03B4, "dgr"}, {0x03B5, "epsi"}, {0x03B5, "epsiv"}, {0x03B5, "egr"}, {0x03B6, "zeta"}, {0x03B6, "zgr"},
+    {0x03B7, "eta"}, {0x03B7, "eegr"}, {0x03B8, "thetas"}, {0x03B8, "thgr"}, {0x03B9, "iota"}, {0x03B9, "igr"},
+    {0x03BA, "kappa"}, {0x03BA, "kgr"}, {0x03BB, "lambda"}, {0x03BB, "lgr"}, {0x03BC, "mu"}, {0x03BC, "mgr"},
+    {0x03BD, "nu"}, {0x03BD, "ngr"}, {0x03BE, "xi"}, {0x03BE, "xgr"}, {0x03C0, "pi"}, {0x03C0, "pgr"},
+    {0x03C1, "rho"}, {0x03C1, "rgr"}, {0x03C2, "sigmav"}, {0x03C2, "sfgr"}, {0x03C3, "sigma"}, {0x03C3, "sgr"},
+    {0x03C4, "tau"}, {0x03C4, "tgr"}, {0x03C5, "upsi"}, {0x03C5, "ugr"}, {0x03C6, "phis"}, {0x03C6, "phgr"},
+    {0x03C7, "chi"}, {0x03C7, "khgr"}, {0x03C8, "psi"}, {0x03C8, "psgr"}, {0x03C9, "omega"}, {0x03C9, "ohgr"},
+    {0x03D1, "thetav"}, {0x03D5, "phiv"}, {0x03D6, "piv"}, {0x03F0, "kappav"}, {0x03F1, "rhov"},
+    // Punctuation
+    {0x2002, "ensp"}, {0x2003, "emsp"}, {0x2007, "numsp"}, {0x2009, "thinsp"}, {0x2010, "dash"}, {0x2013, "ndash"},
+    {0x2014, "mdash"}, {0x2018, "lsquo"}, {0x2019, "rsquo"}, {0x2019, "apos"}, {0x201C, "ldquo"}, {0x201D, "rdquo"},
+    {0x2020, "dagger"}, {0x2022, "bull"}, {0x2025, "nldr"}, {0x2026, "hellip"}, {0x2030, "permil"},
+    {0x2032, "prime"}, {0x2033, "Prime"},
+    // Letter-like symbols, fractions, arrows
+    {0x210B, "hamilt"}, {0x210F, "planck"}, {0x2111, "image"}, {0x2112, "lagran"}, {0x2113, "ell"},
+    {0x2118, "weierp"}, {0x211C, "real"}, {0x212B, "angst"}, {0x2135, "aleph"}, {0x2153, "frac13"},
+    {0x2154, "frac23"}, {0x2155, "frac15"}, {0x2156, "frac25"}, {0x2157, "frac35"}, {0x2158, "frac45"},
+    {0x2159, "frac16"}, {0x215A, "frac56"}, {0x215B, "frac18"}, {0x215C, "frac38"}, {0x215D, "frac58"},
+    {0x215E, "frac78"}, {0x2190, "larr"}, {0x2191, "uarr"}, {0x2192, "rarr"}, {0x2193, "darr"}, {0x2194, "harr"},
+    {0x2195, "varr"}, {0x2196, "nwarr"}, {0x2197, "nearr"}, {0x2198, "drarr"}, {0x2199, "dlarr"}, {0x219E, "Larr"},
+    {0x21A0, "Rarr"}, {0x21A6, "map"}, {0x21C4, "rlarr2"}, {0x21C6, "lrarr2"}, {0x21D0, "lArr"}, {0x21D1, "uArr"},
+    {0x21D2, "rArr"}, {0x21D3, "dArr"},
+    // Mathematical operators
+    {0x2200, "forall"}, {0x2201, "comp"}, {0x2202, "part"}, {0x2203, "exist"}, {0x2204, "nexist"},
+    {0x2205, "empty"}, {0x2207, "nabla"}, {0x2208, "isin"}, {0x2209, "notin"}, {0x220A, "epsis"}, {0x220B, "ni"},
+    {0x220D, "bepsi"}, {0x220F, "prod"}, {0x2210, "coprod"}, {0x2210, "amalg"}, {0x2211, "sum"}, {0x2212, "minus"},
+    {0x2213, "mnplus"}, {0x2214, "plusdo"}, {0x2216, "setmn"}, {0x2218, "compfn"}, {0x221A, "radic"},
+    {0x221D, "vprop"}, {0x221D, "prop"}, {0x221E, "infin"}, {0x2223, "mid"}, {0x2224, "nmid"}, {0x2225, "par"},
+    {0x2226, "npar"}, {0x2227, "and"}, {0x2228, "or"}, {0x2229, "cap"}, {0x222A, "cup"}, {0x222B, "int"},
+    {0x222E, "conint"}, {0x2234, "there4"}, {0x2235, "becaus"}, {0x223C, "sim"}, {0x223D, "bsim"},
+    {0x2240, "wreath"}, {0x2241, "nsim"}, {0x2243, "sime"}, {0x2245, "cong"}, {0x2248, "ap"}, {0x224A, "ape"},
+    {0x224C, "bcong"}, {0x224D, "asymp"}, {0x2260, "ne"}, {0x2261, "equiv"}, {0x2262, "nequiv"}, {0x2264, "le"},
+    {0x2264, "les"}, {0x2265, "ge"}, {0x2265, "ges"}, {0x226A, "Lt"}, {0x226B, "Gt"}, {0x226C, "twixt"},
+    {0x226E, "nlt"}, {0x226F, "ngt"}, {0x227A, "pr"}, {0x227B, "sc"}, {0x2282, "sub"}, {0x2283, "sup"},
+    {0x2284, "nsub"}, {0x2285, "nsup"}, {0x2286, "sube"}, {0x2287, "supe"}, {0x2288, "nsube"}, {0x2289, "nsupe"},
+    {0x228A, "subnE"}, {0x228B, "supnE"}, {0x228E, "uplus"}, {0x228F, "sqsub"}, {0x2290, "sqsup"},
+    {0x2291, "sqsube"}, {0x2292, "sqsupe"}, {0x2293, "sqcap"}, {0x2294, "sqcup"}, {0x2295, "oplus"},
+    {0x2296, "ominus"}, {0x2297, "otimes"}, {0x2298, "osol"}, {0x2299, "odot"}, {0x229A, "ocir"}, {0x229B, "oast"},
+    {0x229D, "odash"}, {0x229E, "plusb"}, {0x229F, "minusb"}, {0x22A0, "timesb"}, {0x22A1, "sdotb"},
+    {0x22A2, "vdash"}, {0x22A3, "dashv"}, {0x22A4, "top"}, {0x22A5, "bottom"}, {0x22A7, "models"}, {0x22C4, "diam"},
+    {0x22C5, "sdot"}, {0x22C6, "sstarf"}, {0x22C7, "divonx"}, {0x22C8, "bowtie"}, {0x22EE, "vellip"},
+    // Technical symbols, shapes and dingbats
+    {0x2308, "lceil"}, {0x2309, "rceil"}, {0x230A, "lfloor"}, {0x230B, "rfloor"}, {0x25A1, "square"},
+    {0x25A1, "squ"}, {0x25AA, "squf"}, {0x25AD, "rect"}, {0x25B3, "xutri"}, {0x25B4, "utrif"}, {0x25B5, "utri"},
+    {0x25B8, "rtrif"}, {0x25B9, "rtri"}, {0x25BD, "xdtri"}, {0x25BE, "dtrif"}, {0x25BF, "dtri"}, {0x25C2, "ltrif"},
+    {0x25C3, "ltri"}, {0x25CB, "cir"}, {0x25CB, "xcirc"}, {0x2605, "starf"}, {0x2606, "star"}, {0x260E, "phone"},
+    {0x2640, "female"}, {0x2642, "male"}, {0x2660, "spades"}, {0x2661, "hearts"}, {0x2662, "diams"},
+    {0x2663, "clubs"}, {0x2713, "check"}, {0x2717, "cross"}, {0x2720, "malt"}, {0x2726, "lozf"}, {0x2727, "loz"},
+    {0x2736, "sextile"},
+};
+
+} // namespace
+
+const QVCSgmlEntity* SgmlEntityTable(u32* count) {
+    *count = static_cast<u32>(sizeof kEntities / sizeof kEntities[0]);
+    return kEntities;
+}
