@@ -441,3 +441,35 @@ TEST(TextEditTest, LinesCountedForScrolling) {
     EXPECT_EQ(boxed.LineAtY(boxed.m_ContentHeight - 1, 0, nullptr, 1), 3);
     EXPECT_EQ(boxed.YOfLine(1, 1), 12);
 }
+
+TEST(TextEditTest, EditsInColumnsAndFramesThatFill) {
+    // Columns: the paragraphs after the edit are laid out again, into the next column.
+    QVCText columns("aaaa bbbbb\nb\nc", 0, 60, 24, 2, 16);
+    ASSERT_EQ(columns.GetParagraph(2)->m_FirstLine->m_Rect[0], 76);
+    QVCGlyphRef g = Char('x');
+    QVCRect rect;
+    columns.InsertGlyph(rect, QVCTextPos{0, 2}, QVCCharFormat(), g, nullptr, nullptr, nullptr);
+    const QVCTextLine* b = columns.GetParagraph(1)->m_FirstLine;
+    const QVCTextLine* c = columns.GetParagraph(2)->m_FirstLine;
+    EXPECT_EQ(b->m_Rect[0], 76);
+    EXPECT_EQ(b->m_Rect[1], 0);
+    EXPECT_EQ(c->m_Rect[1], 12);
+    EXPECT_EQ(columns.m_ContentHeight, 48);
+    EXPECT_EQ(columns.m_Status, 1);
+    EXPECT_EQ(Rect(rect), "0,0,136,24");
+    // A line that no longer fits the last column.
+    columns.InsertText(rect, nullptr, "\nd", nullptr, nullptr, nullptr);
+    EXPECT_EQ(columns.m_Status, 0);
+
+    // One column of two lines: a third does not fit, taking it out again fits.
+    QVCText frame("a\nb", 0, 60, 24, 1, 16);
+    const QVCTextPos end{1, 1};
+    frame.InsertText(rect, &end, "\nc", nullptr, nullptr, nullptr);
+    EXPECT_EQ(Plain(frame), "a\r\nb\r\nc");
+    EXPECT_EQ(frame.m_Status, 0);
+    const QVCTextPos last{2, 1};
+    frame.DeleteRange(rect, &end, &last, nullptr, nullptr, nullptr);
+    EXPECT_EQ(Plain(frame), "a\r\nb");
+    EXPECT_EQ(frame.m_Status, 1);
+    EXPECT_EQ(frame.m_ContentHeight, 24);
+}
