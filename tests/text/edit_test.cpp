@@ -473,3 +473,28 @@ TEST(TextEditTest, EditsInColumnsAndFramesThatFill) {
     EXPECT_EQ(frame.m_Status, 1);
     EXPECT_EQ(frame.m_ContentHeight, 24);
 }
+
+TEST(TextEditTest, MovingPastTheEndOfTheFrameDropsTheParagraph) {
+    // Paragraphs with the largest space above, laid out to just short of the largest running y, after one
+    // that gains a line.
+    QVCText text(new QVCColumnFrame(60, 0, 1, 16), true);
+    {
+        QVCPlainTextBuilder builder(&text);
+        builder.Parse("aaaa bbbbb\n");
+        builder.Style().m_ParFormat.m_SpaceAbove = 0x7fffffff;
+        while (text.m_ContentHeight < 0x7fffffff - 200000 && text.m_Status) {
+            builder.Parse("b\n");
+        }
+        builder.Style().m_ParFormat.m_SpaceAbove = 0;
+        while (text.m_Status && text.m_ContentHeight < 0x7fffffff - 11) {
+            builder.Parse("c\n");
+        }
+    }
+    ASSERT_EQ(text.m_Status, 1);
+    QVCGlyphRef g = Char('x');
+    QVCRect rect;
+    text.InsertGlyph(rect, QVCTextPos{0, 2}, QVCCharFormat(), g, nullptr, nullptr, nullptr);
+    EXPECT_EQ(text.GetParagraph(0)->m_LastLine->m_Rect[3], 24);
+    EXPECT_EQ(text.m_Last->m_FirstLine, nullptr);
+    EXPECT_EQ(text.m_Status, 0);
+}
