@@ -498,3 +498,101 @@ TEST(TextEditTest, MovingPastTheEndOfTheFrameDropsTheParagraph) {
     EXPECT_EQ(text.m_Last->m_FirstLine, nullptr);
     EXPECT_EQ(text.m_Status, 0);
 }
+
+namespace {
+
+// The lines of every paragraph: characters, x, baseline and rectangle.
+std::vector<std::vector<i32>> Layout(const QVCText& text) {
+    std::vector<std::vector<i32>> out;
+    for (const QVCParagraph* p = text.m_First; p; p = p->m_Next)
+        for (const QVCTextLine* l = p->m_FirstLine; l; l = l->m_Next)
+            out.push_back({l->m_First, l->m_End, l->m_X, l->m_Baseline, l->m_Rect[0], l->m_Rect[1], l->m_Rect[2],
+                           l->m_Rect[3]});
+    return out;
+}
+
+void TypeAt(QVCText& text, QVCRect& rect, QVCTextPos at) {
+    QVCGlyphRef g = Char('w');
+    text.InsertGlyph(rect, at, QVCCharFormat(), g, nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+// Redrawing only the damage of an edit gives the picture of the edited text drawn afresh, and the edited
+// layout is the one its markup gets when read again.
+TEST(TextEditTest, RedrawingTheDamageGivesTheEditedText) {
+    struct Case {
+        const char* name;
+        void (*edit)(QVCText& text, QVCRect& rect);
+    } cases[] = {
+        {"typing inside a line", [](QVCText& t, QVCRect& r) { TypeAt(t, r, {0, 2}); }},
+        {"typing that wraps", [](QVCText& t, QVCRect& r) { TypeAt(t, r, {0, 6}); TypeAt(t, r, {0, 6}); }},
+        {"typing at a line start", [](QVCText& t, QVCRect& r) { TypeAt(t, r, {0, 10}); }},
+        {"typing a space that breaks a word", [](QVCText& t, QVCRect& r) {
+             QVCGlyphRef g = Char(' ');
+             t.InsertGlyph(r, {1, 3}, QVCCharFormat(), g, nullptr, nullptr, nullptr);
+         }},
+        {"typing centred", [](QVCText& t, QVCRect& r) { TypeAt(t, r, {2, 1}); }},
+        {"deleting that pulls a line back", [](QVCText& t, QVCRect& r) {
+             t.DeleteInParagraph(r, 0, 0, 6, nullptr, nullptr, nullptr);
+         }},
+        {"deleting a last character", [](QVCText& t, QVCRect& r) {
+             t.DeleteInParagraph(r, 1, 10, 11, nullptr, nullptr, nullptr);
+         }},
+        {"a line break", [](QVCText& t, QVCRect& r) {
+             const QVCTextPos at{0, 7};
+             t.InsertText(r, &at, "\n", nullptr, nullptr, nullptr);
+         }},
+        {"joining paragraphs", [](QVCText& t, QVCRect& r) {
+             const QVCTextPos from{0, 19}, to{1, 0};
+             t.DeleteRange(r, &from, &to, nullptr, nullptr, nullptr);
+         }},
+        {"a whole paragraph out", [](QVCText& t, QVCRect& r) {
+             const QVCTextPos from{0, 19}, to{1, 11};
+             t.DeleteRange(r, &from, &to, nullptr, nullptr, nullptr);
+         }},
+        {"paragraphs in", [](QVCText& t, QVCRect& r) {
+             const QVCTextPos from{0, 3}, to{1, 2};
+             t.Replace(r, &from, &to, "one\ntwo three four\nfive", nullptr, nullptr, nullptr);
+         }},
+        {"highlight", [](QVCText& t, QVCRect& r) {
+             const QVCTextPos from{0, 3}, to{1, 4};
+             t.SetHighlight(r, &from, &to, 1);
+         }},
+        {"a bigger font", [](QVCText& t, QVCRect& r) {
+             const QVCTextPos from{0, 5}, to{0, 9};
+             const QVCFontDesc big(QVCFontDesc::kSystem, 20);
+             t.ApplyFormat(r, &from, &to, nullptr, 0, nullptr, 0, &big, QVCFontDesc::kCopySize);
+         }},
+    };
+    for (const Case& c : cases) {
+        QVCText text;
+        text.SetFrame(new QVCColumnFrame(80, 1000, 1, 16), 1);
+        {
+            QVCPlainTextBuilder builder(&text);
+            builder.Parse("aaaa bbbb cccc dddd\nsecond para\n");
+            builder.Style().m_ParFormat.m_Justify = 1;
+            builder.Parse("third one");
+        }
+        Canvas screen(120, 120);
+        text.Draw(screen.Slate(), 0, 0);
+        QVCRect rect;
+        c.edit(text, rect);
+        QVCDrawState* state = screen.Slate()->GetDrawState();
+        state->SetClipRect(rect);
+        screen.Slate()->FillRect(&rect, QVCColour(7));
+        text.Draw(screen.Slate(), 0, 0, &rect, 0);
+        state->SetClipRect(QVCRect(0, 0, 32767, 32767));
+        Canvas fresh(120, 120);
+        text.Draw(fresh.Slate(), 0, 0);
+        EXPECT_EQ(screen.Marked(), fresh.Marked()) << c.name << " damage " << Rect(rect);
+
+        char* markup = text.WriteToNewString(2, 0x2, nullptr, nullptr);
+        QVCText again;
+        again.SetFrame(new QVCColumnFrame(80, 1000, 1, 16), 1);
+        again.SetText(markup, 2);
+        std::free(markup);
+        EXPECT_EQ(Layout(text), Layout(again)) << c.name;
+        EXPECT_EQ(text.m_ContentHeight, again.m_ContentHeight) << c.name;
+    }
+}
