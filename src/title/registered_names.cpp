@@ -20,6 +20,7 @@
 #include "script/sprite_services.h"
 #include "script/variable.h"
 #include "shell/entry_point.h"
+#include "text/antialias_font.h"
 #include "title/link_action.h"
 #include "title/page_history.h"
 #include "title/small_actions.h"
@@ -100,4 +101,7 @@ void LinkRegisteredNames() {
     // The generic components' display classes, arrangements and data managers, and the caret manager.
     RegisterComponentNames();
     static const QVCArrangementRegistration linear("Linear", ToAnyFunction(&CreateStandardArrangement));
+    // The smoothed font kinds that texts select by kind name.
+    static const bool antiAliasFonts = (RegisterAntiAliasFont("aa_dit"), RegisterAntiAliasFont("aa_sup"), true);
+    (void)antiAliasFonts;
 }

@@ -260,6 +260,11 @@ bool Polygon(DcHandle dc, const Point* points, int count); // alternate filling
 bool Rectangle(DcHandle dc, i32 left, i32 top, i32 right, i32 bottom);
 bool Ellipse(DcHandle dc, i32 left, i32 top, i32 right, i32 bottom);
 bool FillRect(DcHandle dc, const Rect* r, BrushHandle brush); // right and bottom excluded, no raster mode
+// One pixel at a logical point in the colour, within the clip; false when the context cannot draw.
+bool SetPixelV(DcHandle dc, i32 x, i32 y, ColourRef colour);
+// The colour the context's surface shows for a colour (its nearest on an 8-bit surface); CLR_INVALID on
+// failure.
+ColourRef GetNearestColor(DcHandle dc, ColourRef colour);
 
 // Blits. Rectangles are logical in each context; pixels convert between the surfaces' colours.
 inline constexpr u32 SRCCOPY = 0x00CC0020;
