@@ -5,6 +5,8 @@
 #include "platform/window/types.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The graphics device interface: a software rasteriser over 8-bit indexed and 24-bit surfaces, with device
 // contexts for windows (drawing into the window's visible part of the emulated screen), for the whole screen
@@ -152,6 +154,16 @@ inline constexpr u64 kMaxPagePixels = u64{1} << 28;
 DcHandle CreatePageDC(i32 width, i32 height, int dpiX, int dpiY);
 // The pixels of a page context (rows of B, G, R from the top); false for any other context.
 bool GetPagePixels(DcHandle dc, const u8** bits, i32* width, i32* height, i32* stride);
+// Text written with TextOut on a page context: what a printed document's text layer holds.
+struct PageTextRun {
+    i32 x = 0;        // the left end of the baseline, in page pixels
+    i32 baseline = 0;
+    i32 em = 0;       // the font's em height in pixels
+    i32 width = 0;    // the run's advance in pixels
+    std::string text; // CP1252
+};
+// Moves the runs written on a page context since the last call into out; false for any other context.
+bool TakePageText(DcHandle dc, std::vector<PageTextRun>* out);
 // Gives BeginPaint a device context over the area being painted; done at start in every program that
 // links the device contexts.
 void InstallPaintHooks();
