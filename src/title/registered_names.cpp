@@ -22,10 +22,13 @@
 #include "shell/entry_point.h"
 #include "text/antialias_font.h"
 #include "title/link_action.h"
+#include "title/nav_panel.h"
 #include "title/page_history.h"
 #include "title/small_actions.h"
 #include "title/story_data.h"
 #include "title/text_decoder.h"
+#include "title/title_bitmaps.h"
+#include "title/title_buttons.h"
 #include "title/title_product.h"
 #include "title/tour.h"
 
@@ -98,6 +101,9 @@ void LinkRegisteredNames() {
     RegisterTourClasses();
     RegisterSmallActions();
     RegisterStoryData();
+    RegisterTitleBitmaps();
+    RegisterNavPanel();
+    RegisterTitleButtons();
     // The generic components' display classes, arrangements and data managers, and the caret manager.
     RegisterComponentNames();
     static const QVCArrangementRegistration linear("Linear", ToAnyFunction(&CreateStandardArrangement));
