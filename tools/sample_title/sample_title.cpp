@@ -1,6 +1,7 @@
 #include "sample_title.h"
 #include "sample_common.h"
 #include "sample_pages.h"
+#include "sample_print.h"
 #include "sample_video.h"
 
 #include "platform/font/font.h"
@@ -495,6 +496,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         if (page == kLettersPage) AddLettersPage(build);
         if (page == kGamesPage) AddGamesPage(build);
         if (page == kGalleryPage) AddGalleryPage(build);
+        if (page == kSciencePage) AddSciencePrint(build);
         p.m_Panels = {{kDisplayPanel, MastheadPanel(page, headers)},
                       {kDisplayPanel, NavigationPanel(page, headers)},
                       {kDisplayPanel, content}};
