@@ -219,8 +219,8 @@ QVCAntiAliasGlyph* RenderSupersampledGlyph(plat::DcHandle dc, u8 code) {
 QVCAntiAliasPainter::QVCAntiAliasPainter(QVCSlate* slate, plat::DcHandle dc) : m_Dc(dc) {
     const QVCDrawState& state = *slate->GetDrawState();
     m_Ramp = FindColourRamp(state.GetTextColour(), state.GetBackColour(), dc);
-    plat::Rect box;
-    plat::GetClipBox(dc, &box);
+    plat::Rect box{};
+    if (plat::GetClipBox(dc, &box) == plat::RGN_ERROR) box = plat::Rect{};
     m_Clip = CommonRect(QVCRect(box.left, box.top, box.right, box.bottom), slate->GetDeviceRect());
     QVCOffscreenSlate* offscreen = slate->AsOffscreenSlate();
     if (offscreen == nullptr || !offscreen->IsValid()) return;

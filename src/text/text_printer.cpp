@@ -47,7 +47,7 @@ QVCTextPrinter::QVCTextPrinter(const char* documentName, u16 options)
       m_BottomMargin(Picas(6)), m_LeftMargin(Picas(6)), m_RightMargin(Picas(6)), m_HeaderGap(Picas(2)),
       m_FooterGap(Picas(2)) {
     g_PageNumber = 1;
-    if (IsPrinting()) {
+    if (m_Canvas && m_Canvas->IsReady() && !m_Canvas->IsCancelled()) {
         m_PageText.reset(new (std::nothrow) QVCText());
         if (m_PageText) {
             m_PageText->SetDevice(&GetPrintMetrics());
@@ -70,7 +70,7 @@ QVCTextPrinter::~QVCTextPrinter() {
 }
 
 bool QVCTextPrinter::IsPrinting() const {
-    return m_Canvas && m_Canvas->IsReady() && !m_Canvas->IsCancelled() && (m_Builder || !m_PageText);
+    return m_Canvas && m_Canvas->IsReady() && !m_Canvas->IsCancelled() && m_Builder;
 }
 
 void QVCTextPrinter::SetMargins(QVCDimension top, QVCDimension bottom, QVCDimension left, QVCDimension right) {
@@ -147,7 +147,7 @@ void QVCTextPrinter::DropPrinted(QVCParagraph* keep) {
 }
 
 u16 QVCTextPrinter::PrintPage(u16 mode) {
-    if (!IsPrinting() || m_PageText == nullptr) return 0;
+    if (!IsPrinting()) return 0;
     if (m_FrameNeeded) MakeFrame();
     QVCTextLine* first = FirstUnprinted(*m_PageText, m_LinesPrinted);
     if (first == nullptr && mode < 2) return 0;
