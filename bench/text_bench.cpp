@@ -1,9 +1,12 @@
 #include "graphics/display_host.h"
 #include "graphics/font.h"
 #include "graphics/offscreen_slate.h"
+#include "headless_desktop.h"
+#include "print_folder.h"
 #include "program_palette_host.h"
 #include "sgml_writer.h"
 #include "text/char_glyph.h"
+#include "text/antialias_font.h"
 #include "text/char_string.h"
 #include "text/markup.h"
 #include "text/paragraph.h"
@@ -11,10 +14,12 @@
 #include "text/style_sheet.h"
 #include "text/text.h"
 #include "text/text_builder.h"
+#include "text/text_printer.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <pango/pangoft2.h>
+#include <filesystem>
 #include <string>
 
 // Laying out, drawing and hit-testing 5,000 words in three columns of a real face, against Pango laying out
@@ -359,6 +364,64 @@ void BM_HighlightString(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HighlightString)->Unit(benchmark::kMillisecond);
+// One paragraph of 500 words in a column, drawn smoothed ("aa_dit", "aa_sup") or as the system draws it; the
+// characters are rendered on the first draw and kept.
+void BM_AntiAliasParagraphDraw(benchmark::State& state) {
+    static const char* const kKinds[] = {"", "aa_dit", "aa_sup"};
+    static const bool registered = (RegisterAntiAliasFont("aa_dit"), RegisterAntiAliasFont("aa_sup"), true);
+    (void)registered;
+    BenchHost host;
+    const std::string paragraph = Words().substr(0, Words().find('\n'));
+    QVCText text(new QVCColumnFrame(400, 0x7fffffff, 1, kGap), true);
+    {
+        QVCPlainTextBuilder builder(&text);
+        QVCFontDesc desc(QVCFontDesc::kTimesNewRoman, kEm, 400, 0);
+        desc.SetKindName(kKinds[state.range(0)]);
+        builder.Style().SetFontFields(desc, QVCFontDesc::kCopyAll);
+        builder.Parse(paragraph.c_str());
+    }
+    const QVCRect bounds = text.GetBounds();
+    QVCOffscreenSlate slate(bounds.right, bounds.bottom);
+    text.Draw(&slate, 0, 0);
+    for (auto _ : state)
+        text.Draw(&slate, 0, 0);
+    state.SetLabel(state.range(0) == 0 ? "system" : kKinds[state.range(0)]);
+}
+BENCHMARK(BM_AntiAliasParagraphDraw)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// A full page of text printed at 300 dpi on a letter page: laid out again on the printer, drawn, and written
+// to a PDF document.
+void BM_PrintPage300Dpi(benchmark::State& state) {
+    BenchHost host;
+    testsupport::HeadlessDesktop desktop;
+    testsupport::PrintFolder folder(300, 2550, 3300);
+    // 250 words: one page at 16 big points.
+    std::string words = Words();
+    std::size_t end = 0;
+    for (int w = 0; w < 250; ++w)
+        end = words.find(' ', end + 1);
+    words.resize(end);
+    QVCText story(new QVCColumnFrame(kColumnWidth * 3, 0x7fffffff, 1, kGap), true);
+    {
+        QVCPlainTextBuilder builder(&story);
+        builder.Style().SetFontFields(QVCFontDesc(QVCFontDesc::kTimesNewRoman, kEm, 400, 0), QVCFontDesc::kCopyAll);
+        builder.Parse(words.c_str());
+    }
+    u16 pages = 0;
+    for (auto _ : state) {
+        {
+            QVCTextPrinter printer("bench", 0);
+            printer.Print(&story);
+        }
+        pages = static_cast<u16>(GetPrintPageNumber() - 1);
+        state.PauseTiming();
+        std::filesystem::remove_all(folder.Path());
+        std::filesystem::create_directory(folder.Path());
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_PrintPage300Dpi)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

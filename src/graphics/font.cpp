@@ -190,20 +190,7 @@ plat::LogFont LogFontOf(const QVCFontDesc& d) {
     return f;
 }
 
-// Selects a font into a context for the life of the object.
-class FontSelection {
-public:
-    FontSelection(plat::DcHandle dc, plat::FontHandle font) : m_Dc(dc), m_Old(plat::SelectObject(dc, font)) {}
-    FontSelection(const FontSelection&) = delete;
-    FontSelection& operator=(const FontSelection&) = delete;
-    ~FontSelection() {
-        if (m_Old != plat::kNoFont) plat::SelectObject(m_Dc, m_Old);
-    }
-
-private:
-    plat::DcHandle m_Dc;
-    plat::FontHandle m_Old;
-};
+using FontSelection = QVCFontSelection;
 
 } // namespace
 

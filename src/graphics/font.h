@@ -136,6 +136,21 @@ private:
     plat::FontHandle m_Font = plat::kNoFont;
 };
 
+// Selects a font into a context for the life of the object.
+class QVCFontSelection {
+public:
+    QVCFontSelection(plat::DcHandle dc, plat::FontHandle font) : m_Dc(dc), m_Old(plat::SelectObject(dc, font)) {}
+    QVCFontSelection(const QVCFontSelection&) = delete;
+    QVCFontSelection& operator=(const QVCFontSelection&) = delete;
+    ~QVCFontSelection() {
+        if (m_Old != plat::kNoFont) plat::SelectObject(m_Dc, m_Old);
+    }
+
+private:
+    plat::DcHandle m_Dc;
+    plat::FontHandle m_Old;
+};
+
 using QVCFontCreator = QVCFont* (*)(const QVCFontDesc& desc);
 
 // Every realised font, made on first request and kept until exit, and the font kinds the text library

@@ -193,6 +193,7 @@ struct QVCParagraph::RenderTarget {
     QVCFont* font = nullptr;
     i32 batchX = 0, batchY = 0, batchEnd = 0;
     QVCColour colour;
+    QVCColour back; // what the text lies on, for fonts that blend into it
     char bytes[256];
     u32 count = 0;
 
@@ -201,17 +202,20 @@ struct QVCParagraph::RenderTarget {
         QVCDrawState* state = slate->GetDrawState();
         state->SetFont(font);
         state->SetTextColour(colour);
+        state->SetBackColour(back);
         state->SetTransparentText(1);
         slate->DrawText(batchX, batchY, bytes, static_cast<i32>(count));
         count = 0;
     }
-    void Add(QVCFont* f, i32 x0, i32 y, const QVCColour& c, const char* text, u32 n, i32 width) {
-        if (count && (f != font || y != batchY || c != colour || x0 != batchEnd || count + n > sizeof bytes)) Flush();
+    void Add(QVCFont* f, i32 x0, i32 y, const QVCColour& c, const QVCColour& b, const char* text, u32 n, i32 width) {
+        if (count && (f != font || y != batchY || c != colour || b != back || x0 != batchEnd || count + n > sizeof bytes))
+            Flush();
         if (count == 0) {
             font = f;
             batchX = x0;
             batchY = y;
             colour = c;
+            back = b;
         }
         std::memcpy(bytes + count, text, n);
         count += n;
@@ -351,7 +355,7 @@ void QVCParagraph::Render(RenderTarget* t, const QVCTextLine* line, i32 first, i
         out.m_Depth = std::max(out.m_Depth, metrics[1] + offset);
         if (t) {
             if (filled) t->Fill(t->x + x, t->x + x + w, back);
-            t->Add(font, t->x + x, t->baseline + offset, ink, bytes, count, w);
+            t->Add(font, t->x + x, t->baseline + offset, ink, back, bytes, count, w);
         }
         x += w;
         i = j;

@@ -60,6 +60,8 @@ public:
     QVCText* GetTarget() const { return m_Target; }
     u32 GetGlyphCount() const { return static_cast<u32>(m_Glyphs.size()); }
     i32 GetRunningY() const { return m_RunningY; }
+    // Where the next paragraph goes, after paragraphs were taken out of the target.
+    void SetRunningY(i32 y) { m_RunningY = y; }
 
 protected:
     std::vector<QVCStyleState> m_Styles;

@@ -21,6 +21,7 @@
 #include "script/variable.h"
 #include "shell/entry_point.h"
 #include "title/animation_control.h"
+#include "text/antialias_font.h"
 #include "title/link_action.h"
 #include "title/nav_panel.h"
 #include "title/page_history.h"
@@ -108,4 +109,7 @@ void LinkRegisteredNames() {
     // The generic components' display classes, arrangements and data managers, and the caret manager.
     RegisterComponentNames();
     static const QVCArrangementRegistration linear("Linear", ToAnyFunction(&CreateStandardArrangement));
+    // The smoothed font kinds that texts select by kind name.
+    static const bool antiAliasFonts = (RegisterAntiAliasFont("aa_dit"), RegisterAntiAliasFont("aa_sup"), true);
+    (void)antiAliasFonts;
 }

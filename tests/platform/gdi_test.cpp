@@ -431,6 +431,31 @@ TEST_F(GdiTest, ClipRegionsAndTheWindowOrigin) {
     DeleteObject(other);
 }
 
+TEST_F(GdiTest, SinglePixelsAndNearestColours) {
+    Canvas c(8, 8, m_Palette);
+    c.Clear(0);
+    PaletteEntry e;
+    GetPaletteEntries(m_Palette, 44, 1, &e);
+    // An 8-bit surface shows the nearest entry of its colours; the pixel goes where the origin says.
+    EXPECT_EQ(GetNearestColor(c.Dc(), Rgb(e.red, e.green, e.blue)), Rgb(e.red, e.green, e.blue));
+    SetWindowOrgEx(c.Dc(), 1, 1, nullptr);
+    EXPECT_TRUE(SetPixelV(c.Dc(), 3, 4, Rgb(e.red, e.green, e.blue)));
+    EXPECT_EQ(c.Bounds(44), (Rect{2, 3, 3, 4}));
+    // Outside the clip nothing is written.
+    const RegionHandle rgn = CreateRectRgn(0, 0, 2, 2);
+    SelectClipRgn(c.Dc(), rgn);
+    DeleteObject(rgn);
+    EXPECT_TRUE(SetPixelV(c.Dc(), 6, 6, Rgb(e.red, e.green, e.blue)));
+    EXPECT_EQ(c.Count(44), 1);
+    // A 24-bit surface shows every colour as it is.
+    Canvas deep(4, 4, m_Palette, 24);
+    EXPECT_EQ(GetNearestColor(deep.Dc(), Rgb(1, 2, 3)), Rgb(1, 2, 3));
+    EXPECT_TRUE(SetPixelV(deep.Dc(), 1, 2, Rgb(1, 2, 3)));
+    EXPECT_EQ(deep.Rgb24(1, 2), 0x010203u);
+    EXPECT_FALSE(SetPixelV(kNoDc, 0, 0, 0));
+    EXPECT_EQ(GetNearestColor(kNoDc, 0), CLR_INVALID);
+}
+
 TEST_F(GdiTest, ScrollingReportsTheUncoveredArea) {
     Canvas c(10, 3, m_Palette);
     for (i32 x = 0; x < 10; ++x)

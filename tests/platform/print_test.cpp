@@ -1,5 +1,6 @@
 #include "platform/clipboard/clipboard.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/font/font.h"
 #include "platform/gdi/gdi.h"
 #include "platform/print/print.h"
 
@@ -98,6 +99,53 @@ TEST_F(PrintTest, PagesBecomeOnePdfNamedAfterTheDocument) {
     ASSERT_EQ(PrintPages(again, "Battle; of \"Hastings\"", {0}), 1);
     plat::DeleteDC(again);
     EXPECT_EQ(fs::path(plat::GetLastPrintedFiles().at(0)).filename(), "Battle_ of _Hastings_-2.pdf");
+}
+
+// What a PDF reader reads of one page of a document.
+std::string ReadPageText(const std::string& pdf, int page, const std::string& folder) {
+    const std::string out = folder + "/page.txt";
+    const std::string command = "pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf +
+                                "' '" + out + "' 2>&1";
+    if (std::system(command.c_str()) != 0) return "(pdftotext failed)";
+    std::ifstream in(out, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(PrintTest, TextOnPagesIsReadBackFromThePdf) {
+    if (std::system("pdftotext -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    plat::PrinterSettings s = plat::GetDefaultPrinterSettings();
+    s.m_DpiX = s.m_DpiY = 100;
+    s.m_PageWidth = 400;
+    s.m_PageHeight = 300;
+    plat::SetDefaultPrinterSettings(s);
+    const plat::DcHandle dc = plat::CreateDC("quarn", nullptr, nullptr, nullptr);
+    ASSERT_NE(dc, plat::kNoDc);
+    plat::LogFont lf;
+    lf.lfHeight = -20;
+    std::strcpy(lf.lfFaceName, "Arial");
+    const plat::FontHandle font = plat::CreateFontIndirect(&lf);
+    const plat::FontHandle old = plat::SelectObject(dc, font);
+    plat::DocInfo doc;
+    doc.m_DocName = "texts";
+    ASSERT_GT(plat::StartDoc(dc, &doc), 0);
+    plat::TextOut(dc, 10, 50, "Before the page", 15); // wiped with the page
+    for (const char* folio : {"Folio (1)", "Folio \\2\xE9"}) {
+        ASSERT_GT(plat::StartPage(dc), 0);
+        plat::TextOut(dc, 40, 100, folio, static_cast<int>(std::strlen(folio)));
+        ASSERT_GT(plat::EndPage(dc), 0);
+    }
+    ASSERT_GT(plat::EndDoc(dc), 0);
+    plat::SelectObject(dc, old);
+    plat::DeleteObject(font);
+    plat::DeleteDC(dc);
+    const auto files = plat::GetLastPrintedFiles();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string first = ReadPageText(files[0], 1, m_Folder);
+    EXPECT_NE(first.find("Folio (1)"), std::string::npos) << first;
+    EXPECT_EQ(first.find("Before"), std::string::npos) << first;
+    // CP1252 bytes read back as their characters (UTF-8 from the reader).
+    const std::string second = ReadPageText(files[0], 2, m_Folder);
+    EXPECT_NE(second.find("Folio \\2\xC3\xA9"), std::string::npos) << second;
 }
 
 TEST_F(PrintTest, PngPagesAndTheirResolution) {

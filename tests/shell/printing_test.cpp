@@ -9,6 +9,7 @@
 #include "platform/print/print.h"
 
 #include "headless_desktop.h"
+#include "print_folder.h"
 #include "program_palette_host.h"
 
 #include <gtest/gtest.h>
@@ -26,13 +27,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The display host of a test: the program palette, and a main window when one is given.
-class PrintHost : public testsupport::ProgramPaletteHost {
-public:
-    plat::WindowHandle GetMainWindow() override { return m_Main; }
-    plat::WindowHandle m_Main = plat::kNoWindow;
-};
 
 // An 8-bit picture: one colour with a square of another; the caller owns it.
 QVCDibHandle Picture(i32 w, i32 h, QVCColour back, const QVCRect& square, QVCColour inside) {
@@ -102,37 +96,24 @@ class PrintingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetDisplayHost(&m_Host);
-        m_SavedSettings = plat::GetDefaultPrinterSettings();
         m_SavedHost = GetModelessDialogHost();
-        std::string pattern = (fs::temp_directory_path() / "quarn-printing-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_Folder = pattern;
-        // A letter page at 100 dpi.
-        plat::PrinterSettings s;
-        s.m_DpiX = s.m_DpiY = 100;
-        s.m_PageWidth = 850;
-        s.m_PageHeight = 1100;
-        s.m_Folder = m_Folder;
-        plat::SetDefaultPrinterSettings(s);
+        ASSERT_FALSE(m_Printer.Path().empty());
+        m_Folder = m_Printer.Path();
         FreePrinterDialogRecord();
     }
     void TearDown() override {
         FreePrinterDialogRecord();
         SetModelessDialogHost(m_SavedHost);
-        plat::SetDefaultPrinterSettings(m_SavedSettings);
         plat::SetPrintSetupDialog(nullptr);
         SetDisplayHost(nullptr);
-        std::error_code ignored;
-        fs::remove_all(m_Folder, ignored);
     }
 
-    size_t FilesPrinted() const {
-        return static_cast<size_t>(std::distance(fs::directory_iterator(m_Folder), fs::directory_iterator()));
-    }
+    size_t FilesPrinted() const { return m_Printer.Files(); }
 
+    // A letter page at 100 dpi.
+    testsupport::PrintFolder m_Printer{100, 850, 1100};
     testsupport::HeadlessDesktop m_Desktop;
-    PrintHost m_Host;
-    plat::PrinterSettings m_SavedSettings;
+    testsupport::ProgramPaletteHost m_Host;
     QVCModelessDialogHost m_SavedHost;
     std::string m_Folder;
 };

@@ -3,6 +3,7 @@
 #include "headless_desktop.h"
 #include "platform/window/single_instance.h"
 #include "platform/window/window_manager.h"
+#include "sample_print.h"
 #include "sample_title.h"
 #include "sample_video.h"
 #include "virtual_display.h"
@@ -736,4 +737,53 @@ TEST_F(RunTest, TheSportsPageListAutoScrollsWhileHeldBelowIt) {
     };
     EXPECT_TRUE(frameAt(list.m_Bottom + 21 - 20));
     EXPECT_FALSE(frameAt(top + 20));
+}
+
+// The science page's Print button prints a story of three pages, each after the first headed with its
+// number, into a PDF where the printer writes; the caption beside the button is smoothed into the page's
+// green.
+TEST_F(RunTest, TheSciencePagePrintsThreePagesAndShowsASmoothedCaption) {
+    if (std::system("pdfinfo -v >/dev/null 2>&1") != 0 || std::system("pdftotext -v >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "poppler-utils is not installed";
+    const std::string folder = m_Dir + "/printed";
+    fs::create_directories(folder);
+    const std::string shot = m_Dir + "/science-print.png";
+    const int x = 1 + sampletitle::kContentLeft, y = 21 + sampletitle::kContentTop;
+    const sampletitle::Area& b = sampletitle::kPrintButton;
+    const std::string tour = Click(500, sampletitle::kSciencePage) + "2000 click left " +
+                             std::to_string(x + b.CentreX()) + " " + std::to_string(y + b.CentreY()) + "\n" +
+                             "3500 screenshot " + shot + "\n";
+    EXPECT_EQ(Finish(Start({"--backend=headless", Script(tour)}, "", {{"QUARN_PRINTER_FOLDER", folder}})), 0)
+        << m_Output;
+    const std::string pdf = folder + "/" + sampletitle::kPrintDocument + ".pdf";
+    ASSERT_TRUE(fs::exists(pdf)) << m_Output;
+    const auto output = [&](const std::string& command) {
+        const std::string out = m_Dir + "/poppler.txt";
+        if (std::system((command + " > '" + out + "' 2>&1").c_str()) != 0) return std::string("(failed)");
+        std::ifstream in(out);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string info = output("pdfinfo '" + pdf + "'");
+    EXPECT_NE(info.find("Pages:           " + std::to_string(sampletitle::kPrintedPages) + "\n"), std::string::npos)
+        << info;
+    for (int page = 1; page <= sampletitle::kPrintedPages; ++page) {
+        const std::string text =
+            output("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf + "' -");
+        EXPECT_EQ(text.find("Science, page " + std::to_string(page)) != std::string::npos, page > 1) << text;
+        EXPECT_NE(text.find("Telescope report"), std::string::npos) << text;
+    }
+    // The caption: black letters with shades of green at their edges.
+    Image image;
+    ASSERT_TRUE(ReadPng(shot, &image));
+    EXPECT_EQ(PageShown(shot), sampletitle::kSciencePage);
+    const sampletitle::Area& c = sampletitle::kPrintCaption;
+    int ink = 0, shades = 0;
+    for (int py = y + c.m_Top; py < y + c.m_Bottom; ++py)
+        for (int px = x + c.m_Left; px < x + c.m_Right; ++px) {
+            const auto p = image.At(px, py);
+            if (Same(p, sampletitle::Colour{0, 0, 0})) ++ink;
+            else if (!Same(p, sampletitle::ContentColour(sampletitle::kSciencePage))) ++shades;
+        }
+    EXPECT_GT(ink, 100);
+    EXPECT_GT(shades, 50);
 }

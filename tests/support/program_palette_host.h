@@ -4,7 +4,8 @@
 #include "headless_desktop.h"
 
 // The application's side of drawing for tests and benchmarks that link the drawing library: the program
-// palette of ProgramPaletteEntries as the current palette, WinG on, and a transparent index to choose.
+// palette of ProgramPaletteEntries as the current palette, WinG on, a transparent index to choose, and a
+// main window when one is given.
 namespace testsupport {
 
 class ProgramPaletteHost : public QVCDisplayHost {
@@ -20,9 +21,11 @@ public:
     plat::PaletteHandle GetCurrentPalette() override { return m_Palette; }
     bool UseWinG() override { return true; }
     plat::u8 GetTransparentColourIndex() override { return m_Transparent; }
+    plat::WindowHandle GetMainWindow() override { return m_Main; }
 
     plat::PaletteHandle m_Palette;
     plat::u8 m_Transparent;
+    plat::WindowHandle m_Main = plat::kNoWindow;
 };
 
 } // namespace testsupport

@@ -83,3 +83,33 @@ TEST_F(FaceTest, LinesDrawAsTheFontDrawsThem) {
 }
 
 } // namespace
+
+#include "text/antialias_font.h"
+#include "text/markup.h"
+
+#include <set>
+
+namespace {
+
+// A real face drawn smoothed: the letters' edges take shades between the text and background colours,
+// which the system's own drawing of the same face never shows.
+TEST_F(FaceTest, SmoothedFontsShadeTheEdges) {
+    static const bool registered = (RegisterAntiAliasFont("aa_dit"), RegisterAntiAliasFont("aa_sup"), true);
+    (void)registered;
+    for (const char* kind : {"", "aa_dit", "aa_sup"}) {
+        const std::string markup = std::string("\\[ft\\|") + kind + "\\]\\[tc\\|0,0,0\\]\\[bc\\|255,255,255\\]Ayes";
+        QVCText text(markup.c_str(), QVCText::kMarkup, 200, 0x7fffffff, 1, 16);
+        QVCOffscreenSlate slate(80, 30);
+        const QVCRect all(0, 0, 80, 30);
+        slate.FillRect(&all, QVCColour(255, 255, 255));
+        text.Draw(&slate, 2, 2);
+        const std::vector<u8> bytes = Bytes(slate, 80, 30);
+        const std::set<u8> shades(bytes.begin(), bytes.end());
+        if (*kind == 0)
+            EXPECT_EQ(shades.size(), 2u) << "system";
+        else
+            EXPECT_GE(shades.size(), 4u) << kind;
+    }
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "engine/product.h"
 #include "foundation/registry.h"
 #include "media/decoder.h"
+#include "text/antialias_font.h"
 #include "title/registered_names.h"
 #include "title/transition_kinds.h"
 
@@ -64,6 +65,22 @@ TEST(RegisteredNamesTest, NamesThatShareAClassMakeTheSameOneAndAreBlockedApart) 
     EXPECT_EQ(DisplayClassRegistry().GetValue(DisplayClassRegistry().FindId(QVCString("display"))), nullptr);
     EXPECT_EQ(PanelTypeRegistry().GetValue(PanelTypeRegistry().FindId(QVCString("display"))),
               PanelTypeRegistry().GetValue(PanelTypeRegistry().FindId(QVCString("text"))));
+}
+
+} // namespace
+
+namespace {
+
+// Texts select the smoothed fonts by kind name.
+TEST(RegisteredNamesTest, AntiAliasFontKinds) {
+    LinkRegisteredNames();
+    for (auto [kind, mode] : {std::pair{"aa_dit", QVCAntiAliasFont::kSmoothed}, {"aa_sup", QVCAntiAliasFont::kSupersampled}}) {
+        QVCFontDesc desc(QVCFontDesc::kArial, 17, 400, 0);
+        desc.SetKindName(kind);
+        const auto* font = dynamic_cast<const QVCAntiAliasFont*>(FindOrCreateFont(desc));
+        ASSERT_NE(font, nullptr) << kind;
+        EXPECT_EQ(font->GetMode(), mode) << kind;
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "sample_text.h"
 
+#include "sample_print.h"
+
 #include "engine/display_object.h"
 #include "foundation/registry.h"
 #include "foundation/stream.h"
@@ -99,6 +101,7 @@ void RegisterSampleTextClass() {
                                                           nullptr);
     RegisterStoriesClasses();
     RegisterLettersClasses();
+    RegisterPrintClasses();
 }
 
 } // namespace sampletitle

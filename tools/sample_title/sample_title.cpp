@@ -3,6 +3,7 @@
 #include "sgml_writer.h"
 #include "sample_common.h"
 #include "sample_pages.h"
+#include "sample_print.h"
 #include "sample_video.h"
 
 #include "platform/font/font.h"
@@ -516,6 +517,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         if (page == kLettersPage) AddLettersPage(build);
         if (page == kGamesPage) AddGamesPage(build);
         if (page == kGalleryPage) AddGalleryPage(build);
+        if (page == kSciencePage) AddSciencePrint(build);
         p.m_Panels = {{kDisplayPanel, MastheadPanel(page, headers)},
                       {kDisplayPanel, NavigationPanel(page, headers)},
                       {kDisplayPanel, content}};

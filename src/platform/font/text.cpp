@@ -202,6 +202,15 @@ bool TextOut(DcHandle dc, i32 x, i32 y, const char* text, int length) {
         pen += g.advance;
     }
     MarkDrawn(t, inked);
+    if (d->pageBitmap != 0 && length > 0) {
+        PageTextRun run;
+        run.x = left;
+        run.baseline = baseline;
+        run.em = m.tmHeight - m.tmInternalLeading;
+        run.width = width;
+        run.text.assign(text, static_cast<std::size_t>(length));
+        d->pageText.push_back(std::move(run));
+    }
     return true;
 }
 

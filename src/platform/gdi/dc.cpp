@@ -225,6 +225,14 @@ bool GetPagePixels(DcHandle dc, const u8** bits, i32* width, i32* height, i32* s
     return true;
 }
 
+bool TakePageText(DcHandle dc, std::vector<PageTextRun>* out) {
+    DcObj* d = FindDc(dc);
+    if (d == nullptr || d->pageBitmap == 0 || out == nullptr) return false;
+    *out = std::move(d->pageText);
+    d->pageText.clear();
+    return true;
+}
+
 namespace {
 
 int PageDeviceCaps(const DcObj& d, int index) {

@@ -5,6 +5,8 @@
 #include "platform/window/types.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The graphics device interface: a software rasteriser over 8-bit indexed and 24-bit surfaces, with device
 // contexts for windows (drawing into the window's visible part of the emulated screen), for the whole screen
@@ -152,6 +154,16 @@ inline constexpr u64 kMaxPagePixels = u64{1} << 28;
 DcHandle CreatePageDC(i32 width, i32 height, int dpiX, int dpiY);
 // The pixels of a page context (rows of B, G, R from the top); false for any other context.
 bool GetPagePixels(DcHandle dc, const u8** bits, i32* width, i32* height, i32* stride);
+// Text written with TextOut on a page context: what a printed document's text layer holds.
+struct PageTextRun {
+    i32 x = 0;        // the left end of the baseline, in page pixels
+    i32 baseline = 0;
+    i32 em = 0;       // the font's em height in pixels
+    i32 width = 0;    // the run's advance in pixels
+    std::string text; // CP1252
+};
+// Moves the runs written on a page context since the last call into out; false for any other context.
+bool TakePageText(DcHandle dc, std::vector<PageTextRun>* out);
 // Gives BeginPaint a device context over the area being painted; done at start in every program that
 // links the device contexts.
 void InstallPaintHooks();
@@ -260,6 +272,11 @@ bool Polygon(DcHandle dc, const Point* points, int count); // alternate filling
 bool Rectangle(DcHandle dc, i32 left, i32 top, i32 right, i32 bottom);
 bool Ellipse(DcHandle dc, i32 left, i32 top, i32 right, i32 bottom);
 bool FillRect(DcHandle dc, const Rect* r, BrushHandle brush); // right and bottom excluded, no raster mode
+// One pixel at a logical point in the colour, within the clip; false when the context cannot draw.
+bool SetPixelV(DcHandle dc, i32 x, i32 y, ColourRef colour);
+// The colour the context's surface shows for a colour (its nearest on an 8-bit surface); CLR_INVALID on
+// failure.
+ColourRef GetNearestColor(DcHandle dc, ColourRef colour);
 
 // Blits. Rectangles are logical in each context; pixels convert between the surfaces' colours.
 inline constexpr u32 SRCCOPY = 0x00CC0020;

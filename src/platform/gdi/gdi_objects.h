@@ -120,6 +120,7 @@ struct DcObj final : Object {
     int pageDpiX = 0;
     int pageDpiY = 0;
     std::uintptr_t pageBitmap = 0;
+    std::vector<PageTextRun> pageText;
 };
 
 // Handles.

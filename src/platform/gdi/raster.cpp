@@ -472,4 +472,24 @@ bool FillRect(DcHandle dc, const Rect* r, BrushHandle brush) {
     return true;
 }
 
+bool SetPixelV(DcHandle dc, i32 x, i32 y, ColourRef colour) {
+    Target t;
+    if (!ResolveColourTarget(dc, t)) return false;
+    const Point a = ToDevice(*t.dc, x, y);
+    const Rect pixel = ToSurface(t, {a.x, a.y, a.x + 1, a.y + 1});
+    Plot(t, pixel.left, pixel.top, SolidPaint(t, colour, R2_COPYPEN));
+    MarkDrawn(t, pixel);
+    return true;
+}
+
+ColourRef GetNearestColor(DcHandle dc, ColourRef colour) {
+    Target t;
+    if (!ResolveColourTarget(dc, t)) return CLR_INVALID;
+    const u32 value = ResolveColour(*t.dc, *t.surface, colour);
+    if (t.surface->bpp == 24) return Rgb(static_cast<u8>(value >> 16), static_cast<u8>(value >> 8), static_cast<u8>(value));
+    const RgbQuad q = t.surface->systemColours ? SystemColour(static_cast<u8>(value))
+                                                : t.surface->colours[value & 0xFF];
+    return Rgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
+}
+
 } // namespace plat

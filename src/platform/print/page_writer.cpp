@@ -36,6 +36,31 @@ void ToRgb(const u8* bgr, i32 width, u8* rgb) {
     }
 }
 
+// The contents of a page: its picture, then its texts in invisible Helvetica over the places they were drawn,
+// each scaled across to the width it took.
+std::string PageContents(const PageImage& p, double w, double h) {
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, "q %.4f 0 0 %.4f 0 0 cm /Im0 Do Q\n", w, h);
+    std::string out = buffer;
+    if (p.m_Texts.empty()) return out;
+    out += "BT 3 Tr\n";
+    for (const PageTextRun& run : p.m_Texts) {
+        const double size = run.em * 72.0 / p.m_DpiY;
+        if (size <= 0 || run.text.empty()) continue;
+        // Helvetica's letters are about half an em wide.
+        const double natural = 0.5 * size * static_cast<double>(run.text.size());
+        double scale = 100.0 * (run.width * 72.0 / p.m_DpiX) / natural;
+        scale = scale < 10 ? 10 : scale > 1000 ? 1000 : scale;
+        std::snprintf(buffer, sizeof buffer, "/F0 %.3f Tf %.2f Tz 1 0 0 1 %.3f %.3f Tm ", size, scale,
+                      run.x * 72.0 / p.m_DpiX, h - run.baseline * 72.0 / p.m_DpiY);
+        out += buffer;
+        out += PdfString(run.text);
+        out += " Tj\n";
+    }
+    out += "ET\n";
+    return out;
+}
+
 } // namespace
 
 bool DeflatePage(const u8* bits, i32 width, i32 height, i32 stride, int dpiX, int dpiY, PageImage* out) {
@@ -91,6 +116,7 @@ bool WritePdf(const std::string& path, const std::string& title, const std::vect
     std::fprintf(f.get(), " ] /Count %zu >>\nendobj\n", pages.size());
     begin(3);
     std::fprintf(f.get(), "<< /Title %s /Producer (quarn) >>\nendobj\n", PdfString(title).c_str());
+    const size_t font = 4 + 3 * pages.size();
     for (size_t i = 0; i < pages.size(); ++i) {
         const PageImage& p = pages[i];
         const double w = p.m_Width * 72.0 / p.m_DpiX;
@@ -99,8 +125,8 @@ bool WritePdf(const std::string& path, const std::string& title, const std::vect
         begin(page);
         std::fprintf(f.get(),
                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %.4f %.4f] /Resources << /XObject << /Im0 %zu 0 "
-                     "R >> >> /Contents %zu 0 R >>\nendobj\n",
-                     w, h, image, contents);
+                     "R >> /Font << /F0 %zu 0 R >> >> /Contents %zu 0 R >>\nendobj\n",
+                     w, h, image, font, contents);
         begin(image);
         std::fprintf(f.get(),
                      "<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceRGB "
@@ -108,11 +134,13 @@ bool WritePdf(const std::string& path, const std::string& title, const std::vect
                      p.m_Width, p.m_Height, p.m_Deflated.size());
         std::fwrite(p.m_Deflated.data(), 1, p.m_Deflated.size(), f.get());
         std::fputs("\nendstream\nendobj\n", f.get());
-        char draw[128];
-        const int n = std::snprintf(draw, sizeof draw, "q %.4f 0 0 %.4f 0 0 cm /Im0 Do Q\n", w, h);
+        const std::string draw = PageContents(p, w, h);
         begin(contents);
-        std::fprintf(f.get(), "<< /Length %d >>\nstream\n%s\nendstream\nendobj\n", n, draw);
+        std::fprintf(f.get(), "<< /Length %zu >>\nstream\n%s\nendstream\nendobj\n", draw.size(), draw.c_str());
     }
+    begin(font);
+    std::fputs("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>\nendobj\n",
+               f.get());
     const long xref = std::ftell(f.get());
     std::fprintf(f.get(), "xref\n0 %zu\n0000000000 65535 f \n", offsets.size());
     for (size_t i = 1; i < offsets.size(); ++i) std::fprintf(f.get(), "%010ld 00000 n \n", offsets[i]);

@@ -297,6 +297,8 @@ int StartPage(DcHandle dc) {
     i32 w = 0, h = 0, stride = 0;
     if (!GetPagePixels(dc, &bits, &w, &h, &stride)) return SP_ERROR;
     std::memset(const_cast<u8*>(bits), 0xFF, static_cast<size_t>(stride) * static_cast<size_t>(h));
+    std::vector<PageTextRun> earlier;
+    TakePageText(dc, &earlier);
     job->m_InPage = true;
     return 1;
 }
@@ -319,6 +321,7 @@ int EndPage(DcHandle dc) {
     } else {
         print::PageImage page;
         written = print::DeflatePage(bits, w, h, stride, s.m_DpiX, s.m_DpiY, &page);
+        TakePageText(dc, &page.m_Texts);
         if (written) job->m_Pages.push_back(std::move(page));
     }
     if (!written) {
