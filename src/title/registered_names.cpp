@@ -21,11 +21,13 @@
 #include "script/variable.h"
 #include "shell/entry_point.h"
 #include "title/link_action.h"
+#include "title/nav_panel.h"
 #include "title/page_history.h"
 #include "title/scroll_bar.h"
 #include "title/small_actions.h"
 #include "title/story_data.h"
 #include "title/text_decoder.h"
+#include "title/title_bitmaps.h"
 #include "title/title_product.h"
 #include "title/tour.h"
 
@@ -107,6 +109,8 @@ void LinkRegisteredNames() {
     RegisterTourClasses();
     RegisterSmallActions();
     RegisterStoryData();
+    RegisterTitleBitmaps();
+    RegisterNavPanel();
     // The generic components' display classes, arrangements and data managers, and the caret manager.
     RegisterComponentNames();
     static const QVCArrangementRegistration linear("Linear", ToAnyFunction(&CreateStandardArrangement));
