@@ -1,5 +1,8 @@
 #include "component_fixture.h"
 #include "component_writer.h"
+#include "components/collage.h"
+#include "components/component_names.h"
+#include "components/partner_codes.h"
 #include "engine_fixture.h"
 #include "title/scroll_bar.h"
 
@@ -426,6 +429,119 @@ TEST_F(ScrollBarTest, DestroyingTellsTheTargetAndStopsTheTimer) {
     m_Objects.m_Panel.GetObjects().Remove(bar); // deletes it
     EXPECT_TRUE(m_Host.m_Running.empty());
     EXPECT_EQ(m_Partner.m_Codes, std::vector<std::string>{"8 1"});
+}
+
+} // namespace
+
+namespace {
+
+// A collage of 30 pictures of 10 pixels, a unit each (window 1), the bar (4) and a group binding them (5).
+class GroupScrollBarTest : public ScrollBarTest {
+protected:
+    bool MakeGroup() {
+        RegisterComponentNames();
+        std::vector<std::vector<std::uint8_t>> records;
+        auto add = [&records](ObjectSpec spec, const std::vector<std::uint8_t>& tail) {
+            spec.tail = tail;
+            testsupport::RecordWriter w;
+            WriteObject(w, spec);
+            records.push_back(w.Data());
+        };
+        testsupport::CollageRecord collage;
+        collage.dataManager = "PictureList";
+        testsupport::RecordWriter pictures;
+        pictures.I16(10).I16(30);
+        for (int i = 0; i < 30; ++i) pictures.String("P" + std::to_string(i));
+        collage.dataManagerPart = pictures.Data();
+        ObjectSpec spec;
+        spec.window = 1;
+        spec.rect = QVCRect(0, 0, 100, 100);
+        add(spec, testsupport::CollageTail(collage));
+        spec.window = 4;
+        spec.rect = QVCRect(110, 0, 126, 100);
+        add(spec, testsupport::ScrollBarTail({}));
+        spec.window = 5;
+        spec.rect = QVCRect();
+        testsupport::RecordWriter group;
+        group.U16(1).I16(1).U16(0).U16(1).I16(4).I16(0).U16(0);
+        add(spec, group.Data());
+        if (!m_Objects.Open(records)) return false;
+        m_List = m_Objects.Load<QVCCollage>(0);
+        m_Bar = m_Objects.Load<ScrollBar>(1);
+        m_Group = m_Objects.Load<QVCGroupCollage>(2);
+        if (!m_List || !m_Bar || !m_Group || !m_List->Prepare() || !m_Group->Prepare() || !m_Bar->Prepare())
+            return false;
+        QVCDibHandle bitmaps[ScrollBar::kBitmapCount];
+        for (i32 i = 0; i < 4; ++i)
+            bitmaps[i] = m_Drawing.MakePicture("b" + std::to_string(i), m_Standard[i].first, m_Standard[i].second, {});
+        m_Bar->SetBitmaps(bitmaps);
+        m_Bar->Open();
+        return true;
+    }
+
+    QVCCollage* m_List = nullptr;
+    ScrollBar* m_Bar = nullptr;
+    QVCGroupCollage* m_Group = nullptr;
+};
+
+TEST_F(GroupScrollBarTest, TheGroupSizesTheBarAndTheTwoFollowEachOther) {
+    ASSERT_TRUE(MakeGroup());
+    ASSERT_EQ(m_Group->GetScrollBar(), static_cast<QVCGroupScrollBar*>(m_Bar));
+    EXPECT_EQ(m_Bar->GetNotifyTarget(), m_Group);
+    i32 minimum = -1, maximum = -1;
+    m_Bar->GetRange(&minimum, &maximum);
+    EXPECT_EQ(minimum, 0);
+    EXPECT_EQ(maximum, 20); // 30 units of extent, 10 on the page
+    EXPECT_EQ(m_Bar->GetPageSize(), 9);
+    EXPECT_TRUE(m_Bar->IsEnabled());
+
+    // The bar's arrow, page area and thumb move the list.
+    Press(m_Bar, 115, 95);
+    EXPECT_EQ(m_List->GetScrollPosition(), 1);
+    Tick(m_Bar, 3);
+    EXPECT_EQ(m_List->GetScrollPosition(), 2);
+    const QVCPoint release(115, 95);
+    m_Bar->OnClick(&release, 0);
+    Press(m_Bar, 115, 80);
+    EXPECT_EQ(m_List->GetScrollPosition(), 11);
+    m_Bar->OnClick(&release, 0);
+    Press(m_Bar, 115, m_Bar->GetPartRect(ScrollBar::kThumb).top + 1);
+    ASSERT_TRUE(m_Bar->IsDragging());
+    const QVCPoint bottom(115, 99);
+    m_Bar->OnMouseMove(&bottom);
+    EXPECT_EQ(m_List->GetScrollPosition(), 20);
+    m_Bar->OnClick(&bottom, 0);
+
+    // The list's own scrolling moves the thumb.
+    m_List->ScrollTo(10, &QVCCollage::Nothing);
+    EXPECT_EQ(m_Bar->GetPosition(), 10);
+    EXPECT_EQ(m_Bar->GetPartRect(ScrollBar::kThumb).top, 12 + 29);
+
+    // A refresh that makes the list fit its page disables the bar.
+    m_Group->OnPartnerNotify(kPartnerRefreshed, 0, 0, 0);
+    EXPECT_TRUE(m_Bar->IsEnabled());
+    m_List->SetRect(QVCRect(0, 0, 100, 400));
+    m_List->UpdatePageSize();
+    m_Group->OnPartnerNotify(kPartnerRefreshed, 0, 0, 0);
+    EXPECT_FALSE(m_Bar->IsEnabled());
+    Press(m_Bar, 115, 95);
+    EXPECT_EQ(m_Bar->GetPressedPart(), ScrollBar::kNone);
+}
+
+TEST_F(GroupScrollBarTest, ABarGoingFirstIsForgottenByTheGroup) {
+    ASSERT_TRUE(MakeGroup());
+    m_Objects.m_Panel.GetObjects().Remove(m_Bar); // deletes it; the group hears code 8
+    EXPECT_EQ(m_Group->GetScrollBar(), nullptr);
+    m_List->ScrollTo(15, &QVCCollage::Nothing);
+    EXPECT_EQ(m_List->GetScrollPosition(), 15);
+}
+
+TEST_F(GroupScrollBarTest, AGroupGoingFirstLeavesTheBarWithoutATarget) {
+    ASSERT_TRUE(MakeGroup());
+    m_Objects.m_Panel.GetObjects().Remove(m_Group);
+    EXPECT_EQ(m_Bar->GetNotifyTarget(), nullptr);
+    m_Bar->ScrollTo(12);
+    EXPECT_EQ(m_Bar->GetPosition(), 12);
 }
 
 } // namespace
