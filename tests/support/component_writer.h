@@ -19,6 +19,8 @@ struct CollageRecord {
     std::vector<std::uint8_t> arrangementPart; // the arrangement's own data
 };
 std::vector<std::uint8_t> CollageTail(const CollageRecord& r);
+// A collage of a "PictureList": the pictures of the names, unit pixels each along the axis.
+CollageRecord PictureListCollage(std::int16_t unit, const std::vector<std::string>& names);
 
 // The scroll bar's record after the display-object part: the scrolling thing's part, then the bar's own.
 struct ScrollBarRecord {

@@ -447,12 +447,9 @@ protected:
             WriteObject(w, spec);
             records.push_back(w.Data());
         };
-        testsupport::CollageRecord collage;
-        collage.dataManager = "PictureList";
-        testsupport::RecordWriter pictures;
-        pictures.I16(10).I16(30);
-        for (int i = 0; i < 30; ++i) pictures.String("P" + std::to_string(i));
-        collage.dataManagerPart = pictures.Data();
+        std::vector<std::string> names;
+        for (int i = 0; i < 30; ++i) names.push_back("P" + std::to_string(i));
+        const testsupport::CollageRecord collage = testsupport::PictureListCollage(10, names);
         ObjectSpec spec;
         spec.window = 1;
         spec.rect = QVCRect(0, 0, 100, 100);
