@@ -746,24 +746,25 @@ TEST_F(RunTest, TheGalleryScrollBarStepsRepeatsSpeedsUpAndDrags) {
     std::string tour = Click(500, kGalleryPage) + "1500 screenshot " + shots + "0.png\n";
     tour += ScriptLine(1700, "click left", x, kGalleryBar.m_Bottom - kGalleryArrow / 2);
     tour += "1900 screenshot " + shots + "1.png\n";
-    tour += ScriptLine(2050, "down left", x, trackBottom - 9);
-    tour += ScriptLine(3500, "up left", x, trackBottom - 9);
+    tour += ScriptLine(2050, "down left", x, trackBottom - 4);
+    tour += ScriptLine(3500, "up left", x, trackBottom - 4);
     tour += "3700 screenshot " + shots + "2.png\n";
-    // The thumb pressed 13 pixels below its top, then moved to 170.
-    tour += ScriptLine(3900, "down left", x, 287 + 13);
+    // The thumb pressed 13 pixels below its top (at 243 below the bar's), then moved to 170.
+    tour += ScriptLine(3900, "down left", x, kGalleryBar.m_Top + 243 + 13);
     tour += ScriptLine(4000, "move", x, 170);
     tour += "4100 screenshot " + shots + "3.png\n";
     tour += ScriptLine(4200, "up left", x, 170);
     tour += "4400 screenshot " + shots + "4.png\n";
     EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
-    // The positions: 0; 1 after the click; 1 + 7 at once + 9 repeats of 7 + 3 of 12 = 107 after the hold;
-    // the dragged thumb's pixel 170 - 16 - 106 = 48 of 257 gives 152 x 48 / 257 = 28.4, so 28.
+    // The list has 56 rows, 4 on its page: positions 0 to 52, a page step of 3 (0.9 of the page). The
+    // positions: 0; 1 after the click; 1 + 3 at once + 9 repeats of 3 + 3 of 5 = 46 after the hold; the
+    // dragged thumb's pixel 170 - 16 - 106 = 48 of 257 gives 52 x 48 / 257 = 9.7, so 10.
     struct Shot {
         int position, thumbTop; // the thumb's offset below the bar's top
         bool dragged;
     };
-    // The thumb lies 16 (the arrow) + 257 x position / 152 pixels (rounded) below the bar's top.
-    const Shot expected[] = {{0, 16, false}, {1, 18, false}, {107, 197, false}, {28, 63, true}, {28, 63, false}};
+    // The thumb lies 16 (the arrow) + 257 x position / 52 pixels (rounded) below the bar's top.
+    const Shot expected[] = {{0, 16, false}, {1, 21, false}, {46, 243, false}, {10, 65, true}, {10, 65, false}};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         Image image;
@@ -775,7 +776,7 @@ TEST_F(RunTest, TheGalleryScrollBarStepsRepeatsSpeedsUpAndDrags) {
     }
 }
 
-// The Gallery page's radio buttons: "Strip" shows the pictures in columns and hides the bar, a click there
+// The Gallery page's radio buttons: "Strip" shows the pictures in columns over the bar, a click there
 // selects a column; "List" brings the rows and the bar back with the first picture selected.
 TEST_F(RunTest, TheGalleryRadioButtonsChooseTheArrangement) {
     using namespace sampletitle;
@@ -798,7 +799,7 @@ TEST_F(RunTest, TheGalleryRadioButtonsChooseTheArrangement) {
     EXPECT_TRUE(Same(strip.At(secondX, firstRowY), GalleryColour(1)));
     EXPECT_TRUE(Same(list.At(secondX, firstRowY), Colour{192, 192, 192}));
     EXPECT_EQ(ThumbOffset(strip), -1);
-    EXPECT_TRUE(Same(strip.At(GalleryBarX(), kGalleryBar.m_Top + 100 + 21), ContentColour(kGalleryPage)));
+    EXPECT_TRUE(Same(strip.At(GalleryBarX(), kGalleryBar.m_Top + 100 + 21), Colour{192, 192, 192}));
     // The third column chosen: its frame runs down its left edge below the pictures, which the first
     // column's does not.
     auto frame = [](const Image& image, int column) {
