@@ -290,6 +290,29 @@ TEST_F(ScrollBarTest, DraggingTheThumbRoundsThroughThePixelWayAndReachesTheEnds)
     }
 }
 
+// A range that does not start at 0 maps its minimum to the track's top and its maximum to the lowest place
+// the thumb fits, never past the track's end; a drag gives values of that range.
+TEST_F(ScrollBarTest, ARangeAwayFromZeroStaysOnTheTrack) {
+    testsupport::ScrollBarRecord record;
+    record.minimum = 100;
+    record.maximum = 300;
+    record.start = 100;
+    ScrollBar* bar = Make(record, m_Standard);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetPartRect(ScrollBar::kThumb).top, 12);
+    bar->ScrollTo(300);
+    EXPECT_EQ(bar->GetPartRect(ScrollBar::kThumb).bottom, bar->GetPartRect(ScrollBar::kTrack).bottom);
+    bar->ScrollTo(200);
+    EXPECT_EQ(bar->GetPartRect(ScrollBar::kThumb).top, 12 + 29); // 57 x 100 / 200, rounded
+    Press(bar, 15, 45);
+    ASSERT_TRUE(bar->IsDragging());
+    for (auto [y, value] : {std::pair{22, 100}, {23, 104}, {79, 300}}) {
+        const QVCPoint p(15, y);
+        bar->OnMouseMove(&p);
+        EXPECT_EQ(bar->GetPosition(), value) << y;
+    }
+}
+
 TEST_F(ScrollBarTest, AnEmptyRangeKeepsTheThumbAtTheTopAndADisabledBarIgnoresPresses) {
     testsupport::ScrollBarRecord record;
     record.maximum = 0;
