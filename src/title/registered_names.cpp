@@ -25,6 +25,7 @@
 #include "title/link_action.h"
 #include "title/nav_panel.h"
 #include "title/page_history.h"
+#include "title/scroll_bar.h"
 #include "title/small_actions.h"
 #include "title/story_data.h"
 #include "title/text_decoder.h"
@@ -68,6 +69,15 @@ const QVCActionRegistration g_Actions[] = {
     {"SetMap", ToAnyFunction(&CreateSetMap), ToAnyFunction(&CopySetMap), ToAnyFunction(&CompareSetMap),
      &ActionHandle(4)},
 };
+
+// The title's scroll bars.
+QVCClassName& BarHandle(int which) {
+    static auto* handles = new QVCClassName[2];
+    return handles[which];
+}
+const QVCDisplayClassRegistration g_ScrollBar("ScrollBar", ToAnyFunction(&CreateScrollBar), &BarHandle(0));
+const QVCDisplayClassRegistration g_TextScrollBar("TextScrollBar", ToAnyFunction(&CreateTextScrollBar),
+                                                  &BarHandle(1));
 
 // Sprites, their idler areas and the panel that animates them; the scripts reach the sprites.
 const QVCDisplayClassRegistration g_SpriteObject("SpriteObject", ToAnyFunction(&SpriteObject::Create),
