@@ -1,6 +1,7 @@
 // The title's transitions and catalogues: a dissolve step and a whole dissolve of a 640 x 480 picture
 // beside a copy of the frame, a slide frame, and records loaded from a catalogue on demand; a 1 MB
-// multi-buffer text file decoded buffer by buffer; a link followed to a painted page of the sample title.
+// multi-buffer text file decoded buffer by buffer; a link followed to a painted page of the sample title;
+// the line slots of a tall shaped frame.
 #include "engine/product.h"
 #include "foundation/error_report.h"
 #include "foundation/module.h"
@@ -20,6 +21,7 @@
 #include "title/slide_transition.h"
 #include "title/text_decoder.h"
 #include "title/registered_names.h"
+#include "title/shaped_frame.h"
 #include "title_file_writer.h"
 #include "title_part_writer.h"
 
@@ -193,6 +195,26 @@ void BM_FollowLinkToPaintedPage(benchmark::State& state) {
     host.Stop();
 }
 BENCHMARK(BM_FollowLinkToPaintedPage)->Unit(benchmark::kMillisecond);
+
+// The line slots of a text laid out in a tall outline, a slot every 12 pixels from top to bottom; the
+// argument is the number of samples (one every 2 pixels).
+void BM_ShapedFrameLineSlots(benchmark::State& state) {
+    const i32 samples = static_cast<i32>(state.range(0));
+    ShapeOutline outline;
+    for (i32 i = 0; i < samples; ++i) outline.push_back({(i * 7) % 40, i * 2, 300 - (i * 13) % 60});
+    ShapedTextFrame frame(&outline, 0, 1, 0, 10);
+    i64 lines = 0;
+    for (auto _ : state) {
+        for (i32 y = 0; y < frame.GetColumnHeight(); y += 12) {
+            QVCLineSlot slot;
+            frame.GetLineSlot(y, slot);
+            benchmark::DoNotOptimize(slot);
+            ++lines;
+        }
+    }
+    state.SetItemsProcessed(lines);
+}
+BENCHMARK(BM_ShapedFrameLineSlots)->Arg(100)->Arg(5000);
 
 } // namespace
 
