@@ -21,6 +21,7 @@
 #include "script/variable.h"
 #include "shell/entry_point.h"
 #include "title/link_action.h"
+#include "title/news_screen.h"
 #include "title/page_history.h"
 #include "title/small_actions.h"
 #include "title/story_data.h"
@@ -97,6 +98,7 @@ void LinkRegisteredNames() {
     RegisterTourClasses();
     RegisterSmallActions();
     RegisterStoryData();
+    RegisterNewsScreen();
     // The generic components' display classes, arrangements and data managers, and the caret manager.
     RegisterComponentNames();
     static const QVCArrangementRegistration linear("Linear", ToAnyFunction(&CreateStandardArrangement));

@@ -41,17 +41,17 @@ void WriteCatalogBlock(RecordWriter& w, const std::vector<CatalogRecordBytes>& r
     for (const CatalogRecordBytes& r : records) w.Bytes(r.m_Record.data(), r.m_Record.size());
 }
 
-void WriteNewsReview(RecordWriter& w, const std::array<NewsSectionRecord, 14>& sections,
-                     const std::vector<std::uint8_t>& storyArea) {
+namespace {
+
+void WriteNewsSections(RecordWriter& w, const std::array<NewsSectionRecord, 14>& sections) {
     for (const NewsSectionRecord& s : sections) {
         w.String(s.m_Name).String(s.m_Picture).I16(static_cast<std::int16_t>(s.m_Chapters.size()));
         for (const NewsChapterRecord& c : s.m_Chapters) w.I16(c.m_StoryCount).U32(c.m_StoryListOffset);
     }
-    w.U32(static_cast<std::uint32_t>(storyArea.size()));
-    w.Bytes(storyArea.data(), storyArea.size());
 }
 
-void WriteTitlePart(RecordWriter& w, const TitlePartDescription& part) {
+// Everything of the part before the news review.
+void WriteTitlePartHead(RecordWriter& w, const TitlePartDescription& part) {
     w.I16(static_cast<std::int16_t>(part.m_CharStyles.size()));
     for (const CharStyleRecord& c : part.m_CharStyles) {
         w.I16(c.m_Id).I16(c.m_Second).Bytes(c.m_Colours.data(), c.m_Colours.size()).I16(c.m_Size);
@@ -71,6 +71,40 @@ void WriteTitlePart(RecordWriter& w, const TitlePartDescription& part) {
     w.U16(static_cast<std::uint16_t>(part.m_StyleSheets.size()));
     for (const auto& [name, source] : part.m_StyleSheets) w.String(name).String(source);
     w.I16(part.m_NewsBarPanel).I16(part.m_NewsBarObject).I16(part.m_NothingToPrint).I16(part.m_NothingToCopy);
+}
+
+} // namespace
+
+void WriteNewsReview(RecordWriter& w, const std::array<NewsSectionRecord, 14>& sections,
+                     const std::vector<std::uint8_t>& storyArea) {
+    WriteNewsSections(w, sections);
+    w.U32(static_cast<std::uint32_t>(storyArea.size()));
+    w.Bytes(storyArea.data(), storyArea.size());
+}
+
+std::vector<std::uint8_t> NewsStoryListBytes(const std::vector<NewsStoryRecord>& stories) {
+    RecordWriter w;
+    for (const NewsStoryRecord& story : stories) w.U32(story.m_Page).String(story.m_Picture).String(story.m_Headline);
+    return w.Data();
+}
+
+std::size_t NewsStoryAreaOffset(const TitlePartDescription& part) {
+    RecordWriter w;
+    WriteTitlePartHead(w, part);
+    WriteNewsSections(w, part.m_Sections);
+    return w.Size() + 4;
+}
+
+void PlaceNewsStories(TitlePartDescription& part, int section, int chapter, const std::vector<NewsStoryRecord>& stories) {
+    NewsChapterRecord& c = part.m_Sections.at(static_cast<std::size_t>(section)).m_Chapters.at(static_cast<std::size_t>(chapter));
+    c.m_StoryCount = static_cast<std::int16_t>(stories.size());
+    c.m_StoryListOffset = static_cast<std::uint32_t>(NewsStoryAreaOffset(part) + part.m_StoryArea.size());
+    const std::vector<std::uint8_t> list = NewsStoryListBytes(stories);
+    part.m_StoryArea.insert(part.m_StoryArea.end(), list.begin(), list.end());
+}
+
+void WriteTitlePart(RecordWriter& w, const TitlePartDescription& part) {
+    WriteTitlePartHead(w, part);
     WriteNewsReview(w, part.m_Sections, part.m_StoryArea);
     WriteCatalogBlock(w, part.m_Xref);
     WriteCatalogBlock(w, part.m_Index);

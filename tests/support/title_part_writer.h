@@ -44,6 +44,11 @@ struct NewsChapterRecord {
     std::int16_t m_StoryCount = 0;
     std::uint32_t m_StoryListOffset = 0;
 };
+// A story of a chapter's list: the page it opens, its picture and headline.
+struct NewsStoryRecord {
+    std::uint32_t m_Page = 0xFFFFFFFFu;
+    std::string m_Picture, m_Headline;
+};
 struct NewsSectionRecord {
     std::string m_Name, m_Picture;
     std::vector<NewsChapterRecord> m_Chapters;
@@ -92,6 +97,15 @@ struct TitlePartDescription {
     // The mapping data (see mapping_writer.h); empty: an empty table.
     std::vector<std::uint8_t> m_MappingData;
 };
+
+// A chapter's story list as it lies at the chapter's offset.
+std::vector<std::uint8_t> NewsStoryListBytes(const std::vector<NewsStoryRecord>& stories);
+// Where the story area starts, counted from the start of the title's part, the base of the story-list
+// offsets; it depends on what comes before it (names and chapter counts), not on the offsets.
+std::size_t NewsStoryAreaOffset(const TitlePartDescription& part);
+// Appends a chapter's list to the story area and points the chapter (which must exist) at it, with its
+// story count.
+void PlaceNewsStories(TitlePartDescription& part, int section, int chapter, const std::vector<NewsStoryRecord>& stories);
 
 // Appends the title's part to w, whose size so far is the title part's position in the section (the
 // catalogues' block starts count from the section start).

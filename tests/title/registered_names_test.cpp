@@ -25,7 +25,7 @@ TEST(RegisteredNamesTest, EveryBuiltNameIsKnown) {
         {&DisplayClassRegistry,
          {"Bitmap", "AnimationHotspot", "Hotspot", "VideoWindow", "VideoHotspot", "VideoControl", "TourSpot",
           "OpenPageHotspot", "StoryData"}},
-        {&PanelTypeRegistry, {"Display", "Text", "Transparent"}},
+        {&PanelTypeRegistry, {"Display", "Text", "Transparent", "NewsScreen"}},
         {&PageTypeRegistry, {"BASE_PAGE", "CHILD_PAGE", "POPUP_PAGE"}},
         {&EventRegistry,
          {"on_activateapp", "on_open", "on_popupclose", "on_preopen", "on_close", "on_finish", "on_rewind",

@@ -1,0 +1,243 @@
+#include "foundation/stream.h"
+#include "title/news_review_data.h"
+#include "title/news_screen.h"
+#include "title/story_ref.h"
+#include "title/title_product.h"
+#include "title_fixture.h"
+#include "title_file_writer.h"
+
+#include <memory>
+#include <set>
+#include <string>
+
+using namespace testsupport;
+
+namespace {
+
+// A story's place, 0-based.
+struct Place {
+    int section, chapter;
+    bool operator<(const Place& o) const { return section != o.section ? section < o.section : chapter < o.chapter; }
+    bool operator==(const Place& o) const { return section == o.section && chapter == o.chapter; }
+};
+
+std::string Headline(int s, int c, int n) {
+    return "Story " + std::to_string(s) + "." + std::to_string(c) + "." + std::to_string(n);
+}
+
+// Chapter story counts per section: section 0 has three chapters, section 2 none, section 13 four.
+const std::vector<std::vector<int>> kShape = {{2, 1, 3}, {1}, {}, {2}, {2}, {2}, {2}, {2}, {2}, {2}, {2}, {2}, {2}, {1, 2, 1, 3}};
+
+TitlePartDescription ReviewPart() {
+    TitlePartDescription part;
+    for (int s = 0; s < 14; ++s) {
+        part.m_Sections[s].m_Name = "Section " + std::to_string(s);
+        part.m_Sections[s].m_Picture = "sec" + std::to_string(s) + ".bmp";
+        part.m_Sections[s].m_Chapters.resize(kShape[s].size());
+    }
+    for (int s = 0; s < 14; ++s)
+        for (int c = 0; c < static_cast<int>(kShape[s].size()); ++c) {
+            std::vector<NewsStoryRecord> stories;
+            for (int n = 0; n < kShape[s][c]; ++n)
+                stories.push_back({static_cast<std::uint32_t>(s * 10000 + c * 100 + n),
+                                   "pic" + std::to_string(s) + std::to_string(c) + std::to_string(n), Headline(s, c, n)});
+            PlaceNewsStories(part, s, c, stories);
+        }
+    return part;
+}
+
+StoryRef Ref(int s, int c, int n) {
+    StoryRef r;
+    r.m_Section = static_cast<i16>(s);
+    r.m_Chapter = static_cast<i16>(c);
+    r.m_Story = static_cast<i16>(n);
+    return r;
+}
+
+// The review read through the title as the engine reads it; the story lists come from a stream over the
+// written title part that counts how often a list is read.
+class NewsReviewTest : public TitleFixture {
+protected:
+    void SetUp() override {
+        TitleFixture::SetUp();
+        m_Section = WriteTitle(ReviewPart());
+        m_Title = new TitleProduct;
+        m_App->SetTitle(m_Title);
+        ASSERT_TRUE(m_Title->Init());
+        QVCStream stream(m_Section.data(), static_cast<u32>(m_Section.size()));
+        stream.Seek(static_cast<u32>(m_PartStart));
+        ASSERT_TRUE(m_Title->ReadData(stream));
+    }
+    void CountListReads() {
+        m_Part = std::make_unique<QVCStream>(m_Section.data() + m_PartStart, static_cast<u32>(m_Section.size() - m_PartStart));
+        Review().SetStreamSource([this] {
+            ++m_ListReads;
+            return m_Part.get();
+        });
+    }
+    NewsReviewData& Review() { return m_Title->GetNewsReview(); }
+    std::set<Place> Loaded() {
+        std::set<Place> out;
+        for (int s = 0; s < 14; ++s)
+            for (int c = 0; c < static_cast<int>(kShape[s].size()); ++c)
+                if (Review().GetChapter(Ref(s, c, 0))->IsLoaded()) out.insert({s, c});
+        return out;
+    }
+
+    std::vector<std::uint8_t> m_Section;
+    TitleProduct* m_Title = nullptr; // the application's
+    std::unique_ptr<QVCStream> m_Part;
+    int m_ListReads = 0;
+};
+
+TEST_F(NewsReviewTest, StoriesComeFromTheTitlesOwnDataStream) {
+    // The story-list offsets count from the start of the title's part, where its data stream starts.
+    ASSERT_GT(m_PartStart, 0u);
+    const NewsReviewStory* story = Review().GetStory(Ref(13, 3, 2));
+    ASSERT_NE(story, nullptr);
+    EXPECT_EQ(story->m_Headline, QVCString(Headline(13, 3, 2).c_str()));
+    EXPECT_EQ(story->m_Picture, QVCString("pic1332"));
+    EXPECT_EQ(story->m_TargetPage, 130302u);
+    EXPECT_EQ(Reports(), 0u);
+}
+
+TEST_F(NewsReviewTest, PlacesOutsideTheReviewHaveNoStoryAndReadNothing) {
+    CountListReads();
+    for (const StoryRef& r : {Ref(0, 0, 2), Ref(0, 0, -1), Ref(14, 0, 0), Ref(-1, 0, 0), Ref(0, 3, 0), Ref(2, 0, 0)})
+        EXPECT_EQ(Review().GetStory(r), nullptr) << r.m_Section << "." << r.m_Chapter << "." << r.m_Story;
+    EXPECT_EQ(m_ListReads, 0);
+    EXPECT_TRUE(Loaded().empty());
+}
+
+TEST_F(NewsReviewTest, TheWindowHoldsFiveChaptersAroundTheAskedOneInsideTheReview) {
+    CountListReads();
+    const struct {
+        StoryRef asked;
+        std::set<Place> loaded;
+    } cases[] = {
+        // The start: the window lies after it, across the empty section 2.
+        {Ref(0, 0, 1), {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {3, 0}}},
+        // The middle: two chapters before and two after.
+        {Ref(5, 0, 0), {{3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}}},
+        // The end: the last five chapters.
+        {Ref(13, 3, 0), {{12, 0}, {13, 0}, {13, 1}, {13, 2}, {13, 3}}},
+        {Ref(13, 1, 0), {{12, 0}, {13, 0}, {13, 1}, {13, 2}, {13, 3}}},
+        {Ref(13, 0, 0), {{11, 0}, {12, 0}, {13, 0}, {13, 1}, {13, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.asked.m_Section << "." << c.asked.m_Chapter);
+        Review().MoveWindow(c.asked.m_Section < 7 ? Ref(13, 3, 0) : Ref(0, 0, 0)); // far away first
+        const NewsReviewStory* story = Review().GetStory(c.asked);
+        ASSERT_NE(story, nullptr);
+        EXPECT_EQ(story->m_Headline, QVCString(Headline(c.asked.m_Section, c.asked.m_Chapter, c.asked.m_Story).c_str()));
+        EXPECT_EQ(Loaded(), c.loaded);
+    }
+}
+
+TEST_F(NewsReviewTest, BrowsingReadsOnlyTheChaptersThatEnterTheWindow) {
+    CountListReads();
+    ASSERT_NE(Review().GetStory(Ref(0, 0, 0)), nullptr);
+    EXPECT_EQ(m_ListReads, 5);
+    // Any story of the window again: nothing is read.
+    for (const StoryRef& r : {Ref(0, 2, 2), Ref(1, 0, 0), Ref(3, 0, 1), Ref(0, 0, 1)}) EXPECT_NE(Review().GetStory(r), nullptr);
+    EXPECT_EQ(m_ListReads, 5);
+    // Section 4 is outside: the window moves to 1.0 .. 6.0; three chapters enter and section 0's leave.
+    ASSERT_NE(Review().GetStory(Ref(4, 0, 1)), nullptr);
+    EXPECT_EQ(m_ListReads, 8);
+    EXPECT_EQ(Loaded(), (std::set<Place>{{1, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}));
+    // Back to the start: the lists left behind are read again.
+    ASSERT_NE(Review().GetStory(Ref(0, 1, 0)), nullptr);
+    EXPECT_EQ(m_ListReads, 11);
+    EXPECT_EQ(Loaded(), (std::set<Place>{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {3, 0}}));
+}
+
+TEST_F(NewsReviewTest, WithoutAStreamNoListLoadsAndTheWindowStillMoves) {
+    Review().SetStreamSource([] { return static_cast<QVCStream*>(nullptr); });
+    EXPECT_EQ(Review().GetStory(Ref(5, 0, 0)), nullptr);
+    EXPECT_TRUE(Loaded().empty());
+    EXPECT_EQ(Review().GetWindowSlot(2), Review().GetChapter(Ref(5, 0, 0)));
+}
+
+TEST(NewsReviewWindowTest, AReviewOfFewerThanFiveChaptersRepeatsTheLastOne) {
+    TitlePartDescription part;
+    part.m_Sections[0].m_Chapters.resize(1);
+    part.m_Sections[13].m_Chapters.resize(1);
+    PlaceNewsStories(part, 0, 0, {{1, "a", "first"}});
+    PlaceNewsStories(part, 13, 0, {{2, "b", "last"}, {3, "c", "very last"}});
+    RecordWriter w;
+    WriteTitlePart(w, part);
+    QVCStream whole(w.Data().data(), static_cast<u32>(w.Size()));
+    const std::size_t area = NewsStoryAreaOffset(part);
+    // The review itself starts after what precedes it: read it from there.
+    RecordWriter head;
+    WriteNewsReview(head, part.m_Sections, part.m_StoryArea);
+    const std::size_t reviewStart = area - 4 - (head.Size() - 4 - part.m_StoryArea.size());
+    whole.Seek(static_cast<u32>(reviewStart));
+    NewsReviewData review;
+    ASSERT_TRUE(review.Read(whole));
+    int reads = 0;
+    review.SetStreamSource([&] {
+        ++reads;
+        return &whole;
+    });
+    StoryRef last;
+    last.m_Section = 13;
+    last.m_Story = 1;
+    ASSERT_NE(review.GetStory(last), nullptr);
+    EXPECT_EQ(review.GetStory(last)->m_Headline, QVCString("very last"));
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(review.GetWindowSlot(0), review.GetSection(0)->GetChapter(0));
+    for (int slot = 1; slot < NewsReviewData::kWindow; ++slot) EXPECT_EQ(review.GetWindowSlot(slot), review.GetSection(13)->GetChapter(0));
+    // Moving again keeps both (a chapter in several old slots is freed once, if at all).
+    review.MoveWindow(StoryRef());
+    EXPECT_TRUE(review.GetSection(13)->GetChapter(0)->IsLoaded());
+    EXPECT_EQ(reads, 2);
+}
+
+TEST_F(NewsReviewTest, AListPastTheEndOfTheDataReadsAsEmptyStories) {
+    CountListReads();
+    Review().GetChapter(Ref(5, 0, 0))->m_StoryListOffset = 0xFFFFFFF0u;
+    const NewsReviewStory* story = Review().GetStory(Ref(5, 0, 1));
+    ASSERT_NE(story, nullptr);
+    EXPECT_TRUE(story->m_Headline.IsEmpty());
+    EXPECT_EQ(story->m_TargetPage, 0xFFFFFFFFu);
+}
+
+// The news screen's panel record: an empty panel, then the story code.
+std::vector<std::uint8_t> NewsScreenRecord(const std::string& code) {
+    RecordWriter w;
+    const std::vector<std::uint8_t> panel = WritePanelRecord(PanelRecord{}, false);
+    w.Bytes(panel.data(), panel.size()).String(code);
+    return w.Data();
+}
+
+TEST_F(NewsReviewTest, ANewsScreenMakesItsStoryCurrentAndClosesTheDataStreamWhenItGoes) {
+    const struct {
+        std::string code;
+        StoryRef current;
+    } cases[] = {{"050102b", StoryRefParse(QVCString("050102b"))}, {"", StoryRefParse(QVCString(""))}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::vector<std::uint8_t> bytes = NewsScreenRecord(c.code);
+        QVCStream stream(bytes.data(), static_cast<u32>(bytes.size()));
+        auto screen = std::make_unique<NewsScreen>();
+        ASSERT_EQ(screen->Load(&stream, nullptr), 1);
+        EXPECT_EQ(screen->GetStoryCode(), QVCString(c.code.c_str()));
+        EXPECT_TRUE(StoryRefEquals(m_Title->GetCurrentStory(), c.current));
+        QVCStream* data = m_Title->GetTitleDataStream();
+        ASSERT_NE(data, nullptr);
+        // Another screen's story is current: this one leaves the stream open.
+        m_Title->SetCurrentStory(StoryRefParse(QVCString("010101")));
+        screen.reset();
+        EXPECT_EQ(m_Title->GetTitleDataStream(), data);
+        // Its own story is current: the stream closes (and opens again on the next use).
+        stream.Seek(0);
+        screen = std::make_unique<NewsScreen>();
+        ASSERT_EQ(screen->Load(&stream, nullptr), 1);
+        screen.reset();
+        EXPECT_NE(m_Title->GetTitleDataStream(), nullptr);
+        EXPECT_EQ(Reports(), 0u);
+    }
+}
+
+} // namespace
