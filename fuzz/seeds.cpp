@@ -595,6 +595,32 @@ bool TitlePartSeeds(Seeds& seeds, std::string*) {
     return true;
 }
 
+// The news review on its own: sections with chapters and story lists, one section empty, and a review
+// whose last chapter's list lies past the end.
+bool NewsReviewSeeds(Seeds& seeds, std::string*) {
+    std::array<testsupport::NewsSectionRecord, 14> sections;
+    for (int s = 0; s < 14; ++s) {
+        sections[s].m_Name = "Section " + std::to_string(s + 1);
+        sections[s].m_Picture = "sec" + std::to_string(s + 1);
+        if (s != 3) sections[s].m_Chapters.resize(s % 3 + 1);
+    }
+    const std::size_t areaStart = testsupport::NewsReviewAreaOffset(sections);
+    std::vector<std::uint8_t> area;
+    for (int s = 0; s < 14; ++s)
+        for (int c = 0; c < static_cast<int>(sections[s].m_Chapters.size()); ++c)
+            testsupport::PlaceNewsStories(sections, area, areaStart, s, c,
+                                          {{static_cast<std::uint32_t>(s * 100 + c), "pic", "Headline"},
+                                           {7, "", "Another headline"}});
+    RecordWriter w;
+    testsupport::WriteNewsReview(w, sections, area);
+    seeds.Add("news-review", w.Data());
+    sections[13].m_Chapters.back().m_StoryListOffset = static_cast<std::uint32_t>(w.Size() - 3);
+    RecordWriter cut;
+    testsupport::WriteNewsReview(cut, sections, area);
+    seeds.Add("list-past-the-end", cut.Data());
+    return true;
+}
+
 // A script context with a global and a built-in, then two blocks.
 bool ScriptSeeds(Seeds& seeds, std::string*) {
     testsupport::ScriptContextRecord context;
@@ -702,6 +728,7 @@ const std::vector<std::pair<std::string, Maker>>& Makers() {
         {"fuzz_plain_text", PlainTextSeeds},  {"fuzz_mapping_files", MappingSeeds},
         {"fuzz_str_file", StrFileSeeds},      {"fuzz_sprite_records", SpriteSeeds},
         {"fuzz_component_records", ComponentSeeds}, {"fuzz_markup", MarkupSeeds},
+        {"fuzz_news_review", NewsReviewSeeds},
     };
     return *makers;
 }

@@ -95,12 +95,23 @@ std::size_t NewsStoryAreaOffset(const TitlePartDescription& part) {
     return w.Size() + 4;
 }
 
-void PlaceNewsStories(TitlePartDescription& part, int section, int chapter, const std::vector<NewsStoryRecord>& stories) {
-    NewsChapterRecord& c = part.m_Sections.at(static_cast<std::size_t>(section)).m_Chapters.at(static_cast<std::size_t>(chapter));
+void PlaceNewsStories(std::array<NewsSectionRecord, 14>& sections, std::vector<std::uint8_t>& storyArea,
+                      std::size_t areaStart, int section, int chapter, const std::vector<NewsStoryRecord>& stories) {
+    NewsChapterRecord& c = sections.at(static_cast<std::size_t>(section)).m_Chapters.at(static_cast<std::size_t>(chapter));
     c.m_StoryCount = static_cast<std::int16_t>(stories.size());
-    c.m_StoryListOffset = static_cast<std::uint32_t>(NewsStoryAreaOffset(part) + part.m_StoryArea.size());
+    c.m_StoryListOffset = static_cast<std::uint32_t>(areaStart + storyArea.size());
     const std::vector<std::uint8_t> list = NewsStoryListBytes(stories);
-    part.m_StoryArea.insert(part.m_StoryArea.end(), list.begin(), list.end());
+    storyArea.insert(storyArea.end(), list.begin(), list.end());
+}
+
+void PlaceNewsStories(TitlePartDescription& part, int section, int chapter, const std::vector<NewsStoryRecord>& stories) {
+    PlaceNewsStories(part.m_Sections, part.m_StoryArea, NewsStoryAreaOffset(part), section, chapter, stories);
+}
+
+std::size_t NewsReviewAreaOffset(const std::array<NewsSectionRecord, 14>& sections) {
+    RecordWriter w;
+    WriteNewsSections(w, sections);
+    return w.Size() + 4;
 }
 
 void WriteTitlePart(RecordWriter& w, const TitlePartDescription& part) {

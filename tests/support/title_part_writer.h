@@ -103,9 +103,14 @@ std::vector<std::uint8_t> NewsStoryListBytes(const std::vector<NewsStoryRecord>&
 // Where the story area starts, counted from the start of the title's part, the base of the story-list
 // offsets; it depends on what comes before it (names and chapter counts), not on the offsets.
 std::size_t NewsStoryAreaOffset(const TitlePartDescription& part);
-// Appends a chapter's list to the story area and points the chapter (which must exist) at it, with its
-// story count.
+// Appends a chapter's list to the story area, which starts at areaStart, and points the chapter (which
+// must exist) at it, with its story count.
+void PlaceNewsStories(std::array<NewsSectionRecord, 14>& sections, std::vector<std::uint8_t>& storyArea,
+                      std::size_t areaStart, int section, int chapter, const std::vector<NewsStoryRecord>& stories);
+// The same in a title part, whose story-list offsets count from the part's start.
 void PlaceNewsStories(TitlePartDescription& part, int section, int chapter, const std::vector<NewsStoryRecord>& stories);
+// Where the story area starts when the news review is written on its own (WriteNewsReview).
+std::size_t NewsReviewAreaOffset(const std::array<NewsSectionRecord, 14>& sections);
 
 // Appends the title's part to w, whose size so far is the title part's position in the section (the
 // catalogues' block starts count from the section start).

@@ -159,20 +159,16 @@ TEST_F(NewsReviewTest, WithoutAStreamNoListLoadsAndTheWindowStillMoves) {
 }
 
 TEST(NewsReviewWindowTest, AReviewOfFewerThanFiveChaptersRepeatsTheLastOne) {
-    TitlePartDescription part;
-    part.m_Sections[0].m_Chapters.resize(1);
-    part.m_Sections[13].m_Chapters.resize(1);
-    PlaceNewsStories(part, 0, 0, {{1, "a", "first"}});
-    PlaceNewsStories(part, 13, 0, {{2, "b", "last"}, {3, "c", "very last"}});
+    std::array<NewsSectionRecord, 14> sections;
+    sections[0].m_Chapters.resize(1);
+    sections[13].m_Chapters.resize(1);
+    std::vector<std::uint8_t> area;
+    const std::size_t areaStart = NewsReviewAreaOffset(sections);
+    PlaceNewsStories(sections, area, areaStart, 0, 0, {{1, "a", "first"}});
+    PlaceNewsStories(sections, area, areaStart, 13, 0, {{2, "b", "last"}, {3, "c", "very last"}});
     RecordWriter w;
-    WriteTitlePart(w, part);
+    WriteNewsReview(w, sections, area);
     QVCStream whole(w.Data().data(), static_cast<u32>(w.Size()));
-    const std::size_t area = NewsStoryAreaOffset(part);
-    // The review itself starts after what precedes it: read it from there.
-    RecordWriter head;
-    WriteNewsReview(head, part.m_Sections, part.m_StoryArea);
-    const std::size_t reviewStart = area - 4 - (head.Size() - 4 - part.m_StoryArea.size());
-    whole.Seek(static_cast<u32>(reviewStart));
     NewsReviewData review;
     ASSERT_TRUE(review.Read(whole));
     int reads = 0;
