@@ -1,7 +1,9 @@
 #include "title/news_screen.h"
 
+#include "engine/page.h"
 #include "foundation/registry.h"
 #include "foundation/stream.h"
+#include "title/news_review_bar.h"
 #include "title/story_ref.h"
 #include "title/title_product.h"
 
@@ -36,5 +38,15 @@ i16 NewsScreen::Load(QVCStream* stream, QVCPageDefinition* definition) {
 }
 
 i16 NewsScreen::Prepare() {
-    return SpritePanel::Prepare();
+    const i16 result = SpritePanel::Prepare();
+    if (!result) return result;
+    TitleProduct* title = GetTitleProduct();
+    QVCPage* page = GetPage();
+    if (title == nullptr || page == nullptr) return 1;
+    const TitleProduct::NewsBarAnchor& anchor = title->GetNewsBarAnchor();
+    QVCPanelObject* panel = page->FindPanel(anchor.m_PanelId);
+    const u32 window = static_cast<u32>(anchor.m_ObjectId);
+    if (auto* bar = dynamic_cast<NewsReviewBar*>(panel ? panel->FindObjectByWindow(&window) : nullptr))
+        bar->SetStory(title->GetCurrentStory());
+    return 1;
 }

@@ -21,6 +21,7 @@
 #include "script/variable.h"
 #include "shell/entry_point.h"
 #include "title/link_action.h"
+#include "title/news_review_bar.h"
 #include "title/news_screen.h"
 #include "title/page_history.h"
 #include "title/small_actions.h"
@@ -99,6 +100,7 @@ void LinkRegisteredNames() {
     RegisterSmallActions();
     RegisterStoryData();
     RegisterNewsScreen();
+    RegisterNewsReviewBar();
     // The generic components' display classes, arrangements and data managers, and the caret manager.
     RegisterComponentNames();
     static const QVCArrangementRegistration linear("Linear", ToAnyFunction(&CreateStandardArrangement));

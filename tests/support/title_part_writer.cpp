@@ -114,6 +114,15 @@ std::size_t NewsReviewAreaOffset(const std::array<NewsSectionRecord, 14>& sectio
     return w.Size() + 4;
 }
 
+void NewsReviewBarRecord::Write(RecordWriter& w) const {
+    WriteDisplayObject(w, m_Object);
+    w.I16(m_SectionTitle);
+    for (const Slot& slot : m_Slots) {
+        w.I16(slot.m_Picture).I16(slot.m_Headline);
+        for (const auto* r : {&slot.m_Hit, &slot.m_StoryPicture, &slot.m_SectionPicture}) w.Rect((*r)[0], (*r)[1], (*r)[2], (*r)[3]);
+    }
+}
+
 void WriteTitlePart(RecordWriter& w, const TitlePartDescription& part) {
     WriteTitlePartHead(w, part);
     WriteNewsReview(w, part.m_Sections, part.m_StoryArea);

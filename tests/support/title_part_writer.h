@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record_writer.h"
+#include "title_file_writer.h"
 
 #include <array>
 #include <cstdint>
@@ -84,6 +85,20 @@ void WriteCatalogBlock(RecordWriter& w, const std::vector<CatalogRecordBytes>& r
 // The 14 sections of the news review, then the story area's size and bytes.
 void WriteNewsReview(RecordWriter& w, const std::array<NewsSectionRecord, 14>& sections,
                      const std::vector<std::uint8_t>& storyArea = {});
+
+// A "NewsReviewBar" record after its class id: the display-object record, the section-title object id,
+// then per slot (previous, current, next) the picture and headline object ids and three rectangles.
+struct NewsReviewBarRecord {
+    struct Slot {
+        std::int16_t m_Picture = -1, m_Headline = -1;
+        std::array<std::int32_t, 4> m_Hit{}, m_StoryPicture{}, m_SectionPicture{};
+    };
+    DisplayObjectRecord m_Object;
+    std::int16_t m_SectionTitle = -1;
+    std::array<Slot, 3> m_Slots;
+
+    void Write(RecordWriter& w) const;
+};
 
 struct TitlePartDescription {
     std::vector<CharStyleRecord> m_CharStyles;

@@ -3,7 +3,7 @@
 #include "title/news_screen.h"
 #include "title/story_ref.h"
 #include "title/title_product.h"
-#include "title_fixture.h"
+#include "news_fixture.h"
 #include "title_file_writer.h"
 
 #include <memory>
@@ -11,63 +11,21 @@
 #include <string>
 
 using namespace testsupport;
+using namespace newstest;
 
 namespace {
 
-// A story's place, 0-based.
+// A chapter's place, 0-based.
 struct Place {
     int section, chapter;
     bool operator<(const Place& o) const { return section != o.section ? section < o.section : chapter < o.chapter; }
     bool operator==(const Place& o) const { return section == o.section && chapter == o.chapter; }
 };
 
-std::string Headline(int s, int c, int n) {
-    return "Story " + std::to_string(s) + "." + std::to_string(c) + "." + std::to_string(n);
-}
-
-// Chapter story counts per section: section 0 has three chapters, section 2 none, section 13 four.
-const std::vector<std::vector<int>> kShape = {{2, 1, 3}, {1}, {}, {2}, {2}, {2}, {2}, {2}, {2}, {2}, {2}, {2}, {2}, {1, 2, 1, 3}};
-
-TitlePartDescription ReviewPart() {
-    TitlePartDescription part;
-    for (int s = 0; s < 14; ++s) {
-        part.m_Sections[s].m_Name = "Section " + std::to_string(s);
-        part.m_Sections[s].m_Picture = "sec" + std::to_string(s) + ".bmp";
-        part.m_Sections[s].m_Chapters.resize(kShape[s].size());
-    }
-    for (int s = 0; s < 14; ++s)
-        for (int c = 0; c < static_cast<int>(kShape[s].size()); ++c) {
-            std::vector<NewsStoryRecord> stories;
-            for (int n = 0; n < kShape[s][c]; ++n)
-                stories.push_back({static_cast<std::uint32_t>(s * 10000 + c * 100 + n),
-                                   "pic" + std::to_string(s) + std::to_string(c) + std::to_string(n), Headline(s, c, n)});
-            PlaceNewsStories(part, s, c, stories);
-        }
-    return part;
-}
-
-StoryRef Ref(int s, int c, int n) {
-    StoryRef r;
-    r.m_Section = static_cast<i16>(s);
-    r.m_Chapter = static_cast<i16>(c);
-    r.m_Story = static_cast<i16>(n);
-    return r;
-}
-
 // The review read through the title as the engine reads it; the story lists come from a stream over the
 // written title part that counts how often a list is read.
-class NewsReviewTest : public TitleFixture {
+class NewsReviewTest : public NewsTitleFixture {
 protected:
-    void SetUp() override {
-        TitleFixture::SetUp();
-        m_Section = WriteTitle(ReviewPart());
-        m_Title = new TitleProduct;
-        m_App->SetTitle(m_Title);
-        ASSERT_TRUE(m_Title->Init());
-        QVCStream stream(m_Section.data(), static_cast<u32>(m_Section.size()));
-        stream.Seek(static_cast<u32>(m_PartStart));
-        ASSERT_TRUE(m_Title->ReadData(stream));
-    }
     void CountListReads() {
         m_Part = std::make_unique<QVCStream>(m_Section.data() + m_PartStart, static_cast<u32>(m_Section.size() - m_PartStart));
         Review().SetStreamSource([this] {
@@ -75,17 +33,14 @@ protected:
             return m_Part.get();
         });
     }
-    NewsReviewData& Review() { return m_Title->GetNewsReview(); }
     std::set<Place> Loaded() {
         std::set<Place> out;
         for (int s = 0; s < 14; ++s)
-            for (int c = 0; c < static_cast<int>(kShape[s].size()); ++c)
+            for (int c = 0; c < static_cast<int>(Shape()[s].size()); ++c)
                 if (Review().GetChapter(Ref(s, c, 0))->IsLoaded()) out.insert({s, c});
         return out;
     }
 
-    std::vector<std::uint8_t> m_Section;
-    TitleProduct* m_Title = nullptr; // the application's
     std::unique_ptr<QVCStream> m_Part;
     int m_ListReads = 0;
 };
@@ -96,14 +51,14 @@ TEST_F(NewsReviewTest, StoriesComeFromTheTitlesOwnDataStream) {
     const NewsReviewStory* story = Review().GetStory(Ref(13, 3, 2));
     ASSERT_NE(story, nullptr);
     EXPECT_EQ(story->m_Headline, QVCString(Headline(13, 3, 2).c_str()));
-    EXPECT_EQ(story->m_Picture, QVCString("pic1332"));
-    EXPECT_EQ(story->m_TargetPage, 130302u);
+    EXPECT_EQ(story->m_Picture, QVCString(Picture(13, 3, 2).c_str()));
+    EXPECT_EQ(story->m_TargetPage, PageOf(13, 3, 2));
     EXPECT_EQ(Reports(), 0u);
 }
 
 TEST_F(NewsReviewTest, PlacesOutsideTheReviewHaveNoStoryAndReadNothing) {
     CountListReads();
-    for (const StoryRef& r : {Ref(0, 0, 2), Ref(0, 0, -1), Ref(14, 0, 0), Ref(-1, 0, 0), Ref(0, 3, 0), Ref(2, 0, 0)})
+    for (const StoryRef& r : {Ref(0, 0, 2), Ref(0, 0, -1), Ref(14, 0, 0), Ref(-1, 0, 0), Ref(0, 3, 0), Ref(9, 0, 0)})
         EXPECT_EQ(Review().GetStory(r), nullptr) << r.m_Section << "." << r.m_Chapter << "." << r.m_Story;
     EXPECT_EQ(m_ListReads, 0);
     EXPECT_TRUE(Loaded().empty());
@@ -115,8 +70,10 @@ TEST_F(NewsReviewTest, TheWindowHoldsFiveChaptersAroundTheAskedOneInsideTheRevie
         StoryRef asked;
         std::set<Place> loaded;
     } cases[] = {
-        // The start: the window lies after it, across the empty section 2.
-        {Ref(0, 0, 1), {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {3, 0}}},
+        // The start: the window lies after it.
+        {Ref(0, 0, 1), {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {2, 0}}},
+        // Across the empty section 9.
+        {Ref(10, 0, 0), {{7, 0}, {8, 0}, {10, 0}, {11, 0}, {12, 0}}},
         // The middle: two chapters before and two after.
         {Ref(5, 0, 0), {{3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}}},
         // The end: the last five chapters.
@@ -139,16 +96,20 @@ TEST_F(NewsReviewTest, BrowsingReadsOnlyTheChaptersThatEnterTheWindow) {
     ASSERT_NE(Review().GetStory(Ref(0, 0, 0)), nullptr);
     EXPECT_EQ(m_ListReads, 5);
     // Any story of the window again: nothing is read.
-    for (const StoryRef& r : {Ref(0, 2, 2), Ref(1, 0, 0), Ref(3, 0, 1), Ref(0, 0, 1)}) EXPECT_NE(Review().GetStory(r), nullptr);
+    for (const StoryRef& r : {Ref(0, 2, 2), Ref(1, 0, 0), Ref(2, 0, 0), Ref(0, 0, 1)}) EXPECT_NE(Review().GetStory(r), nullptr);
     EXPECT_EQ(m_ListReads, 5);
-    // Section 4 is outside: the window moves to 1.0 .. 6.0; three chapters enter and section 0's leave.
+    // Section 4 is outside: the window moves to 2.1 .. 6.0; those chapters enter and the first five leave.
     ASSERT_NE(Review().GetStory(Ref(4, 0, 1)), nullptr);
-    EXPECT_EQ(m_ListReads, 8);
-    EXPECT_EQ(Loaded(), (std::set<Place>{{1, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}));
+    EXPECT_EQ(m_ListReads, 10);
+    EXPECT_EQ(Loaded(), (std::set<Place>{{2, 1}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}));
+    // The next chapter: the window moves on past the empty section 9; three lists enter.
+    ASSERT_NE(Review().GetStory(Ref(7, 0, 0)), nullptr);
+    EXPECT_EQ(m_ListReads, 13);
+    EXPECT_EQ(Loaded(), (std::set<Place>{{5, 0}, {6, 0}, {7, 0}, {8, 0}, {10, 0}}));
     // Back to the start: the lists left behind are read again.
     ASSERT_NE(Review().GetStory(Ref(0, 1, 0)), nullptr);
-    EXPECT_EQ(m_ListReads, 11);
-    EXPECT_EQ(Loaded(), (std::set<Place>{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {3, 0}}));
+    EXPECT_EQ(m_ListReads, 18);
+    EXPECT_EQ(Loaded(), (std::set<Place>{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {2, 0}}));
 }
 
 TEST_F(NewsReviewTest, WithoutAStreamNoListLoadsAndTheWindowStillMoves) {
