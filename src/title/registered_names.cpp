@@ -21,6 +21,7 @@
 #include "script/variable.h"
 #include "shell/entry_point.h"
 #include "title/link_action.h"
+#include "title/news_extra.h"
 #include "title/news_review_bar.h"
 #include "title/news_screen.h"
 #include "title/page_history.h"
@@ -101,6 +102,7 @@ void LinkRegisteredNames() {
     RegisterStoryData();
     RegisterNewsScreen();
     RegisterNewsReviewBar();
+    RegisterNewsExtra();
     // The generic components' display classes, arrangements and data managers, and the caret manager.
     RegisterComponentNames();
     static const QVCArrangementRegistration linear("Linear", ToAnyFunction(&CreateStandardArrangement));

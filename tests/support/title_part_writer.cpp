@@ -123,6 +123,24 @@ void NewsReviewBarRecord::Write(RecordWriter& w) const {
     }
 }
 
+void TaggedTextRecord::Write(RecordWriter& w) const {
+    if (m_File.empty()) {
+        w.U16(0).String(m_Text);
+        return;
+    }
+    w.U16(1).String(m_File).U32(m_Buffer);
+}
+
+void NewsExtraRecord::Write(RecordWriter& w) const {
+    WriteDisplayObject(w, m_Object);
+    w.U16(m_Count ? *m_Count : static_cast<std::uint16_t>(m_Texts.size()));
+    w.Rect(m_TextArea[0], m_TextArea[1], m_TextArea[2], m_TextArea[3]);
+    for (const Text& t : m_Texts) {
+        t.m_Text.Write(w);
+        w.U32(t.m_Page).I16(t.m_Button);
+    }
+}
+
 void WriteTitlePart(RecordWriter& w, const TitlePartDescription& part) {
     WriteTitlePartHead(w, part);
     WriteNewsReview(w, part.m_Sections, part.m_StoryArea);

@@ -100,6 +100,31 @@ struct NewsReviewBarRecord {
     void Write(RecordWriter& w) const;
 };
 
+// A text reference of the title data: inline text, or a buffer of a ".STR" file (named without extension).
+struct TaggedTextRecord {
+    std::string m_Text;
+    std::string m_File; // not empty: the file and buffer
+    std::uint32_t m_Buffer = 0;
+
+    void Write(RecordWriter& w) const;
+};
+
+// A "NewsExtra" record after its class id: the display-object record, the count, the text area, then per
+// text its reference, page id and button id. m_Count, when set, is written in place of the texts' count.
+struct NewsExtraRecord {
+    struct Text {
+        TaggedTextRecord m_Text;
+        std::uint32_t m_Page = 0;
+        std::int16_t m_Button = 0;
+    };
+    DisplayObjectRecord m_Object;
+    std::array<std::int32_t, 4> m_TextArea{};
+    std::vector<Text> m_Texts;
+    std::optional<std::uint16_t> m_Count;
+
+    void Write(RecordWriter& w) const;
+};
+
 struct TitlePartDescription {
     std::vector<CharStyleRecord> m_CharStyles;
     std::vector<ParaStyleRecord> m_ParaStyles;

@@ -24,7 +24,7 @@ TEST(RegisteredNamesTest, EveryBuiltNameIsKnown) {
           "PlayAmbientSound", "sendmessage", "Link", "Back", "DisableBack", "EnableBack", "DoNotAuthor", "NBPlayWave"}},
         {&DisplayClassRegistry,
          {"Bitmap", "AnimationHotspot", "Hotspot", "VideoWindow", "VideoHotspot", "VideoControl", "TourSpot",
-          "OpenPageHotspot", "StoryData", "NewsReviewBar"}},
+          "OpenPageHotspot", "StoryData", "NewsReviewBar", "NewsExtra"}},
         {&PanelTypeRegistry, {"Display", "Text", "Transparent", "NewsScreen"}},
         {&PageTypeRegistry, {"BASE_PAGE", "CHILD_PAGE", "POPUP_PAGE"}},
         {&EventRegistry,
