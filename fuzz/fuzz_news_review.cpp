@@ -2,11 +2,14 @@
 
 #include "foundation/stream.h"
 #include "quiet_reports.h"
+#include "title/news_extra.h"
+#include "title/news_review_bar.h"
 #include "title/news_review_data.h"
 #include "title/story_ref.h"
 
 // Reads arbitrary bytes as the news review (its story-list offsets counting from the first byte), then
-// asks for stories across the review, moving the window of loaded chapters, and steps through it.
+// asks for stories across the review, moving the window of loaded chapters, and steps through it; then
+// reads the same bytes as the records of the news screens' objects, the review bar and the news extra.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     QuietReports().Clear();
 
@@ -35,6 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 64; ++i) {
         review.GetStory(place);
         StoryRefNext(place, review);
+    }
+    for (int kind = 0; kind < 2; ++kind) {
+        QVCStream record(data, static_cast<u32>(size));
+        if (kind == 0) {
+            NewsReviewBar bar;
+            if (bar.Load(&record, nullptr, NewsReviewBar::ClassName())) bar.SetStory(StoryRefParse(QVCString("020101")));
+        } else {
+            NewsExtra extra;
+            if (extra.Load(&record, nullptr, NewsExtra::ClassName())) extra.Prepare();
+        }
     }
     return 0;
 }

@@ -596,7 +596,7 @@ bool TitlePartSeeds(Seeds& seeds, std::string*) {
 }
 
 // The news review on its own: sections with chapters and story lists, one section empty, and a review
-// whose last chapter's list lies past the end.
+// whose last chapter's list lies past the end; then the records of the review bar and the news extra.
 bool NewsReviewSeeds(Seeds& seeds, std::string*) {
     std::array<testsupport::NewsSectionRecord, 14> sections;
     for (int s = 0; s < 14; ++s) {
@@ -618,6 +618,20 @@ bool NewsReviewSeeds(Seeds& seeds, std::string*) {
     RecordWriter cut;
     testsupport::WriteNewsReview(cut, sections, area);
     seeds.Add("list-past-the-end", cut.Data());
+    // The objects' records: a review bar of three slots and a news extra of two texts.
+    testsupport::NewsReviewBarRecord bar;
+    bar.m_SectionTitle = 1;
+    for (int i = 0; i < 3; ++i)
+        bar.m_Slots[i] = {static_cast<std::int16_t>(10 + i), static_cast<std::int16_t>(20 + i), {0, 0, 90, 50}, {0, 0, 90, 40}, {0, 0, 90, 90}};
+    RecordWriter b;
+    bar.Write(b);
+    seeds.Add("review-bar-record", b.Data());
+    testsupport::NewsExtraRecord extra;
+    extra.m_TextArea = {0, 0, 200, 100};
+    extra.m_Texts = {{{"First extra", "", 0}, 5, 30}, {{"", "EXTRAS", 2}, 6, 31}};
+    RecordWriter e;
+    extra.Write(e);
+    seeds.Add("news-extra-record", e.Data());
     return true;
 }
 
