@@ -1,6 +1,7 @@
 // The title's transitions and catalogues: a dissolve step and a whole dissolve of a 640 x 480 picture
 // beside a copy of the frame, a slide frame, and records loaded from a catalogue on demand; a 1 MB
-// multi-buffer text file decoded buffer by buffer; a link followed to a painted page of the sample title.
+// multi-buffer text file decoded buffer by buffer; a link followed to a painted page of the sample title;
+// the line slots of a tall shaped frame; the news review's chapters loaded as its window moves.
 #include "engine/product.h"
 #include "foundation/error_report.h"
 #include "foundation/module.h"
@@ -15,14 +16,18 @@
 #include "temp_drive.h"
 #include "title/dissolve_transition.h"
 #include "title/link_action.h"
+#include "title/news_review_data.h"
 #include "title/object_catalog.h"
 #include "title/page_address.h"
 #include "title/slide_transition.h"
+#include "title/story_ref.h"
 #include "title/text_decoder.h"
 #include "title/registered_names.h"
+#include "title/shaped_frame.h"
 #include "title_file_writer.h"
 #include "title_part_writer.h"
 
+#include <array>
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <memory>
@@ -193,6 +198,58 @@ void BM_FollowLinkToPaintedPage(benchmark::State& state) {
     host.Stop();
 }
 BENCHMARK(BM_FollowLinkToPaintedPage)->Unit(benchmark::kMillisecond);
+
+// The line slots of a text laid out in a tall outline, a slot every 12 pixels from top to bottom; the
+// argument is the number of samples (one every 2 pixels).
+void BM_ShapedFrameLineSlots(benchmark::State& state) {
+    const i32 samples = static_cast<i32>(state.range(0));
+    ShapeOutline outline;
+    for (i32 i = 0; i < samples; ++i) outline.push_back({(i * 7) % 40, i * 2, 300 - (i * 13) % 60});
+    ShapedTextFrame frame(&outline, 0, 1, 0, 10);
+    i64 lines = 0;
+    for (auto _ : state) {
+        for (i32 y = 0; y < frame.GetColumnHeight(); y += 12) {
+            QVCLineSlot slot;
+            frame.GetLineSlot(y, slot);
+            benchmark::DoNotOptimize(slot);
+            ++lines;
+        }
+    }
+    state.SetItemsProcessed(lines);
+}
+BENCHMARK(BM_ShapedFrameLineSlots)->Arg(100)->Arg(5000);
+
+// Moving the news review's window between the two ends of a review of 14 x 4 chapters of 40 stories, read
+// from a file as the title's data stream is: each move loads five chapters' lists (and frees five).
+void BM_NewsReviewChapterLoad(benchmark::State& state) {
+    testsupport::TempDrive drive('E');
+    std::array<testsupport::NewsSectionRecord, 14> sections;
+    for (auto& section : sections) section.m_Chapters.resize(4);
+    const std::size_t areaStart = testsupport::NewsReviewAreaOffset(sections);
+    std::vector<std::uint8_t> area;
+    std::vector<testsupport::NewsStoryRecord> stories;
+    for (std::uint32_t n = 0; n < 40; ++n)
+        stories.push_back({1000 + n, "STORY" + std::to_string(n), "A headline of the day, number " + std::to_string(n)});
+    for (int s = 0; s < 14; ++s)
+        for (int c = 0; c < 4; ++c) testsupport::PlaceNewsStories(sections, area, areaStart, s, c, stories);
+    testsupport::RecordWriter w;
+    testsupport::WriteNewsReview(w, sections, area);
+    drive.Write("review.bin", std::string(w.Data().begin(), w.Data().end()));
+    QVCStream file(0, drive.Path("review.bin").c_str());
+    NewsReviewData review;
+    if (!file.IsOpen() || !review.Read(file)) state.SkipWithError("review not read");
+    review.SetStreamSource([&file] { return &file; });
+    StoryRef first, last;
+    last.m_Section = 13;
+    last.m_Chapter = 3;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(review.GetStory(first));
+        benchmark::DoNotOptimize(review.GetStory(last));
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 10);
+    state.SetLabel("items: chapters loaded");
+}
+BENCHMARK(BM_NewsReviewChapterLoad);
 
 } // namespace
 

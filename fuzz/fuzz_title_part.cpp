@@ -13,19 +13,14 @@
 #include "foundation/stream.h"
 #include "foundation/text.h"
 #include "platform/files/drives.h"
+#include "quiet_reports.h"
 #include "title/object_catalog.h"
 #include "title/title_product.h"
 
 // Reads arbitrary bytes as the title's part of a data file, then loads records of every catalogue from
 // the file on demand.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static QVCScriptedPresenter* presenter = [] {
-        SetLanguageFromCountry(1033, "");
-        auto* p = new QVCScriptedPresenter;
-        p->SetQuiet(true);
-        SetErrorPresenter(p);
-        return p;
-    }();
+    QVCScriptedPresenter* presenter = &QuietReports();
     // The data file lies in a host folder mapped as drive T, the pretended executable folder.
     static const std::string folder = [] {
         const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";

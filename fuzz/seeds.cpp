@@ -597,6 +597,46 @@ bool TitlePartSeeds(Seeds& seeds, std::string*) {
     return true;
 }
 
+// The news review on its own: sections with chapters and story lists, one section empty, and a review
+// whose last chapter's list lies past the end; then the records of the review bar and the news extra.
+bool NewsReviewSeeds(Seeds& seeds, std::string*) {
+    std::array<testsupport::NewsSectionRecord, 14> sections;
+    for (int s = 0; s < 14; ++s) {
+        sections[s].m_Name = "Section " + std::to_string(s + 1);
+        sections[s].m_Picture = "sec" + std::to_string(s + 1);
+        if (s != 3) sections[s].m_Chapters.resize(s % 3 + 1);
+    }
+    const std::size_t areaStart = testsupport::NewsReviewAreaOffset(sections);
+    std::vector<std::uint8_t> area;
+    for (int s = 0; s < 14; ++s)
+        for (int c = 0; c < static_cast<int>(sections[s].m_Chapters.size()); ++c)
+            testsupport::PlaceNewsStories(sections, area, areaStart, s, c,
+                                          {{static_cast<std::uint32_t>(s * 100 + c), "pic", "Headline"},
+                                           {7, "", "Another headline"}});
+    RecordWriter w;
+    testsupport::WriteNewsReview(w, sections, area);
+    seeds.Add("news-review", w.Data());
+    sections[13].m_Chapters.back().m_StoryListOffset = static_cast<std::uint32_t>(w.Size() - 3);
+    RecordWriter cut;
+    testsupport::WriteNewsReview(cut, sections, area);
+    seeds.Add("list-past-the-end", cut.Data());
+    // The objects' records: a review bar of three slots and a news extra of two texts.
+    testsupport::NewsReviewBarRecord bar;
+    bar.m_SectionTitle = 1;
+    for (int i = 0; i < 3; ++i)
+        bar.m_Slots[i] = {static_cast<std::int16_t>(10 + i), static_cast<std::int16_t>(20 + i), {0, 0, 90, 50}, {0, 0, 90, 40}, {0, 0, 90, 90}};
+    RecordWriter b;
+    bar.Write(b);
+    seeds.Add("review-bar-record", b.Data());
+    testsupport::NewsExtraRecord extra;
+    extra.m_TextArea = {0, 0, 200, 100};
+    extra.m_Texts = {{{"First extra", "", 0}, 5, 30}, {{"", "EXTRAS", 2}, 6, 31}};
+    RecordWriter e;
+    extra.Write(e);
+    seeds.Add("news-extra-record", e.Data());
+    return true;
+}
+
 // A script context with a global and a built-in, then two blocks.
 bool ScriptSeeds(Seeds& seeds, std::string*) {
     testsupport::ScriptContextRecord context;
@@ -792,6 +832,7 @@ const std::vector<std::pair<std::string, Maker>>& Makers() {
         {"fuzz_sgml", SgmlSeeds},             {"fuzz_style_sheet", StyleSheetSeeds},
         {"fuzz_text_edit", TextEditSeeds},
         {"fuzz_scroll_bar_records", ScrollBarSeeds},
+        {"fuzz_news_review", NewsReviewSeeds},
     };
     return *makers;
 }

@@ -1,8 +1,44 @@
 #include "title/news_review_data.h"
 
+#include "foundation/error_report.h"
 #include "foundation/stream.h"
+#include "title/story_ref.h"
 
 #include <new>
+
+namespace {
+
+constexpr const char* kSource = "Newsrevd";
+
+void ReportLowMemory(int line) {
+    ReportErrorId(1063, 0x170, kSource, line, __DATE__, __TIME__);
+}
+
+} // namespace
+
+u16 NewsReviewChapter::LoadStories(QVCStream* stream) {
+    if (m_Stories != nullptr) return 1;
+    if (stream == nullptr) return 0;
+    if (m_StoryCount < 1) return 1;
+    m_Stories = new (std::nothrow) NewsReviewStory[m_StoryCount];
+    if (m_Stories == nullptr) {
+        ReportLowMemory(__LINE__);
+        return 0;
+    }
+    // The file gives the page first and the headline last.
+    stream->Seek(m_StoryListOffset);
+    for (i32 i = 0; i < m_StoryCount; ++i) {
+        ReadU32BE(*stream, m_Stories[i].m_TargetPage);
+        ReadString(*stream, m_Stories[i].m_Picture);
+        ReadString(*stream, m_Stories[i].m_Headline);
+    }
+    return 1;
+}
+
+void NewsReviewChapter::FreeStories() {
+    delete[] m_Stories;
+    m_Stories = nullptr;
+}
 
 u16 NewsReviewSection::Read(QVCStream& s) {
     ReadString(s, m_Name);
@@ -14,12 +50,15 @@ u16 NewsReviewSection::Read(QVCStream& s) {
     m_ChapterCount = 0;
     if (count < 1) return 1;
     m_Chapters = new (std::nothrow) NewsReviewChapter[count];
+    if (m_Chapters == nullptr) ReportLowMemory(__LINE__);
     for (i32 i = 0; i < count; ++i) {
-        NewsReviewChapter chapter;
-        ReadI16(s, chapter.m_StoryCount);
-        if (chapter.m_StoryCount < 0) chapter.m_StoryCount = 0;
-        ReadU32BE(s, chapter.m_StoryListOffset);
-        if (m_Chapters) m_Chapters[i] = chapter;
+        i32 stories = 0;
+        u32 offset = 0;
+        ReadI16(s, stories);
+        ReadU32BE(s, offset);
+        if (m_Chapters == nullptr) continue;
+        m_Chapters[i].m_StoryCount = stories < 0 ? 0 : stories;
+        m_Chapters[i].m_StoryListOffset = offset;
     }
     if (m_Chapters == nullptr) return 0;
     m_ChapterCount = count;
@@ -27,6 +66,7 @@ u16 NewsReviewSection::Read(QVCStream& s) {
 }
 
 u16 NewsReviewData::Read(QVCStream& s) {
+    ClearWindow();
     u16 result = 1;
     for (NewsReviewSection& section : m_Sections)
         if (!section.Read(s)) result = 0;
@@ -36,4 +76,43 @@ u16 NewsReviewData::Read(QVCStream& s) {
     if (s.HadShortRead() || end > s.GetSize()) return 0;
     s.Seek(static_cast<u32>(end));
     return result;
+}
+
+NewsReviewChapter* NewsReviewData::GetChapter(const StoryRef& ref) {
+    NewsReviewSection* section = GetSection(ref.m_Section);
+    return section ? section->GetChapter(ref.m_Chapter) : nullptr;
+}
+
+const NewsReviewStory* NewsReviewData::GetStory(const StoryRef& ref) {
+    NewsReviewChapter* chapter = GetChapter(ref);
+    if (chapter == nullptr || ref.m_Story < 0 || ref.m_Story >= chapter->m_StoryCount) return nullptr;
+    if (!chapter->IsLoaded()) MoveWindow(ref);
+    return chapter->IsLoaded() ? &chapter->m_Stories[ref.m_Story] : nullptr;
+}
+
+void NewsReviewData::MoveWindow(const StoryRef& ref) {
+    StoryRef place = ref;
+    StoryRefAdvanceChapters(place, 2, *this);
+    StoryRefBackChapters(place, 4, *this);
+    NewsReviewChapter* old[kWindow];
+    for (i32 i = 0; i < kWindow; ++i) old[i] = m_Window[i];
+    for (NewsReviewChapter*& slot : m_Window) {
+        NewsReviewChapter* chapter = GetChapter(place);
+        slot = chapter;
+        if (chapter != nullptr) {
+            if (!chapter->IsLoaded()) chapter->LoadStories(m_Source ? m_Source() : nullptr);
+            for (NewsReviewChapter*& o : old)
+                if (o == chapter) o = nullptr;
+        }
+        StoryRefAdvanceChapters(place, 1, *this);
+    }
+    for (NewsReviewChapter* o : old)
+        if (o != nullptr) o->FreeStories();
+}
+
+void NewsReviewData::ClearWindow() {
+    for (NewsReviewChapter*& slot : m_Window) {
+        if (slot != nullptr) slot->FreeStories();
+        slot = nullptr;
+    }
 }

@@ -24,6 +24,9 @@
 #include "text/antialias_font.h"
 #include "title/link_action.h"
 #include "title/nav_panel.h"
+#include "title/news_extra.h"
+#include "title/news_review_bar.h"
+#include "title/news_screen.h"
 #include "title/page_history.h"
 #include "title/scroll_bar.h"
 #include "title/small_actions.h"
@@ -116,6 +119,9 @@ void LinkRegisteredNames() {
     RegisterNavPanel();
     RegisterTitleButtons();
     RegisterAnimationControl();
+    RegisterNewsScreen();
+    RegisterNewsReviewBar();
+    RegisterNewsExtra();
     // The generic components' display classes, arrangements and data managers, and the caret manager.
     RegisterComponentNames();
     static const QVCArrangementRegistration linear("Linear", ToAnyFunction(&CreateStandardArrangement));

@@ -56,6 +56,7 @@ TitleProduct::TitleProduct() : m_CurrentStory(StoryRefParse(QVCString("010101a")
     RegisterTransitionName(QVCString("TimebarUp"), 0, 7);
     RegisterTransitionName(QVCString("TimebarDown"), 0, 25);
     RegisterTransitionName(QVCString("Opening"), 0, 10);
+    m_NewsReview.SetStreamSource([this] { return GetTitleDataStream(); });
 }
 
 TitleProduct::~TitleProduct() {

@@ -75,6 +75,7 @@ public:
     ShuffleDeck* GetTourDeck() const { return m_TourDeck; }
     PageHistory& GetHistory() { return m_History; }
     const NewsReviewData& GetNewsReview() const { return m_NewsReview; }
+    NewsReviewData& GetNewsReview() { return m_NewsReview; }
     QVCStyleTable* GetStyleTable() const { return m_StyleTable; }
     StyleSheetList* GetStyleSheets() const { return m_StyleSheets; }
     const NewsBarAnchor& GetNewsBarAnchor() const { return m_NewsBar; }

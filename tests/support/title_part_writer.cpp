@@ -41,22 +41,22 @@ void WriteCatalogBlock(RecordWriter& w, const std::vector<CatalogRecordBytes>& r
     for (const CatalogRecordBytes& r : records) w.Bytes(r.m_Record.data(), r.m_Record.size());
 }
 
-void WriteNewsReview(RecordWriter& w, const std::array<NewsSectionRecord, 14>& sections,
-                     const std::vector<std::uint8_t>& storyArea) {
-    for (const NewsSectionRecord& s : sections) {
-        w.String(s.m_Name).String(s.m_Picture).I16(static_cast<std::int16_t>(s.m_Chapters.size()));
-        for (const NewsChapterRecord& c : s.m_Chapters) w.I16(c.m_StoryCount).U32(c.m_StoryListOffset);
-    }
-    w.U32(static_cast<std::uint32_t>(storyArea.size()));
-    w.Bytes(storyArea.data(), storyArea.size());
-}
-
 void WriteStyleSheets(RecordWriter& w, const std::vector<std::pair<std::string, std::string>>& sheets) {
     w.U16(static_cast<std::uint16_t>(sheets.size()));
     for (const auto& [name, source] : sheets) w.String(name).String(source);
 }
 
-void WriteTitlePart(RecordWriter& w, const TitlePartDescription& part) {
+namespace {
+
+void WriteNewsSections(RecordWriter& w, const std::array<NewsSectionRecord, 14>& sections) {
+    for (const NewsSectionRecord& s : sections) {
+        w.String(s.m_Name).String(s.m_Picture).I16(static_cast<std::int16_t>(s.m_Chapters.size()));
+        for (const NewsChapterRecord& c : s.m_Chapters) w.I16(c.m_StoryCount).U32(c.m_StoryListOffset);
+    }
+}
+
+// Everything of the part before the news review.
+void WriteTitlePartHead(RecordWriter& w, const TitlePartDescription& part) {
     w.I16(static_cast<std::int16_t>(part.m_CharStyles.size()));
     for (const CharStyleRecord& c : part.m_CharStyles) {
         w.I16(c.m_Id).I16(c.m_Second).Bytes(c.m_Colours.data(), c.m_Colours.size()).I16(c.m_Size);
@@ -75,6 +75,78 @@ void WriteTitlePart(RecordWriter& w, const TitlePartDescription& part) {
     }
     WriteStyleSheets(w, part.m_StyleSheets);
     w.I16(part.m_NewsBarPanel).I16(part.m_NewsBarObject).I16(part.m_NothingToPrint).I16(part.m_NothingToCopy);
+}
+
+} // namespace
+
+void WriteNewsReview(RecordWriter& w, const std::array<NewsSectionRecord, 14>& sections,
+                     const std::vector<std::uint8_t>& storyArea) {
+    WriteNewsSections(w, sections);
+    w.U32(static_cast<std::uint32_t>(storyArea.size()));
+    w.Bytes(storyArea.data(), storyArea.size());
+}
+
+std::vector<std::uint8_t> NewsStoryListBytes(const std::vector<NewsStoryRecord>& stories) {
+    RecordWriter w;
+    for (const NewsStoryRecord& story : stories) w.U32(story.m_Page).String(story.m_Picture).String(story.m_Headline);
+    return w.Data();
+}
+
+std::size_t NewsStoryAreaOffset(const TitlePartDescription& part) {
+    RecordWriter w;
+    WriteTitlePartHead(w, part);
+    WriteNewsSections(w, part.m_Sections);
+    return w.Size() + 4;
+}
+
+void PlaceNewsStories(std::array<NewsSectionRecord, 14>& sections, std::vector<std::uint8_t>& storyArea,
+                      std::size_t areaStart, int section, int chapter, const std::vector<NewsStoryRecord>& stories) {
+    NewsChapterRecord& c = sections.at(static_cast<std::size_t>(section)).m_Chapters.at(static_cast<std::size_t>(chapter));
+    c.m_StoryCount = static_cast<std::int16_t>(stories.size());
+    c.m_StoryListOffset = static_cast<std::uint32_t>(areaStart + storyArea.size());
+    const std::vector<std::uint8_t> list = NewsStoryListBytes(stories);
+    storyArea.insert(storyArea.end(), list.begin(), list.end());
+}
+
+void PlaceNewsStories(TitlePartDescription& part, int section, int chapter, const std::vector<NewsStoryRecord>& stories) {
+    PlaceNewsStories(part.m_Sections, part.m_StoryArea, NewsStoryAreaOffset(part), section, chapter, stories);
+}
+
+std::size_t NewsReviewAreaOffset(const std::array<NewsSectionRecord, 14>& sections) {
+    RecordWriter w;
+    WriteNewsSections(w, sections);
+    return w.Size() + 4;
+}
+
+void NewsReviewBarRecord::Write(RecordWriter& w) const {
+    WriteDisplayObject(w, m_Object);
+    w.I16(m_SectionTitle);
+    for (const Slot& slot : m_Slots) {
+        w.I16(slot.m_Picture).I16(slot.m_Headline);
+        for (const auto* r : {&slot.m_Hit, &slot.m_StoryPicture, &slot.m_SectionPicture}) w.Rect((*r)[0], (*r)[1], (*r)[2], (*r)[3]);
+    }
+}
+
+void TaggedTextRecord::Write(RecordWriter& w) const {
+    if (m_File.empty()) {
+        w.U16(0).String(m_Text);
+        return;
+    }
+    w.U16(1).String(m_File).U32(m_Buffer);
+}
+
+void NewsExtraRecord::Write(RecordWriter& w) const {
+    WriteDisplayObject(w, m_Object);
+    w.U16(m_Count ? *m_Count : static_cast<std::uint16_t>(m_Texts.size()));
+    w.Rect(m_TextArea[0], m_TextArea[1], m_TextArea[2], m_TextArea[3]);
+    for (const Text& t : m_Texts) {
+        t.m_Text.Write(w);
+        w.U32(t.m_Page).I16(t.m_Button);
+    }
+}
+
+void WriteTitlePart(RecordWriter& w, const TitlePartDescription& part) {
+    WriteTitlePartHead(w, part);
     WriteNewsReview(w, part.m_Sections, part.m_StoryArea);
     WriteCatalogBlock(w, part.m_Xref);
     WriteCatalogBlock(w, part.m_Index);

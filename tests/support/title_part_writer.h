@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record_writer.h"
+#include "title_file_writer.h"
 
 #include <array>
 #include <cstdint>
@@ -44,6 +45,11 @@ struct NewsChapterRecord {
     std::int16_t m_StoryCount = 0;
     std::uint32_t m_StoryListOffset = 0;
 };
+// A story of a chapter's list: the page it opens, its picture and headline.
+struct NewsStoryRecord {
+    std::uint32_t m_Page = 0xFFFFFFFFu;
+    std::string m_Picture, m_Headline;
+};
 struct NewsSectionRecord {
     std::string m_Name, m_Picture;
     std::vector<NewsChapterRecord> m_Chapters;
@@ -80,6 +86,45 @@ void WriteCatalogBlock(RecordWriter& w, const std::vector<CatalogRecordBytes>& r
 void WriteNewsReview(RecordWriter& w, const std::array<NewsSectionRecord, 14>& sections,
                      const std::vector<std::uint8_t>& storyArea = {});
 
+// A "NewsReviewBar" record after its class id: the display-object record, the section-title object id,
+// then per slot (previous, current, next) the picture and headline object ids and three rectangles.
+struct NewsReviewBarRecord {
+    struct Slot {
+        std::int16_t m_Picture = -1, m_Headline = -1;
+        std::array<std::int32_t, 4> m_Hit{}, m_StoryPicture{}, m_SectionPicture{};
+    };
+    DisplayObjectRecord m_Object;
+    std::int16_t m_SectionTitle = -1;
+    std::array<Slot, 3> m_Slots;
+
+    void Write(RecordWriter& w) const;
+};
+
+// A text reference of the title data: inline text, or a buffer of a ".STR" file (named without extension).
+struct TaggedTextRecord {
+    std::string m_Text;
+    std::string m_File; // not empty: the file and buffer
+    std::uint32_t m_Buffer = 0;
+
+    void Write(RecordWriter& w) const;
+};
+
+// A "NewsExtra" record after its class id: the display-object record, the count, the text area, then per
+// text its reference, page id and button id. m_Count, when set, is written in place of the texts' count.
+struct NewsExtraRecord {
+    struct Text {
+        TaggedTextRecord m_Text;
+        std::uint32_t m_Page = 0;
+        std::int16_t m_Button = 0;
+    };
+    DisplayObjectRecord m_Object;
+    std::array<std::int32_t, 4> m_TextArea{};
+    std::vector<Text> m_Texts;
+    std::optional<std::uint16_t> m_Count;
+
+    void Write(RecordWriter& w) const;
+};
+
 struct TitlePartDescription {
     std::vector<CharStyleRecord> m_CharStyles;
     std::vector<ParaStyleRecord> m_ParaStyles;
@@ -92,6 +137,20 @@ struct TitlePartDescription {
     // The mapping data (see mapping_writer.h); empty: an empty table.
     std::vector<std::uint8_t> m_MappingData;
 };
+
+// A chapter's story list as it lies at the chapter's offset.
+std::vector<std::uint8_t> NewsStoryListBytes(const std::vector<NewsStoryRecord>& stories);
+// Where the story area starts, counted from the start of the title's part, the base of the story-list
+// offsets; it depends on what comes before it (names and chapter counts), not on the offsets.
+std::size_t NewsStoryAreaOffset(const TitlePartDescription& part);
+// Appends a chapter's list to the story area, which starts at areaStart, and points the chapter (which
+// must exist) at it, with its story count.
+void PlaceNewsStories(std::array<NewsSectionRecord, 14>& sections, std::vector<std::uint8_t>& storyArea,
+                      std::size_t areaStart, int section, int chapter, const std::vector<NewsStoryRecord>& stories);
+// The same in a title part, whose story-list offsets count from the part's start.
+void PlaceNewsStories(TitlePartDescription& part, int section, int chapter, const std::vector<NewsStoryRecord>& stories);
+// Where the story area starts when the news review is written on its own (WriteNewsReview).
+std::size_t NewsReviewAreaOffset(const std::array<NewsSectionRecord, 14>& sections);
 
 // Appends the title's part to w, whose size so far is the title part's position in the section (the
 // catalogues' block starts count from the section start).
