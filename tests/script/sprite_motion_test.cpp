@@ -296,6 +296,65 @@ TEST(SpritePanelDrawing, RedrawsOnlyPendingRectanglesOnOneKeptSlate) {
     SetDrawingServices(previous);
 }
 
+// The classes a sprite panel's record names: sprites, and a picture class "Bitmap".
+QVCClassName& PictureClass() {
+    static auto* name = new QVCClassName;
+    return *name;
+}
+QVCDisplayObject* MakePicture() { return new QVCDisplayObject; }
+const QVCDisplayClassRegistration g_Sprites("SpriteObject", ToAnyFunction(&SpriteObject::Create),
+                                            &SpriteObject::ClassName());
+const QVCDisplayClassRegistration g_Pictures("Bitmap", ToAnyFunction(&MakePicture), &PictureClass());
+
+TEST(SpritePanelLoading, SortsItsObjectsAndPutsTheFirstPictureBehindThem) {
+    testsupport::PanelRecord record{0, 3, {}, {}};
+    const auto add = [&](std::uint16_t classId, const auto& object) {
+        RecordWriter w;
+        object.Write(w);
+        record.m_Objects.emplace_back(classId, w.Data());
+    };
+    struct Picture {
+        testsupport::DisplayObjectRecord m_Object;
+        void Write(RecordWriter& w) const { testsupport::WriteDisplayObject(w, m_Object); }
+    };
+    const auto picture = [](std::int16_t id, std::int16_t z) {
+        Picture p;
+        p.m_Object.m_Id = id;
+        p.m_Object.m_Z = z;
+        p.m_Object.m_Right = p.m_Object.m_Bottom = 10;
+        return p;
+    };
+    const auto sprite = [](std::int16_t id, std::int16_t z) {
+        testsupport::SpriteRecord r;
+        r.m_Object.m_Id = r.m_Object.m_Window = id;
+        r.m_Object.m_Z = z;
+        r.m_Object.m_Right = r.m_Object.m_Bottom = 10;
+        return r;
+    };
+    const auto sprites = static_cast<std::uint16_t>(SpriteObject::ClassName().m_Id);
+    const auto pictures = static_cast<std::uint16_t>(PictureClass().m_Id);
+    add(pictures, picture(1, 0));
+    add(sprites, sprite(2, 1));
+    add(pictures, picture(3, 2));
+    add(sprites, sprite(4, 3));
+    const std::vector<std::uint8_t> bytes = testsupport::WritePanelRecord(record, false);
+    QVCStream s(bytes.data(), static_cast<u32>(bytes.size()));
+    SpritePanel panel;
+    ASSERT_EQ(panel.Load(&s, nullptr), 1);
+    std::vector<i32> order;
+    for (QVCListNode* n = panel.GetObjects().GetHeadNode(); n != nullptr; n = n->m_Next)
+        order.push_back(QVCDisplayList::ItemOf(n)->GetObjectId());
+    EXPECT_EQ(order, (std::vector<i32>{1, 2, 3, 4}));
+    i32 z = 0;
+    QVCDisplayList::ItemOf(panel.GetObjects().GetHeadNode())->GetIntProperty(kPropZOrder, &z);
+    EXPECT_EQ(z, -30000) << "the first picture only";
+    ASSERT_EQ(panel.Sprites().GetCount(), 2);
+    EXPECT_EQ(panel.Sprites().GetAt(0)->GetObjectId(), 2);
+    EXPECT_EQ(panel.Sprites().GetAt(1)->GetObjectId(), 4);
+    EXPECT_EQ(panel.Sprites().m_Notifier.m_Panel, &panel);
+    EXPECT_EQ(panel.Sprites().GetAt(1)->GetNotifier(), &panel.Sprites().m_Notifier);
+}
+
 using SpritePanelStepping = SpriteStage;
 
 TEST_F(SpritePanelStepping, StepsEnabledSpritesAndTestsTheirCollisions) {
