@@ -356,6 +356,8 @@ i16 SpriteObject::OnClick(const QVCPoint* point, u16 flags) {
         if (point && TestFlag(kSpritePathed) && TestFlag(kSpriteThrow)) {
             m_SpeedX = Add(point->x, -i64(m_ThrowPoint.x));
             m_SpeedY = Add(point->y, -i64(m_ThrowPoint.y));
+            // The throw starts now: time an axis rested before it does not move the sprite.
+            m_LastMoveX = m_LastMoveY = ScriptTickCount();
         }
         return 1;
     }

@@ -230,6 +230,27 @@ TEST_F(SpriteMotion, DraggingKeepsTheHotPointInsideTheRegionAndThrows) {
     EXPECT_EQ(s->m_SpeedY, 40);
 }
 
+// Thrown after resting a while, the sprite goes on from where it was dropped at the speed of the throw: the
+// time it rested is not made up for.
+TEST_F(SpriteMotion, AThrownSpriteGoesOnFromWhereItWasDropped) {
+    SpriteObject* s = Pathed(AddSprite(QVCRect(50, 50, 70, 70)), 0, 0);
+    s->m_Flags |= kSpriteDraggable | kSpriteThrow;
+    RunUntil(s, 6000);
+    EXPECT_EQ(s->m_Position, QVCPoint(50, 50));
+    const QVCPoint down(60, 60), up(160, 80);
+    ASSERT_EQ(s->OnMouseDown(&down), 1);
+    s->OnMouseMove(&up);
+    s->OnClick(&up, 0);
+    EXPECT_EQ(s->m_Position, QVCPoint(150, 70)) << "where it was dropped";
+    EXPECT_EQ(s->m_SpeedX, 100);
+    EXPECT_EQ(s->m_SpeedY, 20);
+    // 2 pixels across every 25 ms; down, half a pixel a step, so a pixel every 50 ms.
+    RunUntil(s, 6025);
+    EXPECT_EQ(s->m_Position, QVCPoint(152, 70));
+    RunUntil(s, 7000);
+    EXPECT_EQ(s->m_Position, QVCPoint(230, 90));
+}
+
 TEST(SpriteRects, MergesMeetingRectanglesUntilNoneMeet) {
     struct Case {
         std::vector<QVCRect> in, out;
