@@ -226,8 +226,13 @@ u16 SpritePanel::DrawPending() {
         }
         return 0;
     }
+    // The slate holds a device context of the shared pool only while it composes.
+    if (!drawing.ResumeOffscreen(m_Offscreen)) return 0;
     QVCSlate* window = CreateSlate();
-    if (window == nullptr) return 0;
+    if (window == nullptr) {
+        drawing.SuspendOffscreen(m_Offscreen);
+        return 0;
+    }
     const std::uintptr_t windowPalette = drawing.SelectCurrentPalette(window);
     const std::uintptr_t offscreenPalette = drawing.SelectCurrentPalette(m_Offscreen);
     drawing.SetClipRect(m_Offscreen, m_Stage.IsEmpty() ? area : m_Stage);
@@ -244,6 +249,7 @@ u16 SpritePanel::DrawPending() {
     drawing.RestorePalette(m_Offscreen, offscreenPalette);
     drawing.RestorePalette(window, windowPalette);
     ReleaseSlate(window);
+    drawing.SuspendOffscreen(m_Offscreen);
     return 1;
 }
 

@@ -281,8 +281,17 @@ public:
         m_Copies.push_back(area);
         return 1;
     }
+    void SuspendOffscreen(QVCSlate*) override { --m_Holding; }
+    u16 ResumeOffscreen(QVCSlate*) override {
+        if (!m_ContextFree) return 0;
+        ++m_Holding;
+        ++m_Resumed;
+        return 1;
+    }
     int m_Made = 0, m_Deleted = 0;
     std::vector<QVCRect> m_Copies;
+    int m_Holding = 0, m_Resumed = 0;
+    bool m_ContextFree = true;
 };
 
 class WindowedPanel : public SpritePanel {
@@ -374,6 +383,35 @@ TEST(SpritePanelLoading, SortsItsObjectsAndPutsTheFirstPictureBehindThem) {
     EXPECT_EQ(panel.Sprites().GetAt(1)->GetObjectId(), 4);
     EXPECT_EQ(panel.Sprites().m_Notifier.m_Panel, &panel);
     EXPECT_EQ(panel.Sprites().GetAt(1)->GetNotifier(), &panel.Sprites().m_Notifier);
+}
+
+// The composing slate kept from pass to pass holds a device context of the shared pool only while it
+// composes; without one the rectangles wait for the next pass.
+TEST(SpritePanelDrawing, TheKeptSlateHoldsAContextOnlyWhileItComposes) {
+    CountingDrawing drawing;
+    QVCDrawingServices* previous = SetDrawingServices(&drawing);
+    {
+        WindowedPanel panel;
+        panel.SetRect(QVCRect(0, 0, 640, 480));
+        const QVCRect a(0, 0, 10, 10);
+        for (int pass = 1; pass <= 3; ++pass) {
+            panel.Invalidate(&a);
+            EXPECT_EQ(panel.DrawPending(), 1);
+            EXPECT_EQ(drawing.m_Resumed, pass);
+            EXPECT_EQ(drawing.m_Holding, 0) << pass;
+        }
+        drawing.m_ContextFree = false;
+        panel.Invalidate(&a);
+        EXPECT_EQ(panel.DrawPending(), 0);
+        EXPECT_EQ(panel.PendingRects().size(), 1u);
+        EXPECT_EQ(drawing.m_Copies.size(), 3u);
+        drawing.m_ContextFree = true;
+        EXPECT_EQ(panel.DrawPending(), 1);
+        EXPECT_EQ(drawing.m_Copies.size(), 4u);
+        EXPECT_EQ(drawing.m_Holding, 0);
+        EXPECT_EQ(drawing.m_Made, 1);
+    }
+    SetDrawingServices(previous);
 }
 
 using SpritePanelStepping = SpriteStage;

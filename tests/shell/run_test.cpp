@@ -770,7 +770,11 @@ TEST_F(RunTest, TheGamesPageSpritesMoveCollideAndAreThrown) {
     tour += "4200 move" + screen(grabX + throwX, grabY + throwY);
     tour += "4300 up left" + screen(grabX + throwX, grabY + throwY);
     for (const char* at : {"4305", "5300", "8300"}) tour += std::string(at) + " screenshot " + shots + at + ".png\n";
+    // Leaving the page, its transition finds the off-screen contexts it needs.
+    tour += Click(8400, kGalleryPage) + "9400 screenshot " + shots + "left.png\n";
     EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    EXPECT_EQ(m_Output.find("limit of"), std::string::npos) << m_Output;
+    EXPECT_EQ(PageShown(shots + "left.png"), kGalleryPage);
     std::map<int, Image> shot;
     for (int at : {1200, 1800, 3000, 4305, 5300, 8300}) {
         ASSERT_TRUE(ReadPng(shots + std::to_string(at) + ".png", &shot[at])) << at;
