@@ -361,7 +361,8 @@ i16 SpriteObject::OnClick(const QVCPoint* point, u16 flags) {
         }
         return 1;
     }
-    if (FireEvent(kSpriteEventButtonUp)) return 1;
+    // Like the press, the release is an event of an active, running sprite only.
+    if (TestStateFlag(kSpriteActive) && TestStateFlag(kSpriteRunning) && FireEvent(kSpriteEventButtonUp)) return 1;
     return QVCDisplayObject::OnClick(point, flags);
 }
 

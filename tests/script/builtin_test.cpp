@@ -2,6 +2,7 @@
 
 #include "foundation/settings.h"
 #include "script/script_host.h"
+#include "script/sprite_object.h"
 
 #include <filesystem>
 #include <set>
@@ -290,6 +291,26 @@ TEST_F(EventTest, FrameLoopBoundaryAndTimeEvents) {
     QVCScriptBlock outside;
     outside.m_Id = 18;
     EXPECT_FALSE(m_Handlers.Add(&outside));
+}
+
+// A button release runs the sprite's "On L ButtonUp()" blocks only while the sprite is active and running.
+TEST_F(EventTest, TheButtonUpEventIsForActiveRunningSprites) {
+    SpriteObject sprite;
+    AddBlock(sprite.Handlers(), 5);
+    sprite.m_StateFlags |= kSpriteEnabled | kSpriteRunning;
+    const QVCPoint at(1, 1);
+    const struct {
+        u32 clear;
+        i32 runs;
+    } cases[] = {{0, 1}, {kSpriteRunning, 0}, {kSpriteActive, 0}};
+    for (const auto& c : cases) {
+        const u32 flags = sprite.m_StateFlags;
+        sprite.m_StateFlags &= ~c.clear;
+        const i32 before = Count();
+        EXPECT_EQ(sprite.OnClick(&at, 0), 1);
+        EXPECT_EQ(Count() - before, c.runs) << c.clear;
+        sprite.m_StateFlags = flags;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------
