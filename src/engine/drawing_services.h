@@ -61,6 +61,10 @@ public:
     // is not opaque starts filled with the transparent colour and is copied without its transparent pixels.
     virtual QVCSlate* CreateOffscreen(const QVCRect& /*area*/, u16 /*opaque*/) { return nullptr; }
     virtual void DeleteOffscreen(QVCSlate* /*slate*/) {}
+    // An off-screen slate kept between uses gives its device context back meanwhile, and takes one again
+    // before it is drawn on (0 when none is free).
+    virtual void SuspendOffscreen(QVCSlate* /*slate*/) {}
+    virtual u16 ResumeOffscreen(QVCSlate* /*slate*/) { return 1; }
     // Copies the area (logical coordinates of both slates) from one slate to the other.
     virtual i16 CopyArea(QVCSlate* /*from*/, QVCSlate* /*to*/, const QVCRect& /*area*/) { return 0; }
     // A slate on the window's client area whose logical (x, y) is the client area's top-left pixel; null

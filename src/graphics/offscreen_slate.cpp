@@ -47,6 +47,25 @@ void QVCOffscreenSlate::Release() {
     m_Attached = 0;
 }
 
+void QVCOffscreenSlate::Suspend() {
+    if (m_DC == plat::kNoDc) return;
+    if (m_PreviousBitmap.m_Bitmap != plat::kNoBitmap) plat::SelectObject(m_DC, m_PreviousBitmap.m_Bitmap);
+    m_PreviousBitmap.Clear();
+    GetWinGDCPool().FreeDC(m_DC);
+    m_DC = plat::kNoDc;
+}
+
+bool QVCOffscreenSlate::Resume() {
+    if (m_DC != plat::kNoDc) return true;
+    if (!m_Attached || m_Bitmap.m_Bitmap == plat::kNoBitmap) return false;
+    m_DC = GetWinGDCPool().AllocDC();
+    if (m_DC == plat::kNoDc) return false;
+    Select(m_Bitmap);
+    SelectPalette(GetCurrentPalette(), 1);
+    QVCRegion(-32767, -32767, 32767, 32767).Select(m_DC);
+    return true;
+}
+
 void QVCOffscreenSlate::Select(const QVCDibHandle& bitmap) {
     m_Bitmap = bitmap;
     const plat::BitmapHandle previous = plat::SelectObject(m_DC, bitmap.m_Bitmap);

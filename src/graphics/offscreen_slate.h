@@ -32,6 +32,10 @@ public:
     // bitmap, it only gives up owning it.
     void Attach(plat::BitmapHandle bitmap, void* bits, u16 topDown);
     QVCDibHandle GetBitmap() const { return m_Bitmap; }
+    // Gives the device context back to the pool while the slate is not drawn on; its bitmap, pixels and
+    // mapping stay. Resume takes a context again (false, drawing nothing, when none is free).
+    void Suspend();
+    bool Resume();
 
 private:
     void Init(const QVCDibHandle* bitmap, i32 width, i32 height, i32 x, i32 y, u16 topDown, u16 deep);

@@ -143,6 +143,15 @@ void QVCSlateDrawing::DeleteOffscreen(QVCSlate* slate) {
     delete slate;
 }
 
+void QVCSlateDrawing::SuspendOffscreen(QVCSlate* slate) {
+    if (QVCOffscreenSlate* offscreen = slate ? slate->AsOffscreenSlate() : nullptr) offscreen->Suspend();
+}
+
+u16 QVCSlateDrawing::ResumeOffscreen(QVCSlate* slate) {
+    QVCOffscreenSlate* offscreen = slate ? slate->AsOffscreenSlate() : nullptr;
+    return offscreen != nullptr && offscreen->Resume() ? 1 : 0;
+}
+
 i16 QVCSlateDrawing::CopyArea(QVCSlate* from, QVCSlate* to, const QVCRect& area) {
     if (from == nullptr || to == nullptr) return 0;
     const auto* panel = dynamic_cast<PanelOffscreen*>(from);

@@ -23,6 +23,8 @@ public:
     void RestorePalette(QVCSlate* slate, std::uintptr_t previous) override;
     // A panel that is not opaque composes on the transparent colour and is copied without it.
     QVCSlate* CreateOffscreen(const QVCRect& area, u16 opaque) override;
+    void SuspendOffscreen(QVCSlate* slate) override;
+    u16 ResumeOffscreen(QVCSlate* slate) override;
     void DeleteOffscreen(QVCSlate* slate) override;
     i16 CopyArea(QVCSlate* from, QVCSlate* to, const QVCRect& area) override;
     QVCSlate* CreateWindowSlate(plat::WindowHandle window, i32 x, i32 y) override;

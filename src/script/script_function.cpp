@@ -261,8 +261,13 @@ u16 CallBuiltinFunction(i32 number, QVCVariableList& parameters, QVCBaseObject* 
         QVCDisplayObject* a = args.Object(0);
         QVCDisplayObject* b = args.Object(1);
         const bool aSprite = a != nullptr && sprites.IsSprite(a), bSprite = b != nullptr && sprites.IsSprite(b);
-        if (!args.Logical(2) && bSprite) sprites.SetLeader(b, args.ObjectId(0), 0);
-        else if (aSprite) sprites.AddFollower(a, args.ObjectId(1), 1);
+        // Sprites find their partners by handle number, so the partner's handle is passed; a partner
+        // that names no object is never found.
+        if (!args.Logical(2) && bSprite) {
+            if (a != nullptr) sprites.SetLeader(b, a->GetHwnd(), 0);
+        } else if (aSprite && b != nullptr) {
+            sprites.AddFollower(a, b->GetHwnd(), 1);
+        }
         return 1;
     }
     case 12: {

@@ -356,10 +356,13 @@ i16 SpriteObject::OnClick(const QVCPoint* point, u16 flags) {
         if (point && TestFlag(kSpritePathed) && TestFlag(kSpriteThrow)) {
             m_SpeedX = Add(point->x, -i64(m_ThrowPoint.x));
             m_SpeedY = Add(point->y, -i64(m_ThrowPoint.y));
+            // The throw starts now: time an axis rested before it does not move the sprite.
+            m_LastMoveX = m_LastMoveY = ScriptTickCount();
         }
         return 1;
     }
-    if (FireEvent(kSpriteEventButtonUp)) return 1;
+    // Like the press, the release is an event of an active, running sprite only.
+    if (TestStateFlag(kSpriteActive) && TestStateFlag(kSpriteRunning) && FireEvent(kSpriteEventButtonUp)) return 1;
     return QVCDisplayObject::OnClick(point, flags);
 }
 

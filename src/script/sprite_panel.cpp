@@ -66,7 +66,7 @@ i16 SpritePanel::Load(QVCStream* stream, QVCPageDefinition* definition) {
     if (!result) return result;
     m_Sprites.SetOwnsItems(false);
     m_IdleLoaders.SetOwnsItems(false);
-    bool backdrop = false;
+    QVCDisplayObject* backdrop = nullptr;
     for (QVCListNode* n = GetObjects().GetHeadNode(); n != nullptr; n = n->m_Next) {
         QVCDisplayObject* object = QVCDisplayList::ItemOf(n);
         if (auto* sprite = dynamic_cast<SpriteObject*>(object)) {
@@ -74,11 +74,12 @@ i16 SpritePanel::Load(QVCStream* stream, QVCPageDefinition* definition) {
             sprite->SetNotifier(&m_Sprites.m_Notifier);
         } else if (auto* area = dynamic_cast<ClipRect*>(object)) {
             m_Idlers.Add(area);
-        } else if (!backdrop && IsBitmapClass(object)) {
-            backdrop = true;
-            object->SetIntProperty(kPropZOrder, -30000);
+        } else if (backdrop == nullptr && IsBitmapClass(object)) {
+            backdrop = object;
         }
     }
+    // A new Z order moves the object in the list, so the backdrop goes behind everything after the walk.
+    if (backdrop) backdrop->SetIntProperty(kPropZOrder, -30000);
     if (!m_Sprites.IsEmpty() || !m_Idlers.IsEmpty()) m_Sprites.m_Notifier.m_Panel = this;
     return result;
 }
@@ -225,8 +226,13 @@ u16 SpritePanel::DrawPending() {
         }
         return 0;
     }
+    // The slate holds a device context of the shared pool only while it composes.
+    if (!drawing.ResumeOffscreen(m_Offscreen)) return 0;
     QVCSlate* window = CreateSlate();
-    if (window == nullptr) return 0;
+    if (window == nullptr) {
+        drawing.SuspendOffscreen(m_Offscreen);
+        return 0;
+    }
     const std::uintptr_t windowPalette = drawing.SelectCurrentPalette(window);
     const std::uintptr_t offscreenPalette = drawing.SelectCurrentPalette(m_Offscreen);
     drawing.SetClipRect(m_Offscreen, m_Stage.IsEmpty() ? area : m_Stage);
@@ -243,6 +249,7 @@ u16 SpritePanel::DrawPending() {
     drawing.RestorePalette(m_Offscreen, offscreenPalette);
     drawing.RestorePalette(window, windowPalette);
     ReleaseSlate(window);
+    drawing.SuspendOffscreen(m_Offscreen);
     return 1;
 }
 

@@ -81,7 +81,8 @@ TEST_F(FuzzSeedsTest, EveryTargetHasSeedsOfItsOwnNames) {
         for (const Seed& seed : seeds) {
             EXPECT_TRUE(names.insert(seed.m_Name).second) << seed.m_Name;
             EXPECT_FALSE(seed.m_Bytes.empty()) << seed.m_Name;
-            EXPECT_LE(seed.m_Bytes.size(), 16u * 1024) << seed.m_Name << ": seeds stay small";
+            // Seeds stay small; the sample title's data file is the largest.
+            EXPECT_LE(seed.m_Bytes.size(), 64u * 1024) << seed.m_Name << ": seeds stay small";
         }
     }
     std::vector<Seed> none;

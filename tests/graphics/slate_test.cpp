@@ -201,6 +201,33 @@ TEST_F(SlateTest, ContextsGoBackWhereTheyCameFromWhateverWinGSaysLater) {
     EXPECT_TRUE(m_Presenter.GetShown().empty());
 }
 
+// A slate kept between uses lends its context back to the pool meanwhile and keeps its pixels; taken up
+// again it draws on them, or, when the pool has no context free, draws nothing.
+TEST_F(SlateTest, ASuspendedSlateLendsItsContextBackAndKeepsItsPixels) {
+    SetWinGDCPoolSize(4);
+    QVCOffscreenSlate kept(8, 8);
+    const Pixels px(kept);
+    const QVCRect all(0, 0, 8, 8), corner(0, 0, 2, 2);
+    kept.FillRect(&all, Colour(50));
+    std::vector<std::unique_ptr<QVCOffscreenSlate>> others;
+    for (int i = 0; i < 3; ++i)
+        others.push_back(std::make_unique<QVCOffscreenSlate>(8, 8));
+    kept.Suspend();
+    EXPECT_EQ(kept.GetDC(), plat::kNoDc);
+    auto borrower = std::make_unique<QVCOffscreenSlate>(8, 8);
+    EXPECT_NE(borrower->GetDC(), plat::kNoDc) << "the context went back to the pool";
+    EXPECT_FALSE(kept.Resume()) << "every context is lent";
+    kept.FillRect(&corner, Colour(60));
+    EXPECT_EQ(px.Index(0, 0), 50);
+    borrower.reset();
+    ASSERT_TRUE(kept.Resume());
+    EXPECT_EQ(px.Index(7, 7), 50);
+    kept.FillRect(&corner, Colour(60));
+    EXPECT_EQ(px.Index(1, 1), 60);
+    EXPECT_EQ(px.Index(2, 2), 50);
+    EXPECT_EQ(m_Presenter.GetShown().size(), 1u) << "the one time the pool was empty";
+}
+
 TEST_F(SlateTest, BitmapsFollowWinG) {
     for (bool wing : {true, false}) {
         m_Host.m_UseWinG = wing;

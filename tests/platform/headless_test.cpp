@@ -104,6 +104,30 @@ TEST_F(HeadlessTest, ScreenshotNamesTakeTheRestOfTheLine) {
     std::filesystem::remove_all(folder);
 }
 
+// A program that spins (its idle pass keeps working) sees the clock move on a millisecond a pass, whether or
+// not anything is due, and the script's events still come at their times.
+TEST_F(HeadlessTest, ASpinningProgramSeesTheClockMoveOnAMillisecondAPass) {
+    Make(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+    Pump();
+    u32 start = GetTickCount();
+    for (int pass = 1; pass <= 5; ++pass) {
+        LetTimePass();
+        EXPECT_EQ(GetTickCount(), start + pass * HeadlessBackend::kSpinMs) << "nothing due";
+    }
+    start = GetTickCount();
+    Script("40 move 1 2\n");
+    Message m;
+    int passes = 0;
+    while (!PeekMessage(&m, kNoWindow, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE) && passes < 1000) {
+        LetTimePass();
+        ++passes;
+        EXPECT_LE(GetTickCount(), start + 40);
+    }
+    EXPECT_EQ(passes, 40);
+    EXPECT_EQ(m.time, start + 40);
+    EXPECT_EQ(GetTickCount(), start + 40);
+}
+
 TEST_F(HeadlessTest, FramesAdvanceTheVirtualClock) {
     const u32 start = GetTickCount();
     WaitForNextFrame();

@@ -2,9 +2,11 @@
 
 #include "foundation/settings.h"
 #include "script/script_host.h"
+#include "script/sprite_object.h"
 
 #include <filesystem>
 #include <set>
+#include <string>
 
 namespace scripttest {
 namespace {
@@ -289,6 +291,105 @@ TEST_F(EventTest, FrameLoopBoundaryAndTimeEvents) {
     QVCScriptBlock outside;
     outside.m_Id = 18;
     EXPECT_FALSE(m_Handlers.Add(&outside));
+}
+
+// A button release runs the sprite's "On L ButtonUp()" blocks only while the sprite is active and running.
+TEST_F(EventTest, TheButtonUpEventIsForActiveRunningSprites) {
+    SpriteObject sprite;
+    AddBlock(sprite.Handlers(), 5);
+    sprite.m_StateFlags |= kSpriteEnabled | kSpriteRunning;
+    const QVCPoint at(1, 1);
+    const struct {
+        u32 clear;
+        i32 runs;
+    } cases[] = {{0, 1}, {kSpriteRunning, 0}, {kSpriteActive, 0}};
+    for (const auto& c : cases) {
+        const u32 flags = sprite.m_StateFlags;
+        sprite.m_StateFlags &= ~c.clear;
+        const i32 before = Count();
+        EXPECT_EQ(sprite.OnClick(&at, 0), 1);
+        EXPECT_EQ(Count() - before, c.runs) << c.clear;
+        sprite.m_StateFlags = flags;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Linking sprites
+
+class LinkRecorder : public QVCScriptSprites {
+public:
+    bool IsSprite(QVCDisplayObject* object) override { return object != nullptr; }
+    void AddFollower(QVCDisplayObject* leader, i32 followerId, i32 link) override {
+        m_Calls.push_back({"follow", leader, followerId, link});
+    }
+    void SetLeader(QVCDisplayObject* follower, i32 leaderId, i32 link) override {
+        m_Calls.push_back({"lead", follower, leaderId, link});
+    }
+    struct Call {
+        std::string what;
+        QVCDisplayObject* sprite;
+        i32 id, link;
+        bool operator==(const Call&) const = default;
+    };
+    std::vector<Call> m_Calls;
+};
+
+TEST_F(BuiltinTest, TheLinkBuiltinNamesPartnersByTheirHandleNumbers) {
+    OpenPage& page = AddPage(5);
+    QVCPanelObject* panel = page.AddPanel(1);
+    // Object ids and handle numbers differ, as in title data.
+    FakeObject* a = OpenPage::AddObject(panel, 1);
+    FakeObject* b = OpenPage::AddObject(panel, 2);
+    u32 hwnd = 41;
+    a->SetHwnd(&hwnd);
+    hwnd = 42;
+    b->SetHwnd(&hwnd);
+    VariableRecord flag;
+    flag.m_Name = 3;
+    flag.m_Type = 2;
+    flag.m_Logicals = {0};
+    VariableRecord object;
+    object.m_Type = 6;
+    object.m_ObjectIds = {0};
+    object.m_PanelIds = {-1};
+    object.m_PageIds = {0xFFFFFFFFu};
+    VariableRecord second = object;
+    object.m_Name = 1;
+    second.m_Name = 2;
+    const FunctionRecord link = Builtin(11, {object, second, flag});
+    ASSERT_TRUE(ReadContext({{}, {}, {link}, {{11, 11}}}));
+    LinkRecorder recorder;
+    QVCScriptSprites* previous = SetScriptSprites(&recorder);
+    // References to objects 1, 2 and a missing 9 of panel 1 on page 5.
+    const auto ref = [](std::int16_t objectId) {
+        A r;
+        r.m_Kind = 3;
+        r.m_Type = 6;
+        r.m_Name = objectId;
+        r.m_PanelId = 1;
+        r.m_PageId = 5;
+        return r;
+    };
+    using Call = LinkRecorder::Call;
+    const struct {
+        std::int16_t first, second;
+        bool flag;
+        std::vector<Call> calls;
+    } cases[] = {
+        {1, 2, true, {{"follow", a, 42, 1}}},
+        {1, 2, false, {{"lead", b, 41, 0}}},
+        {1, 9, true, {}},  // the follower names no object
+        {9, 2, false, {}}, // the leader names no object
+        {1, 9, false, {}},
+    };
+    for (const auto& c : cases) {
+        recorder.m_Calls.clear();
+        u16 ok = 0;
+        Evaluate({{18, 18, 18, 23}, {ref(c.first), ref(c.second), A::Logical(c.flag)}, {11}}, nullptr, &ok);
+        EXPECT_EQ(ok, 1);
+        EXPECT_EQ(recorder.m_Calls, c.calls) << c.first << " " << c.second << " " << c.flag;
+    }
+    SetScriptSprites(previous);
 }
 
 } // namespace

@@ -230,6 +230,27 @@ TEST_F(SpriteMotion, DraggingKeepsTheHotPointInsideTheRegionAndThrows) {
     EXPECT_EQ(s->m_SpeedY, 40);
 }
 
+// Thrown after resting a while, the sprite goes on from where it was dropped at the speed of the throw: the
+// time it rested is not made up for.
+TEST_F(SpriteMotion, AThrownSpriteGoesOnFromWhereItWasDropped) {
+    SpriteObject* s = Pathed(AddSprite(QVCRect(50, 50, 70, 70)), 0, 0);
+    s->m_Flags |= kSpriteDraggable | kSpriteThrow;
+    RunUntil(s, 6000);
+    EXPECT_EQ(s->m_Position, QVCPoint(50, 50));
+    const QVCPoint down(60, 60), up(160, 80);
+    ASSERT_EQ(s->OnMouseDown(&down), 1);
+    s->OnMouseMove(&up);
+    s->OnClick(&up, 0);
+    EXPECT_EQ(s->m_Position, QVCPoint(150, 70)) << "where it was dropped";
+    EXPECT_EQ(s->m_SpeedX, 100);
+    EXPECT_EQ(s->m_SpeedY, 20);
+    // 2 pixels across every 25 ms; down, half a pixel a step, so a pixel every 50 ms.
+    RunUntil(s, 6025);
+    EXPECT_EQ(s->m_Position, QVCPoint(152, 70));
+    RunUntil(s, 7000);
+    EXPECT_EQ(s->m_Position, QVCPoint(230, 90));
+}
+
 TEST(SpriteRects, MergesMeetingRectanglesUntilNoneMeet) {
     struct Case {
         std::vector<QVCRect> in, out;
@@ -260,8 +281,17 @@ public:
         m_Copies.push_back(area);
         return 1;
     }
+    void SuspendOffscreen(QVCSlate*) override { --m_Holding; }
+    u16 ResumeOffscreen(QVCSlate*) override {
+        if (!m_ContextFree) return 0;
+        ++m_Holding;
+        ++m_Resumed;
+        return 1;
+    }
     int m_Made = 0, m_Deleted = 0;
     std::vector<QVCRect> m_Copies;
+    int m_Holding = 0, m_Resumed = 0;
+    bool m_ContextFree = true;
 };
 
 class WindowedPanel : public SpritePanel {
@@ -293,6 +323,94 @@ TEST(SpritePanelDrawing, RedrawsOnlyPendingRectanglesOnOneKeptSlate) {
         EXPECT_EQ(drawing.m_Made, 1);
     }
     EXPECT_EQ(drawing.m_Deleted, 1);
+    SetDrawingServices(previous);
+}
+
+// The classes a sprite panel's record names: sprites, and a picture class "Bitmap".
+QVCClassName& PictureClass() {
+    static auto* name = new QVCClassName;
+    return *name;
+}
+QVCDisplayObject* MakePicture() { return new QVCDisplayObject; }
+const QVCDisplayClassRegistration g_Sprites("SpriteObject", ToAnyFunction(&SpriteObject::Create),
+                                            &SpriteObject::ClassName());
+const QVCDisplayClassRegistration g_Pictures("Bitmap", ToAnyFunction(&MakePicture), &PictureClass());
+
+TEST(SpritePanelLoading, SortsItsObjectsAndPutsTheFirstPictureBehindThem) {
+    testsupport::PanelRecord record{0, 3, {}, {}};
+    const auto add = [&](std::uint16_t classId, const auto& object) {
+        RecordWriter w;
+        object.Write(w);
+        record.m_Objects.emplace_back(classId, w.Data());
+    };
+    struct Picture {
+        testsupport::DisplayObjectRecord m_Object;
+        void Write(RecordWriter& w) const { testsupport::WriteDisplayObject(w, m_Object); }
+    };
+    const auto picture = [](std::int16_t id, std::int16_t z) {
+        Picture p;
+        p.m_Object.m_Id = id;
+        p.m_Object.m_Z = z;
+        p.m_Object.m_Right = p.m_Object.m_Bottom = 10;
+        return p;
+    };
+    const auto sprite = [](std::int16_t id, std::int16_t z) {
+        testsupport::SpriteRecord r;
+        r.m_Object.m_Id = r.m_Object.m_Window = id;
+        r.m_Object.m_Z = z;
+        r.m_Object.m_Right = r.m_Object.m_Bottom = 10;
+        return r;
+    };
+    const auto sprites = static_cast<std::uint16_t>(SpriteObject::ClassName().m_Id);
+    const auto pictures = static_cast<std::uint16_t>(PictureClass().m_Id);
+    add(pictures, picture(1, 0));
+    add(sprites, sprite(2, 1));
+    add(pictures, picture(3, 2));
+    add(sprites, sprite(4, 3));
+    const std::vector<std::uint8_t> bytes = testsupport::WritePanelRecord(record, false);
+    QVCStream s(bytes.data(), static_cast<u32>(bytes.size()));
+    SpritePanel panel;
+    ASSERT_EQ(panel.Load(&s, nullptr), 1);
+    std::vector<i32> order;
+    for (QVCListNode* n = panel.GetObjects().GetHeadNode(); n != nullptr; n = n->m_Next)
+        order.push_back(QVCDisplayList::ItemOf(n)->GetObjectId());
+    EXPECT_EQ(order, (std::vector<i32>{1, 2, 3, 4}));
+    i32 z = 0;
+    QVCDisplayList::ItemOf(panel.GetObjects().GetHeadNode())->GetIntProperty(kPropZOrder, &z);
+    EXPECT_EQ(z, -30000) << "the first picture only";
+    ASSERT_EQ(panel.Sprites().GetCount(), 2);
+    EXPECT_EQ(panel.Sprites().GetAt(0)->GetObjectId(), 2);
+    EXPECT_EQ(panel.Sprites().GetAt(1)->GetObjectId(), 4);
+    EXPECT_EQ(panel.Sprites().m_Notifier.m_Panel, &panel);
+    EXPECT_EQ(panel.Sprites().GetAt(1)->GetNotifier(), &panel.Sprites().m_Notifier);
+}
+
+// The composing slate kept from pass to pass holds a device context of the shared pool only while it
+// composes; without one the rectangles wait for the next pass.
+TEST(SpritePanelDrawing, TheKeptSlateHoldsAContextOnlyWhileItComposes) {
+    CountingDrawing drawing;
+    QVCDrawingServices* previous = SetDrawingServices(&drawing);
+    {
+        WindowedPanel panel;
+        panel.SetRect(QVCRect(0, 0, 640, 480));
+        const QVCRect a(0, 0, 10, 10);
+        for (int pass = 1; pass <= 3; ++pass) {
+            panel.Invalidate(&a);
+            EXPECT_EQ(panel.DrawPending(), 1);
+            EXPECT_EQ(drawing.m_Resumed, pass);
+            EXPECT_EQ(drawing.m_Holding, 0) << pass;
+        }
+        drawing.m_ContextFree = false;
+        panel.Invalidate(&a);
+        EXPECT_EQ(panel.DrawPending(), 0);
+        EXPECT_EQ(panel.PendingRects().size(), 1u);
+        EXPECT_EQ(drawing.m_Copies.size(), 3u);
+        drawing.m_ContextFree = true;
+        EXPECT_EQ(panel.DrawPending(), 1);
+        EXPECT_EQ(drawing.m_Copies.size(), 4u);
+        EXPECT_EQ(drawing.m_Holding, 0);
+        EXPECT_EQ(drawing.m_Made, 1);
+    }
     SetDrawingServices(previous);
 }
 

@@ -94,10 +94,18 @@ TEST_F(SpriteCollections, ClipRectReadsItsRecordAndRefusesShortOnes) {
 // Pool sprites for the test, given back when it ends.
 class IdlerScheduling : public SpriteStage {
 protected:
+    // The picks are drawn from a known seed, whatever ran before in the process.
+    void SetUp() override {
+        SpriteStage::SetUp();
+        m_Seed = RandomSeed();
+        RandomSeed() = 12345;
+    }
     void TearDown() override {
         SpritePool().m_Sprites.RemoveAll();
+        RandomSeed() = m_Seed;
         SpriteStage::TearDown();
     }
+    u32 m_Seed = 0;
     SpriteObject* AddPoolSprite(u32 hwnd, i32 w, i32 h, i32 entrySide) {
         auto* s = new SpriteObject;
         s->InitObject(nullptr, SpriteObject::ClassName());

@@ -5,14 +5,17 @@
 #include "platform/window/window_manager.h"
 #include "sample_print.h"
 #include "sample_gallery_page.h"
+#include "sample_games_page.h"
 #include "sample_title.h"
 #include "sample_video.h"
 #include "virtual_display.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <png.h>
 #include <set>
 #include <signal.h>
@@ -894,3 +897,120 @@ TEST_F(RunTest, TheGalleryRadioButtonsChooseTheArrangement) {
 }
 
 } // namespace
+// The Games page's content panel on the screen: its top-left, found where its page colour begins beside the
+// navigation panel and under the masthead, at points that no sprite reaches.
+struct Origin {
+    int x = -1, y = -1;
+};
+Origin GamesPanelOrigin(const Image& image) {
+    using namespace sampletitle;
+    const Colour page = ContentColour(kGamesPage);
+    Origin o;
+    const int row = 21 + kContentTop + kGamesArea.m_Bottom + 10;
+    for (int x = kContentLeft - 4; x < kContentLeft + 8 && o.x < 0; ++x)
+        if (Same(image.At(x, row), page)) o.x = x;
+    const int column = 1 + kContentLeft + kGamesArea.m_Right - 20;
+    for (int y = 21 + kContentTop - 4; y < 21 + kContentTop + 8 && o.y < 0; ++y)
+        if (Same(image.At(column, y), page)) o.y = y;
+    return o;
+}
+
+// Where a sprite of the Games page is drawn, in the content panel's coordinates: the bounding box of the
+// pixels of its own colours (found nowhere else on the page) in the sprites' area; left -1 when there are none.
+struct Box {
+    int left = -1, top = -1, right = -1, bottom = -1;
+    bool Found() const { return left >= 0; }
+};
+Box SpriteBox(const Image& image, const Origin& o, std::initializer_list<sampletitle::Colour> colours) {
+    Box b;
+    const sampletitle::Area& area = sampletitle::kGamesArea;
+    for (int y = area.m_Top; y < area.m_Bottom; ++y)
+        for (int x = area.m_Left; x < area.m_Right; ++x) {
+            const sampletitle::Colour c = image.At(o.x + x, o.y + y);
+            bool mine = false;
+            for (const sampletitle::Colour& m : colours) mine = mine || Same(c, m);
+            if (!mine) continue;
+            if (!b.Found()) b = Box{x, y, x + 1, y + 1};
+            b.left = std::min(b.left, x), b.top = std::min(b.top, y);
+            b.right = std::max(b.right, x + 1), b.bottom = std::max(b.bottom, y + 1);
+        }
+    return b;
+}
+
+// The Games page: the kite flies its path, the ball moves at its speeds in whole-pixel steps of 25 ms, the
+// ball and the boat collide and their scripts change their pictures; the sun is dragged, dropped where the
+// pointer leaves it, and thrown on at the speed of the throw until it stops at the edges.
+TEST_F(RunTest, TheGamesPageSpritesMoveCollideAndAreThrown) {
+    using namespace sampletitle;
+    const std::string shots = m_Dir + "/games";
+    const auto screen = [](int x, int y) {
+        return " " + std::to_string(1 + kContentLeft + x) + " " + std::to_string(21 + kContentTop + y) + "\n";
+    };
+    const int grabX = kSun.m_StartX + kSun.m_Width / 2, grabY = kSun.m_StartY + kSun.m_Height / 2;
+    const int throwX = -150, throwY = 100;
+    std::string tour = Click(500, kGamesPage);
+    for (const char* at : {"1200", "1800", "3000"}) tour += std::string(at) + " screenshot " + shots + at + ".png\n";
+    tour += "4000 down left" + screen(grabX, grabY);
+    tour += "4100 move" + screen(grabX + throwX / 2, grabY + throwY / 2);
+    tour += "4200 move" + screen(grabX + throwX, grabY + throwY);
+    tour += "4300 up left" + screen(grabX + throwX, grabY + throwY);
+    for (const char* at : {"4305", "5300", "8300"}) tour += std::string(at) + " screenshot " + shots + at + ".png\n";
+    // Leaving the page, its transition finds the off-screen contexts it needs.
+    tour += Click(8400, kGalleryPage) + "9400 screenshot " + shots + "left.png\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    EXPECT_EQ(m_Output.find("limit of"), std::string::npos) << m_Output;
+    EXPECT_EQ(PageShown(shots + "left.png"), kGalleryPage);
+    std::map<int, Image> shot;
+    for (int at : {1200, 1800, 3000, 4305, 5300, 8300}) {
+        ASSERT_TRUE(ReadPng(shots + std::to_string(at) + ".png", &shot[at])) << at;
+        EXPECT_EQ(PageShown(shots + std::to_string(at) + ".png"), kGamesPage) << at;
+    }
+
+    const Origin o = GamesPanelOrigin(shot[1200]);
+    ASSERT_TRUE(o.x >= 0 && o.y >= 0);
+    const auto box = [&](int at, std::initializer_list<Colour> colours) { return SpriteBox(shot[at], o, colours); };
+
+    // The kite is at two points of its path, 600 ms apart.
+    const Box kite0 = box(1200, {kKiteColours[0], kKiteColours[1]}), kite1 = box(1800, {kKiteColours[0], kKiteColours[1]});
+    ASSERT_TRUE(kite0.Found() && kite1.Found());
+    bool onPath = false;
+    for (int i = 0; i < kKiteFrames; ++i)
+        for (int j = 0; j < kKiteFrames; ++j)
+            onPath = onPath || (i != j && kite1.left - kite0.left == kKitePath[j].first - kKitePath[i].first &&
+                                kite1.top - kite0.top == kKitePath[j].second - kKitePath[i].second);
+    EXPECT_TRUE(onPath) << kite0.left << "," << kite0.top << " then " << kite1.left << "," << kite1.top;
+
+    // The ball moves 2 pixels across and 1 down every 25 ms (90 and 60 pixels a second, the fractions dropped).
+    const Box ball0 = box(1200, {kBallColour}), ball1 = box(1800, {kBallColour});
+    ASSERT_TRUE(ball0.Found() && ball1.Found());
+    EXPECT_EQ(ball0.right - ball0.left, kBall.m_Width);
+    const int steps = ball1.top - ball0.top;
+    EXPECT_NEAR(steps, 600 / 25, 1);
+    EXPECT_EQ(ball1.left - ball0.left, 2 * steps);
+
+    // Before they meet, both show their first pictures; after, the collision's scripts have shown the second.
+    EXPECT_FALSE(box(1800, {kHitBallColour}).Found());
+    EXPECT_TRUE(box(1800, {kBoatSail}).Found());
+    EXPECT_FALSE(box(3000, {kBallColour}).Found());
+    EXPECT_TRUE(box(3000, {kHitBallColour}).Found());
+    EXPECT_FALSE(box(3000, {kBoatSail}).Found());
+    EXPECT_TRUE(box(3000, {kHitBoatSail}).Found());
+
+    // The sun: at its start until it is dragged, dropped where the pointer leaves it, then on at the throw's
+    // speed, -150 and 100 pixels a second in steps of 25 ms (-3 and 2 pixels), until it rests in the corner of
+    // its area.
+    const Box start = box(3000, {kSunColour, kSunRim});
+    EXPECT_EQ(start.left, kSun.m_StartX);
+    EXPECT_EQ(start.top, kSun.m_StartY);
+    EXPECT_EQ(start.right - start.left, kSun.m_Width);
+    const Box dropped = box(4305, {kSunColour, kSunRim});
+    EXPECT_EQ(dropped.left, kSun.m_StartX + throwX);
+    EXPECT_EQ(dropped.top, kSun.m_StartY + throwY);
+    const Box thrown = box(5300, {kSunColour, kSunRim});
+    EXPECT_NEAR(thrown.left, dropped.left - 3 * 40, 3);
+    EXPECT_NEAR(thrown.top, dropped.top + 2 * 40, 2);
+    EXPECT_EQ((dropped.left - thrown.left) / 3, (thrown.top - dropped.top) / 2);
+    const Box rest = box(8300, {kSunColour, kSunRim});
+    EXPECT_EQ(rest.left, kGamesArea.m_Left);
+    EXPECT_EQ(rest.bottom, kGamesArea.m_Bottom);
+}

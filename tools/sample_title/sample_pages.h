@@ -20,6 +20,8 @@ struct PageBuild {
     testsupport::TitleFileDescription& m_Title;
     testsupport::PanelRecord& m_Content;
     bool m_Headers;
+    // The content panel's type (an id of the panel-type table); a page may make it another than "display".
+    std::uint16_t m_ContentPanelType = 1;
 };
 
 void AddStoriesNames(testsupport::TitleFileDescription& title);

@@ -520,7 +520,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         if (page == kSciencePage) AddSciencePrint(build);
         p.m_Panels = {{kDisplayPanel, MastheadPanel(page, headers)},
                       {kDisplayPanel, NavigationPanel(page, headers)},
-                      {kDisplayPanel, content}};
+                      {build.m_ContentPanelType, content}};
         title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
     }
     {

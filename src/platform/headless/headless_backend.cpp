@@ -104,16 +104,11 @@ void HeadlessBackend::Wait(u32 timeoutMs) {
 
 void HeadlessBackend::LetTimePass() {
     if (m_listener) Tell();
-    const u32 now = m_now;
-    bool due = m_listener && m_hasWish;
-    u32 target = due ? m_wishAt : now;
-    if (!m_events.empty()) {
-        const u32 next = m_events.front().ev.time;
-        const u32 at = static_cast<i32>(next - now) > 0 ? next : now;
-        if (!due || static_cast<i32>(at - target) < 0) target = at;
-        due = true;
-    }
-    if (due) MoveTo(target);
+    // An event that is due comes first; else a pass of the spinning program takes a millisecond, as it would
+    // on a real clock, so that what spins without telling the clock (a moving sprite) sees its times come.
+    // The clock stops on the way where the listener asks.
+    if (!m_events.empty() && static_cast<i32>(m_events.front().ev.time - m_now) <= 0) return;
+    MoveTo(m_now + kSpinMs);
 }
 
 void HeadlessBackend::Wake() {

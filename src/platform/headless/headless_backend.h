@@ -37,6 +37,8 @@ public:
     void SetClockListener(ClockListener* listener) override;
 
     static constexpr u32 kFrameMs = 16;
+    // How far the clock moves while a spinning program makes one pass (LetTimePass).
+    static constexpr u32 kSpinMs = 1;
 
     // Moves the virtual clock forward, stopping at every time the clock listener asks to see.
     void Advance(u32 ms);

@@ -81,8 +81,9 @@ public:
     virtual void Wait(u32 timeoutMs) = 0;
     // Ends a Wait early; safe from any thread.
     virtual void Wake() = 0;
-    // A program that spins while something plays: a virtual clock moves on to the next time something is
-    // due (a sound's next block, a scripted event); a real clock passes by itself.
+    // A program that spins while something plays or moves: a virtual clock moves on as a real one would
+    // during a pass, stopping where something is due (a sound's next block, a scripted event); a real clock
+    // passes by itself.
     virtual void LetTimePass() {}
     // False once no more input can come (a script that has run out); a person can always act.
     virtual bool InputCanArrive() const { return true; }

@@ -1,0 +1,44 @@
+#pragma once
+
+// The Games page's sprites, where they start and how they move, in the content panel's coordinates.
+
+#include "sample_title.h"
+
+#include <cstdint>
+#include <utility>
+
+namespace sampletitle {
+
+struct GameSprite {
+    std::int16_t m_Id; // the object id and the handle number
+    int m_StartX, m_StartY, m_Width, m_Height;
+    int m_SpeedX, m_SpeedY; // pixels a second
+};
+
+// The area the moving sprites keep to; below it the content panel's corner stays the page's colour.
+inline constexpr Area kGamesArea{0, 0, 510, 360};
+// The sea, along the bottom of that area: the boat keeps to it.
+inline constexpr Area kSea{0, 300, 510, 360};
+
+// The kite flies a loop of path points (offsets from its start), one a frame.
+inline constexpr GameSprite kKite{100, 60, 30, 40, 48, 0, 0};
+inline constexpr int kKiteFrames = 8, kKiteMsPerFrame = 150;
+inline constexpr std::pair<int, int> kKitePath[kKiteFrames] = {{0, 0},   {30, -12}, {80, -16}, {130, -12},
+                                                               {160, 0}, {130, 12}, {80, 16},  {30, 12}};
+inline std::pair<std::int32_t, std::int32_t> KitePathPoint(int frame) { return kKitePath[frame % kKiteFrames]; }
+// Its two halves and the bows of its tail.
+inline constexpr Colour kKiteColours[3] = {{128, 0, 128}, {0, 128, 128}, {128, 0, 0}};
+
+// The ball and the boat bounce off their boundaries and off each other; a hit changes their colours.
+inline constexpr GameSprite kBall{101, 20, 220, 32, 32, 90, 60};
+inline constexpr GameSprite kBoat{102, 300, 312, 64, 40, -80, 0};
+inline constexpr Colour kBallColour{255, 0, 0}, kHitBallColour{0, 255, 0};
+inline constexpr Colour kBoatHull{128, 128, 128}, kBoatSail{255, 251, 240}, kHitBoatSail{255, 0, 255};
+inline constexpr Colour kSeaColour{0, 0, 128}, kWaveColour{0, 255, 255};
+
+// The sun can be dragged and thrown; it stops at the area's edges.
+inline constexpr GameSprite kSun{103, 400, 40, 48, 48, 0, 0};
+inline constexpr Colour kSunColour{255, 255, 0}, kSunRim{128, 128, 0};
+// Each of these colours is found on the page only in its sprite's picture.
+
+} // namespace sampletitle
