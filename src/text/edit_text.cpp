@@ -1,0 +1,347 @@
+#include "text/edit_text.h"
+
+#include "graphics/offscreen_slate.h"
+#include "graphics/slate.h"
+#include "graphics/window_slate.h"
+#include "text/paragraph.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+constexpr i32 kUnboundedHeight = 0x7fffffff;
+
+QVCTextFrame* MakeFieldFrame(i32 width) {
+    return new (std::nothrow) QVCColumnFrame(width, kUnboundedHeight, 1, 16);
+}
+
+// Walks the counted lines of a text in order: a line counts once the height gathered since the last
+// counted one reaches 4 units; thinner lines add their height to the next.
+class CountedLines {
+public:
+    explicit CountedLines(const QVCText& text) : m_Line(text.m_First ? FirstLineFrom(text.m_First) : nullptr) {}
+
+    // The next counted line's top and bottom; false past the last.
+    bool Next(i32* top, i32* bottom) {
+        bool gathering = false;
+        i32 start = 0;
+        for (; m_Line; m_Line = NextLine(m_Line)) {
+            if (!gathering) {
+                start = m_Line->m_Rect[1];
+                gathering = true;
+            }
+            const i32 end = m_Line->m_Rect[3];
+            if (end - start >= 4) {
+                *top = start;
+                *bottom = end;
+                m_Line = NextLine(m_Line);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static QVCTextLine* FirstLineFrom(QVCParagraph* p) {
+        for (; p; p = p->m_Next)
+            if (p->m_FirstLine) return p->m_FirstLine;
+        return nullptr;
+    }
+    QVCTextLine* m_Line;
+};
+
+} // namespace
+
+QVCEditText::QVCEditText(i32 width, i32 height)
+    : QVCText(MakeFieldFrame(width), true), m_ViewWidth(width), m_ViewHeight(height) {}
+
+QVCEditText::QVCEditText(const char* text, u32 format, i32 width, i32 height) : QVCEditText(width, height) {
+    if (text) SetText(text, format);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Lines
+
+i32 QVCEditText::LineAtY(i32 y, u16 nearest, i32* lineTop) {
+    if (y < 0) {
+        if (lineTop) *lineTop = 0;
+        return 0;
+    }
+    CountedLines lines(*this);
+    i32 index = 0, top = 0, bottom = 0;
+    while (lines.Next(&top, &bottom)) {
+        if (y < bottom) {
+            if (nearest && bottom - y < y - top) {
+                if (lineTop) *lineTop = bottom;
+                return index + 1;
+            }
+            if (lineTop) *lineTop = top;
+            return index;
+        }
+        ++index;
+    }
+    if (lineTop) *lineTop = m_ContentHeight;
+    return index;
+}
+
+i32 QVCEditText::YOfLine(i32 n) {
+    if (n < 1) return 0;
+    CountedLines lines(*this);
+    i32 top = 0, bottom = 0;
+    for (i32 index = 0; lines.Next(&top, &bottom); ++index)
+        if (index == n) return top;
+    return m_ContentHeight;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Scrolling
+
+i32 QVCEditText::VisibleHeight() {
+    i32 top = 0;
+    LineAtY(m_Scroll + m_ViewHeight, 0, &top);
+    const i32 bottom = m_Scroll + m_ViewHeight;
+    if (m_LineStep <= 0 || bottom - top <= m_LineStep) return std::clamp(top - m_Scroll, 0, m_ViewHeight);
+    return m_ViewHeight;
+}
+
+i32 QVCEditText::GetMaxScroll() {
+    const i32 max = m_ContentHeight - m_ViewHeight;
+    if (max <= 0) return 0;
+    i32 top = 0;
+    const i32 index = LineAtY(max, 0, &top);
+    if (top < max) {
+        const i32 next = YOfLine(index + 1);
+        if (next - max < m_LineStep) return next;
+    }
+    return max;
+}
+
+i32 QVCEditText::ClampScroll(i32 offset, u16 centre, u16 snap) {
+    const i32 max = GetMaxScroll();
+    if (max == 0) return 0;
+    if (centre) offset -= m_ViewHeight / 2;
+    if (offset <= 0) return 0;
+    if (offset >= max) return max;
+    if (snap) {
+        i32 top = offset;
+        LineAtY(offset, 1, &top);
+        offset = std::clamp(top, 0, max);
+    }
+    return offset;
+}
+
+void QVCEditText::Repaint(QVCSlate* slate, i32 x, i32 y, const QVCRect& area) {
+    if (slate == nullptr) return;
+    QVCRect r = area;
+    r.Intersect(QVCRect(0, 0, m_ViewWidth, m_ViewHeight));
+    if (r.IsEmpty()) return;
+    r.Offset(x, y);
+    if (QVCWindowSlate* window = slate->AsWindowSlate())
+        window->Invalidate(&r, 0);
+    else
+        Draw(slate, x, y, &r);
+}
+
+void QVCEditText::ScrollTo(QVCSlate* slate, i32 x, i32 y, i32 offset, u16 centre, u16 snap) {
+    const i32 target = ClampScroll(offset, centre, snap);
+    if (target == m_Scroll) return;
+    const i32 distance = target - m_Scroll;
+    const i32 oldVisible = VisibleHeight();
+    m_Scroll = target;
+    if (slate == nullptr) return;
+    const QVCRect view(0, 0, m_ViewWidth, m_ViewHeight);
+    if (m_BackPicture || std::abs(distance) >= m_ViewHeight) {
+        Repaint(slate, x, y, view);
+        return;
+    }
+    QVCRect moved = ViewRect(x, y);
+    slate->Scroll(0, -distance, &moved, nullptr);
+    // What the moved pixels leave below the new visible height is cleared, and the uncovered strip drawn.
+    const i32 visible = VisibleHeight();
+    if (visible < m_ViewHeight && !slate->AsWindowSlate()) {
+        const QVCRect below(x, y + visible, x + m_ViewWidth, y + m_ViewHeight);
+        slate->FillRect(&below, m_BackColour);
+    }
+    if (distance > 0)
+        Repaint(slate, x, y, QVCRect(0, std::min(oldVisible, m_ViewHeight) - distance, m_ViewWidth, m_ViewHeight));
+    else
+        Repaint(slate, x, y, QVCRect(0, 0, m_ViewWidth, -distance));
+    if (visible < m_ViewHeight && slate->AsWindowSlate())
+        Repaint(slate, x, y, QVCRect(0, visible, m_ViewWidth, m_ViewHeight));
+}
+
+void QVCEditText::ScrollLines(QVCSlate* slate, i32 x, i32 y, i32 n) {
+    if (n == 0) return;
+    i32 top = 0;
+    if ((n == 1 || n == -1) && m_LineStep > 0) {
+        const i32 index = LineAtY(m_Scroll, 0, &top);
+        i32 distance;
+        if (n < 0 && top < m_Scroll)
+            distance = m_Scroll - top;
+        else
+            distance = std::abs(YOfLine(index + n) - m_Scroll);
+        distance = std::min(distance, m_LineStep);
+        ScrollTo(slate, x, y, m_Scroll + n * distance, 0, 0);
+        return;
+    }
+    const i32 index = LineAtY(m_Scroll, 1, &top);
+    const i64 line = std::clamp<i64>(static_cast<i64>(index) + n, 0, 0x7fffffff);
+    ScrollTo(slate, x, y, YOfLine(static_cast<i32>(line)), 0, 0);
+}
+
+void QVCEditText::ScrollPages(QVCSlate* slate, i32 x, i32 y, i32 n, u16 snap) {
+    const i64 step = static_cast<i64>(n) * (m_ViewHeight / 2);
+    const i32 target = static_cast<i32>(std::clamp<i64>(m_Scroll + step, -0x7fffffff, 0x7fffffff));
+    if (snap) {
+        const i32 snapped = ClampScroll(target, 0, 1);
+        if ((n > 0 && snapped <= m_Scroll) || (n < 0 && snapped >= m_Scroll)) snap = 0;
+    }
+    ScrollTo(slate, x, y, target, 0, snap);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Drawing and the caret
+
+void QVCEditText::Draw(QVCSlate* slate, i32 x, i32 y, const QVCRect* clip) {
+    if (slate == nullptr) return;
+    QVCRect area = ViewRect(x, y);
+    if (clip) area.Intersect(*clip);
+    if (area.IsEmpty()) return;
+    QVCOffscreenSlate* offscreen = nullptr;
+    QVCSlate* target = slate;
+    if (m_BackPicture) {
+        offscreen = new (std::nothrow) QVCOffscreenSlate(m_ViewWidth, m_ViewHeight, x, y);
+        if (offscreen && offscreen->IsValid())
+            target = offscreen;
+        else
+            delete offscreen, offscreen = nullptr;
+    }
+    {
+        QVCSavedDrawState saved(target);
+        target->GetDrawState()->SetClipRect(area);
+        target->FillRect(&area, m_BackColour);
+        if (m_BackPicture) DrawPicture(m_BackPicture, target, x, y, 0, 0);
+        QVCRect textArea(x, y, x + m_ViewWidth, y + VisibleHeight());
+        textArea.Intersect(area);
+        if (!textArea.IsEmpty()) {
+            target->GetDrawState()->SetClipRect(textArea);
+            QVCText::Draw(target, x, y - m_Scroll, &textArea, 0);
+            if (m_CaretVisible) DrawCaret(target, x, y, textArea);
+        }
+    }
+    if (offscreen) {
+        slate->CopyFrom(offscreen, &area, &area, 0);
+        delete offscreen;
+    }
+}
+
+void QVCEditText::GetCaretInfo(const QVCTextPos& at, i32* x, i32* baseline, i32* above, i32* below,
+                               u16* atLineStart, u16* atLineEnd) {
+    i32 cx = 0, cy = 0, a = 0, b = 0;
+    u16 start = 0, end = 0;
+    QVCTextPos pos = at;
+    pos.Normalise(*this);
+    QVCParagraph* p = m_First ? GetParagraph(pos.m_Para) : nullptr;
+    QVCTextLine* line = p ? p->LineOf(pos.m_Char) : nullptr;
+    if (line) {
+        cx = line->m_X + p->LineX(line, pos.m_Char);
+        cy = line->m_Baseline - m_Scroll;
+        p->LineSpace(line, &a, &b);
+        start = pos.m_Char <= line->m_First;
+        end = pos.m_Char >= line->m_End;
+    }
+    if (x) *x = cx;
+    if (baseline) *baseline = cy;
+    if (above) *above = a;
+    if (below) *below = b;
+    if (atLineStart) *atLineStart = start;
+    if (atLineEnd) *atLineEnd = end;
+}
+
+QVCRect QVCEditText::CaretRect(i32 paragraph, i32 character) {
+    i32 cx = 0, baseline = 0, above = 0, below = 0;
+    GetCaretInfo(QVCTextPos{paragraph, character}, &cx, &baseline, &above, &below);
+    i32 left = cx - m_CaretWidth / 2;
+    if (left + m_CaretWidth > m_ViewWidth) left = m_ViewWidth - m_CaretWidth;
+    if (left < 0) left = 0;
+    return QVCRect(left, baseline - above, left + m_CaretWidth, baseline + below);
+}
+
+void QVCEditText::DrawCaret(QVCSlate* slate, i32 x, i32 y, const QVCRect& clip) {
+    QVCRect r = CaretRect(m_CaretPos.m_Para, m_CaretPos.m_Char);
+    r.Offset(x, y);
+    r.Intersect(clip);
+    if (r.IsEmpty()) return;
+    QVCSavedDrawState saved(slate);
+    slate->GetDrawState()->SetDrawMode(QVCDrawState::kDrawXor);
+    slate->FillRect(&r, m_CaretColour);
+}
+
+u16 QVCEditText::ShowCaret(QVCSlate* slate, i32 x, i32 y, u16 show) {
+    const u16 previous = m_CaretVisible;
+    m_CaretVisible = show ? 1 : 0;
+    if (slate && m_CaretVisible != previous) {
+        QVCRect clip(x, y, x + m_ViewWidth, y + VisibleHeight());
+        DrawCaret(slate, x, y, clip);
+    }
+    return previous;
+}
+
+void QVCEditText::SetCaret(i32 paragraph, i32 character, QVCRect* oldArea, QVCRect* newArea, QVCSlate* slate,
+                           i32 x, i32 y) {
+    const QVCRect before = CaretRect(m_CaretPos.m_Para, m_CaretPos.m_Char);
+    m_CaretPos = QVCTextPos{paragraph, character};
+    const QVCRect after = CaretRect(paragraph, character);
+    if (oldArea) *oldArea = before;
+    if (newArea) *newArea = after;
+    if (slate == nullptr) return;
+    Repaint(slate, x, y, before);
+    Repaint(slate, x, y, after);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Hit-testing, size and refreshing
+
+u16 QVCEditText::HitTest(QVCTextPos* pos, i32 x, i32 y, i32* outX, i32* outY, u16 round, u16 exact) {
+    if (x < 0 || y < 0 || x >= m_ViewWidth || y >= m_ViewHeight) {
+        if (pos) *pos = QVCTextPos{-1, -1};
+        if (outX) *outX = 0;
+        if (outY) *outY = 0;
+        return 0;
+    }
+    return QVCText::HitTest(pos, x, y + m_Scroll, outX, outY, round, exact);
+}
+
+void QVCEditText::Resize(QVCSlate* slate, i32 x, i32 y, i32 width, i32 height) {
+    m_ViewWidth = width;
+    m_ViewHeight = height;
+    QVCTextFrame* frame = MakeFieldFrame(width);
+    if (frame) SetFrame(frame, 1);
+    Refresh(slate, x, y, nullptr);
+}
+
+void QVCEditText::SetBackColour(QVCSlate* slate, i32 x, i32 y, QVCColour colour) {
+    m_BackColour = colour;
+    Refresh(slate, x, y, nullptr);
+}
+
+void QVCEditText::Refresh(QVCSlate* slate, i32 x, i32 y, const QVCRect* area) {
+    const i32 before = m_Scroll;
+    const i32 max = GetMaxScroll();
+    if (m_Scroll > max) {
+        m_Scroll = max;
+    } else {
+        i32 top = m_Scroll;
+        LineAtY(m_Scroll, 1, &top);
+        m_Scroll = std::clamp(top, 0, max);
+    }
+    if (slate == nullptr) return;
+    QVCRect shown(0, 0, m_ViewWidth, m_ViewHeight);
+    if (area && m_Scroll == before) {
+        shown = *area;
+        shown.Offset(0, -m_Scroll);
+    }
+    Repaint(slate, x, y, shown);
+}
