@@ -129,11 +129,12 @@ protected:
         return std::to_string(at) + " click left " + std::to_string(b.CentreX() + 1) + " " +
                std::to_string(b.CentreY() + 21) + "\n";
     }
-    // The content colour of the page a screenshot shows.
+    // The content colour of the page a screenshot shows, in the content panel's bottom-right corner, which
+    // every page leaves free.
     int PageShown(const std::string& shot) {
         Image image;
         if (!ReadPng(shot, &image)) return -1;
-        const auto c = image.At(sampletitle::kContentLeft + 200, sampletitle::kContentTop + 21 + 300);
+        const auto c = image.At(1 + sampletitle::kContentLeft + 485, 21 + sampletitle::kContentTop + 380);
         for (int page = 0; page < sampletitle::kPageCount; ++page)
             if (Same(c, sampletitle::ContentColour(page))) return page;
         return -2;
@@ -195,7 +196,7 @@ TEST_F(RunTest, TheSampleTitleWearsItsWordsAndShowsTheCurrentPage) {
     EXPECT_GE(InkChanges(front, 21 + 40, 1 + 250, 1 + 390), 8) << "the title's name";
     const sampletitle::Colour paper{192, 192, 192}, ink{0, 0, 0};
     for (const sampletitle::Button& b : sampletitle::NavigationButtons()) {
-        const int y = 21 + b.m_Top + 32, x0 = 1 + b.m_Left + 30, x1 = 1 + b.m_Right - 4;
+        const int y = 21 + (b.m_Top + b.m_Bottom) / 2, x0 = 1 + b.m_Left + 30, x1 = 1 + b.m_Right - 4;
         const int ground = 21 + b.m_Top + 8, x = 1 + b.m_Left + 40;
         EXPECT_GE(InkChanges(b.m_Page == sampletitle::kFrontPage ? world : front, y, x0, x1), 6)
             << sampletitle::PageName(b.m_Page) << ": its name";

@@ -1,10 +1,10 @@
 #include "sample_media.h"
+#include "sample_common.h"
 
 #include "ani_writer.h"
 #include "riff_writer.h"
 
 #include <cmath>
-#include <fstream>
 
 namespace sampletitle {
 
@@ -77,14 +77,6 @@ std::vector<std::uint8_t> Animation() {
         spec.frames.push_back(f);
     }
     return testsupport::WriteAni(spec);
-}
-
-bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (out) return true;
-    if (error) *error = "cannot write " + path;
-    return false;
 }
 
 ActionRecord PlayWave(const char* name, std::uint16_t channel, bool headers) {

@@ -97,6 +97,8 @@ QVCDisplayObject* CreateSampleTextColumn() {
 void RegisterSampleTextClass() {
     static const QVCDisplayClassRegistration registration("SampleText", ToAnyFunction(&CreateSampleTextColumn),
                                                           nullptr);
+    RegisterStoriesClasses();
+    RegisterLettersClasses();
 }
 
 } // namespace sampletitle

@@ -20,7 +20,12 @@ void LayOutSampleColumn(QVCText& text);
 // A click at (x, y) of the column's text: a hotspot with the link "light" there toggles its highlight;
 // answers whether the text changed.
 u16 FollowSampleLink(QVCText& text, i32 x, i32 y);
-// Makes the display class known to the engine; the program calls it once before start-up.
+// Makes the sample's display classes known to the engine (this one, and those of the Stories and Letters
+// pages); the program calls it once before start-up.
 void RegisterSampleTextClass();
+// The display classes of the Stories page (sample_stories_classes.cpp) and of the Letters page
+// (sample_letters_classes.cpp).
+void RegisterStoriesClasses();
+void RegisterLettersClasses();
 
 } // namespace sampletitle

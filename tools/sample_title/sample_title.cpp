@@ -1,4 +1,6 @@
 #include "sample_title.h"
+#include "sample_common.h"
+#include "sample_pages.h"
 #include "sample_video.h"
 
 #include "platform/font/font.h"
@@ -30,24 +32,11 @@ using testsupport::TemplateRecord;
 
 namespace {
 
-// Ids of the title's name tables.
-enum : std::uint16_t {
-    kHotspotClass = 1,
-    kBitmapClass = 2,
-    kAnimHotspotClass = 3,
-    kSampleTextClass = 4,
-    kTourSpotClass = 5,
-    kEditBoxClass = 6,
-    kRadioGroupClass = 7,
-    kRadioButtonClass = 8,
-    kCollageClass = 9
-};
+// Ids of the title's name tables that only this file uses.
 // The edit boxes' character style.
 constexpr std::int16_t kEditStyle = 1;
-enum : std::uint16_t { kChangePage = 1, kOpenPage = 4, kCommand = 5, kLink = 6, kBack = 7 }; // 2 and 3: media actions
 enum : std::uint16_t { kBasePage = 1, kPopupPageType = 2 };
 enum : std::uint16_t { kDisplayPanel = 1 };
-enum : std::uint16_t { kOnClick = 1, kOnOpen = 2, kOnClose = 3 };
 enum : std::int16_t { kMastheadPanel = 1, kNavigationPanel = 2, kContentPanel = 3, kPopupPanel = 4 };
 // Each page has a masthead and a navigation panel of its own, and all share the content panel: a page
 // change's transition runs on the panels that the pages share.
@@ -62,155 +51,23 @@ constexpr const char* kSlideTransition = "TimebarUp";
 constexpr std::int16_t kPopupTemplate = 1 + kPageCount;
 // The tour page survives the page changes beneath it: the places of the tour are not its own.
 constexpr std::int16_t kTourTemplate = 2 + kPageCount;
-constexpr std::int16_t kHighlightYellow = 1;
 static_assert(kAnimationHotspot.m_Left == kContentLeft + kAnimationLeft &&
                   kAnimationHotspot.m_Top == kContentTop + kAnimationTop &&
                   kAnimationHotspot.m_Right - kAnimationHotspot.m_Left == kAnimationSide &&
                   kAnimationHotspot.m_Bottom - kAnimationHotspot.m_Top == kAnimationSide,
               "the world page's animation hotspot lies where the animation plays");
 
-constexpr int kWidth = 640, kHeight = 460; // the page, below the caption
-constexpr int kMastheadHeight = kContentTop;
-constexpr int kNavigationWidth = kContentLeft;
-constexpr const char* kPageNames[kPageCount] = {"Front", "World", "Science", "Sports"};
+constexpr const char* kPageNames[kPageCount] = {"Front", "World", "Science", "Sports",
+                                                "Stories", "Letters", "Games", "Gallery"};
 // Pictures are named without their extension: the engine tries ".png", then ".dib".
-constexpr const char* kPictureNames[kPageCount] = {"FRONT", "WORLD", "SCIENCE", "SPORTS"};
-constexpr Colour kContentColours[kPageCount] = {{255, 255, 255}, {0, 0, 255}, {0, 255, 0}, {255, 0, 0}};
-constexpr Colour kPaper{192, 192, 192};
+// The navigation buttons, one under another.
+constexpr int kButtonWidth = 110, kButtonHeight = 38, kButtonSpacing = 44;
+// The first four pages show a section picture.
+constexpr int kSectionPictures = 4;
+constexpr const char* kPictureNames[kSectionPictures] = {"FRONT", "WORLD", "SCIENCE", "SPORTS"};
+constexpr Colour kContentColours[kPageCount] = {{255, 255, 255}, {0, 0, 255},     {0, 255, 0},     {255, 0, 0},
+                                               {255, 251, 240}, {166, 202, 240}, {192, 220, 192}, {160, 160, 164}};
 constexpr const char* kTitleName = "Quarn";
-constexpr Colour kInk{0, 0, 0};
-
-bool MakeFolders(const std::string& path) {
-    for (std::size_t i = 1; i <= path.size(); ++i)
-        if (i == path.size() || path[i] == '/') {
-            const std::string part = path.substr(0, i);
-            if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
-        }
-    return true;
-}
-
-bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (out) return true;
-    if (error) *error = "cannot write " + path;
-    return false;
-}
-
-// A picture drawn here: 0xAARRGGBB pixels.
-struct Picture {
-    int m_Width, m_Height;
-    std::vector<std::uint32_t> m_Pixels;
-    Picture(int w, int h, Colour c)
-        : m_Width(w), m_Height(h), m_Pixels(static_cast<std::size_t>(w * h), Argb(c)) {}
-    static std::uint32_t Argb(Colour c) { return 0xFF000000u | (c.r << 16) | (c.g << 8) | c.b; }
-    void Fill(int l, int t, int r, int b, Colour c) {
-        for (int y = t; y < b && y < m_Height; ++y)
-            for (int x = l; x < r && x < m_Width; ++x)
-                if (x >= 0 && y >= 0) m_Pixels[static_cast<std::size_t>(y * m_Width + x)] = Argb(c);
-    }
-    void Frame(int l, int t, int r, int b, Colour c) {
-        Fill(l, t, r, t + 2, c);
-        Fill(l, b - 2, r, b, c);
-        Fill(l, t, l + 2, b, c);
-        Fill(r - 2, t, r, b, c);
-    }
-};
-
-// The twenty static colours of the program palette, where the engine finds them: an 8-bit picture's pixels
-// are indexes of the program palette.
-struct PaletteEntry {
-    std::uint8_t m_Index;
-    Colour m_Colour;
-};
-constexpr PaletteEntry kStaticColours[] = {
-    {0, {0, 0, 0}},         {1, {128, 0, 0}},       {2, {0, 128, 0}},       {3, {128, 128, 0}},
-    {4, {0, 0, 128}},       {5, {128, 0, 128}},     {6, {0, 128, 128}},     {7, {192, 192, 192}},
-    {8, {192, 220, 192}},   {9, {166, 202, 240}},   {246, {255, 251, 240}}, {247, {160, 160, 164}},
-    {248, {128, 128, 128}}, {249, {255, 0, 0}},     {250, {0, 255, 0}},     {251, {255, 255, 0}},
-    {252, {0, 0, 255}},     {253, {255, 0, 255}},   {254, {0, 255, 255}},   {255, {255, 255, 255}},
-};
-
-// The static colour nearest to the pixel.
-std::uint8_t PaletteIndexOf(std::uint32_t argb) {
-    const int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
-    std::uint8_t best = 0;
-    int bestDistance = 1 << 30;
-    for (const PaletteEntry& e : kStaticColours) {
-        const int dr = r - e.m_Colour.r, dg = g - e.m_Colour.g, db = b - e.m_Colour.b;
-        const int d = dr * dr + dg * dg + db * db;
-        if (d < bestDistance) bestDistance = d, best = e.m_Index;
-    }
-    return best;
-}
-
-// An 8-bit BMP in the program palette's static colours.
-std::vector<std::uint8_t> BmpOf(const Picture& p) {
-    std::vector<std::uint32_t> table(256, 0);
-    for (const PaletteEntry& e : kStaticColours)
-        table[e.m_Index] = Picture::Argb(e.m_Colour) & 0xFFFFFF;
-    std::vector<std::uint8_t> indexes(p.m_Pixels.size());
-    for (std::size_t i = 0; i < p.m_Pixels.size(); ++i)
-        indexes[i] = PaletteIndexOf(p.m_Pixels[i]);
-    const int stride = (p.m_Width + 3) & ~3;
-    const std::uint32_t bitsOffset = 14 + 40 + 256 * 4;
-    const std::uint32_t size = bitsOffset + static_cast<std::uint32_t>(stride * p.m_Height);
-    std::vector<std::uint8_t> out;
-    auto u16 = [&](std::uint32_t v) { out.push_back(v & 0xFF), out.push_back((v >> 8) & 0xFF); };
-    auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
-    out.push_back('B'), out.push_back('M');
-    u32(size), u32(0), u32(bitsOffset);
-    u32(40), u32(static_cast<std::uint32_t>(p.m_Width)), u32(static_cast<std::uint32_t>(p.m_Height));
-    u16(1), u16(8), u32(0), u32(static_cast<std::uint32_t>(stride * p.m_Height)), u32(2835), u32(2835),
-        u32(256), u32(0);
-    for (std::uint32_t c : table)
-        out.push_back(c & 0xFF), out.push_back((c >> 8) & 0xFF), out.push_back(c >> 16), out.push_back(0);
-    for (int y = p.m_Height - 1; y >= 0; --y) {
-        for (int x = 0; x < p.m_Width; ++x)
-            out.push_back(indexes[static_cast<std::size_t>(y * p.m_Width + x)]);
-        for (int x = p.m_Width; x < stride; ++x)
-            out.push_back(0);
-    }
-    return out;
-}
-
-// Words on a picture, drawn with the platform's fonts: the face, its em height and weight, centred on
-// centreX with its baseline at baseline.
-void Letter(Picture& p, const std::string& text, const char* face, int em, bool bold, int centreX, int baseline,
-            Colour ink) {
-    const plat::DcHandle dc = plat::CreateCompatibleDC(plat::DcHandle{});
-    if (dc == plat::DcHandle{}) return;
-    plat::LogFont lf;
-    lf.lfHeight = -em;
-    lf.lfWeight = bold ? plat::FW_BOLD : plat::FW_NORMAL;
-    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", face);
-    const plat::FontHandle font = plat::CreateFontIndirect(&lf);
-    const plat::FontHandle old = plat::SelectObject(dc, font);
-    plat::Size size;
-    plat::GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    int pen = centreX - size.cx / 2;
-    for (char c : text) {
-        plat::GlyphMetrics gm;
-        const auto ch = static_cast<std::uint8_t>(c);
-        const std::uint32_t bytes = plat::GetGlyphOutline(dc, ch, plat::GGO_BITMAP, &gm, 0, nullptr, nullptr);
-        std::vector<std::uint8_t> mask(bytes == plat::GDI_ERROR ? 0 : bytes);
-        if (!mask.empty() &&
-            plat::GetGlyphOutline(dc, ch, plat::GGO_BITMAP, &gm, bytes, mask.data(), nullptr) != plat::GDI_ERROR) {
-            const std::uint32_t stride = (gm.gmBlackBoxX + 31) / 32 * 4;
-            for (std::uint32_t y = 0; y < gm.gmBlackBoxY; ++y)
-                for (std::uint32_t x = 0; x < gm.gmBlackBoxX; ++x)
-                    if (y * stride + x / 8 < mask.size() && (mask[y * stride + x / 8] & (0x80 >> (x % 8)))) {
-                        const int px = pen + gm.gmptGlyphOrigin.x + static_cast<int>(x);
-                        const int py = baseline - gm.gmptGlyphOrigin.y + static_cast<int>(y);
-                        p.Fill(px, py, px + 1, py + 1, ink);
-                    }
-        }
-        pen += gm.gmCellIncX;
-    }
-    plat::SelectObject(dc, old);
-    plat::DeleteObject(font);
-    plat::DeleteDC(dc);
-}
 
 Picture Masthead() {
     Picture p(kWidth, kMastheadHeight, kPaper);
@@ -226,11 +83,11 @@ Picture Masthead() {
 // with paper lettering and a thick frame.
 Picture ButtonPicture(int page, bool current) {
     const Colour ground = current ? kInk : kPaper, lettering = current ? kPaper : kInk;
-    Picture p(110, 60, ground);
-    p.Frame(0, 0, 110, 60, kInk);
-    if (current) p.Frame(3, 3, 107, 57, kPaper);
-    p.Fill(10, 10, 26, 50, kContentColours[page]);
-    Letter(p, kPageNames[page], "Arial", 15, true, 67, 36, lettering);
+    Picture p(kButtonWidth, kButtonHeight, ground);
+    p.Frame(0, 0, kButtonWidth, kButtonHeight, kInk);
+    if (current) p.Frame(3, 3, kButtonWidth - 3, kButtonHeight - 3, kPaper);
+    p.Fill(8, 7, 22, kButtonHeight - 7, kContentColours[page]);
+    Letter(p, kPageNames[page], "Arial", 14, true, 66, kButtonHeight / 2 + 5, lettering);
     return p;
 }
 
@@ -263,14 +120,6 @@ Picture SectionPicture(int page) {
     for (int i = 0; i < 6; ++i)
         p.Fill(20, 30 + i * 25, 280 - (i % 3) * 40, 40 + i * 25, kInk);
     return p;
-}
-
-DisplayObjectRecord At(std::int16_t id, int l, int t, int r, int b, std::int16_t z) {
-    DisplayObjectRecord o;
-    o.m_Id = id;
-    o.m_Z = z;
-    o.m_Left = l, o.m_Top = t, o.m_Right = r, o.m_Bottom = b;
-    return o;
 }
 
 // A radio button's pictures: a ring, filled when checked.
@@ -328,28 +177,6 @@ void AddEntryObjects(PanelRecord& panel, bool headers) {
         group.String("RADIOON").String("RADIOOFF").String("").U16(0).U16(0).U16(0).String(i == 0 ? "List" : "Grid");
     }
     panel.m_Objects.emplace_back(kRadioGroupClass, group.Data());
-}
-
-std::vector<std::uint8_t> ObjectRecord(const DisplayObjectRecord& base, std::uint16_t classId,
-                                       const std::string& picture, bool classHeaders,
-                                       std::int16_t highlight = 0) {
-    RecordWriter w(classHeaders);
-    testsupport::WriteDisplayObject(w, base);
-    if (classId == kBitmapClass)
-        w.ClassHeader("QVCBitmap").String(picture);
-    else
-        w.ClassHeader("QVCHotspot").I16(highlight).I16(0);
-    return w.Data();
-}
-
-// An "OPENPAGE" of the page without transitions.
-testsupport::ActionRecord OpenPage(int page, bool headers) {
-    return {kOpenPage, RecordWriter(headers)
-                           .ClassHeader("QVCOpenPageAction")
-                           .U32(static_cast<std::uint32_t>(page))
-                           .I16(0)
-                           .I16(0)
-                           .Data()};
 }
 
 PanelRecord MastheadPanel(int page, bool headers) {
@@ -417,7 +244,7 @@ const std::vector<std::pair<std::string, std::string>>& StyleSheetSources() {
 namespace {
 
 // The title's own part of the data file: its transitions, its style sheets, and catalogues of the places it has (each page
-// by its id), of an index over them and of a tour through the pages after the front page.
+// by its id), of an index over them and of a tour through the world, science and sports pages.
 std::vector<std::uint8_t> TitlePart() {
     testsupport::TitlePartDescription part;
     testsupport::TransitionRecord dissolve{kDissolveTransition, testsupport::kDisolveKind};
@@ -435,7 +262,7 @@ std::vector<std::uint8_t> TitlePart() {
         part.m_Xref.push_back({id, testsupport::PageAddressBytes({{{id, "None"}}, std::nullopt})});
         part.m_Index.push_back(
             {id, testsupport::IndexEntryBytes({id, kPageNames[page], static_cast<std::uint16_t>(page + 1), {}})});
-        if (page != kFrontPage) part.m_Tour.push_back({id, testsupport::TourEntryBytes({id, kTourPlaceMs})});
+        if (page >= kWorldPage && page <= kSportsPage) part.m_Tour.push_back({id, testsupport::TourEntryBytes({id, kTourPlaceMs})});
     }
     part.m_MappingData = SearchIndexOfStories().m_MappingData;
     RecordWriter w;
@@ -468,8 +295,9 @@ PanelRecord NavigationPanel(int page, bool headers) {
 
 PanelRecord ContentPanel(int page, bool headers) {
     PanelRecord panel{0, kContentPanel, {}, {}};
-    panel.m_Objects.emplace_back(
-        kBitmapClass, ObjectRecord(At(30, 105, 95, 405, 295, 0), kBitmapClass, kPictureNames[page], headers));
+    if (page < kSectionPictures)
+        panel.m_Objects.emplace_back(
+            kBitmapClass, ObjectRecord(At(30, 105, 95, 405, 295, 0), kBitmapClass, kPictureNames[page], headers));
     if (page == kFrontPage) panel.m_Handlers = FrontPageMedia(kOnOpen, headers);
     if (page == kWorldPage) {
         // The front page's animation again, played where it is clicked.
@@ -515,11 +343,6 @@ PanelRecord ContentPanel(int page, bool headers) {
     return panel;
 }
 
-// A content-panel rectangle of a main-window area.
-DisplayObjectRecord InContent(std::int16_t id, const Area& a, std::int16_t z) {
-    return At(id, a.m_Left - kContentLeft, a.m_Top - kContentTop, a.m_Right - kContentLeft, a.m_Bottom - kContentTop, z);
-}
-
 // The sports page's command button, the star it moves and repaints and the dot it shows.
 void AddCommandObjects(PanelRecord& panel, bool headers) {
     using testsupport::ArgRecord;
@@ -545,12 +368,6 @@ void AddCommandObjects(PanelRecord& panel, bool headers) {
     panel.m_Objects.emplace_back(kHotspotClass, ObjectRecord(hotspot, kHotspotClass, "", headers));
 }
 
-Picture Filled(int w, int h, Colour c) {
-    Picture p(w, h, c);
-    p.Frame(0, 0, w, h, kInk);
-    return p;
-}
-
 PanelDefinitionRecord PanelDefinition(std::int16_t id, int x, int y, int w, int h, Colour c) {
     PanelDefinitionRecord d;
     d.m_PanelType = kDisplayPanel;
@@ -566,8 +383,8 @@ const std::vector<Button>& NavigationButtons() {
     static const std::vector<Button> buttons = [] {
         std::vector<Button> b;
         for (int page = 0; page < kPageCount; ++page) {
-            const int top = kMastheadHeight + 20 + page * 80;
-            b.push_back(Button{page, 10, top, 120, top + 60});
+            const int top = kMastheadHeight + 6 + page * kButtonSpacing;
+            b.push_back(Button{page, 10, top, 10 + kButtonWidth, top + kButtonHeight});
         }
         return b;
     }();
@@ -620,6 +437,10 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     // The pages' picture folder, inside the data folder (the title's CD).
     title.m_Strings = {"Quarn", "PICS\\"};
     AddVideoNames(title);
+    AddStoriesNames(title);
+    AddLettersNames(title);
+    AddGamesNames(title);
+    AddGalleryNames(title);
 
     testsupport::ProductRecord product;
     product.m_ProductRef = 1;
@@ -669,6 +490,11 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         PanelRecord content = ContentPanel(page, headers);
         if (page == kSciencePage) AddScienceVideo(title, content, kContentPanel, headers);
         if (page == kSportsPage) AddCommandObjects(content, headers);
+        PageBuild build{title, content, headers};
+        if (page == kStoriesPage) AddStoriesPage(build);
+        if (page == kLettersPage) AddLettersPage(build);
+        if (page == kGamesPage) AddGamesPage(build);
+        if (page == kGalleryPage) AddGalleryPage(build);
         p.m_Panels = {{kDisplayPanel, MastheadPanel(page, headers)},
                       {kDisplayPanel, NavigationPanel(page, headers)},
                       {kDisplayPanel, content}};
@@ -736,14 +562,12 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
             if (!WriteFile(cdFolder + "/PICS/" + ButtonPictureName(page, current) + ".DIB",
                            BmpOf(ButtonPicture(page, current)), error))
                 return false;
-        const Picture section = SectionPicture(page);
-        if (!plat::WritePng(cdFolder + "/PICS/" + kPictureNames[page] + std::string(".PNG"), section.m_Pixels.data(),
-                            section.m_Width, section.m_Height, &pngError)) {
-            if (error) *error = pngError;
+        if (page < kSectionPictures &&
+            !WritePngFile(cdFolder + "/PICS/" + kPictureNames[page] + std::string(".PNG"), SectionPicture(page), error))
             return false;
-        }
     }
-    return WriteMediaFiles(cdFolder + "/PICS", error);
+    return WriteMediaFiles(cdFolder + "/PICS", error) && WriteStoriesFiles(cdFolder, error) &&
+           WriteLettersFiles(cdFolder, error) && WriteGamesFiles(cdFolder, error) && WriteGalleryFiles(cdFolder, error);
 }
 
 bool WriteDriveTable(const std::string& path, const std::string& cdFolder, std::string* error) {

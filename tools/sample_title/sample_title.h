@@ -15,7 +15,17 @@ namespace sampletitle {
 // The volume label of the title's CD.
 inline constexpr const char* kVolumeLabel = "VEZO_RUMX";
 
-enum PageId : int { kFrontPage = 0, kWorldPage = 1, kSciencePage = 2, kSportsPage = 3, kPageCount = 4 };
+enum PageId : int {
+    kFrontPage = 0,
+    kWorldPage = 1,
+    kSciencePage = 2,
+    kSportsPage = 3,
+    kStoriesPage = 4,
+    kLettersPage = 5,
+    kGamesPage = 6,
+    kGalleryPage = 7,
+    kPageCount = 8
+};
 
 // A navigation button: the page it changes to, its rectangle in the main window's client area.
 struct Button {
