@@ -3,7 +3,12 @@
 #include "foundation/rect.h"
 #include "text/glyph.h"
 
+#include <vector>
+
+class QVCCharFormat;
 class QVCDeviceMetrics;
+class QVCFontDesc;
+class QVCParFormat;
 class QVCParagraph;
 class QVCSlate;
 class QVCText;
@@ -22,6 +27,23 @@ struct QVCTextPos {
     bool Prev(const QVCText& text);
     bool operator==(const QVCTextPos& o) const { return m_Para == o.m_Para && m_Char == o.m_Char; }
 };
+
+// Positions an editor keeps in a text; the edits move them so that each keeps pointing at the same place.
+struct QVCTextPosArray {
+    std::vector<QVCTextPos> m_Items;
+
+    u32 Count() const { return static_cast<u32>(m_Items.size()); }
+    QVCTextPos& operator[](u32 index) { return m_Items[index]; }
+    const QVCTextPos& operator[](u32 index) const { return m_Items[index]; }
+    void Add(const QVCTextPos& pos) { m_Items.push_back(pos); }
+};
+
+// The word-class function: for class 0 the class of a character (0 none, 1 word, 2 number, 3 other
+// scripts), for classes 1-3 how the character takes part in a word of that class: bit 1 may start it, bit 2
+// the word goes on through it, bit 4 may end it.
+using QVCWordClassFunction = u16 (*)(u16 c, u16 wordClass);
+// The process-wide word-class function; it starts as QVCText::WordClass.
+extern QVCWordClassFunction WordClassHook;
 
 // A laid-out text: paragraphs of glyphs in a frame, for one output device.
 class QVCText : public QVCTextEventHandler {
@@ -61,6 +83,8 @@ public:
     // Appends a range (null: the start, the end) in a format: 0 plain, 1 16-bit, 2 markup, 3 RTF.
     void Write(QVCCharString& out, u32 format, u32 options, const QVCTextPos* from = nullptr,
                const QVCTextPos* to = nullptr) const;
+    // Write into a fresh string handed to the caller (free()); null when nothing was written.
+    char* WriteToNewString(u32 format, u32 options, const QVCTextPos* from, const QVCTextPos* to) const;
     // Puts the range on the clipboard, emptied first, in the chosen forms: RTF ("Rich Text Format"), plain
     // text, then markup ("QV Text Markup"); 0 when the clipboard could not take them.
     u16 CopyToClipboard(const QVCTextPos* from, const QVCTextPos* to, u16 plain, u16 rtf, u16 markup) const;
@@ -79,6 +103,59 @@ public:
     QVCTextEventResult& OnMouse4(QVCTextEventResult& r, const QVCTextEvent& e) override;
     QVCTextEventResult& OnKey(QVCTextEventResult& r, const QVCTextEvent& e) override;
     QVCTextEventResult& OnEvent6(QVCTextEventResult& r, const QVCTextEvent& e) override;
+
+    // Editing (text_edit.cpp). Every edit answers the rectangle to redraw, moves the tracked positions (when
+    // given) and bounds the changed characters by start and end (when given).
+
+    // The caret at a position: x, baseline, the line's room above and below the baseline, and whether the
+    // position is at the line's start or end. All 0 in an empty text.
+    void GetCaretInfo(const QVCTextPos& pos, i32* x, i32* baseline, i32* above, i32* below, u16* atLineStart,
+                      u16* atLineEnd);
+    // The counted line (lines thinner than 4 units join the next) that holds y, and its top; with nearest
+    // the next line when y lies nearer this one's bottom. nested counts the lines of a line's one boxed text.
+    i32 LineAtY(i32 y, u16 nearest, i32* lineTop, u16 nested);
+    // The top of counted line n.
+    i32 YOfLine(i32 n, u16 nested);
+    // Replaces the range by markup (null or "": deletes it).
+    void Replace(QVCRect& rect, const QVCTextPos* from, const QVCTextPos* to, const char* markup,
+                 QVCTextPosArray* positions, QVCTextPos* start, QVCTextPos* end);
+    void InsertText(QVCRect& rect, const QVCTextPos* pos, const char* markup, QVCTextPosArray* positions,
+                    QVCTextPos* start, QVCTextPos* end);
+    void DeleteRange(QVCRect& rect, const QVCTextPos* from, const QVCTextPos* to, QVCTextPosArray* positions,
+                     QVCTextPos* start, QVCTextPos* end);
+    // Types one glyph (taken out of the slot) in the format before the position.
+    void InsertGlyph(QVCRect& rect, const QVCTextPos& pos, const QVCCharFormat& format, QVCGlyphRef& glyph,
+                     QVCTextPosArray* positions, QVCTextPos* start, QVCTextPos* end);
+    // Deletes characters [from, to) of one paragraph.
+    void DeleteInParagraph(QVCRect& rect, i32 paragraph, i32 from, i32 to, QVCTextPosArray* positions,
+                           QVCTextPos* start, QVCTextPos* end);
+    // Gives the range the masked fields of the formats given; a format with mask 0 counts as absent.
+    void ApplyFormat(QVCRect& rect, const QVCTextPos* from, const QVCTextPos* to, const QVCParFormat* parFormat,
+                     u16 parMask, const QVCCharFormat* charFormat, u16 charMask, const QVCFontDesc* font,
+                     u16 fontMask);
+    void SetHighlight(QVCRect& rect, const QVCTextPos* from, const QVCTextPos* to, u16 on);
+    // The formats in force at a position: of the character before it (the first at a paragraph start).
+    void GetFormatsAt(const QVCTextPos& pos, QVCParFormat* parFormat, QVCCharFormat* charFormat,
+                      QVCFontDesc* font);
+    // Moves (single column) or lays out again the paragraphs from first on after a height change of dy,
+    // joining what moved into the damage rectangle.
+    void ShiftFollowing(QVCParagraph* first, i32 dy, QVCRect& damage, QVCTextPos* end);
+
+    // Words and search (word_search.cpp).
+
+    static u16 WordClass(u16 c, u16 wordClass);
+    // The word around a position, both ends in its paragraph.
+    void FindWordBounds(const QVCTextPos& pos, QVCTextPos& start, QVCTextPos& end);
+    bool IsWordBoundary(const QVCTextPos& pos);
+    // The word under a point written in a format, for the caller to free (free()); null outside the frame.
+    char* GetWordAt(i32 x, i32 y, u32 format, u32 options, QVCTextPos* start, QVCTextPos* end);
+    // Pattern format 0: a plain string, ' standing for U+2019; else markup read as the text shows it.
+    // Options: 1 backwards, 2 without accents, 4 without case, 8 whole words only. 1 when found.
+    u16 FindString(const char* pattern, u32 patternFormat, QVCTextPos* start, QVCTextPos* end, u16 options,
+                   const QVCTextPos* from = nullptr, const QVCTextPos* to = nullptr);
+    // Sets the highlight of every match in the range on or off.
+    void HighlightString(QVCRect& rect, const char* pattern, u32 patternFormat, u16 options, u16 highlight,
+                         const QVCTextPos* from = nullptr, const QVCTextPos* to = nullptr);
 
     // Links a made paragraph after the last one.
     void AppendParagraph(QVCParagraph* paragraph);

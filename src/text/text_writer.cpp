@@ -373,6 +373,12 @@ bool PutOnClipboard(u32 format, const QVCCharString& text) {
 
 } // namespace
 
+char* QVCText::WriteToNewString(u32 format, u32 options, const QVCTextPos* from, const QVCTextPos* to) const {
+    QVCCharString out;
+    Write(out, format, options, from, to);
+    return out.m_Length ? out.Detach() : nullptr;
+}
+
 u16 QVCText::CopyToClipboard(const QVCTextPos* from, const QVCTextPos* to, u16 plain, u16 rtf, u16 markup) const {
     struct Form {
         u16 m_Wanted;
