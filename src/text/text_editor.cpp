@@ -212,6 +212,7 @@ void QVCTextEditor::SetText(const char* markup) {
     const QVCTextPos from{0, 0}, to{QVCTextPos::kEnd, QVCTextPos::kEnd};
     DeleteRange(from, to, markup);
     AddDamage(from, to);
+    MoveCaret(to, false); // at the end of the new text
 }
 
 void QVCTextEditor::TypeCharacter(u16 c) {
