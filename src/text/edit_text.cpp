@@ -17,41 +17,6 @@ QVCTextFrame* MakeFieldFrame(i32 width) {
     return new (std::nothrow) QVCColumnFrame(width, kUnboundedHeight, 1, 16);
 }
 
-// Walks the counted lines of a text in order: a line counts once the height gathered since the last
-// counted one reaches 4 units; thinner lines add their height to the next.
-class CountedLines {
-public:
-    explicit CountedLines(const QVCText& text) : m_Line(text.m_First ? FirstLineFrom(text.m_First) : nullptr) {}
-
-    // The next counted line's top and bottom; false past the last.
-    bool Next(i32* top, i32* bottom) {
-        bool gathering = false;
-        i32 start = 0;
-        for (; m_Line; m_Line = NextLine(m_Line)) {
-            if (!gathering) {
-                start = m_Line->m_Rect[1];
-                gathering = true;
-            }
-            const i32 end = m_Line->m_Rect[3];
-            if (end - start >= 4) {
-                *top = start;
-                *bottom = end;
-                m_Line = NextLine(m_Line);
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    static QVCTextLine* FirstLineFrom(QVCParagraph* p) {
-        for (; p; p = p->m_Next)
-            if (p->m_FirstLine) return p->m_FirstLine;
-        return nullptr;
-    }
-    QVCTextLine* m_Line;
-};
-
 } // namespace
 
 QVCEditText::QVCEditText(i32 width, i32 height)
@@ -62,45 +27,11 @@ QVCEditText::QVCEditText(const char* text, u32 format, i32 width, i32 height) : 
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// Lines
-
-i32 QVCEditText::LineAtY(i32 y, u16 nearest, i32* lineTop) {
-    if (y < 0) {
-        if (lineTop) *lineTop = 0;
-        return 0;
-    }
-    CountedLines lines(*this);
-    i32 index = 0, top = 0, bottom = 0;
-    while (lines.Next(&top, &bottom)) {
-        if (y < bottom) {
-            if (nearest && bottom - y < y - top) {
-                if (lineTop) *lineTop = bottom;
-                return index + 1;
-            }
-            if (lineTop) *lineTop = top;
-            return index;
-        }
-        ++index;
-    }
-    if (lineTop) *lineTop = m_ContentHeight;
-    return index;
-}
-
-i32 QVCEditText::YOfLine(i32 n) {
-    if (n < 1) return 0;
-    CountedLines lines(*this);
-    i32 top = 0, bottom = 0;
-    for (i32 index = 0; lines.Next(&top, &bottom); ++index)
-        if (index == n) return top;
-    return m_ContentHeight;
-}
-
-// ---------------------------------------------------------------------------------------------------------
 // Scrolling
 
 i32 QVCEditText::VisibleHeight() {
     i32 top = 0;
-    LineAtY(m_Scroll + m_ViewHeight, 0, &top);
+    LineAtY(m_Scroll + m_ViewHeight, 0, &top, m_NestedLines);
     const i32 bottom = m_Scroll + m_ViewHeight;
     if (m_LineStep <= 0 || bottom - top <= m_LineStep) return std::clamp(top - m_Scroll, 0, m_ViewHeight);
     return m_ViewHeight;
@@ -110,9 +41,9 @@ i32 QVCEditText::GetMaxScroll() {
     const i32 max = m_ContentHeight - m_ViewHeight;
     if (max <= 0) return 0;
     i32 top = 0;
-    const i32 index = LineAtY(max, 0, &top);
+    const i32 index = LineAtY(max, 0, &top, m_NestedLines);
     if (top < max) {
-        const i32 next = YOfLine(index + 1);
+        const i32 next = YOfLine(index + 1, m_NestedLines);
         if (next - max < m_LineStep) return next;
     }
     return max;
@@ -126,7 +57,7 @@ i32 QVCEditText::ClampScroll(i32 offset, u16 centre, u16 snap) {
     if (offset >= max) return max;
     if (snap) {
         i32 top = offset;
-        LineAtY(offset, 1, &top);
+        LineAtY(offset, 1, &top, m_NestedLines);
         offset = std::clamp(top, 0, max);
     }
     return offset;
@@ -176,19 +107,19 @@ void QVCEditText::ScrollLines(QVCSlate* slate, i32 x, i32 y, i32 n) {
     if (n == 0) return;
     i32 top = 0;
     if ((n == 1 || n == -1) && m_LineStep > 0) {
-        const i32 index = LineAtY(m_Scroll, 0, &top);
+        const i32 index = LineAtY(m_Scroll, 0, &top, m_NestedLines);
         i32 distance;
         if (n < 0 && top < m_Scroll)
             distance = m_Scroll - top;
         else
-            distance = std::abs(YOfLine(index + n) - m_Scroll);
+            distance = std::abs(YOfLine(index + n, m_NestedLines) - m_Scroll);
         distance = std::min(distance, m_LineStep);
         ScrollTo(slate, x, y, m_Scroll + n * distance, 0, 0);
         return;
     }
-    const i32 index = LineAtY(m_Scroll, 1, &top);
+    const i32 index = LineAtY(m_Scroll, 1, &top, m_NestedLines);
     const i64 line = std::clamp<i64>(static_cast<i64>(index) + n, 0, 0x7fffffff);
-    ScrollTo(slate, x, y, YOfLine(static_cast<i32>(line)), 0, 0);
+    ScrollTo(slate, x, y, YOfLine(static_cast<i32>(line), m_NestedLines), 0, 0);
 }
 
 void QVCEditText::ScrollPages(QVCSlate* slate, i32 x, i32 y, i32 n, u16 snap) {
@@ -237,27 +168,10 @@ void QVCEditText::Draw(QVCSlate* slate, i32 x, i32 y, const QVCRect* clip) {
     }
 }
 
-void QVCEditText::GetCaretInfo(const QVCTextPos& at, i32* x, i32* baseline, i32* above, i32* below,
+void QVCEditText::GetCaretInfo(const QVCTextPos& pos, i32* x, i32* baseline, i32* above, i32* below,
                                u16* atLineStart, u16* atLineEnd) {
-    i32 cx = 0, cy = 0, a = 0, b = 0;
-    u16 start = 0, end = 0;
-    QVCTextPos pos = at;
-    pos.Normalise(*this);
-    QVCParagraph* p = m_First ? GetParagraph(pos.m_Para) : nullptr;
-    QVCTextLine* line = p ? p->LineOf(pos.m_Char) : nullptr;
-    if (line) {
-        cx = line->m_X + p->LineX(line, pos.m_Char);
-        cy = line->m_Baseline - m_Scroll;
-        p->LineSpace(line, &a, &b);
-        start = pos.m_Char <= line->m_First;
-        end = pos.m_Char >= line->m_End;
-    }
-    if (x) *x = cx;
-    if (baseline) *baseline = cy;
-    if (above) *above = a;
-    if (below) *below = b;
-    if (atLineStart) *atLineStart = start;
-    if (atLineEnd) *atLineEnd = end;
+    QVCText::GetCaretInfo(pos, x, baseline, above, below, atLineStart, atLineEnd);
+    if (baseline && m_First) *baseline -= m_Scroll;
 }
 
 QVCRect QVCEditText::CaretRect(i32 paragraph, i32 character) {
@@ -334,7 +248,7 @@ void QVCEditText::Refresh(QVCSlate* slate, i32 x, i32 y, const QVCRect* area) {
         m_Scroll = max;
     } else {
         i32 top = m_Scroll;
-        LineAtY(m_Scroll, 1, &top);
+        LineAtY(m_Scroll, 1, &top, m_NestedLines);
         m_Scroll = std::clamp(top, 0, max);
     }
     if (slate == nullptr) return;

@@ -53,10 +53,6 @@ public:
     i32 GetViewWidth() const { return m_ViewWidth; }
     i32 GetViewHeight() const { return m_ViewHeight; }
 
-    // Counted lines of the text; a line counts once the height gathered since the last one reaches 4.
-    i32 LineAtY(i32 y, u16 nearest, i32* lineTop);
-    i32 YOfLine(i32 n);
-
     i32 m_Scroll = 0;
     i32 m_ViewWidth;
     i32 m_ViewHeight;
