@@ -168,5 +168,7 @@ QVCTextLine* PrevLine(QVCTextLine* line, i32* paragraphs = nullptr, i32* lines =
 
 // Each part |total| / n, the first |total| mod n one more, all with the sign of total.
 void DistributeEvenly(i32 total, i32* out, i32 n);
+// Joins r into acc; empty rectangles add nothing.
+void JoinRect(QVCRect& acc, const QVCRect& r);
 // Whether two rectangles (left, top, right, bottom) overlap; the common part, or zeros, into out.
 bool IntersectRects(const i32* a, const i32* b, i32* out);

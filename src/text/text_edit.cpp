@@ -19,17 +19,6 @@ namespace {
 
 constexpr i32 kEnd = QVCTextPos::kEnd;
 
-// Joins r into acc; empty rectangles add nothing.
-void Join(QVCRect& acc, const QVCRect& r) {
-    if (r.IsEmpty()) return;
-    if (acc.IsEmpty()) {
-        acc = r;
-        return;
-    }
-    acc.Set(std::min(acc.left, r.left), std::min(acc.top, r.top), std::max(acc.right, r.right),
-            std::max(acc.bottom, r.bottom));
-}
-
 bool LaidOut(const QVCParagraph* p) {
     return p->m_FirstLine != nullptr;
 }
@@ -119,7 +108,7 @@ i32 RelayoutEdit(QVCParagraph* p, i32 at, i32 delta, QVCRect& rect, i32& startCh
     for (QVCTextLine* l = first; l; l = l->m_Next, ++index) {
         QVCRect r = l->GetRect();
         if (l == first) r.left = std::max(r.left, std::min(left, r.right));
-        Join(rect, r);
+        JoinRect(rect, r);
         if (exact) break;
     }
     const i32 lastOld = exact ? firstIndex : static_cast<i32>(oldRects.size()) - 1 + redoIndex;
@@ -127,7 +116,7 @@ i32 RelayoutEdit(QVCParagraph* p, i32 at, i32 delta, QVCRect& rect, i32& startCh
          ++i) {
         QVCRect r = oldRects[static_cast<std::size_t>(i - redoIndex)];
         if (i == firstIndex) r.left = std::max(r.left, std::min(left, r.right));
-        Join(rect, r);
+        JoinRect(rect, r);
     }
     return EndOf(p) - oldEnd;
 }
@@ -241,15 +230,6 @@ bool VisitLineHeights(const QVCText& text, u16 nested, u32 depth, Visit& visit) 
     return true;
 }
 
-// The ordered range of two optional positions: null is the start and the end of the text.
-void OrderedRange(const QVCText& text, const QVCTextPos* from, const QVCTextPos* to, QVCTextPos& a, QVCTextPos& b) {
-    a = from ? *from : QVCTextPos{0, 0};
-    b = to ? *to : QVCTextPos{kEnd, kEnd};
-    a.Normalise(text);
-    b.Normalise(text);
-    if (b < a) std::swap(a, b);
-}
-
 // Merges the masked fields into the runs over [a, b), splitting them at the ends.
 void MergeCharFormat(QVCParagraph* p, i32 a, i32 b, const QVCCharFormat& format, u16 mask) {
     struct Piece {
@@ -273,6 +253,24 @@ void MergeCharFormat(QVCParagraph* p, i32 a, i32 b, const QVCCharFormat& format,
 }
 
 } // namespace
+
+void JoinRect(QVCRect& acc, const QVCRect& r) {
+    if (r.IsEmpty()) return;
+    if (acc.IsEmpty()) {
+        acc = r;
+        return;
+    }
+    acc.Set(std::min(acc.left, r.left), std::min(acc.top, r.top), std::max(acc.right, r.right),
+            std::max(acc.bottom, r.bottom));
+}
+
+void OrderedRange(const QVCText& text, const QVCTextPos* from, const QVCTextPos* to, QVCTextPos& a, QVCTextPos& b) {
+    a = from ? *from : QVCTextPos{0, 0};
+    b = to ? *to : QVCTextPos{kEnd, kEnd};
+    a.Normalise(text);
+    b.Normalise(text);
+    if (b < a) std::swap(a, b);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Caret and lines
@@ -401,7 +399,7 @@ void QVCText::Replace(QVCRect& rect, const QVCTextPos* fromIn, const QVCTextPos*
     QVCParagraph* after = last->m_Next;
     const i32 removed = to.m_Para - from.m_Para + 1;
     for (QVCParagraph* p = first;;) {
-        Join(rect, p->GetRect());
+        JoinRect(rect, p->GetRect());
         QVCParagraph* next = p->m_Next;
         const bool done = p == last;
         delete p;
@@ -418,7 +416,7 @@ void QVCText::Replace(QVCRect& rect, const QVCTextPos* fromIn, const QVCTextPos*
         builder.Parse(text.Text());
         builder.NewParagraph(1);
     }
-    Join(rect, built.GetBounds());
+    JoinRect(rect, built.GetBounds());
     const i32 newHeight = built.m_ContentHeight - top;
     i32 added = 0;
     for (QVCParagraph* p = built.m_First; p; p = p->m_Next) {
@@ -481,9 +479,9 @@ void QVCText::ShiftFollowing(QVCParagraph* first, i32 dy, QVCRect& damage, QVCTe
         if (dy != 0)
             for (QVCParagraph* p = first; p; p = p->m_Next) {
                 if (!LaidOut(p)) continue;
-                Join(damage, p->GetRect());
+                JoinRect(damage, p->GetRect());
                 p->Move(dy);
-                Join(damage, p->GetRect());
+                JoinRect(damage, p->GetRect());
             }
         QVCLineSlot slot;
         m_Frame->GetLineSlot(0, slot);
@@ -492,11 +490,11 @@ void QVCText::ShiftFollowing(QVCParagraph* first, i32 dy, QVCRect& damage, QVCTe
     }
     i32 y = EndOf(first->m_Prev);
     for (QVCParagraph* p = first; p; p = p->m_Next) {
-        Join(damage, p->GetRect());
+        JoinRect(damage, p->GetRect());
         p->ForgetLines();
         if (m_Status) {
             m_Status = p->Layout(y, 0);
-            Join(damage, p->GetRect());
+            JoinRect(damage, p->GetRect());
         }
     }
     m_ContentHeight = y;
@@ -614,7 +612,7 @@ void QVCText::ApplyFormat(QVCRect& rect, const QVCTextPos* fromIn, const QVCText
             for (i32 i = a; i < b; ++i)
                 ChangeHeldGlyphFont(p->m_Glyphs[static_cast<std::size_t>(i)], *font, fontMask);
         if (parFormat) p->m_Format.Merge(*parFormat, parMask);
-        Join(rect, p->GetRect());
+        JoinRect(rect, p->GetRect());
         after = p->m_Next;
         if (!laying) continue;
         if (!LaidOut(p) || !status) {
@@ -624,7 +622,7 @@ void QVCText::ApplyFormat(QVCRect& rect, const QVCTextPos* fromIn, const QVCText
         oldEnd = EndOf(p);
         p->Invalidate();
         status = p->Layout(y, 0);
-        Join(rect, p->GetRect());
+        JoinRect(rect, p->GetRect());
     }
     if (relayout) {
         ShiftFollowing(after, y - oldEnd, rect, nullptr);

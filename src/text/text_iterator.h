@@ -37,3 +37,5 @@ private:
 
 // Orders positions: paragraph first, then character.
 bool operator<(const QVCTextPos& a, const QVCTextPos& b);
+// Two optional positions normalised and in order; null stands for the start and the end of the text.
+void OrderedRange(const QVCText& text, const QVCTextPos* from, const QVCTextPos* to, QVCTextPos& a, QVCTextPos& b);

@@ -31,10 +31,6 @@ std::string Rect(const QVCRect& r) {
            std::to_string(r.bottom);
 }
 
-std::string Pos(const QVCTextPos& p) {
-    return "(" + std::to_string(p.m_Para) + "," + std::to_string(p.m_Char) + ")";
-}
-
 std::string Positions(const QVCTextPosArray& a) {
     std::string out;
     for (const QVCTextPos& p : a.m_Items)
@@ -50,14 +46,6 @@ QVCTextPosArray Track(std::vector<QVCTextPos> positions) {
 
 QVCGlyphRef Char(u16 c) {
     return QVCGlyphRef(MakeGlyph(nullptr, GetFontTable().GetDefaultFont(), c));
-}
-
-// The runs of a paragraph: length, with "h" for a highlit one.
-std::string Runs(const QVCText& text, i32 paragraph) {
-    std::string out;
-    for (const QVCFormatRun& r : text.GetParagraph(paragraph)->m_Runs)
-        out += std::to_string(r.m_Length) + (r.m_Format.m_Highlight ? "h " : " ");
-    return out;
 }
 
 // The first line of every paragraph, as the layout left it.

@@ -2,6 +2,8 @@
 
 #include "program_palette_host.h"
 #include "platform/font/font.h"
+#include "text/paragraph.h"
+#include "text/text.h"
 
 namespace text_test {
 
@@ -33,6 +35,17 @@ QVCFont* FixedFont(i32 em, u32 family, u32 symbol) {
     QVCFontDesc d(family, em, 400, 0);
     if (symbol) d.SetSymbol(1);
     return FindOrCreateFont(d);
+}
+
+std::string Pos(const QVCTextPos& p) {
+    return "(" + std::to_string(p.m_Para) + "," + std::to_string(p.m_Char) + ")";
+}
+
+std::string Runs(const QVCText& text, i32 paragraph) {
+    std::string out;
+    for (const QVCFormatRun& r : text.GetParagraph(paragraph)->m_Runs)
+        out += std::to_string(r.m_Length) + (r.m_Format.m_Highlight ? "h " : " ");
+    return out;
 }
 
 } // namespace text_test

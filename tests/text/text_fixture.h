@@ -4,11 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+class QVCText;
+struct QVCTextPos;
+
 namespace text_test {
 
 // Every font of the test program is realised with the fixed-metric face: an em of e pixels advances
 // (e + 1) / 2 a character, with ascent e - e / 5 and descent e / 5.
 QVCFont* FixedFont(i32 em, u32 family = QVCFontDesc::kTimesNewRoman, u32 symbol = 0);
+
+// "(paragraph,character)".
+std::string Pos(const QVCTextPos& p);
+// The format runs of a paragraph: each length, "h" after a highlit one.
+std::string Runs(const QVCText& text, i32 paragraph);
 
 } // namespace text_test
 
