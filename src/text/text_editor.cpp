@@ -307,6 +307,9 @@ void QVCTextEditor::Update(QVCSlate* slate, i32 x, i32 y) {
         QVCRect area(0, std::max(top, 0), m_Field.m_ViewWidth, std::min(bottom, m_Field.m_ViewHeight));
         if (!area.IsEmpty()) m_Field.Repaint(slate, x, y, area);
         m_DrawnHeight = m_Field.m_ContentHeight;
+        // A text that became shorter is not left scrolled past its end.
+        const i32 max = m_Field.GetMaxScroll();
+        if (m_Field.m_Scroll > max) m_Field.ScrollTo(slate, x, y, max, 0, 0);
     }
     if (m_CaretMoved) {
         const QVCTextPos& caret = m_Positions[kCaret];

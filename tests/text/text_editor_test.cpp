@@ -287,6 +287,12 @@ TEST(TextEditorTest, UpdateRedrawsAndFollowsTheCaret) {
     EXPECT_EQ(canvas.Marked(), Fresh(editor.GetField(), 110, 70));
 }
 
+u32 g_WordClassCalls = 0;
+u16 CountingWordClass(u16 c, u16 wordClass) {
+    ++g_WordClassCalls;
+    return QVCText::WordClass(c, wordClass);
+}
+
 TEST(TextEditorTest, NoKeystrokeOrDragBreaksIt) {
     std::mt19937 random(25);
     for (int kind = 0; kind < 2; ++kind) {
@@ -312,24 +318,35 @@ TEST(TextEditorTest, NoKeystrokeOrDragBreaksIt) {
                 ASSERT_TRUE(p == editor.GetPosition(k)) << "position " << k << " at event " << i;
             }
             ASSERT_TRUE(start.m_Para < end.m_Para || (start.m_Para == end.m_Para && start.m_Char <= end.m_Char));
-            ASSERT_LE(field.m_Scroll, std::max(field.GetMaxScroll(), 0));
+            if (e.m_Slate) {
+                ASSERT_LE(field.m_Scroll, field.GetMaxScroll()) << "after the update of event " << i;
+            }
         }
         i32 lines = 0;
         editor.GetField().GetCounts(nullptr, &lines, nullptr);
-        if (kind) EXPECT_LE(lines, 1);
+        if (kind) {
+            EXPECT_LE(lines, 1);
+        }
     }
 
-    // Word moves over a long run of spaces end at once.
+    // Word moves over a long run of spaces look at each character a few times, not once per step.
     QVCTextEditor spaces(200, 40, 12);
     std::string s = "a" + std::string(5000, ' ') + "b";
     spaces.SetText(s.c_str());
-    Send(spaces, Key(QVCTextEditor::kLeft, 0, 1));
-    EXPECT_POS(spaces.GetPosition(QVCTextEditor::kCaret), 0, 5001);
-    Send(spaces, Key(QVCTextEditor::kLeft, 0, 1));
-    EXPECT_POS(spaces.GetPosition(QVCTextEditor::kCaret), 0, 0);
-    Send(spaces, Key(QVCTextEditor::kRight, 0, 1));
-    Send(spaces, Key(QVCTextEditor::kRight, 0, 1));
-    EXPECT_POS(spaces.GetPosition(QVCTextEditor::kCaret), 0, 5002);
+    const QVCWordClassFunction saved = WordClassHook;
+    WordClassHook = CountingWordClass;
+    struct Case {
+        u32 code;
+        i32 caret;
+    } moves[] = {{QVCTextEditor::kLeft, 5001}, {QVCTextEditor::kLeft, 0}, {QVCTextEditor::kRight, 1},
+                 {QVCTextEditor::kRight, 5002}};
+    for (const Case& m : moves) {
+        g_WordClassCalls = 0;
+        Send(spaces, Key(m.code, 0, 1));
+        EXPECT_POS(spaces.GetPosition(QVCTextEditor::kCaret), 0, m.caret);
+        EXPECT_LT(g_WordClassCalls, 20u * 5002u);
+    }
+    WordClassHook = saved;
 }
 
 } // namespace
