@@ -2,6 +2,7 @@
 #include "graphics/font.h"
 #include "graphics/offscreen_slate.h"
 #include "program_palette_host.h"
+#include "text/char_glyph.h"
 #include "text/char_string.h"
 #include "text/markup.h"
 #include "text/paragraph.h"
@@ -193,6 +194,96 @@ void BM_MarkupWriteMarkup(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MarkupWriteMarkup)->Unit(benchmark::kMillisecond);
+
+// Editing and searching a text of 100,000 characters in one column, as an editable field holds it.
+constexpr i32 kEditWidth = 400;
+
+void FillLong(QVCText& text) {
+    std::string s;
+    while (s.size() < 100000)
+        s += Words();
+    s.resize(100000);
+    QVCPlainTextBuilder builder(&text);
+    builder.Style().SetFontFields(QVCFontDesc(QVCFontDesc::kTimesNewRoman, kEm, 400, 0), QVCFontDesc::kCopyAll);
+    builder.Parse(s.c_str());
+}
+
+// A character typed in the middle and deleted again: each paragraph laid out again from the changed line.
+void BM_EditTypeAndDelete(benchmark::State& state) {
+    BenchHost host;
+    QVCText text(new QVCColumnFrame(kEditWidth, 0x7fffffff, 1, kGap), true);
+    FillLong(text);
+    const i32 middle = text.GetParagraphCount() / 2;
+    const QVCTextPos at{middle, 1000};
+    QVCFontDesc desc(QVCFontDesc::kTimesNewRoman, kEm, 400, 0);
+    QVCFont* font = FindOrCreateFont(desc);
+    for (auto _ : state) {
+        QVCRect rect;
+        QVCGlyphRef glyph(MakeGlyph(nullptr, font, 'x'));
+        text.InsertGlyph(rect, at, QVCCharFormat(), glyph, nullptr, nullptr, nullptr);
+        text.DeleteInParagraph(rect, middle, 1000, 1001, nullptr, nullptr, nullptr);
+        benchmark::DoNotOptimize(rect);
+    }
+    i32 characters = 0;
+    text.GetCounts(nullptr, nullptr, &characters);
+    state.counters["characters"] = characters;
+}
+BENCHMARK(BM_EditTypeAndDelete)->Unit(benchmark::kMicrosecond);
+
+// A word and a line break put in through markup and taken out again: the paragraph rebuilt.
+void BM_EditReplace(benchmark::State& state) {
+    BenchHost host;
+    QVCText text(new QVCColumnFrame(kEditWidth, 0x7fffffff, 1, kGap), true);
+    FillLong(text);
+    const i32 middle = text.GetParagraphCount() / 2;
+    const QVCTextPos at{middle, 1000}, after{middle + 1, 4};
+    for (auto _ : state) {
+        QVCRect rect;
+        text.InsertText(rect, &at, "word\n", nullptr, nullptr, nullptr);
+        text.DeleteRange(rect, &at, &after, nullptr, nullptr, nullptr);
+        benchmark::DoNotOptimize(rect);
+    }
+}
+BENCHMARK(BM_EditReplace)->Unit(benchmark::kMicrosecond);
+
+// What an edit would cost if the whole text were laid out again.
+void BM_EditRelayoutAll(benchmark::State& state) {
+    BenchHost host;
+    QVCText text(new QVCColumnFrame(kEditWidth, 0x7fffffff, 1, kGap), true);
+    FillLong(text);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(text.Relayout());
+}
+BENCHMARK(BM_EditRelayoutAll)->Unit(benchmark::kMicrosecond);
+
+// A pattern that is not there, read through all 100,000 characters; Arg: the options.
+void BM_FindString(benchmark::State& state) {
+    BenchHost host;
+    QVCText text(new QVCColumnFrame(kEditWidth, 0x7fffffff, 1, kGap), true);
+    FillLong(text);
+    const u16 options = static_cast<u16>(state.range(0));
+    for (auto _ : state) {
+        QVCTextPos s, e;
+        benchmark::DoNotOptimize(text.FindString("harbours", 0, &s, &e, options));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 100000);
+}
+BENCHMARK(BM_FindString)->Arg(0)->Arg(14)->Unit(benchmark::kMillisecond);
+
+// Every "news" as a whole word highlit and cleared, as the story links are marked.
+void BM_HighlightString(benchmark::State& state) {
+    BenchHost host;
+    QVCText text(new QVCColumnFrame(kEditWidth, 0x7fffffff, 1, kGap), true);
+    FillLong(text);
+    u16 on = 1;
+    for (auto _ : state) {
+        QVCRect rect;
+        text.HighlightString(rect, "news", 0, 14, on);
+        on = !on;
+        benchmark::DoNotOptimize(rect);
+    }
+}
+BENCHMARK(BM_HighlightString)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

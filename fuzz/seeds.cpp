@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -688,6 +689,34 @@ bool MarkupSeeds(Seeds& seeds, std::string*) {
     return true;
 }
 
+// Markup to edit, then edit and search operations: kind bytes with their positions (paragraph, character),
+// counted texts and option bytes.
+bool TextEditSeeds(Seeds& seeds, std::string*) {
+    const auto text = [](std::uint8_t width, std::uint8_t columns, const std::string& markup) {
+        return std::string{static_cast<char>(width), static_cast<char>(columns), static_cast<char>(markup.size()),
+                           static_cast<char>(markup.size() >> 8)} +
+               markup;
+    };
+    const auto bytes = [](std::initializer_list<int> list) {
+        std::string s;
+        for (int b : list)
+            s += static_cast<char>(b);
+        return s;
+    };
+    const auto counted = [](const std::string& s) { return static_cast<char>(s.size()) + s; };
+    seeds.Add("typing-and-replacing",
+              text(15, 0, "Evening \\[h\\|20bp\\]edition\\[h\\|12bp\\] of the news\nSecond paragraph") +
+                  bytes({1, 0, 3, 'x', 2, 0, 1, 4, 0, 0, 2, 1, 3}) + counted("new\n\\{\\[hi\\|1\\]text\\}") +
+                  bytes({3, 0, 5, 1, 2, 5, 0, 2, 1, 4, 0, 0, 9, 0, 2, 3}) +
+                  bytes({4, 0, 0, 1, 255, 0x4D}));
+    seeds.Add("searching-in-columns",
+              text(10, 2, "The cat\\(2019\\)s concatenate\nnext CAT caf\\(e9\\) cat\n\\[text\\|a\nb\\] box") +
+                  bytes({6, 14, 0, 0, 255, 255}) + counted("cat") + bytes({7, 0x1E, 0, 0, 255, 255}) + counted("cat's") +
+                  bytes({6, 0x81, 0, 0, 255, 255}) + counted("c\\[dg\\]at") + bytes({7, 0x10, 0, 0, 255, 255}) +
+                  counted("") + bytes({8, 0, 5, 10, 3, 9, 1, 2, 40, 0x39, 0, 0, 7}));
+    return true;
+}
+
 const std::vector<std::pair<std::string, Maker>>& Makers() {
     static const auto* makers = new std::vector<std::pair<std::string, Maker>>{
         {"fuzz_stream", StreamSeeds},         {"fuzz_stream_paths", StreamPathSeeds},
@@ -702,6 +731,7 @@ const std::vector<std::pair<std::string, Maker>>& Makers() {
         {"fuzz_plain_text", PlainTextSeeds},  {"fuzz_mapping_files", MappingSeeds},
         {"fuzz_str_file", StrFileSeeds},      {"fuzz_sprite_records", SpriteSeeds},
         {"fuzz_component_records", ComponentSeeds}, {"fuzz_markup", MarkupSeeds},
+        {"fuzz_text_edit", TextEditSeeds},
     };
     return *makers;
 }
