@@ -1,5 +1,5 @@
 // The generic components: drawing a collage of 1,000 items scrolled to the middle, one auto-scroll step of
-// a held collage, and a keystroke in an edit box.
+// a held collage, a keystroke in an edit box, and one repeat step of the title's scroll bar.
 #include "component_writer.h"
 #include "components/collage.h"
 #include "components/component_host.h"
@@ -7,10 +7,13 @@
 #include "components/edit_box.h"
 #include "components/style_table.h"
 #include "foundation/stream.h"
+#include "engine/drawing_services.h"
+#include "graphics/dib.h"
 #include "graphics/offscreen_slate.h"
 #include "platform/window/codes.h"
 #include "program_palette_host.h"
 #include "shell/key_message.h"
+#include "title/scroll_bar.h"
 #include "title_file_writer.h"
 
 #include <benchmark/benchmark.h>
@@ -123,6 +126,41 @@ void BM_EditBoxKeystroke(benchmark::State& state) {
     SetEditStyleTable(nullptr);
 }
 BENCHMARK(BM_EditBoxKeystroke);
+
+// One repeat of a held page area of a 460-pixel bar over 10,000 positions, to the track drawn again: the
+// step, the thumb and page areas moved, and the track's bitmaps tiled.
+void BM_ScrollBarRepeatStep(benchmark::State& state) {
+    testsupport::ProgramPaletteHost host;
+    SetDisplayHost(&host);
+    NoTimers timers;
+    QVCComponentHost* previous = SetComponentHost(&timers);
+    {
+        QVCOffscreenSlate slate(640, 480);
+        ScrollBar bar;
+        bar.SetRect(QVCRect(0, 0, 16, 460));
+        const std::pair<i16, i16> sizes[ScrollBar::kBitmapCount] = {{16, 16}, {16, 16}, {16, 24}, {16, 8},
+                                                                    {16, 16}, {16, 16}, {16, 24}, {16, 8}};
+        QVCDibHandle bitmaps[ScrollBar::kBitmapCount];
+        for (int i = 0; i < ScrollBar::kBitmapCount; ++i)
+            if (sizes[i].first > 0)
+                bitmaps[i] = CreateWinGBitmap(slate.GetDC(), GetCurrentPalette(), sizes[i].first, sizes[i].second,
+                                              nullptr, nullptr);
+        bar.SetBitmaps(bitmaps);
+        bar.SetRangeAndPage(0, 10000, 100);
+        if (!Drawing().IsDibLoaded(&bar.GetBitmap(ScrollBar::kTrackBitmap)))
+            state.SkipWithError("no bitmaps");
+        i32 step = 100;
+        for (auto _ : state) {
+            if (bar.GetPosition() + step > 10000 || bar.GetPosition() + step < 0) step = -step;
+            bar.ScrollBy(step);
+            const QVCRect track = bar.GetPartRect(ScrollBar::kTrack);
+            benchmark::DoNotOptimize(bar.Draw(&slate, &track));
+        }
+    }
+    SetComponentHost(previous);
+    SetDisplayHost(nullptr);
+}
+BENCHMARK(BM_ScrollBarRepeatStep);
 
 } // namespace
 

@@ -682,6 +682,31 @@ bool ComponentSeeds(Seeds& seeds, std::string*) {
     return true;
 }
 
+// Scroll bars: a plain one, and a linked one that speeds up, whose page is larger than its range.
+bool ScrollBarSeeds(Seeds& seeds, std::string*) {
+    for (bool headers : {false, true}) {
+        const std::string suffix = headers ? "-with-headers" : "";
+        testsupport::ScrollBarRecord plain;
+        plain.names[0] = 1;
+        plain.names[2] = 2;
+        testsupport::ScrollBarRecord linked;
+        linked.linked = 1;
+        linked.partner = 4;
+        linked.maximum = 30;
+        linked.start = 12;
+        linked.a = 3, linked.b = 2, linked.c = 2, linked.d = 9;
+        linked.notifyWhileDragging = 0;
+        linked.page = 50;
+        for (const auto& [name, record] : {std::pair{"bar", plain}, std::pair{"linked-bar", linked}}) {
+            const std::vector<std::uint8_t> tail = testsupport::ScrollBarTail(record, headers);
+            seeds.Add(name + suffix, ObjectRecord(headers, 0, [&tail](RecordWriter& w) {
+                          w.Bytes(tail.data(), tail.size());
+                      }));
+        }
+    }
+    return true;
+}
+
 // Markup after the byte that gives the frame's width.
 bool MarkupSeeds(Seeds& seeds, std::string*) {
     seeds.Add("styles", std::string("\x40") + "{\\b Evening}\\b0 edition \\i news\\i0\\par Second paragraph.");
@@ -732,6 +757,7 @@ const std::vector<std::pair<std::string, Maker>>& Makers() {
         {"fuzz_str_file", StrFileSeeds},      {"fuzz_sprite_records", SpriteSeeds},
         {"fuzz_component_records", ComponentSeeds}, {"fuzz_markup", MarkupSeeds},
         {"fuzz_text_edit", TextEditSeeds},
+        {"fuzz_scroll_bar_records", ScrollBarSeeds},
     };
     return *makers;
 }

@@ -54,6 +54,10 @@ public:
     const QVCString& GetFileName() const { return m_FileName; }
     const QVCBitmapCacheEntry* GetEntry() const { return m_Entry; }
 
+protected:
+    // The picture's name, without loading it.
+    void SetFileName(const QVCString& name) { m_FileName = name; }
+
 private:
     QVCString m_FileName;
     QVCBitmapCacheEntry* m_Entry = nullptr;

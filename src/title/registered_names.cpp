@@ -21,10 +21,13 @@
 #include "script/variable.h"
 #include "shell/entry_point.h"
 #include "title/link_action.h"
+#include "title/nav_panel.h"
 #include "title/page_history.h"
+#include "title/scroll_bar.h"
 #include "title/small_actions.h"
 #include "title/story_data.h"
 #include "title/text_decoder.h"
+#include "title/title_bitmaps.h"
 #include "title/title_product.h"
 #include "title/tour.h"
 
@@ -64,6 +67,15 @@ const QVCActionRegistration g_Actions[] = {
      &ActionHandle(4)},
 };
 
+// The title's scroll bars.
+QVCClassName& BarHandle(int which) {
+    static auto* handles = new QVCClassName[2];
+    return handles[which];
+}
+const QVCDisplayClassRegistration g_ScrollBar("ScrollBar", ToAnyFunction(&CreateScrollBar), &BarHandle(0));
+const QVCDisplayClassRegistration g_TextScrollBar("TextScrollBar", ToAnyFunction(&CreateTextScrollBar),
+                                                  &BarHandle(1));
+
 // Sprites, their idler areas and the panel that animates them; the scripts reach the sprites.
 const QVCDisplayClassRegistration g_SpriteObject("SpriteObject", ToAnyFunction(&SpriteObject::Create),
                                                  &SpriteObject::ClassName());
@@ -97,6 +109,8 @@ void LinkRegisteredNames() {
     RegisterTourClasses();
     RegisterSmallActions();
     RegisterStoryData();
+    RegisterTitleBitmaps();
+    RegisterNavPanel();
     // The generic components' display classes, arrangements and data managers, and the caret manager.
     RegisterComponentNames();
     static const QVCArrangementRegistration linear("Linear", ToAnyFunction(&CreateStandardArrangement));

@@ -1,8 +1,10 @@
 #include "title/small_actions.h"
 
+#include "components/collage.h"
 #include "engine/page.h"
 #include "engine/panel_object.h"
 #include "engine/product.h"
+#include "engine/product_services.h"
 #include "foundation/error_report.h"
 #include "foundation/registry.h"
 #include "foundation/stream.h"
@@ -44,12 +46,24 @@ i16 SameWave(const QVCAction* a, const QVCAction* b) {
     return static_cast<const PlayWavech*>(a)->IsEqual(*static_cast<const PlayWavech*>(b)) ? 1 : 0;
 }
 
+QVCAction* CopyCollageRefresh(const QVCAction* source) {
+    auto* copy = new (std::nothrow) CollageRefresh(source->GetType());
+    if (copy == nullptr) return nullptr;
+    copy->CopyBaseFields(source);
+    copy->CopyFields(*static_cast<const CollageRefresh*>(source));
+    return copy;
+}
+
+i16 SameRefresh(const QVCAction* a, const QVCAction* b) {
+    return static_cast<const CollageRefresh*>(a)->SameAs(*static_cast<const CollageRefresh*>(b)) ? 1 : 0;
+}
+
 QVCDisplayObject* CreateOpenPageHotspot() {
     return new (std::nothrow) OpenPageHotspot;
 }
 
 QVCActionName& Handle(int which) {
-    static auto* handles = new QVCActionName[2];
+    static auto* handles = new QVCActionName[3];
     return handles[which];
 }
 
@@ -62,12 +76,61 @@ const QVCActionRegistration g_DoNotAuthor("DoNotAuthor", ToAnyFunction(&Create<D
                                           ToAnyFunction(&CopyDoNotAuthor), ToAnyFunction(&OwnMatch), &Handle(0));
 const QVCActionRegistration g_NBPlayWave("NBPlayWave", ToAnyFunction(&Create<NBPlayWave>),
                                          ToAnyFunction(&CopyNBPlayWave), ToAnyFunction(&SameWave), &Handle(1));
+const QVCActionRegistration g_CollageRefresh("CollageRefresh", ToAnyFunction(&Create<CollageRefresh>),
+                                             ToAnyFunction(&CopyCollageRefresh), ToAnyFunction(&SameRefresh),
+                                             &Handle(2));
 const QVCDisplayClassRegistration g_OpenPageHotspot("OpenPageHotspot", ToAnyFunction(&CreateOpenPageHotspot),
                                                     &HotspotHandle());
 
 } // namespace
 
 void RegisterSmallActions() {}
+
+i16 CollageRefresh::Load(QVCStream* stream, QVCBaseObject* /*owner*/) {
+    if (stream == nullptr) return 0;
+    ReadI16(*stream, m_ObjectId);
+    ReadI16(*stream, m_PanelId);
+    ReadU32BE(*stream, m_Value);
+    return stream->HadShortRead() ? 0 : 1;
+}
+
+void CollageRefresh::CopyFields(const CollageRefresh& other) {
+    m_Collage = other.m_Collage;
+    m_ObjectId = other.m_ObjectId;
+    m_PanelId = other.m_PanelId;
+    m_Value = other.m_Value;
+}
+
+bool CollageRefresh::SameAs(const CollageRefresh& other) const {
+    return m_Collage == other.m_Collage && m_ObjectId == other.m_ObjectId && m_PanelId == other.m_PanelId &&
+           m_Value == other.m_Value;
+}
+
+QVCCollage* CollageRefresh::FindCollage() const {
+    if (m_Collage != nullptr) return m_Collage;
+    QVCProductServices& product = Product();
+    const u32 number = static_cast<u32>(m_ObjectId);
+    for (i32 i = 0; i < product.GetOpenPageCount(); ++i) {
+        QVCPage* page = product.GetOpenPage(i);
+        QVCPanelObject* panel = page != nullptr ? page->FindPanel(m_PanelId) : nullptr;
+        QVCDisplayObject* object = panel != nullptr ? panel->FindObjectByWindow(&number) : nullptr;
+        // Only a collage can be refreshed: another object with the id is passed over.
+        if (auto* collage = dynamic_cast<QVCCollage*>(object)) return collage;
+    }
+    return nullptr;
+}
+
+i16 CollageRefresh::Execute() {
+    QVCProductServices& product = Product();
+    product.BeginBusy();
+    QVCCollage* collage = FindCollage();
+    if (collage != nullptr) {
+        collage->Refresh(static_cast<i32>(m_Value));
+        collage->Redraw();
+    }
+    product.EndBusy();
+    return collage != nullptr ? 1 : 0;
+}
 
 u16 PaletteResourceOfLevel(i32 level) {
     static const u16 resources[] = {1907, 750, 751, 752};

@@ -1,7 +1,8 @@
 #pragma once
 
 // Small actions and a hotspot of the title's own: the screen palette's brightness level, the news-in-brief
-// sound that holds back the actions after it, and a hotspot that opens a page and hears it close.
+// sound that holds back the actions after it, a list's refresh, and a hotspot that opens a page and hears it
+// close.
 
 #include "engine/action.h"
 #include "engine/change_page_action.h"
@@ -34,6 +35,39 @@ u16 PaletteResourceOfLevel(i32 level);
 class NBPlayWave : public PLAYWAVE {
 public:
     explicit NBPlayWave(const QVCActionName& type) : PLAYWAVE(type) { m_CompletesAtOnce = 0; }
+};
+
+class QVCCollage;
+
+// "CollageRefresh": has a collage reload its items, select one and redraw. The collage is the one set, else
+// the first found on the open pages by panel id and object (window) id.
+class CollageRefresh : public QVCAction {
+public:
+    explicit CollageRefresh(const QVCActionName& type) : QVCAction(type) {}
+    // Object id (i16), panel id (i16), the refresh value (u32).
+    i16 Load(QVCStream* stream, QVCBaseObject* owner) override;
+    // 0 when no collage is set or found.
+    i16 Execute() override;
+    // A collage of the caller's own (not owned), and the value to refresh it with.
+    void SetTarget(QVCCollage* collage, u32 value) {
+        m_Collage = collage;
+        m_Value = value;
+    }
+    void SetIds(i32 objectId, i32 panelId) {
+        m_ObjectId = objectId;
+        m_PanelId = panelId;
+    }
+    void CopyFields(const CollageRefresh& other);
+    bool SameAs(const CollageRefresh& other) const;
+    u32 GetValue() const { return m_Value; }
+
+private:
+    QVCCollage* FindCollage() const;
+
+    QVCCollage* m_Collage = nullptr;
+    i32 m_ObjectId = 0;
+    i32 m_PanelId = 0;
+    u32 m_Value = 0xFFFFFFFF;
 };
 
 // "OpenPageHotspot": opens its page when clicked, unless it is open already, and fires "on_popupclose"

@@ -1,15 +1,21 @@
 // The title on the sample title run in this process: the places it records as pages change.
+#include "engine/button.h"
 #include "engine/page.h"
+#include "engine/page_definition.h"
 #include "engine/product.h"
 #include "sample_host.h"
 #include "sample_title.h"
 #include "title/link_action.h"
 #include "title/link_target.h"
+#include "title/nav_panel.h"
 #include "title/page_history.h"
 #include "title/small_actions.h"
 #include "title/style_sheet_list.h"
 #include "title/text_decoder.h"
 #include "title/title_product.h"
+#include "title_file_writer.h"
+#include "record_writer.h"
+#include "foundation/stream.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -220,3 +226,63 @@ TEST_F(TitleAppTest, ATourShowsEachPlaceOnceAndThenCloses) {
 }
 
 } // namespace
+
+namespace {
+
+// A navigation button whose pictures are not needed.
+class BareButton : public QVCButton {
+public:
+    explicit BareButton(u32 window) { SetHwnd(&window); }
+    i16 Prepare() override { return 1; }
+};
+
+} // namespace
+
+// A rule disables its button when all its pages are open as the panel is prepared: a rule without pages
+// always, one naming an unopened page never; a rule naming no object of the panel changes nothing, and of
+// two objects with the rule's window id only the first goes grey.
+TEST_F(TitleAppTest, NavigationRulesDisableButtonsOfOpenPages) {
+    QVCProduct* app = GetApplication();
+    ASSERT_NE(app, nullptr);
+    const QVCPage* front = app->FindOpenPage(sampletitle::kFrontPage);
+    ASSERT_NE(front, nullptr);
+    ASSERT_NE(front->GetPageDefinition(), nullptr);
+    const auto open = static_cast<std::int16_t>(front->GetPageDefinition()->m_PageId);
+    const std::int16_t closed = sampletitle::kSportsPage;
+    ASSERT_EQ(IsPageOpen(static_cast<u32>(open)), 1);
+    ASSERT_EQ(IsPageOpen(static_cast<u32>(closed)), 0);
+
+    testsupport::RecordWriter w;
+    const std::vector<std::uint8_t> panel = testsupport::WritePanelRecord({0, 90, {}, {}}, false);
+    w.Bytes(panel.data(), panel.size());
+    // Object 1: no pages; 2: the open page; 3: the open and a closed page; 4: no such object; 5: the open
+    // page, carried by two objects.
+    w.I16(5).I16(1).I16(0).I16(2).I16(1).I16(open).I16(3).I16(2).I16(open).I16(closed).I16(4).I16(1).I16(open);
+    w.I16(5).I16(1).I16(open);
+    QVCStream s(w.Data().data(), static_cast<u32>(w.Data().size()));
+    Nav nav;
+    ASSERT_EQ(nav.Load(&s, nullptr), 1);
+    ASSERT_NE(nav.GetRules(), nullptr);
+    ASSERT_EQ(nav.GetRules()->size(), 5u);
+    EXPECT_EQ((*nav.GetRules())[2].m_PageIds, (std::vector<u32>{static_cast<u32>(open), static_cast<u32>(closed)}));
+
+    std::vector<BareButton*> buttons;
+    for (u32 window : {1u, 2u, 3u, 5u, 5u, 6u}) {
+        buttons.push_back(new BareButton(window));
+        ASSERT_TRUE(nav.GetObjects().Insert(buttons.back()));
+    }
+    EXPECT_EQ(nav.Prepare(), 1);
+    const bool disabled[] = {true, true, false, true, false, false};
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        EXPECT_EQ(buttons[i]->TestState(kStateDisabled) != 0, disabled[i]) << i;
+
+    // A cut record keeps the rules it read whole.
+    testsupport::RecordWriter cut;
+    cut.Bytes(panel.data(), panel.size());
+    cut.I16(3).I16(7).I16(0).I16(8).I16(2).I16(open);
+    QVCStream c(cut.Data().data(), static_cast<u32>(cut.Data().size()));
+    Nav partial;
+    partial.Load(&c, nullptr);
+    ASSERT_NE(partial.GetRules(), nullptr);
+    EXPECT_EQ(partial.GetRules()->size(), 1u);
+}

@@ -1,13 +1,227 @@
 // The Gallery page: a collage of pictures with a scroll bar, and a radio group choosing its arrangement.
+//
+// The arrangement of a collage is fixed by its record, so the page holds two collages of the same pictures
+// in the same place: a list ("Linear", rows) bound to the scroll bar by a group collage, and a strip
+// ("Standard" made horizontal, columns). A radio button's script raises one above the other (Z order),
+// shows or hides the bar with the list, and a "CollageRefresh" then reloads the collage shown and selects
+// its first picture.
 
+#include "component_writer.h"
+#include "sample_gallery_page.h"
 #include "sample_pages.h"
+#include "script_writer.h"
+
+#include <algorithm>
 
 namespace sampletitle {
 
-void AddGalleryNames(testsupport::TitleFileDescription&) {}
+namespace {
 
-void AddGalleryPage(PageBuild&) {}
+using testsupport::ArgRecord;
+using testsupport::DisplayObjectRecord;
+using testsupport::HandlerRecord;
+using testsupport::RecordWriter;
 
-bool WriteGalleryFiles(const std::string&, std::string*) { return true; }
+enum : std::uint16_t { kScrollBarClass = 50, kGroupCollageClass = 51 };
+enum : std::uint16_t { kCollageRefreshAction = 50 };
+// The content panel's id, which the refresh finds the collages by.
+constexpr std::int16_t kContentPanelId = 3;
+enum : std::int16_t {
+    kListId = 100,
+    kStripId = 101,
+    kBarId = 102,
+    kGroupId = 103,
+    kRadioGroupId = 104,
+    kFirstRadioId = 105,
+    kFirstWordId = 107
+};
+enum : std::int16_t { kBelow = 2, kAbove = 3 };
+enum : std::int16_t { kPropDisabled = 8, kPropVisible = 30, kPropZ = 29 };
+enum : std::int16_t { kNumberArg = 1, kLogicalArg = 2 };
+
+// The scroll bar's twelve pictures, in the bar's order: arrows, thumb, track, their pressed forms, the
+// track's ends and their pressed forms.
+const char* const kBarPictures[] = {"GALUP",   "GALDOWN", "GALTHUMB", "GALTRACK", "GALUPP",  "GALDOWNP",
+                                    "GALTHUMD", "GALTRAKP", "GALTOP",  "GALBOT",  "GALTOPP", "GALBOTP"};
+const char* const kWords[] = {"List", "Strip"};
+
+std::string PictureName(int i) { return "GAL" + std::to_string(i); }
+std::string WordName(int i) { return std::string("GALW") + std::to_string(i); }
+
+DisplayObjectRecord InPanel(std::int16_t id, const Area& a, std::int16_t z) {
+    DisplayObjectRecord o = At(id, a.m_Left - kContentLeft, a.m_Top - kContentTop, a.m_Right - kContentLeft,
+                               a.m_Bottom - kContentTop, z);
+    o.m_Window = id;
+    return o;
+}
+
+// An arrow pointing up or down, ink on paper, or paper on ink while pressed.
+Picture Arrow(bool up, bool pressed) {
+    const Colour back = pressed ? kInk : kPaper, fore = pressed ? kPaper : kInk;
+    Picture p(kGalleryBarWidth, kGalleryArrow, back);
+    p.Frame(0, 0, kGalleryBarWidth, kGalleryArrow, kInk);
+    for (int row = 0; row < 6; ++row) {
+        const int y = up ? 5 + row : 10 - row;
+        p.Fill(7 - row, y, 9 + row, y + 1, fore);
+    }
+    return p;
+}
+
+Picture BarPicture(int index) {
+    constexpr Colour white{255, 255, 255}, yellow{255, 255, 0}, grey{128, 128, 128};
+    switch (index) {
+    case 0:
+    case 1:
+    case 4:
+    case 5:
+        return Arrow(index % 4 == 0, index >= 4);
+    case 2:
+    case 6: {
+        Picture p(kGalleryBarWidth, kGalleryThumb, index == 2 ? kGalleryThumbColour : kGalleryDraggedColour);
+        p.Frame(0, 0, kGalleryBarWidth, kGalleryThumb, kInk);
+        return p;
+    }
+    case 3:
+    case 7: {
+        Picture p(kGalleryBarWidth, kGalleryTrackTile, index == 3 ? white : yellow);
+        p.Fill(0, 0, 1, kGalleryTrackTile, kInk);
+        p.Fill(kGalleryBarWidth - 1, 0, kGalleryBarWidth, kGalleryTrackTile, kInk);
+        p.Fill(4, 3, 12, 4, grey);
+        return p;
+    }
+    default: {
+        Picture p(kGalleryBarWidth, 4, index >= 10 ? yellow : white);
+        p.Frame(0, 0, kGalleryBarWidth, 4, kInk);
+        return p;
+    }
+    }
+}
+
+Picture GalleryPicture(int i) {
+    Picture p(kGalleryPictureWidth, kGalleryPictureHeight, GalleryColour(i));
+    p.Frame(0, 0, kGalleryPictureWidth, kGalleryPictureHeight, kInk);
+    Letter(p, "No. " + std::to_string(i + 1), "Arial", 14, true, kGalleryPictureWidth / 2, 24, kInk);
+    return p;
+}
+
+Picture WordPicture(int i) {
+    Picture p(50, kRadioSide, kPaper);
+    Letter(p, kWords[i], "Arial", 14, false, 25, 15, kInk);
+    return p;
+}
+
+std::int16_t StringIndex(const testsupport::TitleFileDescription& title, const std::string& name) {
+    const auto it = std::find(title.m_Strings.begin(), title.m_Strings.end(), name);
+    return it == title.m_Strings.end() ? 0 : static_cast<std::int16_t>(it - title.m_Strings.begin() + 1);
+}
+
+// One of the two collages of the gallery's pictures: rows of the list, or columns of the strip.
+std::vector<std::uint8_t> Collage(std::int16_t id, bool strip, bool headers) {
+    RecordWriter w(headers);
+    testsupport::WriteDisplayObject(w, InPanel(id, kGalleryList, strip ? kBelow : kAbove));
+    std::vector<std::string> names;
+    for (int i = 0; i < kGalleryItems; ++i) names.push_back(PictureName(i % kGalleryPictures));
+    testsupport::CollageRecord record =
+        testsupport::PictureListCollage(static_cast<std::int16_t>(strip ? kGalleryColumn : kGalleryRow), names);
+    record.red = kPaper.r, record.green = kPaper.g, record.blue = kPaper.b;
+    record.horizontal = strip ? 1 : 0;
+    record.arrangement = strip ? "Standard" : "Linear";
+    const std::vector<std::uint8_t> tail = testsupport::CollageTail(record);
+    w.Bytes(tail.data(), tail.size());
+    return w.Data();
+}
+
+// A radio button's script: its collage raised above the other, the bar shown with the list only, then the
+// collage shown refreshed with its first picture selected.
+testsupport::ActionRecord ChooseArrangement(bool strip, bool headers) {
+    const std::int16_t shown = strip ? kStripId : kListId, hidden = strip ? kListId : kStripId;
+    auto assign = [](ArgRecord target, ArgRecord value) {
+        return testsupport::AssignmentRecord{{{18}, {target}, {}}, {{18}, {value}, {}}};
+    };
+    testsupport::BlockRecord script;
+    script.m_Assignments = {assign(ArgRecord::Name(hidden, kPropZ, kNumberArg), ArgRecord::Number(kBelow)),
+                            assign(ArgRecord::Name(shown, kPropZ, kNumberArg), ArgRecord::Number(kAbove)),
+                            assign(ArgRecord::Name(shown, kPropVisible, kLogicalArg), ArgRecord::Logical(true)),
+                            assign(ArgRecord::Name(kBarId, kPropVisible, kLogicalArg), ArgRecord::Logical(!strip)),
+                            assign(ArgRecord::Name(kBarId, kPropDisabled, kLogicalArg), ArgRecord::Logical(strip))};
+    for (std::int16_t i = 0; i < static_cast<std::int16_t>(script.m_Assignments.size()); ++i)
+        script.m_Code.insert(script.m_Code.end(), {4, i});
+    RecordWriter refresh(headers);
+    refresh.I16(shown).I16(kContentPanelId).U32(0);
+    script.m_Actions = {{kCollageRefreshAction, refresh.Data()}};
+    script.m_Code.insert(script.m_Code.end(), {6, 0});
+    return {kCommand, testsupport::BlockBytes(script)};
+}
+
+} // namespace
+
+Colour GalleryColour(int picture) {
+    static constexpr Colour kColours[] = {{255, 255, 0}, {0, 255, 255}, {255, 0, 255}, {0, 255, 0},
+                                          {255, 255, 255}, {0, 128, 128}, {128, 128, 0}, {128, 0, 128}};
+    return kColours[picture % 8];
+}
+
+void AddGalleryNames(testsupport::TitleFileDescription& title) {
+    title.m_NameTables[0].push_back({"scrollbar", kScrollBarClass});
+    title.m_NameTables[0].push_back({"groupcollage", kGroupCollageClass});
+    title.m_NameTables[1].push_back({"collagerefresh", kCollageRefreshAction});
+    for (const char* name : kBarPictures) title.m_Strings.push_back(name);
+}
+
+void AddGalleryPage(PageBuild& page) {
+    const bool headers = page.m_Headers;
+    auto& objects = page.m_Content.m_Objects;
+    objects.emplace_back(kCollageClass, Collage(kListId, false, headers));
+    objects.emplace_back(kCollageClass, Collage(kStripId, true, headers));
+    {
+        RecordWriter w(headers);
+        testsupport::WriteDisplayObject(w, InPanel(kBarId, kGalleryBar, kAbove));
+        testsupport::ScrollBarRecord bar;
+        for (int i = 0; i < 12; ++i) bar.names[i] = StringIndex(page.m_Title, kBarPictures[i]);
+        bar.d = 2; // speeds up every tenth repeat
+        bar.page = 1;
+        const std::vector<std::uint8_t> tail = testsupport::ScrollBarTail(bar, headers);
+        w.Bytes(tail.data(), tail.size());
+        objects.emplace_back(kScrollBarClass, w.Data());
+    }
+    {
+        // After the list, so that its page is known when the group sizes the bar.
+        RecordWriter w(headers);
+        testsupport::WriteDisplayObject(w, InPanel(kGroupId, Area{0, 0, 0, 0}, kAbove));
+        w.U16(1).I16(kListId).U16(0).U16(1).I16(kBarId).I16(0).U16(0);
+        objects.emplace_back(kGroupCollageClass, w.Data());
+    }
+    RecordWriter group(headers);
+    testsupport::WriteDisplayObject(
+        group, InPanel(kRadioGroupId,
+                       Area{kGalleryRadioLeft, GalleryRadioTop(0), kGalleryRadioLeft + kRadioSide,
+                            GalleryRadioTop(1) + kRadioSide},
+                       kAbove));
+    group.I16(2);
+    for (int i = 0; i < 2; ++i) {
+        const Area at{kGalleryRadioLeft, GalleryRadioTop(i), kGalleryRadioLeft + kRadioSide,
+                      GalleryRadioTop(i) + kRadioSide};
+        DisplayObjectRecord button = InPanel(static_cast<std::int16_t>(kFirstRadioId + i), at, kAbove);
+        button.m_Handlers = {HandlerRecord{kOnClick, {ChooseArrangement(i == 1, headers)}}};
+        group.U16(kRadioButtonClass);
+        testsupport::WriteDisplayObject(group, button);
+        group.String("RADIOON").String("RADIOOFF").String("").U16(0).U16(0).U16(0).String(kWords[i]);
+        const Area word{at.m_Right + 6, at.m_Top, at.m_Right + 56, at.m_Bottom};
+        objects.emplace_back(kBitmapClass, ObjectRecord(InPanel(static_cast<std::int16_t>(kFirstWordId + i), word, 1),
+                                                        kBitmapClass, WordName(i), headers));
+    }
+    objects.emplace_back(kRadioGroupClass, group.Data());
+}
+
+bool WriteGalleryFiles(const std::string& cdFolder, std::string* error) {
+    const std::string folder = cdFolder + "/PICS/";
+    for (int i = 0; i < kGalleryPictures; ++i)
+        if (!WriteFile(folder + PictureName(i) + ".DIB", BmpOf(GalleryPicture(i)), error)) return false;
+    for (int i = 0; i < 12; ++i)
+        if (!WriteFile(folder + kBarPictures[i] + ".DIB", BmpOf(BarPicture(i)), error)) return false;
+    for (int i = 0; i < 2; ++i)
+        if (!WriteFile(folder + WordName(i) + ".DIB", BmpOf(WordPicture(i)), error)) return false;
+    return true;
+}
 
 } // namespace sampletitle
