@@ -3,6 +3,7 @@
 #include "headless_desktop.h"
 #include "platform/window/single_instance.h"
 #include "platform/window/window_manager.h"
+#include "sample_gallery_page.h"
 #include "sample_letters.h"
 #include "sample_title.h"
 #include "sample_video.h"
@@ -730,13 +731,20 @@ TEST_F(RunTest, TheLettersPageTakesTypingAndScrollsItsLetters) {
     step(300, "screenshot " + shots + "1.png");
     step(100, "click left " + std::to_string(left + kLettersLeft + 60) + " " + std::to_string(top + kLettersTop + 60));
     step(100, "key NEXT");
+    step(100, "key NEXT");
     step(100, "key DOWN");
     step(300, "screenshot " + shots + "2.png");
+    // The scroll bar beside the letters: its page-up area held, which pages back to the thumb.
+    const std::string bar = std::to_string(left + kLettersRight + 8) + " " + std::to_string(top + kLettersTop + 40);
+    step(100, "down left " + bar);
+    step(700, "up left " + bar);
+    step(300, "screenshot " + shots + "3.png");
     EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
-    Image before, typed, scrolled;
+    Image before, typed, scrolled, paged;
     ASSERT_TRUE(ReadPng(shots + "0.png", &before));
     ASSERT_TRUE(ReadPng(shots + "1.png", &typed));
     ASSERT_TRUE(ReadPng(shots + "2.png", &scrolled));
+    ASSERT_TRUE(ReadPng(shots + "3.png", &paged));
     EXPECT_EQ(PageShown(shots + "0.png"), kLettersPage);
     const Colour ink{0, 0, 0};
     // The ink of the field's second line (the letter's lines are 16 high), and the longest run of ink in its
@@ -768,4 +776,17 @@ TEST_F(RunTest, TheLettersPageTakesTypingAndScrollsItsLetters) {
             changed += !Same(typed.At(x, y), scrolled.At(x, y));
     EXPECT_GT(changed, 200);
     EXPECT_GT(secondLineInk(scrolled), 40);
+    // The bar's thumb follows: at the top of its track, lower once the text scrolled, higher again after
+    // the page area was held.
+    auto thumbTop = [&](const Image& image) {
+        for (int y = top + kLettersTop; y < top + kLettersBottom; ++y)
+            if (Same(image.At(left + kLettersRight + 8, y), kGalleryThumbColour)) return y;
+        return -1;
+    };
+    const int atStart = thumbTop(typed), afterKeys = thumbTop(scrolled), afterPaging = thumbTop(paged);
+    EXPECT_GT(atStart, top + kLettersTop + kGalleryArrow - 1); // inside its frame, below the track's end
+    EXPECT_LT(atStart, top + kLettersTop + kGalleryArrow + 8);
+    EXPECT_GT(afterKeys, atStart);
+    EXPECT_GT(afterPaging, atStart);
+    EXPECT_LT(afterPaging, afterKeys);
 }

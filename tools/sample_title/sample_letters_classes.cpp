@@ -17,7 +17,9 @@
 #include "text/edit_text.h"
 #include "text/markup.h"
 #include "text/text_editor.h"
+#include "title/scroll_bar.h"
 
+#include <algorithm>
 #include <new>
 
 namespace sampletitle {
@@ -201,10 +203,20 @@ private:
     u16 m_Dragging = 0;
 };
 
-class SampleScrollText : public FieldObject {
+// The record: the display object's, the class header, then the window number of its text scroll bar. The
+// bar gives the text its line and page commands; the text tells the bar where it stands.
+class SampleScrollText : public FieldObject, public QVCScrolledText {
 public:
     SampleScrollText() : FieldObject("SampleScrollText") {}
-    ~SampleScrollText() override { delete m_Field; }
+    ~SampleScrollText() override {
+        if (m_Told) m_Told->SetNotifyTarget(nullptr);
+        delete m_Field;
+    }
+    i16 Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName& className) override {
+        const i16 loaded = FieldObject::Load(stream, owner, className);
+        ReadI16(*stream, m_BarWindow);
+        return loaded && !stream->HadShortRead() ? 1 : 0;
+    }
     i16 Prepare() override {
         if (m_Field == nullptr) {
             m_Field = new (std::nothrow) QVCEditText(m_Rect.Width(), m_Rect.Height());
@@ -213,24 +225,43 @@ public:
         }
         return 1;
     }
+    i16 Draw(QVCSlate* slate, const QVCRect* area) override {
+        if (m_Told == nullptr) TellBar();
+        return FieldObject::Draw(slate, area);
+    }
     i16 OnMouseDown(const QVCPoint*) override {
         OnSetFocus();
         return 1;
     }
     i16 OnKey(const QVCKeyMessage* key) override {
         if (key == nullptr || m_Field == nullptr || !HasFocus() || key->m_Message != plat::WM_KEYDOWN) return 0;
-        const u32 vk = key->m_KeyCode;
-        if (vk != plat::VK_UP && vk != plat::VK_DOWN && vk != plat::VK_PRIOR && vk != plat::VK_NEXT &&
-            vk != plat::VK_HOME && vk != plat::VK_END)
-            return 0;
-        OnSlate([&](QVCSlate* slate, i32 x, i32 y) {
-            if (vk == plat::VK_UP || vk == plat::VK_DOWN) m_Field->ScrollLines(slate, x, y, vk == plat::VK_UP ? -1 : 1);
-            if (vk == plat::VK_PRIOR || vk == plat::VK_NEXT) m_Field->ScrollPages(slate, x, y, vk == plat::VK_PRIOR ? -1 : 1, 1);
-            if (vk == plat::VK_HOME) m_Field->ScrollTo(slate, x, y, 0, 0, 1);
-            if (vk == plat::VK_END) m_Field->ScrollTo(slate, x, y, m_Field->GetMaxScroll(), 0, 0);
+        switch (key->m_KeyCode) {
+        case plat::VK_UP: TextLineUp(); break;
+        case plat::VK_DOWN: TextLineDown(); break;
+        case plat::VK_PRIOR: TextPageUp(); break;
+        case plat::VK_NEXT: TextPageDown(); break;
+        case plat::VK_HOME: Scroll([](QVCEditText& f, QVCSlate* s, i32 x, i32 y) { f.ScrollTo(s, x, y, 0, 0, 1); }); break;
+        case plat::VK_END:
+            Scroll([](QVCEditText& f, QVCSlate* s, i32 x, i32 y) { f.ScrollTo(s, x, y, f.GetMaxScroll(), 0, 0); });
+            break;
+        default: return 0;
+        }
+        return 1;
+    }
+    // The bar's thumb dragged (code 7): the text goes where it points. A bar that goes (code 8) is forgotten.
+    i16 OnPartnerNotify(u32 code, u32, u32 value, u32) override {
+        if (code == 8) m_Told = nullptr;
+        if (code == 7 && m_Field) Scroll([&](QVCEditText& f, QVCSlate* s, i32 x, i32 y) {
+            f.ScrollTo(s, x, y, static_cast<i32>(value), 0, 0);
         });
         return 1;
     }
+
+    void TextLineUp() override { Scroll([](QVCEditText& f, QVCSlate* s, i32 x, i32 y) { f.ScrollLines(s, x, y, -1); }); }
+    void TextLineDown() override { Scroll([](QVCEditText& f, QVCSlate* s, i32 x, i32 y) { f.ScrollLines(s, x, y, 1); }); }
+    void TextPageUp() override { Scroll([](QVCEditText& f, QVCSlate* s, i32 x, i32 y) { f.ScrollPages(s, x, y, -1, 1); }); }
+    void TextPageDown() override { Scroll([](QVCEditText& f, QVCSlate* s, i32 x, i32 y) { f.ScrollPages(s, x, y, 1, 1); }); }
+    i32 GetTextPosition() override { return m_Field ? m_Field->m_Scroll : 0; }
 
 protected:
     QVCEditText* Field() override { return m_Field; }
@@ -238,7 +269,30 @@ protected:
     void ShowFocus(u16) override {}
 
 private:
+    ScrollBar* Bar() {
+        QVCPanelObject* panel = GetPanel();
+        const u32 number = static_cast<u32>(m_BarWindow);
+        return panel && m_BarWindow > 0 ? dynamic_cast<ScrollBar*>(panel->FindObjectByWindow(&number)) : nullptr;
+    }
+    // The bar's range is the text's scroll offsets; a page is half the view.
+    void TellBar() {
+        ScrollBar* bar = m_Told ? m_Told : Bar();
+        if (bar == nullptr || m_Field == nullptr) return;
+        m_Told = bar;
+        bar->SetNotifyTarget(this);
+        bar->SetRangeAndPage(0, m_Field->GetMaxScroll(), std::max(m_Field->GetViewHeight() / 2, 1));
+        if (bar->GetPosition() != m_Field->m_Scroll) bar->ScrollTo(m_Field->m_Scroll);
+    }
+    template <typename Move>
+    void Scroll(Move move) {
+        if (m_Field == nullptr) return;
+        OnSlate([&](QVCSlate* slate, i32 x, i32 y) { move(*m_Field, slate, x, y); });
+        TellBar();
+    }
+
     QVCEditText* m_Field = nullptr;
+    i16 m_BarWindow = 0;
+    ScrollBar* m_Told = nullptr; // the bar that hears of the text, until it goes
 };
 
 QVCDisplayObject* CreateLetterField() {
