@@ -12,6 +12,17 @@
 namespace {
 
 constexpr i32 kUnboundedHeight = 0x7fffffff;
+constexpr i64 kMaxEdge = 1 << 24;
+
+i32 HoldEdge(i64 v) {
+    return static_cast<i32>(std::clamp(v, -kMaxEdge, kMaxEdge));
+}
+
+// A rectangle of the view moved to where the view lies on the slate.
+QVCRect Placed(const QVCRect& r, i32 x, i32 y) {
+    return QVCRect(HoldEdge(i64{r.left} + x), HoldEdge(i64{r.top} + y), HoldEdge(i64{r.right} + x),
+                   HoldEdge(i64{r.bottom} + y));
+}
 
 QVCTextFrame* MakeFieldFrame(i32 width) {
     return new (std::nothrow) QVCColumnFrame(width, kUnboundedHeight, 1, 16);
@@ -20,20 +31,31 @@ QVCTextFrame* MakeFieldFrame(i32 width) {
 } // namespace
 
 QVCEditText::QVCEditText(i32 width, i32 height)
-    : QVCText(MakeFieldFrame(width), true), m_ViewWidth(width), m_ViewHeight(height) {}
+    : QVCText(MakeFieldFrame(width), true), m_ViewWidth(std::max(width, 0)), m_ViewHeight(std::max(height, 0)) {}
 
 QVCEditText::QVCEditText(const char* text, u32 format, i32 width, i32 height) : QVCEditText(width, height) {
     if (text) SetText(text, format);
+}
+
+QVCRect QVCEditText::ViewRect(i32 x, i32 y) const {
+    return QVCRect(HoldEdge(x), HoldEdge(y), HoldEdge(i64{x} + m_ViewWidth), HoldEdge(i64{y} + m_ViewHeight));
+}
+
+QVCRect QVCEditText::VisibleRect(i32 x, i32 y) {
+    QVCRect r = ViewRect(x, y);
+    r.bottom = HoldEdge(i64{y} + VisibleHeight());
+    return r;
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Scrolling
 
 i32 QVCEditText::VisibleHeight() {
+    const i32 bottom = static_cast<i32>(std::min<i64>(i64{m_Scroll} + m_ViewHeight, 0x7fffffff));
     i32 top = 0;
-    LineAtY(m_Scroll + m_ViewHeight, 0, &top, m_NestedLines);
-    const i32 bottom = m_Scroll + m_ViewHeight;
-    if (m_LineStep <= 0 || bottom - top <= m_LineStep) return std::clamp(top - m_Scroll, 0, m_ViewHeight);
+    LineAtY(bottom, 0, &top, m_NestedLines);
+    if (m_LineStep <= 0 || i64{bottom} - top <= m_LineStep)
+        return static_cast<i32>(std::clamp<i64>(i64{top} - m_Scroll, 0, m_ViewHeight));
     return m_ViewHeight;
 }
 
@@ -52,7 +74,7 @@ i32 QVCEditText::GetMaxScroll() {
 i32 QVCEditText::ClampScroll(i32 offset, u16 centre, u16 snap) {
     const i32 max = GetMaxScroll();
     if (max == 0) return 0;
-    if (centre) offset -= m_ViewHeight / 2;
+    if (centre) offset = static_cast<i32>(std::max<i64>(i64{offset} - m_ViewHeight / 2, -0x7fffffff));
     if (offset <= 0) return 0;
     if (offset >= max) return max;
     if (snap) {
@@ -68,7 +90,7 @@ void QVCEditText::Repaint(QVCSlate* slate, i32 x, i32 y, const QVCRect& area) {
     QVCRect r = area;
     r.Intersect(QVCRect(0, 0, m_ViewWidth, m_ViewHeight));
     if (r.IsEmpty()) return;
-    r.Offset(x, y);
+    r = Placed(r, x, y);
     if (QVCWindowSlate* window = slate->AsWindowSlate())
         window->Invalidate(&r, 0);
     else
@@ -92,7 +114,8 @@ void QVCEditText::ScrollTo(QVCSlate* slate, i32 x, i32 y, i32 offset, u16 centre
     // What the moved pixels leave below the new visible height is cleared, and the uncovered strip drawn.
     const i32 visible = VisibleHeight();
     if (visible < m_ViewHeight && !slate->AsWindowSlate()) {
-        const QVCRect below(x, y + visible, x + m_ViewWidth, y + m_ViewHeight);
+        QVCRect below = ViewRect(x, y);
+        below.top = HoldEdge(i64{y} + visible);
         slate->FillRect(&below, m_BackColour);
     }
     if (distance > 0)
@@ -154,7 +177,7 @@ void QVCEditText::Draw(QVCSlate* slate, i32 x, i32 y, const QVCRect* clip) {
         target->GetDrawState()->SetClipRect(area);
         target->FillRect(&area, m_BackColour);
         if (m_BackPicture) DrawPicture(m_BackPicture, target, x, y, 0, 0);
-        QVCRect textArea(x, y, x + m_ViewWidth, y + VisibleHeight());
+        QVCRect textArea = VisibleRect(x, y);
         textArea.Intersect(area);
         if (!textArea.IsEmpty()) {
             target->GetDrawState()->SetClipRect(textArea);
@@ -184,8 +207,7 @@ QVCRect QVCEditText::CaretRect(i32 paragraph, i32 character) {
 }
 
 void QVCEditText::DrawCaret(QVCSlate* slate, i32 x, i32 y, const QVCRect& clip) {
-    QVCRect r = CaretRect(m_CaretPos.m_Para, m_CaretPos.m_Char);
-    r.Offset(x, y);
+    QVCRect r = Placed(CaretRect(m_CaretPos.m_Para, m_CaretPos.m_Char), x, y);
     r.Intersect(clip);
     if (r.IsEmpty()) return;
     QVCSavedDrawState saved(slate);
@@ -197,7 +219,7 @@ u16 QVCEditText::ShowCaret(QVCSlate* slate, i32 x, i32 y, u16 show) {
     const u16 previous = m_CaretVisible;
     m_CaretVisible = show ? 1 : 0;
     if (slate && m_CaretVisible != previous) {
-        QVCRect clip(x, y, x + m_ViewWidth, y + VisibleHeight());
+        const QVCRect clip = VisibleRect(x, y);
         DrawCaret(slate, x, y, clip);
     }
     return previous;
@@ -218,8 +240,12 @@ void QVCEditText::SetCaret(i32 paragraph, i32 character, QVCRect* oldArea, QVCRe
 // ---------------------------------------------------------------------------------------------------------
 // Hit-testing, size and refreshing
 
+bool QVCEditText::InView(i32 x, i32 y) const {
+    return x >= 0 && y >= 0 && x < m_ViewWidth && y < m_ViewHeight;
+}
+
 u16 QVCEditText::HitTest(QVCTextPos* pos, i32 x, i32 y, i32* outX, i32* outY, u16 round, u16 exact) {
-    if (x < 0 || y < 0 || x >= m_ViewWidth || y >= m_ViewHeight) {
+    if (!InView(x, y)) {
         if (pos) *pos = QVCTextPos{-1, -1};
         if (outX) *outX = 0;
         if (outY) *outY = 0;
@@ -228,9 +254,18 @@ u16 QVCEditText::HitTest(QVCTextPos* pos, i32 x, i32 y, i32* outX, i32* outY, u1
     return QVCText::HitTest(pos, x, y + m_Scroll, outX, outY, round, exact);
 }
 
+char* QVCEditText::GetWordAt(i32 x, i32 y, u32 format, u32 options, QVCTextPos* start, QVCTextPos* end) {
+    if (!InView(x, y)) {
+        if (start) *start = QVCTextPos{-1, -1};
+        if (end) *end = QVCTextPos{-1, -1};
+        return nullptr;
+    }
+    return QVCText::GetWordAt(x, y + m_Scroll, format, options, start, end);
+}
+
 void QVCEditText::Resize(QVCSlate* slate, i32 x, i32 y, i32 width, i32 height) {
-    m_ViewWidth = width;
-    m_ViewHeight = height;
+    m_ViewWidth = std::max(width, 0);
+    m_ViewHeight = std::max(height, 0);
     QVCTextFrame* frame = MakeFieldFrame(width);
     if (frame) SetFrame(frame, 1);
     Refresh(slate, x, y, nullptr);
@@ -253,9 +288,6 @@ void QVCEditText::Refresh(QVCSlate* slate, i32 x, i32 y, const QVCRect* area) {
     }
     if (slate == nullptr) return;
     QVCRect shown(0, 0, m_ViewWidth, m_ViewHeight);
-    if (area && m_Scroll == before) {
-        shown = *area;
-        shown.Offset(0, -m_Scroll);
-    }
+    if (area && m_Scroll == before) shown = Placed(*area, 0, -m_Scroll);
     Repaint(slate, x, y, shown);
 }

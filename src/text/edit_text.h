@@ -38,6 +38,9 @@ public:
 
     // As QVCText::HitTest for a point of the view; outside the view nothing is found.
     u16 HitTest(QVCTextPos* pos, i32 x, i32 y, i32* outX, i32* outY, u16 round, u16 exact);
+    // As QVCText::GetWordAt for a point of the view (a new string for the caller to free); outside the view
+    // no word, and the ends (-1, -1).
+    char* GetWordAt(i32 x, i32 y, u32 format, u32 options, QVCTextPos* start, QVCTextPos* end);
     // The caret measures of a position, the baseline relative to the view.
     void GetCaretInfo(const QVCTextPos& pos, i32* x, i32* baseline, i32* above, i32* below,
                       u16* atLineStart = nullptr, u16* atLineEnd = nullptr);
@@ -66,6 +69,10 @@ public:
     u16 m_CaretVisible = 0;
 
 private:
+    bool InView(i32 x, i32 y) const;
     void DrawCaret(QVCSlate* slate, i32 x, i32 y, const QVCRect& clip);
-    QVCRect ViewRect(i32 x, i32 y) const { return QVCRect(x, y, x + m_ViewWidth, y + m_ViewHeight); }
+    // The view on the slate, its edges held within what a device can address.
+    QVCRect ViewRect(i32 x, i32 y) const;
+    // The part of it that shows whole lines.
+    QVCRect VisibleRect(i32 x, i32 y);
 };

@@ -1,7 +1,10 @@
 #include "text/edit_text.h"
+#include "picture_writer.h"
+#include "temp_drive.h"
 #include "text/paragraph.h"
 #include "text_fixture.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -175,6 +178,39 @@ TEST(EditTextTest, DrawsWholeLinesAtTheOffset) {
     EXPECT_EQ(coloured.Marked(), view);
 }
 
+TEST(EditTextTest, BackgroundPictureUnderTheText) {
+    testsupport::TempDrive drive;
+    testsupport::BmpSpec spec;
+    spec.width = 40, spec.height = 30;
+    for (int i = 0; i < 256; ++i)
+        spec.colours.push_back({static_cast<u8>(i), static_cast<u8>(i), 255});
+    spec.pixels = testsupport::PackRows8(40, 30, false, [](int, int) { return u8{9}; });
+    const testsupport::Bytes bytes = testsupport::WriteBmp(spec);
+    drive.Write("back.bmp", std::string(bytes.begin(), bytes.end()));
+
+    QVCEditText field(Letters(5).c_str(), 0, 40, 30);
+    field.m_Scroll = 12;
+    const Pixels ink = Fresh(field, 5, 7, 60, 50);
+    field.m_BackPicture = FindPicture(drive.Path("back.bmp").c_str());
+    ASSERT_TRUE(field.m_BackPicture);
+    Canvas canvas(60, 50);
+    field.Draw(canvas.Slate(), 5, 7);
+    // The text's ink where it was without the picture, the picture everywhere else in the view.
+    const u8 white = canvas.At(0, 0), picture = canvas.At(44, 36), black = canvas.At(ink.begin()->first, ink.begin()->second);
+    EXPECT_NE(picture, white);
+    EXPECT_NE(picture, black);
+    for (i32 y = 0; y < 50; ++y)
+        for (i32 x = 0; x < 60; ++x) {
+            const bool inView = x >= 5 && x < 45 && y >= 7 && y < 37;
+            const u8 expected = !inView ? white : ink.count({x, y}) ? black : picture;
+            ASSERT_EQ(canvas.At(x, y), expected) << x << "," << y;
+        }
+    // Scrolling over a picture draws the whole view again.
+    field.ScrollTo(canvas.Slate(), 5, 7, 0, 0, 0);
+    Pixels after = canvas.Marked();
+    EXPECT_EQ(after, Fresh(field, 5, 7, 60, 50));
+}
+
 TEST(EditTextTest, ScrolledPixelsMatchAFreshDrawing) {
     struct Case {
         const char* name;
@@ -268,6 +304,18 @@ TEST(EditTextTest, HitTestInTheView) {
         EXPECT_EQ(field.HitTest(&pos, c.x, c.y, nullptr, nullptr, 1, 0), c.found) << c.x << "," << c.y;
         EXPECT_TRUE(pos == c.pos) << c.x << "," << c.y << ": " << pos.m_Para << "," << pos.m_Char;
     }
+
+    // The word under a point of the view, the scroll offset added; none outside the view.
+    QVCEditText words("one two\nthree four", 0, 60, 12);
+    words.m_Scroll = 12;
+    QVCTextPos start, end;
+    char* word = words.GetWordAt(40, 5, 0, 0, &start, &end);
+    ASSERT_NE(word, nullptr);
+    EXPECT_STREQ(word, "four");
+    EXPECT_TRUE(start == (QVCTextPos{1, 6}) && end == (QVCTextPos{1, 10}));
+    free(word);
+    EXPECT_EQ(words.GetWordAt(40, 12, 0, 0, &start, &end), nullptr);
+    EXPECT_TRUE(start == (QVCTextPos{-1, -1}) && end == (QVCTextPos{-1, -1}));
 }
 
 TEST(EditTextTest, ResizeLaysOutAgainAndRefreshKeepsTheOffsetInRange) {
@@ -285,6 +333,46 @@ TEST(EditTextTest, ResizeLaysOutAgainAndRefreshKeepsTheOffsetInRange) {
     field.m_Scroll = 7; // off a line top
     field.Refresh(nullptr, 0, 0, nullptr);
     EXPECT_EQ(field.m_Scroll, 12);
+
+    // An area to refresh is in the text's coordinates: the second line shows at the view's top.
+    Canvas refreshed(60, 60);
+    field.m_BackColour = QVCColour(0, 0, 0);
+    const QVCRect secondLine(0, 12, 10, 24);
+    field.Refresh(refreshed.Slate(), 3, 4, &secondLine);
+    Pixels area;
+    AddBox(area, 3, 4, 13, 16);
+    EXPECT_EQ(refreshed.Marked(), area);
+}
+
+// Views of any size and requests of any size leave the field in range and draw without fault.
+TEST(EditTextTest, ExtremeSizesAndRequests) {
+    const i32 big = 0x7fffffff, small = -0x7fffffff - 1;
+    struct Size {
+        i32 width, height;
+    } sizes[] = {{0, 0}, {-5, -5}, {1, 1}, {40, big}, {big, 30}, {40, 30}};
+    for (const Size& size : sizes) {
+        QVCEditText field(Letters(12).c_str(), 0, size.width, size.height);
+        field.m_LineStep = size.width == 1 ? 0 : 32;
+        Canvas canvas(50, 40);
+        for (i32 n : {big, small, 1, -1, 0, 3}) {
+            field.ScrollLines(canvas.Slate(), 0, 0, n);
+            field.ScrollPages(canvas.Slate(), 0, 0, n, 1);
+            field.ScrollTo(canvas.Slate(), 0, 0, n, 1, 1);
+            EXPECT_GE(field.m_Scroll, 0);
+            EXPECT_LE(field.m_Scroll, field.GetMaxScroll());
+            EXPECT_EQ(field.ClampScroll(n, 1, 0), field.ClampScroll(n, 1, 0));
+            field.ShowCaret(canvas.Slate(), 0, 0, static_cast<u16>(n & 1));
+            field.SetCaret(n, n, nullptr, nullptr, canvas.Slate(), 0, 0);
+            QVCTextPos pos;
+            field.HitTest(&pos, n, n, nullptr, nullptr, 1, 0);
+            free(field.GetWordAt(n, n, 0, 0, nullptr, nullptr));
+        }
+        field.Resize(canvas.Slate(), 0, 0, size.height, size.width);
+        field.Refresh(canvas.Slate(), 0, 0, nullptr);
+        EXPECT_GE(field.GetViewWidth(), 0);
+        EXPECT_GE(field.GetViewHeight(), 0);
+        EXPECT_GE(field.VisibleHeight(), 0);
+    }
 }
 
 } // namespace
