@@ -194,6 +194,22 @@ TEST(TextEditorTest, MouseAndWords) {
     EXPECT_EQ(Highlit(editor.GetField()), "    ^^^\n     ");
 }
 
+// The editor's font size holds for its empty text, also once the caret has been placed there.
+TEST(TextEditorTest, TypingStyleOfAnEmptyText) {
+    QVCTextEditor editor(200, 60, 24);
+    QVCTextEventResult r;
+    QVCTextEvent click;
+    editor.OnMouseDown(r, click);
+    EXPECT_EQ(editor.TypingStyle().m_FontDesc.m_Size, 24);
+    Type(editor, "a");
+    EXPECT_EQ(editor.GetField().m_ContentHeight, 24);
+    editor.SetFontSize(12);
+    Type(editor, "b");
+    EXPECT_EQ(editor.GetField().m_ContentHeight, 24);
+    Send(editor, Key(QVCTextEditor::kRight)); // the caret moved: the style of the "b" before it
+    EXPECT_EQ(editor.TypingStyle().m_FontDesc.m_Size, 12);
+}
+
 TEST(TextEditorTest, LimitsRollBack) {
     using E = QVCTextEditor;
     QVCLimitedTextEditor limited(200, 60, 2, 8, 1000); // characters 8 wide, lines 16 high
