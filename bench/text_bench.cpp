@@ -10,6 +10,7 @@
 #include "text/text_builder.h"
 #include "text/text_editor.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <pango/pangoft2.h>
 #include <string>
@@ -199,21 +200,24 @@ BENCHMARK(BM_MarkupWriteMarkup)->Unit(benchmark::kMillisecond);
 // Editing and searching a text of 100,000 characters in one column, as an editable field holds it.
 constexpr i32 kEditWidth = 400;
 
-void FillLong(QVCText& text) {
+// Paragraphs of about 3,500 characters, or (oneParagraph) all in one.
+void FillLong(QVCText& text, bool oneParagraph = false) {
     std::string s;
     while (s.size() < 100000)
         s += Words();
     s.resize(100000);
+    if (oneParagraph) std::replace(s.begin(), s.end(), '\n', ' ');
     QVCPlainTextBuilder builder(&text);
     builder.Style().SetFontFields(QVCFontDesc(QVCFontDesc::kTimesNewRoman, kEm, 400, 0), QVCFontDesc::kCopyAll);
     builder.Parse(s.c_str());
 }
 
 // A character typed in the middle and deleted again: each paragraph laid out again from the changed line.
+// Arg 1: the whole text one paragraph, typed into near its start.
 void BM_EditTypeAndDelete(benchmark::State& state) {
     BenchHost host;
     QVCText text(new QVCColumnFrame(kEditWidth, 0x7fffffff, 1, kGap), true);
-    FillLong(text);
+    FillLong(text, state.range(0) == 1);
     const i32 middle = text.GetParagraphCount() / 2;
     const QVCTextPos at{middle, 1000};
     QVCFontDesc desc(QVCFontDesc::kTimesNewRoman, kEm, 400, 0);
@@ -229,7 +233,7 @@ void BM_EditTypeAndDelete(benchmark::State& state) {
     text.GetCounts(nullptr, nullptr, &characters);
     state.counters["characters"] = characters;
 }
-BENCHMARK(BM_EditTypeAndDelete)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditTypeAndDelete)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A word and a line break put in through markup and taken out again: the paragraph rebuilt.
 void BM_EditReplace(benchmark::State& state) {

@@ -44,7 +44,8 @@ void Check(bool ok) {
     if (!ok) std::abort();
 }
 
-// Links both ways, each paragraph of this text, runs covering the glyphs, tracked positions inside.
+// Links both ways, each paragraph of this text, runs covering the glyphs, lines within them, tracked
+// positions inside.
 void CheckText(QVCText& text, QVCTextPosArray& tracked) {
     const QVCParagraph* previous = nullptr;
     for (const QVCParagraph* p = text.m_First; p; previous = p, p = p->m_Next) {
@@ -55,6 +56,9 @@ void CheckText(QVCText& text, QVCTextPosArray& tracked) {
         Check(covered == p->GetGlyphCount());
         for (const QVCKern& k : p->m_Kerns)
             Check(k.m_Index >= 0 && k.m_Index <= static_cast<i32>(p->GetGlyphCount()));
+        for (const QVCTextLine* l = p->m_FirstLine; l; l = l->m_Next)
+            Check(l->m_Paragraph == p && 0 <= l->m_First && l->m_First <= l->m_End &&
+                  l->m_End <= static_cast<i32>(p->GetGlyphCount()));
     }
     Check(text.m_Last == previous);
     for (QVCTextPos& q : tracked.m_Items) {

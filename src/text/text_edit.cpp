@@ -476,16 +476,23 @@ void QVCText::ShiftFollowing(QVCParagraph* first, i32 dy, QVCRect& damage, QVCTe
     if (!m_Frame->IsSingleColumn() && (dy == 0 || first == nullptr)) return;
     m_Status = 1;
     if (m_Frame->IsSingleColumn()) {
+        bool dropped = false;
         if (dy != 0)
             for (QVCParagraph* p = first; p; p = p->m_Next) {
                 if (!LaidOut(p)) continue;
                 JoinRect(damage, p->GetRect());
+                // Moved past the end of the running y, a paragraph is no longer laid out.
+                if (static_cast<i64>(EndOf(p)) + dy > 0x7fffffff) {
+                    p->ForgetLines();
+                    dropped = true;
+                    continue;
+                }
                 p->Move(dy);
                 JoinRect(damage, p->GetRect());
             }
         QVCLineSlot slot;
         m_Frame->GetLineSlot(0, slot);
-        m_Status = m_ContentHeight <= slot.m_Room ? 1 : 0;
+        m_Status = m_ContentHeight <= slot.m_Room && !dropped ? 1 : 0;
         return;
     }
     i32 y = EndOf(first->m_Prev);

@@ -441,3 +441,158 @@ TEST(TextEditTest, LinesCountedForScrolling) {
     EXPECT_EQ(boxed.LineAtY(boxed.m_ContentHeight - 1, 0, nullptr, 1), 3);
     EXPECT_EQ(boxed.YOfLine(1, 1), 12);
 }
+
+TEST(TextEditTest, EditsInColumnsAndFramesThatFill) {
+    // Columns: the paragraphs after the edit are laid out again, into the next column.
+    QVCText columns("aaaa bbbbb\nb\nc", 0, 60, 24, 2, 16);
+    ASSERT_EQ(columns.GetParagraph(2)->m_FirstLine->m_Rect[0], 76);
+    QVCGlyphRef g = Char('x');
+    QVCRect rect;
+    columns.InsertGlyph(rect, QVCTextPos{0, 2}, QVCCharFormat(), g, nullptr, nullptr, nullptr);
+    const QVCTextLine* b = columns.GetParagraph(1)->m_FirstLine;
+    const QVCTextLine* c = columns.GetParagraph(2)->m_FirstLine;
+    EXPECT_EQ(b->m_Rect[0], 76);
+    EXPECT_EQ(b->m_Rect[1], 0);
+    EXPECT_EQ(c->m_Rect[1], 12);
+    EXPECT_EQ(columns.m_ContentHeight, 48);
+    EXPECT_EQ(columns.m_Status, 1);
+    EXPECT_EQ(Rect(rect), "0,0,136,24");
+    // A line that no longer fits the last column.
+    columns.InsertText(rect, nullptr, "\nd", nullptr, nullptr, nullptr);
+    EXPECT_EQ(columns.m_Status, 0);
+
+    // One column of two lines: a third does not fit, taking it out again fits.
+    QVCText frame("a\nb", 0, 60, 24, 1, 16);
+    const QVCTextPos end{1, 1};
+    frame.InsertText(rect, &end, "\nc", nullptr, nullptr, nullptr);
+    EXPECT_EQ(Plain(frame), "a\r\nb\r\nc");
+    EXPECT_EQ(frame.m_Status, 0);
+    const QVCTextPos last{2, 1};
+    frame.DeleteRange(rect, &end, &last, nullptr, nullptr, nullptr);
+    EXPECT_EQ(Plain(frame), "a\r\nb");
+    EXPECT_EQ(frame.m_Status, 1);
+    EXPECT_EQ(frame.m_ContentHeight, 24);
+}
+
+TEST(TextEditTest, MovingPastTheEndOfTheFrameDropsTheParagraph) {
+    // Paragraphs with the largest space above, laid out to just short of the largest running y, after one
+    // that gains a line.
+    QVCText text(new QVCColumnFrame(60, 0, 1, 16), true);
+    {
+        QVCPlainTextBuilder builder(&text);
+        builder.Parse("aaaa bbbbb\n");
+        builder.Style().m_ParFormat.m_SpaceAbove = 0x7fffffff;
+        while (text.m_ContentHeight < 0x7fffffff - 200000 && text.m_Status) {
+            builder.Parse("b\n");
+        }
+        builder.Style().m_ParFormat.m_SpaceAbove = 0;
+        while (text.m_Status && text.m_ContentHeight < 0x7fffffff - 11) {
+            builder.Parse("c\n");
+        }
+    }
+    ASSERT_EQ(text.m_Status, 1);
+    QVCGlyphRef g = Char('x');
+    QVCRect rect;
+    text.InsertGlyph(rect, QVCTextPos{0, 2}, QVCCharFormat(), g, nullptr, nullptr, nullptr);
+    EXPECT_EQ(text.GetParagraph(0)->m_LastLine->m_Rect[3], 24);
+    EXPECT_EQ(text.m_Last->m_FirstLine, nullptr);
+    EXPECT_EQ(text.m_Status, 0);
+}
+
+namespace {
+
+// The lines of every paragraph: characters, x, baseline and rectangle.
+std::vector<std::vector<i32>> Layout(const QVCText& text) {
+    std::vector<std::vector<i32>> out;
+    for (const QVCParagraph* p = text.m_First; p; p = p->m_Next)
+        for (const QVCTextLine* l = p->m_FirstLine; l; l = l->m_Next)
+            out.push_back({l->m_First, l->m_End, l->m_X, l->m_Baseline, l->m_Rect[0], l->m_Rect[1], l->m_Rect[2],
+                           l->m_Rect[3]});
+    return out;
+}
+
+void TypeAt(QVCText& text, QVCRect& rect, QVCTextPos at) {
+    QVCGlyphRef g = Char('w');
+    text.InsertGlyph(rect, at, QVCCharFormat(), g, nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+// Redrawing only the damage of an edit gives the picture of the edited text drawn afresh, and the edited
+// layout is the one its markup gets when read again.
+TEST(TextEditTest, RedrawingTheDamageGivesTheEditedText) {
+    struct Case {
+        const char* name;
+        void (*edit)(QVCText& text, QVCRect& rect);
+    } cases[] = {
+        {"typing inside a line", [](QVCText& t, QVCRect& r) { TypeAt(t, r, {0, 2}); }},
+        {"typing that wraps", [](QVCText& t, QVCRect& r) { TypeAt(t, r, {0, 6}); TypeAt(t, r, {0, 6}); }},
+        {"typing at a line start", [](QVCText& t, QVCRect& r) { TypeAt(t, r, {0, 10}); }},
+        {"typing a space that breaks a word", [](QVCText& t, QVCRect& r) {
+             QVCGlyphRef g = Char(' ');
+             t.InsertGlyph(r, {1, 3}, QVCCharFormat(), g, nullptr, nullptr, nullptr);
+         }},
+        {"typing centred", [](QVCText& t, QVCRect& r) { TypeAt(t, r, {2, 1}); }},
+        {"deleting that pulls a line back", [](QVCText& t, QVCRect& r) {
+             t.DeleteInParagraph(r, 0, 0, 6, nullptr, nullptr, nullptr);
+         }},
+        {"deleting a last character", [](QVCText& t, QVCRect& r) {
+             t.DeleteInParagraph(r, 1, 10, 11, nullptr, nullptr, nullptr);
+         }},
+        {"a line break", [](QVCText& t, QVCRect& r) {
+             const QVCTextPos at{0, 7};
+             t.InsertText(r, &at, "\n", nullptr, nullptr, nullptr);
+         }},
+        {"joining paragraphs", [](QVCText& t, QVCRect& r) {
+             const QVCTextPos from{0, 19}, to{1, 0};
+             t.DeleteRange(r, &from, &to, nullptr, nullptr, nullptr);
+         }},
+        {"a whole paragraph out", [](QVCText& t, QVCRect& r) {
+             const QVCTextPos from{0, 19}, to{1, 11};
+             t.DeleteRange(r, &from, &to, nullptr, nullptr, nullptr);
+         }},
+        {"paragraphs in", [](QVCText& t, QVCRect& r) {
+             const QVCTextPos from{0, 3}, to{1, 2};
+             t.Replace(r, &from, &to, "one\ntwo three four\nfive", nullptr, nullptr, nullptr);
+         }},
+        {"highlight", [](QVCText& t, QVCRect& r) {
+             const QVCTextPos from{0, 3}, to{1, 4};
+             t.SetHighlight(r, &from, &to, 1);
+         }},
+        {"a bigger font", [](QVCText& t, QVCRect& r) {
+             const QVCTextPos from{0, 5}, to{0, 9};
+             const QVCFontDesc big(QVCFontDesc::kSystem, 20);
+             t.ApplyFormat(r, &from, &to, nullptr, 0, nullptr, 0, &big, QVCFontDesc::kCopySize);
+         }},
+    };
+    for (const Case& c : cases) {
+        QVCText text;
+        text.SetFrame(new QVCColumnFrame(80, 1000, 1, 16), 1);
+        {
+            QVCPlainTextBuilder builder(&text);
+            builder.Parse("aaaa bbbb cccc dddd\nsecond para\n");
+            builder.Style().m_ParFormat.m_Justify = 1;
+            builder.Parse("third one");
+        }
+        Canvas screen(120, 120);
+        text.Draw(screen.Slate(), 0, 0);
+        QVCRect rect;
+        c.edit(text, rect);
+        QVCDrawState* state = screen.Slate()->GetDrawState();
+        state->SetClipRect(rect);
+        screen.Slate()->FillRect(&rect, QVCColour(7));
+        text.Draw(screen.Slate(), 0, 0, &rect, 0);
+        state->SetClipRect(QVCRect(0, 0, 32767, 32767));
+        Canvas fresh(120, 120);
+        text.Draw(fresh.Slate(), 0, 0);
+        EXPECT_EQ(screen.Marked(), fresh.Marked()) << c.name << " damage " << Rect(rect);
+
+        char* markup = text.WriteToNewString(2, 0x2, nullptr, nullptr);
+        QVCText again;
+        again.SetFrame(new QVCColumnFrame(80, 1000, 1, 16), 1);
+        again.SetText(markup, 2);
+        std::free(markup);
+        EXPECT_EQ(Layout(text), Layout(again)) << c.name;
+        EXPECT_EQ(text.m_ContentHeight, again.m_ContentHeight) << c.name;
+    }
+}

@@ -112,6 +112,8 @@ TEST(WordSearchTest, FindString) {
          "(0,4)(0,7)"},
         {"an empty pattern", "", 0, 0, {0, 0}, {QVCTextPos::kEnd, QVCTextPos::kEnd}, ""},
         {"markup showing nothing", "\\[dg\\]", 2, 0, {0, 0}, {QVCTextPos::kEnd, QVCTextPos::kEnd}, ""},
+        {"a shared glyph that is not there", "\\[glyph\\|999\\]", 2, 0, {0, 0},
+         {QVCTextPos::kEnd, QVCTextPos::kEnd}, ""},
     };
     for (const Case& c : cases) {
         QVCTextPos s{-1, -1}, e{-1, -1};
