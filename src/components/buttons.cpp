@@ -29,15 +29,15 @@ constexpr u32 kDefaultPeriod = 100;
 // One timer call at a time for all repeating buttons.
 bool g_InRepeatTimer = false;
 
-// Draws a picture over an object's rectangle at once.
-void DrawNow(QVCDisplayObject* object, const QVCDibHandle& picture, u16 transparent) {
-    QVCSlate* slate = object->CreateSlate();
-    if (slate == nullptr) return;
-    object->DrawBitmap(slate, nullptr, &picture, transparent);
-    object->ReleaseSlate(slate);
-}
-
 } // namespace
+
+i16 DrawNow(QVCDisplayObject* object, const QVCDibHandle& picture, u16 transparent) {
+    QVCSlate* slate = object->CreateSlate();
+    if (slate == nullptr) return 0;
+    const i16 drawn = object->DrawBitmap(slate, nullptr, &picture, transparent);
+    object->ReleaseSlate(slate);
+    return drawn;
+}
 
 const QVCEventName& OnRollOnEvent() { return RollOnHandle(); }
 const QVCEventName& OnRollOffEvent() { return RollOffHandle(); }

@@ -40,6 +40,7 @@ public:
     i16 OnMouseLeave() override;
 
     const QVCDibHandle& GetRolloverPicture() const { return m_Rollover; }
+    void SetRolloverName(const QVCString& name) { m_RolloverName = name; }
 
 protected:
     void ShowPicture(const QVCDibHandle& picture);
@@ -58,6 +59,9 @@ public:
 private:
     void Roll(const QVCEventName& event);
 };
+
+// Draws a picture over an object's rectangle at once; 0 when it could not be drawn.
+i16 DrawNow(QVCDisplayObject* object, const QVCDibHandle& picture, u16 transparent);
 
 const QVCEventName& OnRollOnEvent();
 const QVCEventName& OnRollOffEvent();

@@ -32,6 +32,15 @@ public:
     const QVCDibHandle& GetPressedPicture() const { return m_Pressed; }
     const QVCDibHandle& GetDisabledPicture() const { return m_Disabled; }
     u16 HasTransparentPictures() const { return m_TransparentPictures; }
+    u16 HitsWholeRect() const { return m_WholeRect; }
+
+protected:
+    // The pictures' names and flags, as a record gives them.
+    void SetPictures(const QVCString& normal, const QVCString& pressed, const QVCString& disabled, u16 transparent,
+                     u16 startDisabled, u16 wholeRect) {
+        m_NormalName = normal, m_PressedName = pressed, m_DisabledName = disabled;
+        m_TransparentPictures = transparent, m_StartDisabled = startDisabled, m_WholeRect = wholeRect;
+    }
 
 private:
     // 1 when the point is on the button's picture, not on a transparent pixel of it.

@@ -82,6 +82,8 @@ public:
     virtual u16 ClosesWithOwner() { return !m_Independent; }
     virtual u16 SurvivesOwner() { return m_SurvivesOwner; }
     virtual u16 IsFloating() { return m_Floating; }
+    // A child page that holds its owner: it closes with it, does not survive it and does not float.
+    u16 BlocksOwner() { return ClosesWithOwner() && !SurvivesOwner() && !IsFloating() ? 1 : 0; }
     virtual u16 GetTemplateFlag();
     virtual u16 GetLastFlag() { return m_LastFlag; }
     virtual i16 OnMouseLeave();

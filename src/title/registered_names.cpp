@@ -28,6 +28,7 @@
 #include "title/story_data.h"
 #include "title/text_decoder.h"
 #include "title/title_bitmaps.h"
+#include "title/title_buttons.h"
 #include "title/title_product.h"
 #include "title/tour.h"
 
@@ -111,6 +112,7 @@ void LinkRegisteredNames() {
     RegisterStoryData();
     RegisterTitleBitmaps();
     RegisterNavPanel();
+    RegisterTitleButtons();
     // The generic components' display classes, arrangements and data managers, and the caret manager.
     RegisterComponentNames();
     static const QVCArrangementRegistration linear("Linear", ToAnyFunction(&CreateStandardArrangement));

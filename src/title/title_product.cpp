@@ -199,8 +199,7 @@ i32 TitleProduct::CollectOpenPages(bool all, bool closingWithOwnerOnly, u32** id
     for (QVCListNode* node = pages.GetHeadNode(); node != nullptr && filled < n; node = node->m_Next) {
         QVCPage* page = QVCPageList::ItemOf(node);
         if (!all && page->GetTemplateFlag()) continue;
-        if (closingWithOwnerOnly && !(page->ClosesWithOwner() && !page->SurvivesOwner() && !page->IsFloating()))
-            continue;
+        if (closingWithOwnerOnly && !page->BlocksOwner()) continue;
         (*ids)[filled] = static_cast<u32>(page->GetId());
         (*names)[filled] = "None";
         ++filled;

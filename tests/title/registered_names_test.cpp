@@ -26,7 +26,7 @@ TEST(RegisteredNamesTest, EveryBuiltNameIsKnown) {
         {&DisplayClassRegistry,
          {"Bitmap", "AnimationHotspot", "Hotspot", "VideoWindow", "VideoHotspot", "VideoControl", "TourSpot",
           "OpenPageHotspot", "StoryData", "ToggleBitmap", "TimelineBitmap", "ScrollBar",
-          "TextScrollBar"}},
+          "TextScrollBar", "Button", "RolloverButton", "QuarnRollButton", "ZibelBut"}},
         {&PanelTypeRegistry, {"Display", "Text", "Transparent", "Nav"}},
         {&PageTypeRegistry, {"BASE_PAGE", "CHILD_PAGE", "POPUP_PAGE"}},
         {&EventRegistry,

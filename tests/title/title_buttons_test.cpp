@@ -1,0 +1,126 @@
+#include "engine_fixture.h"
+#include "title/title_buttons.h"
+
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+
+namespace {
+
+// Hears what a button tells it.
+class Partner : public QVCDisplayObject {
+public:
+    i32 OnNotify(i32 code, QVCDisplayObject* sender) override {
+        m_Heard.push_back({code, sender});
+        return 1;
+    }
+    std::vector<std::pair<i32, QVCDisplayObject*>> m_Heard;
+};
+
+class TitleButtonsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Drawer().m_Pictures = {"\\UP.dib", "\\DOWN.dib", "\\OVER.dib", "\\HELD.dib", "\\SET.dib", "\\GREY.dib"};
+        std::vector<std::vector<std::uint8_t>> records;
+        ObjectSpec spec;
+        spec.rect = QVCRect(10, 20, 50, 60);
+        spec.handlers = {{kOnClick, {{kLogAction, 7}}}};
+        {
+            testsupport::RecordWriter w;
+            WriteObject(w, spec);
+            w.String("up").String("down").String("").U16(0).U16(0).U16(1).String("over");
+            records.push_back(w.Data());
+        }
+        {
+            testsupport::RecordWriter w;
+            WriteObject(w, spec);
+            w.I16(0).I16(0).I16(0).I16(0); // no names in the table: given below
+            records.push_back(w.Data());
+        }
+        ASSERT_TRUE(m_Objects.Open(records));
+    }
+    int Clicks() {
+        m_Objects.m_World.Pump();
+        const int n = static_cast<int>(Log().size());
+        Log().clear();
+        return n;
+    }
+
+    RecordPanel m_Objects;
+    const QVCPoint m_Inside{20, 30}, m_Outside{100, 100};
+};
+
+// A child page that holds the button's page (it closes with it, does not survive it, does not float)
+// keeps the mouse from the button, unless the button is always active.
+TEST_F(TitleButtonsTest, ARollButtonIgnoresTheMouseWhileAChildPageHoldsItsPage) {
+    auto* button = m_Objects.Load<QuarnRollButton>(0);
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ(button->Prepare(), 1);
+    const QVCDibHandle* normal = button->GetCurrentPicture();
+    ASSERT_NE(normal, nullptr);
+    EXPECT_EQ(button->GetSavedPicture().m_Bitmap, normal->m_Bitmap);
+    EXPECT_EQ(button->HitTest(&m_Inside), 1); // the rectangle decides
+    EXPECT_EQ(button->HitTest(&m_Outside), 0);
+
+    TestPage* child = m_Objects.m_World.OpenPage(QVCRect(0, 0, 50, 50));
+    ASSERT_TRUE(m_Objects.m_Page->AddChild(child));
+    EXPECT_TRUE(button->IsBlockedByChildPage());
+    EXPECT_EQ(button->OnMouseDown(&m_Inside), 1);
+    EXPECT_EQ(button->GetCurrentPicture(), normal);
+    EXPECT_EQ(button->OnClick(&m_Inside, 0), 1);
+    EXPECT_EQ(Clicks(), 0);
+
+    child->SetFloating(1); // a floating child holds nothing
+    EXPECT_FALSE(button->IsBlockedByChildPage());
+    child->SetFloating(0);
+    button->SetStyle(kStyleAlwaysActive);
+    EXPECT_FALSE(button->IsBlockedByChildPage());
+    EXPECT_EQ(button->OnMouseDown(&m_Inside), 1);
+    EXPECT_EQ(button->GetCurrentPicture(), &button->GetPressedPicture());
+    EXPECT_EQ(button->OnClick(&m_Inside, 0), 1);
+    EXPECT_EQ(Clicks(), 1);
+    m_Objects.m_Page->RemoveChild(child);
+}
+
+// The held picture shows while the mouse is down; a release tells the partner wherever it is, and only a
+// release inside fires "on_click"; pressed and disabled buttons rest on their own pictures.
+TEST_F(TitleButtonsTest, AToggleButtonTellsItsPartnerOfEveryRelease) {
+    auto* button = m_Objects.Load<ZibelBut>(1);
+    ASSERT_NE(button, nullptr);
+    const char* names[] = {"up", "held", "set", "grey"};
+    for (int i = 0; i < 4; ++i) button->SetPictureName(static_cast<ZibelBut::Picture>(i), QVCString(names[i]));
+    ASSERT_EQ(button->Prepare(), 1);
+    Partner partner;
+    button->m_Partner = &partner;
+    Log().clear();
+
+    EXPECT_EQ(button->OnMouseDown(&m_Inside), 1);
+    EXPECT_EQ(button->GetShown(), &button->GetPicture(ZibelBut::kHeld));
+    // (The fixture's drawing draws no pictures: the releases answer that the redraw failed.)
+    button->OnClick(&m_Outside, 0);
+    EXPECT_EQ(Clicks(), 0);
+    EXPECT_EQ(button->GetShown(), &button->GetPicture(ZibelBut::kNormal));
+    button->OnClick(&m_Inside, 0);
+    EXPECT_EQ(Clicks(), 1);
+    ASSERT_EQ(partner.m_Heard.size(), 2u);
+    EXPECT_EQ(partner.m_Heard[0], (std::pair<i32, QVCDisplayObject*>{ZibelBut::kClickedCode, button}));
+
+    button->SetPressed(1);
+    EXPECT_EQ(button->GetShown(), &button->GetPicture(ZibelBut::kPressed));
+    button->SetState(kStateDisabled);
+    EXPECT_EQ(button->OnMouseDown(&m_Inside), 1);
+    EXPECT_EQ(button->OnClick(&m_Inside, 0), 1);
+    EXPECT_EQ(Clicks(), 0);
+    EXPECT_EQ(partner.m_Heard.size(), 2u);
+    EXPECT_EQ(button->Draw(nullptr, nullptr), 0); // no slate to draw on
+    EXPECT_EQ(button->GetShown(), &button->GetPicture(ZibelBut::kDisabled));
+
+    // A name that does not decode fails the prepare; going, the button tells its partner.
+    button->SetPictureName(ZibelBut::kPressed, QVCString("missing"));
+    EXPECT_EQ(button->Prepare(), 0);
+    m_Objects.m_Panel.GetObjects().Remove(button); // the panel's list deletes it
+    ASSERT_EQ(partner.m_Heard.size(), 3u);
+    EXPECT_EQ(partner.m_Heard[2].first, ZibelBut::kGoneCode);
+}
+
+} // namespace
