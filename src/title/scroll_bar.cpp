@@ -9,6 +9,7 @@
 #include "engine/title_data.h"
 #include "foundation/error_report.h"
 #include "foundation/stream.h"
+#include "graphics/dib.h"
 
 #include <algorithm>
 #include <new>
@@ -65,6 +66,8 @@ ScrollBar::ScrollBar() { m_PageSize = 1; }
 ScrollBar::~ScrollBar() {
     if (m_TimerActive) ComponentHost().StopTimer(this, m_TimerSlot);
     m_TimerActive = 0;
+    // A bar that goes while held leaves its panel no capture pointing at it.
+    if (HoldsCapture()) GetPanel()->ClearCaptureObject();
     Notify(kPartnerScrollBarDestroyed);
     for (QVCDibHandle& bitmap : m_Bitmaps) Drawing().ClearDib(&bitmap);
 }
@@ -91,7 +94,7 @@ i16 ScrollBar::Prepare() {
         Drawing().ClearDib(&m_Bitmaps[i]);
         if (m_Names[i].IsEmpty()) continue;
         if (m_Names[i].GetBuffer()[0] == '@')
-            LoadBitmap(&m_Bitmaps[i], m_Names[i], 0);
+            m_Bitmaps[i] = LoadDIBByName(m_Names[i], 0);
         else
             LoadPicture(&m_Bitmaps[i], m_Names[i], 0);
     }
@@ -359,7 +362,7 @@ i16 ScrollBar::OnTimer(const QVCTimerMessage* /*message*/) {
     m_RepeatCountdown = 1;
     QVCPoint mouse;
     if (QVCPanelObject* panel = GetPanel()) panel->GetCursorPos(&mouse);
-    const bool inside = m_Pressed != kNone && m_Parts[m_Pressed].Contains(mouse);
+    const bool inside = m_Pressed == kThumb || (m_Pressed != kNone && m_Parts[m_Pressed].Contains(mouse));
     // A press whose capture went elsewhere ends too, so the bar never stays held.
     if (m_Pressed == kNone || !inside || !HoldsCapture()) {
         EndPress();

@@ -790,3 +790,110 @@ TEST_F(RunTest, TheLettersPageTakesTypingAndScrollsItsLetters) {
     EXPECT_GT(afterPaging, atStart);
     EXPECT_LT(afterPaging, afterKeys);
 }
+
+namespace {
+
+// Screen points of the Gallery page: the bar's middle column at a client y, and a point of the list.
+int GalleryBarX() { return sampletitle::kGalleryBar.m_Left + sampletitle::kGalleryBarWidth / 2 + 1; }
+std::string ScriptLine(int t, const std::string& what, int x, int clientY) {
+    return std::to_string(t) + " " + what + " " + std::to_string(x) + " " + std::to_string(clientY + 21) + "\n";
+}
+// How far below the bar's top the thumb's top lies: from the bar's first row of ink (its up arrow's frame)
+// to the thumb's first row of its colour (or its dragged colour) less its frame; -1 when no thumb shows.
+int ThumbOffset(const Image& image) {
+    int barTop = -1;
+    for (int y = sampletitle::kGalleryBar.m_Top + 10; y < sampletitle::kGalleryBar.m_Bottom + 21; ++y) {
+        const sampletitle::Colour c = image.At(GalleryBarX(), y);
+        if (barTop < 0 && Same(c, sampletitle::Colour{0, 0, 0})) barTop = y;
+        if (barTop >= 0 && (Same(c, sampletitle::kGalleryThumbColour) || Same(c, sampletitle::kGalleryDraggedColour)))
+            return y - 2 - barTop;
+    }
+    return -1;
+}
+// The colour of the first row's picture of the list.
+sampletitle::Colour FirstPicture(const Image& image) {
+    return image.At(sampletitle::kGalleryList.m_Left + 12 + 1, sampletitle::kGalleryList.m_Top + 12 + 21);
+}
+
+// The Gallery page's scroll bar on the virtual clock: a click on the down arrow steps once; a page area
+// held for 1450 ms steps at once, again on the third tick (300 ms) and on every tick after, the tenth repeat
+// and those after it by the larger step; the thumb dragged shows its dragged form and moves the list to the
+// value of its pixel. Each position shows as the first picture of the list and as the thumb's place.
+TEST_F(RunTest, TheGalleryScrollBarStepsRepeatsSpeedsUpAndDrags) {
+    using namespace sampletitle;
+    const std::string shots = m_Dir + "/gallery";
+    const int x = GalleryBarX();
+    const int trackBottom = kGalleryBar.m_Bottom - kGalleryArrow;
+    std::string tour = Click(500, kGalleryPage) + "1500 screenshot " + shots + "0.png\n";
+    tour += ScriptLine(1700, "click left", x, kGalleryBar.m_Bottom - kGalleryArrow / 2);
+    tour += "1900 screenshot " + shots + "1.png\n";
+    tour += ScriptLine(2050, "down left", x, trackBottom - 4);
+    tour += ScriptLine(3500, "up left", x, trackBottom - 4);
+    tour += "3700 screenshot " + shots + "2.png\n";
+    // The thumb pressed 13 pixels below its top (at 243 below the bar's), then moved to 170.
+    tour += ScriptLine(3900, "down left", x, kGalleryBar.m_Top + 243 + 13);
+    tour += ScriptLine(4000, "move", x, 170);
+    tour += "4100 screenshot " + shots + "3.png\n";
+    tour += ScriptLine(4200, "up left", x, 170);
+    tour += "4400 screenshot " + shots + "4.png\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    // The list has 56 rows, 4 on its page: positions 0 to 52, a page step of 3 (0.9 of the page). The
+    // positions: 0; 1 after the click; 1 + 3 at once + 9 repeats of 3 + 3 of 5 = 46 after the hold; the
+    // dragged thumb's pixel 170 - 16 - 106 = 48 of 257 gives 52 x 48 / 257 = 9.7, so 10.
+    struct Shot {
+        int position, thumbTop; // the thumb's offset below the bar's top
+        bool dragged;
+    };
+    // The thumb lies 16 (the arrow) + 257 x position / 52 pixels (rounded) below the bar's top.
+    const Shot expected[] = {{0, 16, false}, {1, 21, false}, {46, 243, false}, {10, 65, true}, {10, 65, false}};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        Image image;
+        ASSERT_TRUE(ReadPng(shots + std::to_string(i) + ".png", &image));
+        EXPECT_EQ(ThumbOffset(image), expected[i].thumbTop);
+        EXPECT_TRUE(Same(FirstPicture(image), GalleryColour(expected[i].position % kGalleryPictures)));
+        const int thumbMiddle = kGalleryBar.m_Top + expected[i].thumbTop + kGalleryThumb / 2 + 21;
+        EXPECT_EQ(Same(image.At(x, thumbMiddle), kGalleryDraggedColour), expected[i].dragged);
+    }
+}
+
+// The Gallery page's radio buttons: "Strip" shows the pictures in columns over the bar, a click there
+// selects a column; "List" brings the rows and the bar back with the first picture selected.
+TEST_F(RunTest, TheGalleryRadioButtonsChooseTheArrangement) {
+    using namespace sampletitle;
+    const std::string shots = m_Dir + "/arrangement";
+    const int radioX = kGalleryRadioLeft + kRadioSide / 2 + 1;
+    std::string tour = Click(500, kGalleryPage);
+    tour += ScriptLine(1500, "click left", radioX, GalleryRadioTop(1) + kRadioSide / 2);
+    tour += "1800 screenshot " + shots + "0.png\n";
+    tour += ScriptLine(2000, "click left", kGalleryList.m_Left + 2 * kGalleryColumn + 45 + 1, kGalleryList.m_Top + 200);
+    tour += "2300 screenshot " + shots + "1.png\n";
+    tour += ScriptLine(2500, "click left", radioX, GalleryRadioTop(0) + kRadioSide / 2);
+    tour += "2800 screenshot " + shots + "2.png\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    Image strip, chosen, list;
+    ASSERT_TRUE(ReadPng(shots + "0.png", &strip));
+    ASSERT_TRUE(ReadPng(shots + "1.png", &chosen));
+    ASSERT_TRUE(ReadPng(shots + "2.png", &list));
+    // The second picture stands beside the first in the strip, where the list shows its paper.
+    const int secondX = kGalleryList.m_Left + kGalleryColumn + 12 + 1, firstRowY = kGalleryList.m_Top + 12 + 21;
+    EXPECT_TRUE(Same(strip.At(secondX, firstRowY), GalleryColour(1)));
+    EXPECT_TRUE(Same(list.At(secondX, firstRowY), Colour{192, 192, 192}));
+    EXPECT_EQ(ThumbOffset(strip), -1);
+    EXPECT_TRUE(Same(strip.At(GalleryBarX(), kGalleryBar.m_Top + 100 + 21), Colour{192, 192, 192}));
+    // The third column chosen: its frame runs down its left edge below the pictures, which the first
+    // column's does not.
+    auto frame = [](const Image& image, int column) {
+        const int left = kGalleryList.m_Left + column * kGalleryColumn;
+        for (int x = left - 1; x < left + 6; ++x)
+            if (Same(image.At(x, kGalleryList.m_Top + 200 + 21), Colour{0, 0, 0})) return true;
+        return false;
+    };
+    EXPECT_TRUE(frame(chosen, 2));
+    EXPECT_FALSE(frame(chosen, 0));
+    EXPECT_TRUE(frame(strip, 0)); // the refresh selected the first picture
+    EXPECT_EQ(ThumbOffset(list), kGalleryArrow);
+    EXPECT_TRUE(Same(FirstPicture(list), GalleryColour(0)));
+}
+
+} // namespace

@@ -426,8 +426,10 @@ TEST_F(ScrollBarTest, DestroyingTellsTheTargetAndStopsTheTimer) {
     Press(bar, 15, 95);
     ASSERT_FALSE(m_Host.m_Running.empty());
     m_Partner.m_Codes.clear();
+    ASSERT_EQ(m_Objects.m_Panel.GetCaptureObject(), bar);
     m_Objects.m_Panel.GetObjects().Remove(bar); // deletes it
     EXPECT_TRUE(m_Host.m_Running.empty());
+    EXPECT_EQ(m_Objects.m_Panel.GetCaptureObject(), nullptr);
     EXPECT_EQ(m_Partner.m_Codes, std::vector<std::string>{"8 1"});
 }
 

@@ -1,10 +1,10 @@
 // The Gallery page: a collage of pictures with a scroll bar, and a radio group choosing its arrangement.
 //
 // The arrangement of a collage is fixed by its record, so the page holds two collages of the same pictures
-// in the same place: a list ("Linear", rows) bound to the scroll bar by a group collage, and a strip
-// ("Standard" made horizontal, columns). A radio button's script raises one above the other (Z order),
-// shows or hides the bar with the list, and a "CollageRefresh" then reloads the collage shown and selects
-// its first picture.
+// in the same place: a list ("Linear", rows) bound to the scroll bar over its right edge by a group
+// collage, and a strip ("Standard" made horizontal, columns). A radio button's script raises its collage
+// (with the list, the bar) above the others: an object given its own Z order again goes on top of those of
+// the same order. A "CollageRefresh" then reloads the collage shown and selects its first picture.
 
 #include "component_writer.h"
 #include "sample_gallery_page.h"
@@ -33,20 +33,22 @@ enum : std::int16_t {
     kGroupId = 103,
     kRadioGroupId = 104,
     kFirstRadioId = 105,
-    kFirstWordId = 107
+    kWordsId = 107
 };
-enum : std::int16_t { kBelow = 2, kAbove = 3 };
-enum : std::int16_t { kPropDisabled = 8, kPropVisible = 30, kPropZ = 29 };
+// Every object of the page has this Z order.
+constexpr std::int16_t kZ = 3;
+enum : std::int16_t { kPropVisible = 30, kPropZ = 29 };
 enum : std::int16_t { kNumberArg = 1, kLogicalArg = 2 };
 
 // The scroll bar's twelve pictures, in the bar's order: arrows, thumb, track, their pressed forms, the
 // track's ends and their pressed forms.
-const char* const kBarPictures[] = {"GALUP",   "GALDOWN", "GALTHUMB", "GALTRACK", "GALUPP",  "GALDOWNP",
-                                    "GALTHUMD", "GALTRAKP", "GALTOP",  "GALBOT",  "GALTOPP", "GALBOTP"};
+const char* const kBarPictures[] = {"SB0", "SB1", "SB2", "SB3", "SB4", "SB5",
+                                    "SB6", "SB7", "SB8", "SB9", "SB10", "SB11"};
 const char* const kWords[] = {"List", "Strip"};
+constexpr const char* kWordsPicture = "GW";
 
-std::string PictureName(int i) { return "GAL" + std::to_string(i); }
-std::string WordName(int i) { return std::string("GALW") + std::to_string(i); }
+// Short names: the list names a picture for each of its rows.
+std::string PictureName(int i) { return std::string("G") + "0123456789ABCDEF"[i % 16]; }
 
 DisplayObjectRecord InPanel(std::int16_t id, const Area& a, std::int16_t z) {
     DisplayObjectRecord o = At(id, a.m_Left - kContentLeft, a.m_Top - kContentTop, a.m_Right - kContentLeft,
@@ -100,13 +102,14 @@ Picture BarPicture(int index) {
 Picture GalleryPicture(int i) {
     Picture p(kGalleryPictureWidth, kGalleryPictureHeight, GalleryColour(i));
     p.Frame(0, 0, kGalleryPictureWidth, kGalleryPictureHeight, kInk);
-    Letter(p, "No. " + std::to_string(i + 1), "Arial", 14, true, kGalleryPictureWidth / 2, 24, kInk);
+    Letter(p, "No. " + std::to_string(i + 1), "Arial", 14, true, kGalleryPictureWidth / 2, 44, kInk);
     return p;
 }
 
-Picture WordPicture(int i) {
-    Picture p(50, kRadioSide, kPaper);
-    Letter(p, kWords[i], "Arial", 14, false, 25, 15, kInk);
+// The radio buttons' words, one beside each button.
+Picture WordsPicture() {
+    Picture p(50, kGalleryRadioSpacing + kRadioSide, kPaper);
+    for (int i = 0; i < 2; ++i) Letter(p, kWords[i], "Arial", 14, false, 25, 15 + i * kGalleryRadioSpacing, kInk);
     return p;
 }
 
@@ -118,9 +121,9 @@ std::int16_t StringIndex(const testsupport::TitleFileDescription& title, const s
 // One of the two collages of the gallery's pictures: rows of the list, or columns of the strip.
 std::vector<std::uint8_t> Collage(std::int16_t id, bool strip, bool headers) {
     RecordWriter w(headers);
-    testsupport::WriteDisplayObject(w, InPanel(id, kGalleryList, strip ? kBelow : kAbove));
+    testsupport::WriteDisplayObject(w, InPanel(id, kGalleryList, kZ));
     std::vector<std::string> names;
-    for (int i = 0; i < kGalleryItems; ++i) names.push_back(PictureName(i % kGalleryPictures));
+    for (int i = 0; i < (strip ? kGalleryPictures : kGalleryItems); ++i) names.push_back(PictureName(i));
     testsupport::CollageRecord record =
         testsupport::PictureListCollage(static_cast<std::int16_t>(strip ? kGalleryColumn : kGalleryRow), names);
     record.red = kPaper.r, record.green = kPaper.g, record.blue = kPaper.b;
@@ -131,19 +134,24 @@ std::vector<std::uint8_t> Collage(std::int16_t id, bool strip, bool headers) {
     return w.Data();
 }
 
-// A radio button's script: its collage raised above the other, the bar shown with the list only, then the
-// collage shown refreshed with its first picture selected.
+// A radio button's script: its collage (the list with the bar above it) raised over the others and
+// repainted, then the collage shown refreshed with its first picture selected.
 testsupport::ActionRecord ChooseArrangement(bool strip, bool headers) {
-    const std::int16_t shown = strip ? kStripId : kListId, hidden = strip ? kListId : kStripId;
+    const std::int16_t shown = strip ? kStripId : kListId;
     auto assign = [](ArgRecord target, ArgRecord value) {
         return testsupport::AssignmentRecord{{{18}, {target}, {}}, {{18}, {value}, {}}};
     };
+    auto raise = [&assign](std::int16_t id) {
+        return assign(ArgRecord::Name(id, kPropZ, kNumberArg), ArgRecord::Number(kZ));
+    };
+    auto repaint = [&assign](std::int16_t id) {
+        return assign(ArgRecord::Name(id, kPropVisible, kLogicalArg), ArgRecord::Logical(true));
+    };
     testsupport::BlockRecord script;
-    script.m_Assignments = {assign(ArgRecord::Name(hidden, kPropZ, kNumberArg), ArgRecord::Number(kBelow)),
-                            assign(ArgRecord::Name(shown, kPropZ, kNumberArg), ArgRecord::Number(kAbove)),
-                            assign(ArgRecord::Name(shown, kPropVisible, kLogicalArg), ArgRecord::Logical(true)),
-                            assign(ArgRecord::Name(kBarId, kPropVisible, kLogicalArg), ArgRecord::Logical(!strip)),
-                            assign(ArgRecord::Name(kBarId, kPropDisabled, kLogicalArg), ArgRecord::Logical(strip))};
+    if (strip)
+        script.m_Assignments = {raise(kStripId), repaint(kStripId)};
+    else
+        script.m_Assignments = {raise(kListId), raise(kBarId), repaint(kListId)};
     for (std::int16_t i = 0; i < static_cast<std::int16_t>(script.m_Assignments.size()); ++i)
         script.m_Code.insert(script.m_Code.end(), {4, i});
     RecordWriter refresh(headers);
@@ -171,11 +179,12 @@ void AddGalleryNames(testsupport::TitleFileDescription& title) {
 void AddGalleryPage(PageBuild& page) {
     const bool headers = page.m_Headers;
     auto& objects = page.m_Content.m_Objects;
-    objects.emplace_back(kCollageClass, Collage(kListId, false, headers));
+    // Under the list and the bar at first.
     objects.emplace_back(kCollageClass, Collage(kStripId, true, headers));
+    objects.emplace_back(kCollageClass, Collage(kListId, false, headers));
     {
         RecordWriter w(headers);
-        testsupport::WriteDisplayObject(w, InPanel(kBarId, kGalleryBar, kAbove));
+        testsupport::WriteDisplayObject(w, InPanel(kBarId, kGalleryBar, kZ));
         testsupport::ScrollBarRecord bar;
         for (int i = 0; i < 12; ++i) bar.names[i] = StringIndex(page.m_Title, kBarPictures[i]);
         bar.d = 2; // speeds up every tenth repeat
@@ -187,7 +196,7 @@ void AddGalleryPage(PageBuild& page) {
     {
         // After the list, so that its page is known when the group sizes the bar.
         RecordWriter w(headers);
-        testsupport::WriteDisplayObject(w, InPanel(kGroupId, Area{0, 0, 0, 0}, kAbove));
+        testsupport::WriteDisplayObject(w, InPanel(kGroupId, Area{0, 0, 0, 0}, kZ));
         w.U16(1).I16(kListId).U16(0).U16(1).I16(kBarId).I16(0).U16(0);
         objects.emplace_back(kGroupCollageClass, w.Data());
     }
@@ -196,21 +205,21 @@ void AddGalleryPage(PageBuild& page) {
         group, InPanel(kRadioGroupId,
                        Area{kGalleryRadioLeft, GalleryRadioTop(0), kGalleryRadioLeft + kRadioSide,
                             GalleryRadioTop(1) + kRadioSide},
-                       kAbove));
+                       kZ));
     group.I16(2);
     for (int i = 0; i < 2; ++i) {
         const Area at{kGalleryRadioLeft, GalleryRadioTop(i), kGalleryRadioLeft + kRadioSide,
                       GalleryRadioTop(i) + kRadioSide};
-        DisplayObjectRecord button = InPanel(static_cast<std::int16_t>(kFirstRadioId + i), at, kAbove);
+        DisplayObjectRecord button = InPanel(static_cast<std::int16_t>(kFirstRadioId + i), at, kZ);
         button.m_Handlers = {HandlerRecord{kOnClick, {ChooseArrangement(i == 1, headers)}}};
         group.U16(kRadioButtonClass);
         testsupport::WriteDisplayObject(group, button);
         group.String("RADIOON").String("RADIOOFF").String("").U16(0).U16(0).U16(0).String(kWords[i]);
-        const Area word{at.m_Right + 6, at.m_Top, at.m_Right + 56, at.m_Bottom};
-        objects.emplace_back(kBitmapClass, ObjectRecord(InPanel(static_cast<std::int16_t>(kFirstWordId + i), word, 1),
-                                                        kBitmapClass, WordName(i), headers));
     }
     objects.emplace_back(kRadioGroupClass, group.Data());
+    const int wordsLeft = kGalleryRadioLeft + kRadioSide + 6;
+    const Area words{wordsLeft, GalleryRadioTop(0), wordsLeft + 50, GalleryRadioTop(1) + kRadioSide};
+    objects.emplace_back(kBitmapClass, ObjectRecord(InPanel(kWordsId, words, 1), kBitmapClass, kWordsPicture, headers));
 }
 
 bool WriteGalleryFiles(const std::string& cdFolder, std::string* error) {
@@ -219,9 +228,7 @@ bool WriteGalleryFiles(const std::string& cdFolder, std::string* error) {
         if (!WriteFile(folder + PictureName(i) + ".DIB", BmpOf(GalleryPicture(i)), error)) return false;
     for (int i = 0; i < 12; ++i)
         if (!WriteFile(folder + kBarPictures[i] + ".DIB", BmpOf(BarPicture(i)), error)) return false;
-    for (int i = 0; i < 2; ++i)
-        if (!WriteFile(folder + WordName(i) + ".DIB", BmpOf(WordPicture(i)), error)) return false;
-    return true;
+    return WriteFile(folder + kWordsPicture + ".DIB", BmpOf(WordsPicture()), error);
 }
 
 } // namespace sampletitle
