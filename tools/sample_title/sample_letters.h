@@ -1,7 +1,8 @@
 #pragma once
 
-// The Letters page: a letter field that takes the keys (a limited text editor, "SampleLetterField") and,
-// beside it, the readers' letters in a text that scrolls by its keys ("SampleScrollText").
+// The Letters page: one display object ("Letters") that holds a letter field taking the keys (a limited
+// text editor) and, beside it, the readers' letters in a text that scrolls by its keys and by a text scroll
+// bar at its right.
 
 #include "foundation/types.h"
 
@@ -10,9 +11,12 @@ class QVCKeyMessage;
 
 namespace sampletitle {
 
-// Where the two lie in the content panel.
+// Where the parts lie in the content panel (the object's rectangle is the whole panel): the headings' top,
+// the letter field, the readers' letters and their bar, which the object finds by its window number.
+inline constexpr int kHeadingTop = 16;
 inline constexpr int kLetterLeft = 12, kLetterTop = 44, kLetterRight = 252, kLetterBottom = 236;
 inline constexpr int kLettersLeft = 272, kLettersTop = 44, kLettersRight = 462, kLettersBottom = 332;
+inline constexpr i32 kLettersBarWindow = 101;
 // The letter's limits, and the em height of the readers' letters.
 inline constexpr i32 kLetterLines = 12, kLetterChars = 400, kLettersEm = 13;
 

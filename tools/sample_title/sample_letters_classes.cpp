@@ -1,5 +1,5 @@
-// The Letters page's display classes: a letter field that takes the keys ("SampleLetterField", a limited
-// text editor) and a text that scrolls beside it ("SampleScrollText", an editable field shown read-only).
+// The Letters page's display class ("Letters"): a letter field that takes the keys (a limited text editor)
+// and the readers' letters beside it, an editable field shown read-only that scrolls.
 
 #include "sample_letters.h"
 #include "sample_text.h"
@@ -16,6 +16,7 @@
 #include "shell/key_message.h"
 #include "text/edit_text.h"
 #include "text/markup.h"
+#include "text/text_builder.h"
 #include "text/text_editor.h"
 #include "title/scroll_bar.h"
 
@@ -87,18 +88,59 @@ u32 EditorKeyCode(const QVCKeyMessage& key, u16* character) {
 
 namespace {
 
-// What both classes share: the record, the focus and a slate on the page to redraw on.
-class FieldObject : public QVCDisplayObject {
+// A heading, bold and centred over a part of the page.
+void LayOutHeading(QVCText& text, const char* words, i32 width) {
+    text.SetFrame(new (std::nothrow) QVCColumnFrame(width, 0x7fffffff, 1, 16), 1);
+    QVCPlainTextBuilder builder(&text);
+    builder.Style().SetFontFields(QVCFontDesc(QVCFontDesc::kTimesNewRoman, kLettersEm + 4, 700, 0),
+                                  QVCFontDesc::kCopyAll);
+    builder.Style().m_ParFormat.m_Justify = 1;
+    builder.Parse(words);
+}
+
+// The record: the display object's, then the class header "SampleLetters". The object's rectangle holds
+// the heading, the letter field and the readers' letters; a text scroll bar whose partner is the object
+// moves the letters by their own line and page commands, and hears where they stand.
+class SampleLetters : public QVCDisplayObject, public QVCScrolledText {
 public:
-    explicit FieldObject(const char* header) : m_Header(header) {}
+    ~SampleLetters() override {
+        if (m_Bar) m_Bar->SetNotifyTarget(nullptr);
+        delete m_Editor;
+        delete m_Letters;
+    }
     i16 Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName& className) override {
         const i16 loaded = QVCDisplayObject::Load(stream, owner, className);
-        CheckClassHeader(*stream, m_Header);
+        CheckClassHeader(*stream, "SampleLetters");
         return loaded && !stream->HadShortRead() ? 1 : 0;
     }
+    i16 Prepare() override {
+        if (m_Editor == nullptr) {
+            const i32 height = kLetterBottom - kLetterTop;
+            m_Editor = new (std::nothrow)
+                QVCLimitedTextEditor(kLetterRight - kLetterLeft, height, kLetterLines, kLetterChars, height);
+            if (m_Editor == nullptr) return 0;
+            m_Editor->SetText(LetterStart());
+            m_Editor->Update(nullptr, 0, 0);
+            m_Editor->GetField().ShowCaret(nullptr, 0, 0, 0);
+        }
+        if (m_Letters == nullptr) {
+            m_Letters = new (std::nothrow) QVCEditText(kLettersRight - kLettersLeft, kLettersBottom - kLettersTop);
+            if (m_Letters == nullptr) return 0;
+            LayOutReaderLetters(*m_Letters);
+        }
+        if (m_Headings[0].m_First == nullptr) {
+            LayOutHeading(m_Headings[0], "Write to the Editor", kLetterRight - kLetterLeft);
+            LayOutHeading(m_Headings[1], "Readers' letters", kLettersRight - kLettersLeft);
+        }
+        return 1;
+    }
     i16 Draw(QVCSlate* slate, const QVCRect* area) override {
-        if (!m_Visible || slate == nullptr || Field() == nullptr) return 1;
-        Field()->Draw(slate, m_Rect.left, m_Rect.top, area);
+        if (!m_Visible || slate == nullptr || m_Editor == nullptr || m_Letters == nullptr) return 1;
+        if (m_Bar == nullptr) TellBar();
+        m_Headings[0].Draw(slate, FieldX(), m_Rect.top + kHeadingTop, area, 0);
+        m_Headings[1].Draw(slate, LettersX(), m_Rect.top + kHeadingTop, area, 0);
+        m_Editor->GetField().Draw(slate, FieldX(), FieldY(), area);
+        m_Letters->Draw(slate, LettersX(), LettersY(), area);
         return 1;
     }
     i16 OnSetFocus() override {
@@ -106,55 +148,18 @@ public:
         QVCPage* page = panel ? panel->GetPage() : nullptr;
         if (page == nullptr || page->GetFocusObject() == this) return 0;
         page->SetFocusObject(this);
-        ShowFocus(1);
         return 1;
     }
     i16 OnKillFocus() override {
-        ShowFocus(0);
+        ShowCaret(0);
         return 0;
-    }
-
-protected:
-    virtual QVCEditText* Field() = 0;
-    virtual void ShowFocus(u16 on) {
-        if (Field() && Field()->ShowCaret(nullptr, 0, 0, on) != on) RepaintInPanel(m_Rect);
-    }
-    // Runs a change that draws on a slate of the page, with the view's top-left at the object's.
-    template <typename Change>
-    void OnSlate(Change change) {
-        QVCPanelObject* panel = GetPanel();
-        QVCSlate* slate = panel ? panel->CreateSlate() : nullptr;
-        change(slate, m_Rect.left, m_Rect.top);
-        if (slate) panel->ReleaseSlate(slate);
-        else RepaintInPanel(m_Rect);
-    }
-    bool HasFocus() {
-        QVCPanelObject* panel = GetPanel();
-        return panel && panel->GetPage() && panel->GetPage()->GetFocusObject() == this;
-    }
-
-private:
-    const char* m_Header;
-};
-
-class SampleLetterField : public FieldObject {
-public:
-    SampleLetterField() : FieldObject("SampleLetterField") {}
-    ~SampleLetterField() override { delete m_Editor; }
-    i16 Prepare() override {
-        if (m_Editor == nullptr) {
-            const i32 height = m_Rect.Height();
-            m_Editor = new (std::nothrow) QVCLimitedTextEditor(m_Rect.Width(), height, kLetterLines, kLetterChars, height);
-            if (m_Editor == nullptr) return 0;
-            m_Editor->SetText(LetterStart());
-            m_Editor->Update(nullptr, 0, 0);
-            m_Editor->GetField().ShowCaret(nullptr, 0, 0, 0);
-        }
-        return 1;
     }
     i16 OnMouseDown(const QVCPoint* point) override {
         if (point == nullptr || m_Editor == nullptr) return 1;
         OnSetFocus();
+        m_InField = InField(*point);
+        ShowCaret(m_InField);
+        if (!m_InField) return 1;
         m_Dragging = 1; // the panel keeps the mouse for the object until the button goes up
         Send(0, MouseEvent(*point, plat::GetKeyState(plat::VK_SHIFT) < 0));
         return 1;
@@ -168,73 +173,21 @@ public:
         return 1;
     }
     i16 OnDoubleClick(const QVCPoint* point) override {
-        if (point) Send(2, MouseEvent(*point, 0));
+        if (point && InField(*point)) Send(2, MouseEvent(*point, 0));
         return 1;
     }
     i16 OnKey(const QVCKeyMessage* key) override {
         if (key == nullptr || m_Editor == nullptr || !HasFocus()) return 0;
-        QVCTextEvent e;
-        e.m_Code = EditorKeyCode(*key, &e.m_Char);
-        if (e.m_Code == QVCTextEditor::kNoKey) return 0;
-        e.m_Extend = plat::GetKeyState(plat::VK_SHIFT) < 0;
-        e.m_ByWord = plat::GetKeyState(plat::VK_CONTROL) < 0;
-        Send(5, e);
-        return 1;
-    }
-
-protected:
-    QVCEditText* Field() override { return m_Editor ? &m_Editor->GetField() : nullptr; }
-
-private:
-    QVCTextEvent MouseEvent(const QVCPoint& point, u16 extend) {
-        QVCTextEvent e;
-        e.m_X = point.x - m_Rect.left;
-        e.m_Y = point.y - m_Rect.top;
-        e.m_Extend = extend;
-        return e;
-    }
-    void Send(u32 slot, const QVCTextEvent& e) {
-        QVCTextEventResult r;
-        m_Editor->Dispatch(slot, r, e);
-        OnSlate([&](QVCSlate* slate, i32 x, i32 y) { m_Editor->Update(slate, x, y); });
-    }
-
-    QVCLimitedTextEditor* m_Editor = nullptr;
-    u16 m_Dragging = 0;
-};
-
-// The record: the display object's, the class header, then the window number of its text scroll bar. The
-// bar gives the text its line and page commands; the text tells the bar where it stands.
-class SampleScrollText : public FieldObject, public QVCScrolledText {
-public:
-    SampleScrollText() : FieldObject("SampleScrollText") {}
-    ~SampleScrollText() override {
-        if (m_Told) m_Told->SetNotifyTarget(nullptr);
-        delete m_Field;
-    }
-    i16 Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName& className) override {
-        const i16 loaded = FieldObject::Load(stream, owner, className);
-        ReadI16(*stream, m_BarWindow);
-        return loaded && !stream->HadShortRead() ? 1 : 0;
-    }
-    i16 Prepare() override {
-        if (m_Field == nullptr) {
-            m_Field = new (std::nothrow) QVCEditText(m_Rect.Width(), m_Rect.Height());
-            if (m_Field == nullptr) return 0;
-            LayOutReaderLetters(*m_Field);
+        if (m_InField) {
+            QVCTextEvent e;
+            e.m_Code = EditorKeyCode(*key, &e.m_Char);
+            if (e.m_Code == QVCTextEditor::kNoKey) return 0;
+            e.m_Extend = plat::GetKeyState(plat::VK_SHIFT) < 0;
+            e.m_ByWord = plat::GetKeyState(plat::VK_CONTROL) < 0;
+            Send(5, e);
+            return 1;
         }
-        return 1;
-    }
-    i16 Draw(QVCSlate* slate, const QVCRect* area) override {
-        if (m_Told == nullptr) TellBar();
-        return FieldObject::Draw(slate, area);
-    }
-    i16 OnMouseDown(const QVCPoint*) override {
-        OnSetFocus();
-        return 1;
-    }
-    i16 OnKey(const QVCKeyMessage* key) override {
-        if (key == nullptr || m_Field == nullptr || !HasFocus() || key->m_Message != plat::WM_KEYDOWN) return 0;
+        if (key->m_Message != plat::WM_KEYDOWN) return 0;
         switch (key->m_KeyCode) {
         case plat::VK_UP: TextLineUp(); break;
         case plat::VK_DOWN: TextLineDown(); break;
@@ -248,10 +201,10 @@ public:
         }
         return 1;
     }
-    // The bar's thumb dragged (code 7): the text goes where it points. A bar that goes (code 8) is forgotten.
+    // The bar's thumb dragged (code 7): the letters go where it points. A bar that goes (code 8) is forgotten.
     i16 OnPartnerNotify(u32 code, u32, u32 value, u32) override {
-        if (code == 8) m_Told = nullptr;
-        if (code == 7 && m_Field) Scroll([&](QVCEditText& f, QVCSlate* s, i32 x, i32 y) {
+        if (code == 8) m_Bar = nullptr;
+        if (code == 7) Scroll([&](QVCEditText& f, QVCSlate* s, i32 x, i32 y) {
             f.ScrollTo(s, x, y, static_cast<i32>(value), 0, 0);
         });
         return 1;
@@ -261,53 +214,81 @@ public:
     void TextLineDown() override { Scroll([](QVCEditText& f, QVCSlate* s, i32 x, i32 y) { f.ScrollLines(s, x, y, 1); }); }
     void TextPageUp() override { Scroll([](QVCEditText& f, QVCSlate* s, i32 x, i32 y) { f.ScrollPages(s, x, y, -1, 1); }); }
     void TextPageDown() override { Scroll([](QVCEditText& f, QVCSlate* s, i32 x, i32 y) { f.ScrollPages(s, x, y, 1, 1); }); }
-    i32 GetTextPosition() override { return m_Field ? m_Field->m_Scroll : 0; }
-
-protected:
-    QVCEditText* Field() override { return m_Field; }
-    // The text shows no caret: its focus is seen by the keys that scroll it.
-    void ShowFocus(u16) override {}
+    i32 GetTextPosition() override { return m_Letters ? m_Letters->m_Scroll : 0; }
 
 private:
-    ScrollBar* Bar() {
-        QVCPanelObject* panel = GetPanel();
-        const u32 number = static_cast<u32>(m_BarWindow);
-        return panel && m_BarWindow > 0 ? dynamic_cast<ScrollBar*>(panel->FindObjectByWindow(&number)) : nullptr;
+    i32 FieldX() const { return m_Rect.left + kLetterLeft; }
+    i32 FieldY() const { return m_Rect.top + kLetterTop; }
+    i32 LettersX() const { return m_Rect.left + kLettersLeft; }
+    i32 LettersY() const { return m_Rect.top + kLettersTop; }
+    bool InField(const QVCPoint& p) const {
+        return p.x >= FieldX() && p.x < m_Rect.left + kLetterRight && p.y >= FieldY() && p.y < m_Rect.top + kLetterBottom;
     }
-    // The bar's range is the text's scroll offsets; a page is half the view.
-    void TellBar() {
-        ScrollBar* bar = m_Told ? m_Told : Bar();
-        if (bar == nullptr || m_Field == nullptr) return;
-        m_Told = bar;
-        bar->SetNotifyTarget(this);
-        bar->SetRangeAndPage(0, m_Field->GetMaxScroll(), std::max(m_Field->GetViewHeight() / 2, 1));
-        if (bar->GetPosition() != m_Field->m_Scroll) bar->ScrollTo(m_Field->m_Scroll);
+    bool HasFocus() {
+        QVCPanelObject* panel = GetPanel();
+        return panel && panel->GetPage() && panel->GetPage()->GetFocusObject() == this;
+    }
+    void ShowCaret(u16 on) {
+        if (m_Editor && m_Editor->GetField().ShowCaret(nullptr, 0, 0, on) != on) RepaintInPanel(m_Rect);
+    }
+    QVCTextEvent MouseEvent(const QVCPoint& point, u16 extend) {
+        QVCTextEvent e;
+        e.m_X = point.x - FieldX();
+        e.m_Y = point.y - FieldY();
+        e.m_Extend = extend;
+        return e;
+    }
+    // Runs a change that draws on a slate of the page.
+    template <typename Change>
+    void OnSlate(Change change) {
+        QVCPanelObject* panel = GetPanel();
+        QVCSlate* slate = panel ? panel->CreateSlate() : nullptr;
+        change(slate);
+        if (slate) panel->ReleaseSlate(slate);
+        else RepaintInPanel(m_Rect);
+    }
+    void Send(u32 slot, const QVCTextEvent& e) {
+        QVCTextEventResult r;
+        m_Editor->Dispatch(slot, r, e);
+        OnSlate([&](QVCSlate* slate) { m_Editor->Update(slate, FieldX(), FieldY()); });
     }
     template <typename Move>
     void Scroll(Move move) {
-        if (m_Field == nullptr) return;
-        OnSlate([&](QVCSlate* slate, i32 x, i32 y) { move(*m_Field, slate, x, y); });
+        if (m_Letters == nullptr) return;
+        OnSlate([&](QVCSlate* slate) { move(*m_Letters, slate, LettersX(), LettersY()); });
         TellBar();
     }
+    // The text scroll bar whose partner is this object: its range is the letters' scroll offsets, a page half
+    // their view.
+    void TellBar() {
+        if (m_Letters == nullptr) return;
+        if (m_Bar == nullptr) {
+            QVCPanelObject* panel = GetPanel();
+            const u32 number = kLettersBarWindow;
+            m_Bar = panel ? dynamic_cast<ScrollBar*>(panel->FindObjectByWindow(&number)) : nullptr;
+            if (m_Bar == nullptr) return;
+            m_Bar->SetNotifyTarget(this);
+        }
+        m_Bar->SetRangeAndPage(0, m_Letters->GetMaxScroll(), std::max(m_Letters->GetViewHeight() / 2, 1));
+        if (m_Bar->GetPosition() != m_Letters->m_Scroll) m_Bar->ScrollTo(m_Letters->m_Scroll);
+    }
 
-    QVCEditText* m_Field = nullptr;
-    i16 m_BarWindow = 0;
-    ScrollBar* m_Told = nullptr; // the bar that hears of the text, until it goes
+    QVCText m_Headings[2];
+    QVCLimitedTextEditor* m_Editor = nullptr;
+    QVCEditText* m_Letters = nullptr;
+    ScrollBar* m_Bar = nullptr; // the bar that hears of the letters, until it goes
+    u16 m_InField = 1;          // which of the two takes the keys
+    u16 m_Dragging = 0;
 };
 
-QVCDisplayObject* CreateLetterField() {
-    return new (std::nothrow) SampleLetterField;
-}
-
-QVCDisplayObject* CreateScrollText() {
-    return new (std::nothrow) SampleScrollText;
+QVCDisplayObject* CreateLetters() {
+    return new (std::nothrow) SampleLetters;
 }
 
 } // namespace
 
 void RegisterLettersClasses() {
-    static const QVCDisplayClassRegistration field("SampleLetter", ToAnyFunction(&CreateLetterField), nullptr);
-    static const QVCDisplayClassRegistration text("SampleScroll", ToAnyFunction(&CreateScrollText), nullptr);
+    static const QVCDisplayClassRegistration letters("Letters", ToAnyFunction(&CreateLetters), nullptr);
 }
 
 } // namespace sampletitle

@@ -1,4 +1,5 @@
-// The Letters page: a letter to the editor typed into a field, beside a text that scrolls.
+// The Letters page: a letter to the editor typed into a field, beside the readers' letters that scroll by a
+// text scroll bar.
 
 #include "component_writer.h"
 #include "sample_gallery_page.h"
@@ -11,76 +12,48 @@ namespace sampletitle {
 
 namespace {
 
-enum : std::uint16_t { kLetterFieldClass = 30, kScrollTextClass = 31, kTextScrollBarClass = 32 };
-// The window numbers by which the scroll bar and its text find each other.
-enum : std::int16_t { kLettersWindow = 102, kBarWindow = 103 };
-// The gallery's scroll-bar pictures, which the letters' bar wears too (in the bar's order).
-const char* const kBarPictures[] = {"GALUP",   "GALDOWN", "GALTHUMB", "GALTRACK", "GALUPP",  "GALDOWNP",
-                                    "GALTHUMD", "GALTRAKP", "GALTOP",  "GALBOT",  "GALTOPP", "GALBOTP"};
+enum : std::uint16_t { kLettersClass = 30, kTextScrollBarClass = 31 };
 
-// The heading over the two: what each of them is.
-Picture LettersHeading() {
-    Picture p(kLettersRight - kLetterLeft, 26, kPaper);
-    p.Frame(0, 0, p.m_Width, p.m_Height, kInk);
-    Letter(p, "Write to the Editor", "Times New Roman", 17, true, (kLetterRight - kLetterLeft) / 2, 19, kInk);
-    Letter(p, "Readers' letters", "Times New Roman", 17, true,
-           kLettersLeft - kLetterLeft + (kLettersRight - kLettersLeft) / 2, 19, kInk);
-    return p;
-}
-
-testsupport::RecordWriter FieldRecord(std::int16_t id, int l, int t, int r, int b, const char* header, bool headers) {
-    testsupport::RecordWriter w(headers);
-    testsupport::DisplayObjectRecord o = At(id, l, t, r, b, 2);
-    o.m_Window = id;
-    testsupport::WriteDisplayObject(w, o);
-    w.ClassHeader(header);
-    return w;
-}
-
-// A text scroll bar right of the letters, moving them with their own line and page commands.
-std::vector<std::uint8_t> BarRecord(const testsupport::TitleFileDescription& title, bool headers) {
-    testsupport::RecordWriter w(headers);
-    testsupport::DisplayObjectRecord o = At(kBarWindow, kLettersRight, kLettersTop, kLettersRight + kGalleryBarWidth,
-                                            kLettersBottom, 2);
-    o.m_Window = kBarWindow;
-    testsupport::WriteDisplayObject(w, o);
-    testsupport::ScrollBarRecord bar;
-    bar.linked = 1;
-    bar.partner = kLettersWindow;
-    bar.page = 1;
-    for (int i = 0; i < 12; ++i) {
-        const auto it = std::find(title.m_Strings.begin(), title.m_Strings.end(), kBarPictures[i]);
-        bar.names[i] = it == title.m_Strings.end() ? 0 : static_cast<std::int16_t>(it - title.m_Strings.begin() + 1);
-    }
-    const std::vector<std::uint8_t> tail = testsupport::ScrollBarTail(bar, headers);
-    w.Bytes(tail.data(), tail.size());
-    return w.Data();
+testsupport::DisplayObjectRecord WithWindow(testsupport::DisplayObjectRecord o) {
+    o.m_Window = o.m_Id;
+    return o;
 }
 
 } // namespace
 
 void AddLettersNames(testsupport::TitleFileDescription& title) {
-    title.m_NameTables[0].push_back({"sampleletter", kLetterFieldClass});
-    title.m_NameTables[0].push_back({"samplescroll", kScrollTextClass});
+    title.m_NameTables[0].push_back({"letters", kLettersClass});
     title.m_NameTables[0].push_back({"textscrollbar", kTextScrollBarClass});
 }
 
 void AddLettersPage(PageBuild& page) {
-    page.m_Content.m_Objects.emplace_back(
-        kBitmapClass, ObjectRecord(At(100, kLetterLeft, 12, kLettersRight, 38, 1), kBitmapClass, "LETHEAD", page.m_Headers));
-    page.m_Content.m_Objects.emplace_back(
-        kLetterFieldClass,
-        FieldRecord(101, kLetterLeft, kLetterTop, kLetterRight, kLetterBottom, "SampleLetterField", page.m_Headers).Data());
-    page.m_Content.m_Objects.emplace_back(
-        kScrollTextClass, FieldRecord(kLettersWindow, kLettersLeft, kLettersTop, kLettersRight, kLettersBottom,
-                                      "SampleScrollText", page.m_Headers)
-                              .I16(kBarWindow)
-                              .Data());
-    page.m_Content.m_Objects.emplace_back(kTextScrollBarClass, BarRecord(page.m_Title, page.m_Headers));
+    const bool headers = page.m_Headers;
+    auto& objects = page.m_Content.m_Objects;
+    testsupport::RecordWriter letters(headers);
+    testsupport::WriteDisplayObject(letters, WithWindow(At(100, 0, 0, kLettersRight, kLettersBottom, 2)));
+    letters.ClassHeader("SampleLetters");
+    objects.emplace_back(kLettersClass, letters.Data());
+
+    // A text scroll bar right of the letters, moving them with their own line and page commands; it wears
+    // the gallery's pictures.
+    testsupport::RecordWriter w(headers);
+    testsupport::WriteDisplayObject(w, WithWindow(At(kLettersBarWindow, kLettersRight, kLettersTop,
+                                                     kLettersRight + kGalleryBarWidth, kLettersBottom, 3)));
+    testsupport::ScrollBarRecord bar;
+    bar.linked = 1;
+    bar.partner = 100;
+    bar.page = 1;
+    for (int i = 0; i < 12; ++i) {
+        const auto it = std::find(page.m_Title.m_Strings.begin(), page.m_Title.m_Strings.end(), GalleryBarPicture(i));
+        bar.names[i] = it == page.m_Title.m_Strings.end()
+                           ? 0
+                           : static_cast<std::int16_t>(it - page.m_Title.m_Strings.begin() + 1);
+    }
+    const std::vector<std::uint8_t> tail = testsupport::ScrollBarTail(bar, headers);
+    w.Bytes(tail.data(), tail.size());
+    objects.emplace_back(kTextScrollBarClass, w.Data());
 }
 
-bool WriteLettersFiles(const std::string& cdFolder, std::string* error) {
-    return WritePngFile(cdFolder + "/PICS/LETHEAD.PNG", LettersHeading(), error);
-}
+bool WriteLettersFiles(const std::string&, std::string*) { return true; }
 
 } // namespace sampletitle
