@@ -15,6 +15,7 @@
 #include "text/text.h"
 #include "text/text_builder.h"
 #include "text/text_printer.h"
+#include "text/text_editor.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -422,6 +423,34 @@ void BM_PrintPage300Dpi(benchmark::State& state) {
     state.counters["pages"] = pages;
 }
 BENCHMARK(BM_PrintPage300Dpi)->Unit(benchmark::kMillisecond);
+
+// A keystroke in an editor field of 100,000 characters, to its pixels in the view: a character typed in the
+// middle and taken back with Backspace, each with the editor's update (damage drawn, caret moved).
+void BM_EditorKeystroke(benchmark::State& state) {
+    BenchHost host;
+    QVCTextEditor editor(kEditWidth, 300, kEm);
+    QVCEditText& field = editor.GetField();
+    field.Clear();
+    FillLong(field);
+    QVCOffscreenSlate slate(kEditWidth, 300);
+    field.ScrollTo(nullptr, 0, 0, field.m_ContentHeight / 2, 0, 1);
+    QVCTextEventResult r;
+    QVCTextEvent click;
+    click.m_X = 100, click.m_Y = 150, click.m_Slate = &slate;
+    editor.OnMouseDown(r, click);
+    QVCTextEvent type, back;
+    type.m_Code = QVCTextEditor::kCharacter, type.m_Char = 'x', type.m_Slate = &slate;
+    back.m_Code = QVCTextEditor::kBackspace, back.m_Slate = &slate;
+    for (auto _ : state) {
+        editor.OnKey(r, type);
+        editor.OnKey(r, back);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 2);
+    i32 characters = 0;
+    field.GetCounts(nullptr, nullptr, &characters);
+    state.counters["characters"] = characters;
+}
+BENCHMARK(BM_EditorKeystroke)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "sample_print.h"
 #include "sample_gallery_page.h"
 #include "sample_games_page.h"
+#include "sample_letters.h"
 #include "sample_title.h"
 #include "sample_video.h"
 #include "virtual_display.h"
@@ -791,6 +792,85 @@ TEST_F(RunTest, TheSciencePagePrintsThreePagesAndShowsASmoothedCaption) {
     EXPECT_GT(ink, 100);
     EXPECT_GT(shades, 50);
 }
+// The letters page: the letter field takes typing, a key that takes a mistake back, a new line and a
+// selection made with Shift and the arrows; the readers' letters beside it scroll by their keys.
+TEST_F(RunTest, TheLettersPageTakesTypingAndScrollsItsLetters) {
+    using namespace sampletitle;
+    const std::string shots = m_Dir + "/letters";
+    const int left = 1 + kContentLeft, top = 21 + kContentTop; // the content panel on the screen
+    auto at = [](int t, const std::string& what) { return std::to_string(t) + " " + what + "\n"; };
+    std::string tour = Click(500, kLettersPage) + at(1300, "screenshot " + shots + "0.png");
+    int t = 1400;
+    auto step = [&](int dt, const std::string& what) { tour += at(t += dt, what); };
+    step(0, "click left " + std::to_string(left + kLetterLeft + 60) + " " + std::to_string(top + kLetterTop + 6));
+    for (const char* c : {"S", "i", "r", "x"}) step(50, std::string("char ") + c);
+    step(50, "key BACK");
+    step(50, "key RETURN");
+    for (const char* c : {"W", "e", "0x20", "l", "i", "k", "e"}) step(50, std::string("char ") + c);
+    for (const char* k : {"keydown SHIFT", "key LEFT", "key UP", "keyup SHIFT"}) step(50, k);
+    step(300, "screenshot " + shots + "1.png");
+    step(100, "click left " + std::to_string(left + kLettersLeft + 60) + " " + std::to_string(top + kLettersTop + 60));
+    step(100, "key NEXT");
+    step(100, "key NEXT");
+    step(100, "key DOWN");
+    step(300, "screenshot " + shots + "2.png");
+    // The scroll bar beside the letters: its page-up area held, which pages back to the thumb.
+    const std::string bar = std::to_string(left + kLettersRight + 8) + " " + std::to_string(top + kLettersTop + 40);
+    step(100, "down left " + bar);
+    step(700, "up left " + bar);
+    step(300, "screenshot " + shots + "3.png");
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    Image before, typed, scrolled, paged;
+    ASSERT_TRUE(ReadPng(shots + "0.png", &before));
+    ASSERT_TRUE(ReadPng(shots + "1.png", &typed));
+    ASSERT_TRUE(ReadPng(shots + "2.png", &scrolled));
+    ASSERT_TRUE(ReadPng(shots + "3.png", &paged));
+    EXPECT_EQ(PageShown(shots + "0.png"), kLettersPage);
+    const Colour ink{0, 0, 0};
+    // The ink of the field's second line (the letter's lines are 16 high), and the longest run of ink in its
+    // first two lines: a selection is drawn on black.
+    auto secondLineInk = [&](const Image& image) {
+        int n = 0;
+        for (int y = top + kLetterTop + 17; y < top + kLetterTop + 31; ++y)
+            for (int x = left + kLetterLeft; x < left + kLetterRight; ++x)
+                n += Same(image.At(x, y), ink);
+        return n;
+    };
+    auto longestInkRun = [&](const Image& image) {
+        int longest = 0;
+        for (int y = top + kLetterTop; y < top + kLetterTop + 32; ++y)
+            for (int x = left + kLetterLeft, run = 0; x < left + kLetterRight; ++x) {
+                run = Same(image.At(x, y), ink) ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+        return longest;
+    };
+    EXPECT_EQ(secondLineInk(before), 0);
+    EXPECT_GT(secondLineInk(typed), 40);
+    EXPECT_LT(longestInkRun(before), 12);
+    EXPECT_GT(longestInkRun(typed), 30);
+    // The letters' first lines are others once scrolled; the field keeps what was typed.
+    int changed = 0;
+    for (int y = top + kLettersTop; y < top + kLettersTop + 40; ++y)
+        for (int x = left + kLettersLeft; x < left + kLettersRight; ++x)
+            changed += !Same(typed.At(x, y), scrolled.At(x, y));
+    EXPECT_GT(changed, 200);
+    EXPECT_GT(secondLineInk(scrolled), 40);
+    // The bar's thumb follows: at the top of its track, lower once the text scrolled, higher again after
+    // the page area was held.
+    auto thumbTop = [&](const Image& image) {
+        for (int y = top + kLettersTop; y < top + kLettersBottom; ++y)
+            if (Same(image.At(left + kLettersRight + 8, y), kGalleryThumbColour)) return y;
+        return -1;
+    };
+    const int atStart = thumbTop(typed), afterKeys = thumbTop(scrolled), afterPaging = thumbTop(paged);
+    EXPECT_GT(atStart, top + kLettersTop + kGalleryArrow - 1); // inside its frame, below the track's end
+    EXPECT_LT(atStart, top + kLettersTop + kGalleryArrow + 8);
+    EXPECT_GT(afterKeys, atStart);
+    EXPECT_GT(afterPaging, atStart);
+    EXPECT_LT(afterPaging, afterKeys);
+}
+
 namespace {
 
 // Screen points of the Gallery page: the bar's middle column at a client y, and a point of the list.

@@ -163,6 +163,10 @@ testsupport::ActionRecord ChooseArrangement(bool strip, bool headers) {
 
 } // namespace
 
+const char* GalleryBarPicture(int i) {
+    return i >= 0 && i < 12 ? kBarPictures[i] : "";
+}
+
 Colour GalleryColour(int picture) {
     static constexpr Colour kColours[] = {{255, 255, 0}, {0, 255, 255}, {255, 0, 255}, {0, 255, 0},
                                           {255, 255, 255}, {0, 128, 128}, {128, 128, 0}, {128, 0, 128}};

@@ -23,5 +23,7 @@ inline constexpr int kGalleryRadioSpacing = 40;
 inline constexpr int GalleryRadioTop(int i) { return kGalleryRadioTop + i * kGalleryRadioSpacing; }
 // The colour of a picture of the gallery.
 Colour GalleryColour(int picture);
+// The name of the scroll bar's picture i (0-11, in the bar's order), which other pages' bars wear too.
+const char* GalleryBarPicture(int i);
 
 } // namespace sampletitle
