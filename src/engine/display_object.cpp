@@ -26,9 +26,28 @@ u32 StyleBitOf(u32 id) {
 
 } // namespace
 
+namespace {
+
+constexpr int kMaxGoneHooks = 8;
+QVCDisplayObject::GoneHook g_GoneHooks[kMaxGoneHooks] = {};
+
+} // namespace
+
 QVCDisplayObject::QVCDisplayObject() = default;
 
+void QVCDisplayObject::AddGoneHook(GoneHook hook) {
+    for (GoneHook& slot : g_GoneHooks) {
+        if (slot == hook) return;
+        if (slot == nullptr) {
+            slot = hook;
+            return;
+        }
+    }
+}
+
 QVCDisplayObject::~QVCDisplayObject() {
+    for (GoneHook hook : g_GoneHooks)
+        if (hook != nullptr) hook(this);
     delete m_RegionMask;
     m_RegionMask = nullptr;
     if (QVCPanelObject* panel = GetPanel()) {

@@ -57,6 +57,11 @@ public:
     QVCDisplayObject();
     ~QVCDisplayObject() override;
 
+    // Called with every display object as it goes, so that an object keeping a bare pointer to another can
+    // drop it. Adding a hook twice keeps one; there is room for a few.
+    using GoneHook = void (*)(QVCDisplayObject* gone);
+    static void AddGoneHook(GoneHook hook);
+
     virtual i16 Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName& className);
     // The check that the panel's CheckObjects asks for, after loading and after a page change.
     virtual i16 CheckObject() { return 1; }

@@ -63,7 +63,7 @@ public:
     void LineDown() override;
     void OnPositionChanged() override;
 
-    // The target told of moves; answers the previous one.
+    // The target told of moves; answers the previous one. A target that goes is dropped.
     virtual QVCDisplayObject* SetNotifyTarget(QVCDisplayObject* target);
     // Takes all twelve bitmaps (the bar owns them from then on) and lays the parts out again.
     virtual void SetBitmaps(const QVCDibHandle* bitmaps);
@@ -113,6 +113,8 @@ protected:
     // Follows the partner's position after it moved on its own.
     void FollowPartner();
     void Notify(u32 code);
+    // Drops a notify target that goes from every bar that has it.
+    static void ForgetTarget(QVCDisplayObject* gone);
     void AddDirty(const QVCRect& area);
     // Puts the thumb where the position says and the page areas around it.
     void PlaceThumb();
