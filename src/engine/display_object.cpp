@@ -10,7 +10,9 @@
 #include "foundation/error_report.h"
 #include "foundation/stream.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -26,28 +28,39 @@ u32 StyleBitOf(u32 id) {
 
 } // namespace
 
+QVCDisplayObject::QVCDisplayObject() = default;
+
 namespace {
 
-constexpr int kMaxGoneHooks = 8;
-QVCDisplayObject::GoneHook g_GoneHooks[kMaxGoneHooks] = {};
+// Every reference that holds an object.
+std::vector<QVCDisplayRef*>& HeldRefs() {
+    static auto* refs = new std::vector<QVCDisplayRef*>;
+    return *refs;
+}
 
 } // namespace
 
-QVCDisplayObject::QVCDisplayObject() = default;
-
-void QVCDisplayObject::AddGoneHook(GoneHook hook) {
-    for (GoneHook& slot : g_GoneHooks) {
-        if (slot == hook) return;
-        if (slot == nullptr) {
-            slot = hook;
-            return;
-        }
+void QVCDisplayRef::Set(QVCDisplayObject* object) {
+    std::vector<QVCDisplayRef*>& refs = HeldRefs();
+    if (m_Object != nullptr && object == nullptr) {
+        if (auto it = std::find(refs.begin(), refs.end(), this); it != refs.end()) refs.erase(it);
+    } else if (m_Object == nullptr && object != nullptr) {
+        refs.push_back(this);
     }
+    m_Object = object;
+}
+
+void QVCDisplayRef::Forget(const QVCDisplayObject* gone) {
+    std::vector<QVCDisplayRef*>& refs = HeldRefs();
+    for (size_t i = refs.size(); i-- > 0;)
+        if (refs[i]->m_Object == gone) {
+            refs[i]->m_Object = nullptr;
+            refs.erase(refs.begin() + static_cast<std::ptrdiff_t>(i));
+        }
 }
 
 QVCDisplayObject::~QVCDisplayObject() {
-    for (GoneHook hook : g_GoneHooks)
-        if (hook != nullptr) hook(this);
+    QVCDisplayRef::Forget(this);
     delete m_RegionMask;
     m_RegionMask = nullptr;
     if (QVCPanelObject* panel = GetPanel()) {

@@ -57,11 +57,6 @@ public:
     QVCDisplayObject();
     ~QVCDisplayObject() override;
 
-    // Called with every display object as it goes, so that an object keeping a bare pointer to another can
-    // drop it. Adding a hook twice keeps one; there is room for a few.
-    using GoneHook = void (*)(QVCDisplayObject* gone);
-    static void AddGoneHook(GoneHook hook);
-
     virtual i16 Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName& className);
     // The check that the panel's CheckObjects asks for, after loading and after a page change.
     virtual i16 CheckObject() { return 1; }
@@ -174,6 +169,34 @@ public:
     u16 Insert(QVCDisplayObject* object);
     // Takes the object out (without deleting it) and inserts it again at its place.
     i16 Reorder(QVCDisplayObject* object);
+};
+
+// A pointer to a display object that becomes null when the object goes, for objects that keep another
+// object they do not own (a partner, a target of notifications).
+class QVCDisplayRef {
+public:
+    QVCDisplayRef() = default;
+    QVCDisplayRef(QVCDisplayObject* object) { Set(object); }
+    QVCDisplayRef(const QVCDisplayRef& other) { Set(other.m_Object); }
+    ~QVCDisplayRef() { Set(nullptr); }
+    QVCDisplayRef& operator=(const QVCDisplayRef& other) {
+        Set(other.m_Object);
+        return *this;
+    }
+    QVCDisplayRef& operator=(QVCDisplayObject* object) {
+        Set(object);
+        return *this;
+    }
+    QVCDisplayObject* Get() const { return m_Object; }
+    QVCDisplayObject* operator->() const { return m_Object; }
+    operator QVCDisplayObject*() const { return m_Object; }
+
+    // Clears every reference to an object that goes.
+    static void Forget(const QVCDisplayObject* gone);
+
+private:
+    void Set(QVCDisplayObject* object);
+    QVCDisplayObject* m_Object = nullptr;
 };
 
 // Moves or resizes rect by an integer property (Left, Top, Width, Height) inside bounds of the given width

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <new>
-#include <vector>
 
 namespace {
 
@@ -57,31 +56,14 @@ void ReadName(QVCStream& s, QVCString& out) {
     }
 }
 
-// Every bar that exists, so that a notify target that goes is dropped by the bars that tell it of moves.
-std::vector<ScrollBar*>& LivingBars() {
-    static auto* living = new std::vector<ScrollBar*>;
-    return *living;
-}
-
 } // namespace
 
 QVCDisplayObject* CreateScrollBar() { return new (std::nothrow) ScrollBar; }
 QVCDisplayObject* CreateTextScrollBar() { return new (std::nothrow) TextScrollBar; }
 
-ScrollBar::ScrollBar() {
-    m_PageSize = 1;
-    LivingBars().push_back(this);
-    AddGoneHook(&ScrollBar::ForgetTarget);
-}
-
-void ScrollBar::ForgetTarget(QVCDisplayObject* gone) {
-    for (ScrollBar* bar : LivingBars())
-        if (bar->m_Target == gone) bar->m_Target = nullptr;
-}
+ScrollBar::ScrollBar() { m_PageSize = 1; }
 
 ScrollBar::~ScrollBar() {
-    std::vector<ScrollBar*>& living = LivingBars();
-    if (auto it = std::find(living.begin(), living.end(), this); it != living.end()) living.erase(it);
     if (m_TimerActive) ComponentHost().StopTimer(this, m_TimerSlot);
     m_TimerActive = 0;
     // A bar that goes while held leaves its panel no capture pointing at it.

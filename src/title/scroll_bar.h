@@ -113,8 +113,6 @@ protected:
     // Follows the partner's position after it moved on its own.
     void FollowPartner();
     void Notify(u32 code);
-    // Drops a notify target that goes from every bar that has it.
-    static void ForgetTarget(QVCDisplayObject* gone);
     void AddDirty(const QVCRect& area);
     // Puts the thumb where the position says and the page areas around it.
     void PlaceThumb();
@@ -134,7 +132,7 @@ protected:
     i32 m_RepeatCountdown = 0;
     i32 m_AccelCountdown = 0;
     i32 m_Step = 0;
-    QVCDisplayObject* m_Target = nullptr;
+    QVCDisplayRef m_Target; // null once the target goes
     i32 m_RepeatA = 1;
     i32 m_RepeatB = 1;
     i32 m_RepeatC = 1;
