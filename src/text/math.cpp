@@ -224,7 +224,12 @@ void Fraction(QVCTextBuilder& b, const QVCMarkupArgList& a) {
                                std::to_string(fraction->m_Numerator) + "\\}" + kern + "/" + kern + "\\{" + size +
                                std::to_string(fraction->m_Denominator) + "\\}";
     fraction->m_Text.SetDevice(b.GetDevice());
+    // Like the other constructions, the fraction stands inside a line: the paragraph's line distances stay
+    // out of it.
+    b.PushStyle();
+    b.Style().m_ParFormat.ClearLineDistances();
     LayoutGenerated(*fraction, markup.c_str(), b);
+    b.PopStyle();
     QVCGlyphRef slot(fraction);
     b.AddGlyph(slot);
 }

@@ -168,7 +168,8 @@ TEST_F(MathTest, OverStacksWithOrWithoutARule) {
 }
 
 TEST_F(MathTest, LineDistancesOfTheParagraphStayOutOfFormulas) {
-    for (const char* formula : {"\\[over\\|1\\|2\\]", "\\[root\\|x\\|3\\]", "\\[ss\\|x\\|2\\|i\\]"}) {
+    for (const char* formula :
+         {"\\[over\\|1\\|2\\]", "\\[root\\|x\\|3\\]", "\\[ss\\|x\\|2\\|i\\]", "\\[fr\\|1\\|2\\]"}) {
         Read plain(std::string("\\[h\\|12\\]") + formula);
         ASSERT_NE(plain.Glyph(), nullptr);
         for (const char* spacing : {"\\[above\\|5\\]", "\\[below\\|5\\]", "\\[le\\|3\\]", "\\[minh\\|30\\]",
