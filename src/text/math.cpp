@@ -38,15 +38,31 @@ void ScriptSize(QVCTextBuilder& b) {
     SetSize(b, std::min(size, std::max(least, static_cast<i32>(std::lround(0.75 * size)))));
 }
 
-// A part of a construction: a block of the reader's markup in the current style.
-Part MakePart(QVCTextBuilder& b, const char* markup, u16 align) {
+// A block of a construction in the current style. Its text is read by the given reader, or as markup when
+// there is none.
+Part MakeBlock(QVCTextBuilder& b, const char* text, u16 align, QVCTextBuilder* reader) {
     Part part(new (std::nothrow) QVCTextBlockGlyph);
     if (part) {
         part->m_Text.SetDevice(b.GetDevice());
         part->m_Align = align;
-        part->Layout(markup, &b, &b.Style());
+        part->Layout(text, reader, &b.Style());
     }
     return part;
+}
+
+// A part given in the command: a text in the reader's language.
+Part MakePart(QVCTextBuilder& b, const char* text, u16 align) {
+    return MakeBlock(b, text, align, &b);
+}
+
+// Markup made here (the "glyph" commands that place the parts, the radical sign) is read as markup, whatever
+// language the reader reads.
+Part MakeGeneratedPart(QVCTextBuilder& b, const char* markup, u16 align) {
+    return MakeBlock(b, markup, align, nullptr);
+}
+
+void LayoutGenerated(QVCTextBlockGlyph& block, const char* markup, QVCTextBuilder& b) {
+    block.Layout(markup, nullptr, &b.Style());
 }
 
 // Moves the baseline of a block so that its height becomes the given one.
@@ -111,7 +127,7 @@ void Over(QVCTextBuilder& b, const QVCMarkupArgList& a) {
         loan.Lend(d.release(), content);
         over->m_Align = 3;
         over->m_ColumnWidth = width;
-        over->Layout(content.c_str(), &b, &b.Style());
+        LayoutGenerated(*over, content.c_str(), b);
     }
     // The rule on the mathematical axis.
     const i32 h = over->m_Height, p = over->m_Depth;
@@ -132,12 +148,12 @@ void Root(QVCTextBuilder& b, const QVCMarkupArgList& a) {
     loan.Lend(MakeRule(r ? r->Width() : 0, thickness, gap, 0), barred);
     barred += '\n';
     loan.Lend(r.release(), barred);
-    Part bar = MakePart(b, barred.c_str(), 2);
+    Part bar = MakeGeneratedPart(b, barred.c_str(), 2);
     Part sign, index;
     if (bar) {
         b.PushStyle();
         SetSize(b, bar->Height() + bar->Depth());
-        sign = MakePart(b, "\\(221A\\)", 0);
+        sign = MakeGeneratedPart(b, "\\(221A\\)", 0);
         b.PopStyle();
         b.PushStyle();
         ScriptSize(b);
@@ -152,7 +168,7 @@ void Root(QVCTextBuilder& b, const QVCMarkupArgList& a) {
     loan.Lend(index.release(), content);
     loan.Lend(sign.release(), content);
     loan.Lend(bar.release(), content);
-    root->Layout(content.c_str(), &b, &b.Style());
+    LayoutGenerated(*root, content.c_str(), b);
     Finish(b, root);
 }
 
@@ -181,7 +197,7 @@ void Scripts(QVCTextBuilder& b, const QVCMarkupArgList& a) {
         loan.Lend(up.release(), scripts);
         scripts += '\n';
         loan.Lend(low.release(), scripts);
-        stack = MakePart(b, scripts.c_str(), 1);
+        stack = MakeGeneratedPart(b, scripts.c_str(), 1);
         if (stack) {
             const i32 v = reach - stack->Height() - baseExtent / 2;
             stack->m_Depth += v;
@@ -192,7 +208,7 @@ void Scripts(QVCTextBuilder& b, const QVCMarkupArgList& a) {
     loan.Lend(base.release(), content);
     loan.Lend(stack.release(), content);
     script->m_Align = 3;
-    script->Layout(content.c_str(), &b, &b.Style());
+    LayoutGenerated(*script, content.c_str(), b);
     Finish(b, script);
 }
 
@@ -208,7 +224,12 @@ void Fraction(QVCTextBuilder& b, const QVCMarkupArgList& a) {
                                std::to_string(fraction->m_Numerator) + "\\}" + kern + "/" + kern + "\\{" + size +
                                std::to_string(fraction->m_Denominator) + "\\}";
     fraction->m_Text.SetDevice(b.GetDevice());
-    fraction->Layout(markup.c_str(), &b, &b.Style());
+    // Like the other constructions, the fraction stands inside a line: the paragraph's line distances stay
+    // out of it.
+    b.PushStyle();
+    b.Style().m_ParFormat.ClearLineDistances();
+    LayoutGenerated(*fraction, markup.c_str(), b);
+    b.PopStyle();
     QVCGlyphRef slot(fraction);
     b.AddGlyph(slot);
 }

@@ -91,20 +91,6 @@ bool SkipComment(const char*& p) {
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// Reading elements through markup commands
-
-// A markup reader whose elements go to another builder.
-class ElementReader : public QVCMarkupBuilder {
-public:
-    explicit ElementReader(QVCText* scratch) : QVCMarkupBuilder(scratch) {}
-    void MoveTo(QVCTextBuilder& to) {
-        for (QVCGlyphRef& glyph : m_Glyphs)
-            to.AddGlyph(glyph);
-        DiscardParagraph();
-    }
-};
-
-// ---------------------------------------------------------------------------------------------------------
 // Structure tags
 
 void QuoteTag(QVCSgmlBuilder& b, const char*, const QVCSgmlAttributeList&, const char* content) {
@@ -131,7 +117,7 @@ void FractionTag(QVCSgmlBuilder& b, const char*, const QVCSgmlAttributeList&, co
         Report({"fraction: <de> expected in <fr>"});
         return;
     }
-    b.RunFormula({"over", numerator.Text(), denominator.Text(), "0.075em", "0.2em"}, 2);
+    b.RunCommand(Args({"over", numerator.Text(), denominator.Text(), "0.075em", "0.2em"}));
 }
 
 // A second section of another name than the index is reported and left out.
@@ -148,13 +134,13 @@ void RootTag(QVCSgmlBuilder& b, const char*, const QVCSgmlAttributeList&, const 
         index.Clear();
     }
     if (!SameName(name, "rdx")) index.Clear();
-    b.RunFormula({"root", radicand.Text(), index.Text()}, 2);
+    b.RunCommand(Args({"root", radicand.Text(), index.Text()}));
 }
 
 void MathTag(QVCSgmlBuilder& b, const char* name, const QVCSgmlAttributeList& attributes, const char*) {
     const char* source = GetSgmlAttribute(attributes, "source", name);
     if (source == nullptr || source[0] == 0) return;
-    b.AddDisplayElement(Args({"bmchar", source}), false, false, false);
+    b.AddDisplayElement(Args({"bmchar", source}), false, false);
 }
 
 void PictureTag(QVCSgmlBuilder& b, const char* name, const QVCSgmlAttributeList& attributes, const char* content) {
@@ -169,8 +155,7 @@ void PictureTag(QVCSgmlBuilder& b, const char* name, const QVCSgmlAttributeList&
             caption.Move(section);
             found = true;
         }
-    b.AddDisplayElement(Args({"figure", source, "", caption.Text(), "3pt", "3pt", "0pt", "0pt"}), false, false,
-                        true);
+    b.AddDisplayElement(Args({"figure", source, "", caption.Text(), "3pt", "3pt", "0pt", "0pt"}), false, true);
 }
 
 // Tables: each cell is laid out on its own and written back as markup into the table's content.
@@ -214,7 +199,7 @@ bool TableRows(QVCSgmlBuilder& b, const char* rows, u32 tableJustification, QVCC
             }
             ++cells;
             out.Append("\\[");
-            b.WriteAsMarkup(cell.Text(), out, JustificationOf(cellAttributes, rowJustification), false);
+            b.WriteAsMarkup(cell.Text(), out, JustificationOf(cellAttributes, rowJustification));
             out.Append("\\|");
             JoinAttributes(cellAttributes, out);
             out.Append("\\]");
@@ -252,7 +237,7 @@ void TableTag(QVCSgmlBuilder& b, const char*, const QVCSgmlAttributeList& attrib
     if (!TableRows(b, head.Text(), justification, markup) || !TableRows(b, body.Text(), justification, markup)) return;
     static const char* const kLetters[] = {"l", "c", "r", "f"};
     b.AddDisplayElement(Args({"table", markup.Text(), width ? width : "", border ? border : "", kLetters[justification & 3]}),
-                        true, true, false);
+                        true, false);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -261,12 +246,12 @@ void TableTag(QVCSgmlBuilder& b, const char*, const QVCSgmlAttributeList& attrib
 void SmallFraction(QVCSgmlBuilder& b, const char* name, const QVCSgmlAttributeList&, const char*) {
     const char numerator[2] = {name[4], 0};
     const char denominator[2] = {name[5], 0};
-    b.RunCommand(Args({"fr", numerator, denominator}), 1);
+    b.RunCommand(Args({"fr", numerator, denominator}));
 }
 
 void GraphicEntity(QVCSgmlBuilder& b, const char* name, const QVCSgmlAttributeList&, const char*) {
     const std::string size = std::to_string(b.Style().m_FontDesc.m_Size);
-    b.RunCommand(Args({"gg", name, size.c_str()}), 1);
+    b.RunCommand(Args({"gg", name, size.c_str()}));
 }
 
 // A letter with a combining mark after it.
@@ -287,7 +272,7 @@ void Bullet(QVCSgmlBuilder& b, const char*, const QVCSgmlAttributeList&, const c
 
 void StackedArrows(QVCSgmlBuilder& b, const char* name, const QVCSgmlAttributeList&, const char*) {
     const bool rightOverLeft = name[0] == 'r';
-    b.RunFormula({"over", rightOverLeft ? "&rarr;" : "&larr;", rightOverLeft ? "&larr;" : "&rarr;", "0", "0"}, 2);
+    b.RunCommand(Args({"over", rightOverLeft ? "&rarr;" : "&larr;", rightOverLeft ? "&larr;" : "&rarr;", "0", "0"}));
 }
 
 // "AB" with an arrow above it, smaller, standing on the baseline.
@@ -300,7 +285,7 @@ void Vector(QVCSgmlBuilder& b, const char*, const QVCSgmlAttributeList&, const c
         style.m_FontStale = 1;
     }
     const u32 before = b.GetGlyphCount();
-    b.RunFormula({"over", "&rarr;", "AB", "0", "0"}, 2);
+    b.RunCommand(Args({"over", "&rarr;", "AB", "0", "0"}));
     if (b.GetGlyphCount() > before) b.RaiseLastElement();
     b.PopStyle();
 }
@@ -531,26 +516,13 @@ QVCTextBuilder* QVCSgmlBuilder::CreateNested(QVCText* target) {
     return nested;
 }
 
-u16 QVCSgmlBuilder::RunCommand(const QVCMarkupArgList& args, u16 markupTexts) {
-    u16 done = 0;
-    if (!markupTexts) {
-        done = MarkupCommands().Dispatch(*this, args);
-    } else {
-        QVCText scratch;
-        scratch.SetDevice(GetDevice());
-        ElementReader reader(&scratch);
-        reader.CopyStyleFrom(*this);
-        // The element's own texts stand inside a line: no paragraph spacing of their own.
-        QVCParFormat& format = reader.Style().m_ParFormat;
-        format.m_SpaceAbove = format.m_SpaceBelow = format.m_MinLine = format.m_MaxLine = 0;
-        done = MarkupCommands().Dispatch(reader, args);
-        reader.MoveTo(*this);
-    }
+u16 QVCSgmlBuilder::RunCommand(const QVCMarkupArgList& args) {
+    const u16 done = MarkupCommands().Dispatch(*this, args);
     if (!done) Report({"SGML element needs the markup command '", args.Name(), "'"});
     return done;
 }
 
-void QVCSgmlBuilder::WriteAsMarkup(const char* sgml, QVCCharString& out, u32 justification, bool inLine) {
+void QVCSgmlBuilder::WriteAsMarkup(const char* sgml, QVCCharString& out, u32 justification) {
     QVCText text;
     text.SetDevice(GetDevice());
     {
@@ -560,7 +532,6 @@ void QVCSgmlBuilder::WriteAsMarkup(const char* sgml, QVCCharString& out, u32 jus
         format.m_Justify = justification;
         format.m_LeftIndents.Clear();
         format.m_RightIndents.Clear();
-        if (inLine) format.m_SpaceAbove = format.m_SpaceBelow = format.m_MinLine = format.m_MaxLine = 0;
         nested->Parse(sgml);
         nested->TrimTrailingSpaces();
         nested->NewParagraph(0);
@@ -568,21 +539,7 @@ void QVCSgmlBuilder::WriteAsMarkup(const char* sgml, QVCCharString& out, u32 jus
     text.Write(out, 2, 0);
 }
 
-u16 QVCSgmlBuilder::RunFormula(std::initializer_list<const char*> fields, u32 texts) {
-    QVCMarkupArgList args;
-    u32 i = 0;
-    for (const char* field : fields) {
-        QVCCharString& arg = args.Append().m_Text;
-        if (i >= 1 && i <= texts)
-            WriteAsMarkup(field, arg, Style().m_ParFormat.m_Justify, true);
-        else
-            arg.Assign(field, 0);
-        ++i;
-    }
-    return RunCommand(args, 1);
-}
-
-void QVCSgmlBuilder::AddDisplayElement(const QVCMarkupArgList& args, bool markup, bool tight, bool italic) {
+void QVCSgmlBuilder::AddDisplayElement(const QVCMarkupArgList& args, bool tight, bool italic) {
     NewParagraph(0);
     PushStyle();
     QVCStyleState& style = Style();
@@ -598,7 +555,7 @@ void QVCSgmlBuilder::AddDisplayElement(const QVCMarkupArgList& args, bool markup
         style.m_FontDesc.SetItalic(1);
         style.m_FontStale = 1;
     }
-    RunCommand(args, markup ? 1 : 0);
+    RunCommand(args);
     NewParagraph(0);
     PopStyle();
 }

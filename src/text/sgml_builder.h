@@ -3,7 +3,6 @@
 #include "text/char_string.h"
 #include "text/text_builder.h"
 
-#include <initializer_list>
 #include <vector>
 
 class QVCMarkupArgList;
@@ -84,17 +83,15 @@ public:
     // Style tags opened beyond this depth are counted but change nothing.
     static constexpr u32 kMaxStyles = 256;
 
-    // Makes an element by a markup command. Its texts are read as SGML by this builder, or with markupTexts
-    // as markup by a markup builder in the current style; 0 when there is no such command.
-    virtual u16 RunCommand(const QVCMarkupArgList& args, u16 markupTexts);
-    // Lays an SGML text out on its own in the current style, with the justification and without indents
-    // (and, for a text inside a line, without paragraph spacing), and appends it as markup.
-    void WriteAsMarkup(const char* sgml, QVCCharString& out, u32 justification, bool inLine);
-    // Runs a formula's command whose first texts are SGML: they are laid out and given to it as markup.
-    u16 RunFormula(std::initializer_list<const char*> fields, u32 texts);
+    // Makes an element by a markup command; its texts are SGML, read by this builder. 0 when there is no
+    // such command.
+    virtual u16 RunCommand(const QVCMarkupArgList& args);
+    // Lays an SGML text out on its own in the current style, with the justification and without indents,
+    // and appends it as markup.
+    void WriteAsMarkup(const char* sgml, QVCCharString& out, u32 justification);
     // Ends the paragraph and adds the element of the command in a centred paragraph of its own, with no
     // line heights (and no space above and below when tight).
-    void AddDisplayElement(const QVCMarkupArgList& args, bool markup, bool tight, bool italic);
+    void AddDisplayElement(const QVCMarkupArgList& args, bool tight, bool italic);
     // Moves the last element's depth into its height.
     void RaiseLastElement();
 

@@ -129,19 +129,17 @@ std::unique_ptr<QVCText> QVCTextPrinter::LayoutMargin(const QVCCharString& marku
 
 void QVCTextPrinter::DropPrinted(QVCParagraph* keep) {
     QVCText& text = *m_PageText;
-    while (text.m_First != nullptr && text.m_First != keep) {
-        QVCParagraph* gone = text.m_First;
-        text.m_First = gone->m_Next;
-        if (text.m_First != nullptr) text.m_First->m_Prev = nullptr;
-        delete gone;
-    }
-    if (text.m_First == nullptr) {
-        text.m_Last = nullptr;
-        text.m_ContentHeight = 0;
-    } else if (const i32 shift = text.m_First->m_Top; shift != 0) {
-        for (QVCParagraph* p = text.m_First; p != nullptr; p = p->m_Next)
-            p->Move(-shift);
-        text.m_ContentHeight -= shift;
+    if (keep == nullptr) {
+        text.Clear();
+    } else {
+        i32 kept = 0;
+        for (QVCParagraph* p = text.m_First; p != nullptr && p != keep; p = p->m_Next)
+            ++kept;
+        if (kept > 0) {
+            QVCRect damage;
+            const QVCTextPos from{0, 0}, to{kept, 0};
+            text.DeleteRange(damage, &from, &to, nullptr, nullptr, nullptr);
+        }
     }
     m_Builder->SetRunningY(text.m_ContentHeight);
 }

@@ -43,7 +43,8 @@ private:
     // Header or footer markup laid out for this page, or null.
     std::unique_ptr<QVCText> LayoutMargin(const QVCCharString& markup, i32 width, i32 height) const;
     void MakeFrame();
-    // Takes the paragraphs before one out of the page text and moves the rest up to the top.
+    // Deletes the paragraphs before one (all of them without one) from the page text; the rest moves up to
+    // the top.
     void DropPrinted(QVCParagraph* keep);
 
     u16 m_Options;

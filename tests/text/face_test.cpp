@@ -112,4 +112,33 @@ TEST_F(FaceTest, SmoothedFontsShadeTheEdges) {
     }
 }
 
+
+// Characters that only the symbol face holds (the radical sign, Greek letters, arrows) show with real faces:
+// they have their size and ink.
+TEST_F(FaceTest, SymbolFaceCharactersShow) {
+    for (const char* code : {"221A", "03A3", "03B1", "2192", "2260"}) {
+        SCOPED_TRACE(code);
+        QVCText text(new QVCColumnFrame(100, 100, 1, 16), true);
+        {
+            QVCMarkupBuilder b(&text);
+            b.Style().SetFontFields(QVCFontDesc(QVCFontDesc::kTimesNewRoman, 24, 400, 0), QVCFontDesc::kCopyAll);
+            b.Parse((std::string("\\(") + code + "\\)").c_str());
+        }
+        ASSERT_NE(text.m_First, nullptr);
+        ASSERT_EQ(text.m_First->GetGlyphCount(), 1u);
+        QVCGlyph* g = text.m_First->m_Glyphs[0].Get();
+        ASSERT_NE(g->GetFont(), nullptr);
+        EXPECT_EQ(g->GetFont()->GetDesc().m_Symbol, 1);
+        EXPECT_GT(g->Width(), 5);
+        EXPECT_GT(g->Height() + g->Depth(), 5);
+        const i32 w = 40, h = 40;
+        QVCOffscreenSlate slate(w, h);
+        const QVCRect all(0, 0, w, h);
+        slate.FillRect(&all, QVCColour(7));
+        const std::vector<u8> blank = Bytes(slate, w, h);
+        text.Draw(&slate, 4, 4);
+        EXPECT_NE(Bytes(slate, w, h), blank);
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 #include "text/char_glyph.h"
 #include "text/char_string.h"
 #include "text/formats.h"
+#include "text/markup.h"
 #include "text/math.h"
 #include "text/paragraph.h"
 #include "text/text.h"
@@ -167,7 +168,8 @@ TEST_F(MathTest, OverStacksWithOrWithoutARule) {
 }
 
 TEST_F(MathTest, LineDistancesOfTheParagraphStayOutOfFormulas) {
-    for (const char* formula : {"\\[over\\|1\\|2\\]", "\\[root\\|x\\|3\\]", "\\[ss\\|x\\|2\\|i\\]"}) {
+    for (const char* formula :
+         {"\\[over\\|1\\|2\\]", "\\[root\\|x\\|3\\]", "\\[ss\\|x\\|2\\|i\\]", "\\[fr\\|1\\|2\\]"}) {
         Read plain(std::string("\\[h\\|12\\]") + formula);
         ASSERT_NE(plain.Glyph(), nullptr);
         for (const char* spacing : {"\\[above\\|5\\]", "\\[below\\|5\\]", "\\[le\\|3\\]", "\\[minh\\|30\\]",
@@ -242,6 +244,43 @@ TEST_F(MathTest, DeepFormulasEnd) {
     const i16 slot = RegisterSharedGlyph(probe);
     EXPECT_LT(slot, 8);
     Read taken("\\[glyph\\|" + std::to_string(slot) + "\\]");
+}
+
+// The markup a construction makes for itself (the "glyph" commands placing its parts, the radical sign, the
+// sizes of a fraction) is read as markup even when the reader reads another language.
+TEST_F(MathTest, ConstructionsReadTheirOwnMarkupWhateverTheReader) {
+    struct Case {
+        std::vector<const char*> m_Args;
+        const char* m_Plain;
+        i32 m_Glyphs;
+    } const cases[] = {
+        {{"over", "1", "2"}, "1/2", 1},
+        {{"root", "x", "3"}, "root3 x", 3},
+        {{"ss", "x", "2", "i"}, "x^(2)_(i)", 2},
+        {{"fr", "1", "2"}, "1/2", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Plain);
+        QVCText text;
+        text.SetFrame(new QVCColumnFrame(600, 600, 1, 16), 1);
+        {
+            QVCPlainTextBuilder reader(&text);
+            QVCMarkupArgList args;
+            for (const char* field : c.m_Args)
+                args.Append().m_Text.Assign(field, 0);
+            ASSERT_EQ(MarkupCommands().Dispatch(reader, args), 1);
+            reader.NewParagraph(1);
+        }
+        QVCGlyph* made = GlyphOf(&text, 0, 0);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(Written(made, 0), c.m_Plain);
+        auto* block = dynamic_cast<QVCTextBlockGlyph*>(made);
+        ASSERT_NE(block, nullptr);
+        QVCParagraph* first = Para(block->GetNestedText(), 0);
+        ASSERT_NE(first, nullptr);
+        if (c.m_Glyphs >= 0) EXPECT_EQ(first->GetGlyphCount(), static_cast<u32>(c.m_Glyphs));
+    }
+    EXPECT_TRUE(g_Errors.empty());
 }
 
 } // namespace

@@ -216,57 +216,27 @@ TEST(SgmlReaderTest, StyleTagsComeFromTheCurrentSheet) {
     SetStyleSheetForStyleCommand(previous);
 }
 
-// Characters as text: ASCII as it is, others as U+XXXX.
-std::string Printable(const std::u16string& chars) {
-    std::string out;
-    for (char16_t c : chars) {
-        if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            char code[8];
-            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-            out += code;
-        }
-    }
-    return out;
-}
-
-// The elements' commands as the structures and entities ask for them: each one's fields (those of a command
-// whose texts are markup as the characters they lay out to, in braces), and a "#" for the element.
+// The elements' commands as the structures and entities ask for them, each one's fields as given, and a
+// "#" for the element.
 class RecordingBuilder : public QVCSgmlBuilder {
 public:
-    RecordingBuilder(QVCText* target, std::vector<std::string>* log, std::vector<std::string>* raw)
-        : QVCSgmlBuilder(target), m_Log(log), m_Raw(raw) {}
-    u16 RunCommand(const QVCMarkupArgList& args, u16 markupTexts) override {
-        std::string line = markupTexts ? "markup " : "", raw = line;
-        for (u32 i = 0; i < args.Count(); ++i) {
-            const std::string field = args[i].m_Text.Text();
-            line += i ? "|" : "";
-            raw += (i ? "|" : "") + field;
-            if (!markupTexts || i == 0 || field.empty()) {
-                line += field;
-                continue;
-            }
-            const QVCText laid(field.c_str(), QVCText::kMarkup, 0, 0x7FFFFFFF, 1, 16);
-            std::string chars;
-            for (const std::u16string& p : Chars(laid))
-                chars += Printable(p);
-            line += "{" + chars + "}";
-        }
+    RecordingBuilder(QVCText* target, std::vector<std::string>* log) : QVCSgmlBuilder(target), m_Log(log) {}
+    u16 RunCommand(const QVCMarkupArgList& args) override {
+        std::string line;
+        for (u32 i = 0; i < args.Count(); ++i)
+            line += (i ? "|" : "") + std::string(args[i].m_Text.Text());
         m_Log->push_back(line);
-        if (m_Raw) m_Raw->push_back(raw);
         AddChar('#');
         return 1;
     }
 
 private:
     std::vector<std::string>* m_Log;
-    std::vector<std::string>* m_Raw;
 };
 
-std::vector<std::string> Commands(QVCText& text, const char* sgml, std::vector<std::string>* raw = nullptr) {
+std::vector<std::string> Commands(QVCText& text, const char* sgml) {
     std::vector<std::string> log;
-    RecordingBuilder builder(&text, &log, raw);
+    RecordingBuilder builder(&text, &log);
     builder.Parse(sgml);
     return log;
 }
@@ -277,17 +247,18 @@ TEST(SgmlElementTest, StructuresAndEntitiesAskForTheirCommands) {
         const char* m_Sgml;
         std::vector<std::string> m_Commands;
     } cases[] = {
-        {"<fr> <nu>1</nu> <de>x &amp; <q>y</q></de></fr>", {"markup over|{1}|{x & U+201CyU+201D}|{0.075em}|{0.2em}"}},
-        {"<rad><rcd>2</rcd><rdx>3</rdx></rad>", {"markup root|{2}|{3}"}},
-        {"<rad><rcd>2</rcd></rad>", {"markup root|{2}|"}},
-        {"<rad><rcd>2</rcd>z<rdx>3</rdx></rad>", {"markup root|{2}|"}},
+        // The texts of formulas go to their commands as SGML, read by the same builder.
+        {"<fr> <nu>1</nu> <de>x &amp; <q>y</q></de></fr>", {"over|1|x &amp; <q>y</q>|0.075em|0.2em"}},
+        {"<rad><rcd>2</rcd><rdx>3</rdx></rad>", {"root|2|3"}},
+        {"<rad><rcd>2</rcd></rad>", {"root|2|"}},
+        {"<rad><rcd>2</rcd>z<rdx>3</rdx></rad>", {"root|2|"}},
         {"<math source=eq1></math>", {"bmchar|eq1"}},
         {"<pic source='p.bmp'><credit>x</credit><caption>A <q>c</q></caption><caption>B</caption></pic>",
          {"figure|p.bmp||A <q>c</q>|3pt|3pt|0pt|0pt"}},
-        {"&frac38;&frac13", {"markup fr|{3}|{8}", "markup fr|{1}|{3}"}},
-        {"&sbond;&rlhalg;", {"markup gg|{sbond}|{" + size + "}", "markup gg|{rlhalg}|{" + size + "}"}},
-        {"&rlarr2;&lrarr2;", {"markup over|{U+2192}|{U+2190}|{0}|{0}", "markup over|{U+2190}|{U+2192}|{0}|{0}"}},
-        {"&ABvect;", {"markup over|{U+2192}|{AB}|{0}|{0}"}},
+        {"&frac38;&frac13", {"fr|3|8", "fr|1|3"}},
+        {"&sbond;&rlhalg;", {"gg|sbond|" + size, "gg|rlhalg|" + size}},
+        {"&rlarr2;&lrarr2;", {"over|&rarr;|&larr;|0|0", "over|&larr;|&rarr;|0|0"}},
+        {"&ABvect;", {"over|&rarr;|AB|0|0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Sgml);
@@ -335,15 +306,14 @@ std::vector<std::string> Group(const char*& p) {
 // its justification, then the joined attributes.
 TEST(SgmlElementTest, TablesBecomeTableMarkup) {
     QVCText text;
-    std::vector<std::string> commands;
-    Commands(text, "<ttable width=\"200\" border=1 j=R><thead><row><cell j=c>H</cell></row></thead><tbody>"
-                       "<row j=l v=c><cell>a  b </cell><cell s=2 J=f>&amp;c</cell><cell></cell></row></tbody></ttable>", &commands);
+    const std::vector<std::string> commands = Commands(text, "<ttable width=\"200\" border=1 j=R><thead><row><cell j=c>H</cell></row></thead><tbody>"
+                       "<row j=l v=c><cell>a  b </cell><cell s=2 J=f>&amp;c</cell><cell></cell></row></tbody></ttable>");
     ASSERT_EQ(commands.size(), 1u);
     const std::string& line = commands[0];
-    ASSERT_EQ(line.rfind("markup table|", 0), 0u);
+    ASSERT_EQ(line.rfind("table|", 0), 0u);
     const std::size_t tail = line.rfind("|200|1|r");
     ASSERT_EQ(tail, line.size() - 8);
-    const std::string markup = line.substr(13, tail - 13);
+    const std::string markup = line.substr(6, tail - 6);
 
     struct Cell {
         std::u16string m_Chars;
@@ -468,6 +438,33 @@ TEST(SgmlStoryTest, AStoryLaysOutToItsParagraphs) {
     EXPECT_EQ(AllChars(*over->GetNestedText()), u"13");
     EXPECT_EQ(AllChars(*root->GetNestedText()), u"3\u221A2");
     EXPECT_GT(over->Height() + over->Depth(), body->m_Glyphs[0]->Height() + body->m_Glyphs[0]->Depth());
+}
+
+// The texts of formulas are SGML: their entities, quotations and style tags are read in the parts.
+TEST(SgmlStoryTest, FormulaTextsAreReadAsSgml) {
+    struct Case {
+        const char* m_Sgml;
+        char16_t m_Kind;
+        std::u16string m_Chars;
+    } const cases[] = {
+        {"<fr> <nu>1</nu> <de>x &amp; <q>y</q></de></fr>", u'O', u"1x & \u201Cy\u201D"},
+        {"<rad><rcd>&alpha;</rcd><rdx><q>3</q></rdx></rad>", u'R', u"\u201C3\u201D\u221A\u03B1"},
+        {"&ABvect;", u'O', u"\u2192AB"},
+        {"&rlarr2;", u'O', u"\u2192\u2190"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Sgml);
+        ErrorLog log;
+        QVCText text;
+        {
+            QVCSgmlBuilder builder(&text);
+            builder.Parse(c.m_Sgml);
+        }
+        EXPECT_TRUE(log.Messages().empty());
+        ASSERT_NE(text.m_First, nullptr);
+        EXPECT_EQ(Kinds(text.m_First), std::u16string(1, c.m_Kind));
+        EXPECT_EQ(AllChars(text), c.m_Chars);
+    }
 }
 
 // The parts of a formula stand inside a line: the paragraph spacing around them does not reach them.

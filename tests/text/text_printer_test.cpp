@@ -167,6 +167,43 @@ TEST_F(TextPrinterTest, ThreePagesWithTheirFolios) {
     }
 }
 
+// A paragraph longer than a page goes on over the next page: each of its words once and in order, its lines
+// still set flush right after the page break.
+TEST_F(TextPrinterTest, AParagraphGoesOnOverThePageBreak) {
+    if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
+    std::string markup = "\\[h\\|50yp\\]\\[j\\|r\\]";
+    const int words = 120;
+    for (int i = 1; i <= words; ++i)
+        markup += "w" + std::to_string(1000 + i) + (i < words ? " " : "\n");
+    markup += "After\n";
+    {
+        QVCTextPrinter printer("Long paragraph", 0);
+        ASSERT_TRUE(printer.IsPrinting());
+        printer.PrintMarkup(markup.c_str());
+    }
+    const std::string pdf = Document();
+    ASSERT_FALSE(pdf.empty());
+    const int pages = PageCount(pdf);
+    ASSERT_GE(pages, 2);
+    std::string all;
+    for (int page = 1; page <= pages; ++page)
+        all += PageText(pdf, page);
+    size_t at = 0;
+    for (int i = 1; i <= words; ++i) {
+        const std::string word = "w" + std::to_string(1000 + i);
+        const size_t found = all.find(word, at);
+        ASSERT_NE(found, std::string::npos) << word;
+        EXPECT_EQ(all.find(word, found + 1), std::string::npos) << word;
+        at = found;
+    }
+    EXPECT_NE(all.find("After", at), std::string::npos);
+    const std::vector<int> ink = InkOfPage(pdf, 2);
+    ASSERT_EQ(ink.size(), 4u);
+    EXPECT_NEAR(ink[2], 750, 6);
+    EXPECT_NEAR(ink[1], 100, 12);
+    fs::remove(pdf);
+}
+
 TEST_F(TextPrinterTest, PrintedTextsFollowOneAnotherAndShortOnesWaitForTheEnd) {
     if (!HavePoppler()) GTEST_SKIP() << "poppler-utils is not installed";
     {

@@ -185,6 +185,20 @@ FT_Fixed ToFixed(const Fixed& f) {
     return static_cast<FT_Fixed>(f.value) * 65536 + f.fract;
 }
 
+// A symbol face's character codes (0x20-0xFF) reach its glyphs through its own encoding, or through a symbol
+// table at U+F020-U+F0FF. Some PostScript faces carry their encoding only in a Unicode table that maps the
+// codes themselves, and leave the encoding table empty.
+bool SelectSymbolCharmap(FT_Face face) {
+    const FT_ULong probe = 0x53;
+    if (FT_Select_Charmap(face, FT_ENCODING_ADOBE_CUSTOM) == 0) {
+        if (FT_Get_Char_Index(face, probe) != 0) return true;
+        if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0 && FT_Get_Char_Index(face, probe) != 0) return true;
+        FT_Select_Charmap(face, FT_ENCODING_ADOBE_CUSTOM);
+        return true;
+    }
+    return FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0;
+}
+
 class HostFace final : public Face {
 public:
     HostFace(FT_Face face, const LogFont& f) : m_Face(face), m_Logical(f) {}
@@ -222,8 +236,7 @@ public:
 
         m_Symbol = m_Logical.lfCharSet == SYMBOL_CHARSET ||
                    std::strcmp(face->family_name ? face->family_name : "", "Standard Symbols PS") == 0;
-        m_Symbol = m_Symbol && (FT_Select_Charmap(face, FT_ENCODING_ADOBE_CUSTOM) == 0 ||
-                                FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0);
+        m_Symbol = m_Symbol && SelectSymbolCharmap(face);
         if (!m_Symbol) FT_Select_Charmap(face, FT_ENCODING_UNICODE);
         m_MsSymbol = m_Symbol && face->charmap && face->charmap->encoding == FT_ENCODING_MS_SYMBOL;
 
