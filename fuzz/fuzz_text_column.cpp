@@ -1,23 +1,14 @@
 #include <cstdint>
 
-#include "foundation/error_report.h"
 #include "foundation/object.h"
-#include "foundation/scripted_presenter.h"
 #include "foundation/stream.h"
-#include "foundation/text.h"
+#include "quiet_reports.h"
 #include "title/ns_text_column.h"
 
 // Reads arbitrary bytes as a news text column's record (the first byte switches class headers), lays it
 // out, points at it, marks anchors in it and changes its text and style.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static QVCScriptedPresenter* presenter = [] {
-        SetLanguageFromCountry(1033, "");
-        auto* p = new QVCScriptedPresenter;
-        p->SetQuiet(true);
-        SetErrorPresenter(p);
-        return p;
-    }();
-    presenter->Clear();
+    QuietReports().Clear();
     if (size == 0) return 0;
     if (data[0] & 1)
         EnableClassHeaders();
