@@ -161,7 +161,8 @@ i16 NSTextColumn::Draw(QVCSlate* slate, const QVCRect* area) {
     if (area != nullptr && (area->right < m_Rect.left || area->left > m_Rect.right || area->bottom < m_Rect.top ||
                             area->top > m_Rect.bottom))
         return 1;
-    m_Laid.Draw(slate, m_Rect.left, m_Rect.top);
+    // Only the lines that meet the area: a long story's others would be drawn for nothing.
+    m_Laid.Draw(slate, m_Rect.left, m_Rect.top, area);
     return 1;
 }
 
