@@ -75,4 +75,16 @@ TEST_F(NewsColumnAppTest, AClickOnTheLinkFollowsItAndBackReturns) {
     EXPECT_EQ(m_Host.ShownPage(), sampletitle::kNewsPage);
 }
 
+// Every record of the clicked text runs, in list order: the second link is the one that arrives last.
+TEST_F(NewsColumnAppTest, EveryRecordOfTheClickedTextRuns) {
+    auto* second = new HyperlinkRecord;
+    second->m_Name = "cup FINAL";
+    second->m_TargetId = static_cast<u32>(sampletitle::kWorldPage);
+    second->m_Kind = HyperlinkRecord::kLink;
+    ASSERT_EQ(Column(2)->GetHyperlinks().AddTail(second), 1);
+    m_Host.ClickClient(sampletitle::kNewsLink.CentreX(), sampletitle::kNewsLink.CentreY());
+    m_Host.Input("3000 move 5 5\n");
+    EXPECT_EQ(m_Host.ShownPage(), sampletitle::kWorldPage);
+}
+
 } // namespace

@@ -322,6 +322,14 @@ TEST_F(ColumnTest, CutAndOddRecordsNeverCrash) {
         EXPECT_EQ(column.Prepare(), 1);
         column.FindLinkText(QVCPoint(12, 25));
     }
+    // An outline without columns, or with a count that reads negative, holds no line.
+    for (std::uint16_t columns : {std::uint16_t(0), std::uint16_t(0x8000)}) {
+        NSTextColumnRecord odd = Record(kStory);
+        odd.m_Points = {{0, 0, 100}, {0, 200, 100}};
+        odd.m_Columns = columns;
+        std::unique_ptr<NSTextColumn> column = Load(odd);
+        EXPECT_TRUE(column->FindLinkText(QVCPoint(12, 25)).IsEmpty());
+    }
     for (std::int16_t count : {std::int16_t(-5), std::int16_t(0x7FFF)}) {
         NSTextColumnRecord odd = Record(kStory);
         odd.m_PointCount = count;
