@@ -1,7 +1,8 @@
 // The title's transitions and catalogues: a dissolve step and a whole dissolve of a 640 x 480 picture
 // beside a copy of the frame, a slide frame, and records loaded from a catalogue on demand; a 1 MB
 // multi-buffer text file decoded buffer by buffer; a link followed to a painted page of the sample title;
-// the line slots of a tall shaped frame; the news review's chapters loaded as its window moves.
+// the line slots of a tall shaped frame; the news review's chapters loaded as its window moves; a news
+// column of a 2,000-word story prepared.
 #include "engine/product.h"
 #include "foundation/error_report.h"
 #include "foundation/module.h"
@@ -17,6 +18,10 @@
 #include "title/dissolve_transition.h"
 #include "title/link_action.h"
 #include "title/news_review_data.h"
+#include "title/ns_text_column.h"
+#include "engine/product_services.h"
+#include "engine/title_data.h"
+#include "sample_news_page.h"
 #include "title/object_catalog.h"
 #include "title/page_address.h"
 #include "title/slide_transition.h"
@@ -250,6 +255,48 @@ void BM_NewsReviewChapterLoad(benchmark::State& state) {
     state.SetLabel("items: chapters loaded");
 }
 BENCHMARK(BM_NewsReviewChapterLoad);
+
+// A news column of a 2,000-word story with a link in every paragraph, on the sample title with its news
+// sheet: the record read, the text laid out, the link texts marked and the column painted on a 640 x 480
+// slate.
+void BM_NewsColumnPrepare(benchmark::State& state) {
+    sampletitle::SampleHost host;
+    if (!host.Start()) {
+        state.SkipWithError("the sample title did not start");
+        return;
+    }
+    std::string story;
+    for (int paragraph = 0; paragraph < 40; ++paragraph) {
+        std::string text = "<link>Cup final</link>";
+        for (int word = 2; word < 50; ++word) text += word % 9 == 0 ? " supporters," : " crowds";
+        story += "<p>" + text + ".</p>";
+    }
+    testsupport::NSTextColumnRecord record;
+    record.m_Rect = {10, 12, 155, 20};
+    const QVCTitleData* data = Product().GetTitleData();
+    for (i32 i = 0; data != nullptr && i < data->GetStringCount(); ++i)
+        if (data->GetStrings()[i] == QVCString(sampletitle::kNewsSheet)) record.m_StyleSheet = static_cast<std::int16_t>(i + 1);
+    if (record.m_StyleSheet == 0) state.SkipWithError("no news sheet");
+    record.m_Text.m_Text = story;
+    record.m_Links = {{"Cup final", static_cast<std::uint32_t>(sampletitle::kSportsPage), 1}};
+    testsupport::RecordWriter w;
+    record.Write(w);
+    QVCOffscreenSlate slate(kW, kH);
+    const QVCString anchor("cup final");
+    const QVCString* anchors[] = {&anchor, nullptr};
+    const QVCRect all(0, 0, kW, kH);
+    for (auto _ : state) {
+        QVCStream s(w.Data().data(), static_cast<u32>(w.Size()));
+        NSTextColumn column;
+        column.Load(&s, nullptr, NSTextColumn::ClassName());
+        column.Prepare();
+        column.SetLinks(1, anchors, 0, 0, 0x7FFFFFFF, 0x7FFFFFFF);
+        column.Draw(&slate, &all);
+        benchmark::DoNotOptimize(column.GetRect());
+    }
+    host.Stop();
+}
+BENCHMARK(BM_NewsColumnPrepare)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
