@@ -278,7 +278,9 @@ TEST_F(MathTest, ConstructionsReadTheirOwnMarkupWhateverTheReader) {
         ASSERT_NE(block, nullptr);
         QVCParagraph* first = Para(block->GetNestedText(), 0);
         ASSERT_NE(first, nullptr);
-        if (c.m_Glyphs >= 0) EXPECT_EQ(first->GetGlyphCount(), static_cast<u32>(c.m_Glyphs));
+        if (c.m_Glyphs >= 0) {
+            EXPECT_EQ(first->GetGlyphCount(), static_cast<u32>(c.m_Glyphs));
+        }
     }
     EXPECT_TRUE(g_Errors.empty());
 }
