@@ -102,22 +102,23 @@ NewsBriefItem::~NewsBriefItem() {
         m_Owner->m_HotButton = nullptr;
 }
 
-std::unique_ptr<LinkTarget> NewsBriefItem::ReadLink(QVCStream& stream, u16 bit) {
+bool NewsBriefItem::ReadLink(QVCStream& stream, u16 bit, std::unique_ptr<LinkTarget>* out) {
     LinkTarget read;
-    read.Read(stream);
-    std::unique_ptr<LinkTarget> copy(new (std::nothrow) LinkTarget(read));
-    if (copy == nullptr) {
+    if (!read.Read(stream)) return false;
+    out->reset(new (std::nothrow) LinkTarget(read));
+    if (*out == nullptr) {
         ReportNoMemory(__LINE__);
         m_LinkFlags &= static_cast<u16>(~bit);
     }
-    return copy;
+    return true;
 }
 
 u16 NewsBriefItem::Read(QVCStream& stream, QVCPanelObject* owner) {
     ReadI16(stream, m_Id);
     ReadU16BE(stream, m_LinkFlags);
-    if (m_LinkFlags & kLeftLink) m_LeftLink = ReadLink(stream, kLeftLink);
-    if (m_LinkFlags & kRightLink) m_RightLink = ReadLink(stream, kRightLink);
+    const u16 flags = m_LinkFlags;
+    if ((flags & kLeftLink) && !ReadLink(stream, kLeftLink, &m_LeftLink)) return 0;
+    if ((flags & kRightLink) && !ReadLink(stream, kRightLink, &m_RightLink)) return 0;
     ReadU16BE(stream, m_End);
     ReadRect(stream, m_Rect);
     i16 classId = 0;

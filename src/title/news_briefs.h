@@ -51,8 +51,9 @@ public:
     const LinkTarget* GetRightLink() const { return m_RightLink.get(); }
 
 private:
-    // A copy of the link read from the stream; null (the flag bit cleared) when there is no memory.
-    std::unique_ptr<LinkTarget> ReadLink(QVCStream& stream, u16 bit);
+    // A copy of the link read from the stream; null (the flag bit cleared) when there is no memory. False
+    // when the record does not read.
+    bool ReadLink(QVCStream& stream, u16 bit, std::unique_ptr<LinkTarget>* out);
     // A button at the rectangle; null after its failure is reported.
     std::unique_ptr<QuarnRollButton> MakeButton(const QVCRect& rect, bool right, const LinkTarget* link);
 
