@@ -11,11 +11,11 @@
 #include "foundation/rect.h"
 #include "foundation/string.h"
 #include "title/link_target.h"
+#include "title/title_buttons.h"
 
 #include <memory>
 
 class NewsInBrief;
-class QuarnRollButton;
 class QVCSubscription;
 
 // One brief: its text column and its link buttons, in the coordinates of the collage's panel.
