@@ -1,11 +1,9 @@
 #include <cstdint>
 
-#include "foundation/error_report.h"
 #include "foundation/object.h"
 #include "foundation/registry.h"
-#include "foundation/scripted_presenter.h"
 #include "foundation/stream.h"
-#include "foundation/text.h"
+#include "quiet_reports.h"
 #include "title/link_target.h"
 #include "title/news_briefs.h"
 
@@ -26,15 +24,9 @@ void EnsureColumnClass() {
 // Reads arbitrary bytes as a "NewsInBrief" record, with and without class headers, with a pending link to
 // the object id of the second byte; then moves the briefs about and points at their buttons.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static QVCScriptedPresenter* presenter = [] {
-        SetLanguageFromCountry(1033, "");
-        auto* p = new QVCScriptedPresenter;
-        p->SetQuiet(true);
-        SetErrorPresenter(p);
-        EnsureColumnClass();
-        return p;
-    }();
-    presenter->Clear();
+    static const bool ready = (EnsureColumnClass(), true);
+    (void)ready;
+    QuietReports().Clear();
     if (size < 2) return 0;
     if (data[0] & 1)
         EnableClassHeaders();
