@@ -1,31 +1,14 @@
 #include <cstdint>
 
 #include "foundation/object.h"
-#include "foundation/registry.h"
 #include "foundation/stream.h"
 #include "quiet_reports.h"
 #include "title/link_target.h"
 #include "title/news_briefs.h"
 
-namespace {
-
-// Where the title has no text column class, one that reads the display-object record only, so that the
-// rest of each brief is read.
-QVCDisplayObject* CreatePlainColumn() { return new QVCDisplayObject; }
-
-void EnsureColumnClass() {
-    if (DisplayClassRegistry().FindId(QVCString("nstextcolumn")) >= 0) return;
-    static QVCClassName* name = new QVCClassName;
-    name->Register(QVCString("NSTextColumn"), ToAnyFunction(&CreatePlainColumn), 0);
-}
-
-} // namespace
-
 // Reads arbitrary bytes as a "NewsInBrief" record, with and without class headers, with a pending link to
 // the object id of the second byte; then moves the briefs about and points at their buttons.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool ready = (EnsureColumnClass(), true);
-    (void)ready;
     QuietReports().Clear();
     if (size < 2) return 0;
     if (data[0] & 1)

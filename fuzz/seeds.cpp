@@ -742,10 +742,11 @@ bool BriefSeeds(Seeds& seeds, std::string*) {
             items[i].m_End = static_cast<std::uint16_t>(3 * (i + 1));
             items[i].m_Rect = {0, 0, 100, 30};
             RecordWriter column(headers);
-            testsupport::DisplayObjectRecord object;
-            object.m_Right = 100;
-            object.m_Bottom = 30;
-            testsupport::WriteDisplayObject(column, object);
+            testsupport::NSTextColumnRecord text;
+            text.m_Rect = {0, 0, 100, 30};
+            text.m_KeepText = 1;
+            text.m_Text.m_Text = i == 1 ? "<p>Floods in the valley; the <link>river</link> falls at last.</p>" : "<p>Fire.</p>";
+            text.Write(column);
             items[i].m_Column = column.Data();
         }
         items[0].m_Left = left;
@@ -782,6 +783,29 @@ bool ScrollBarSeeds(Seeds& seeds, std::string*) {
                           w.Bytes(tail.data(), tail.size());
                       }));
         }
+    }
+    return true;
+}
+
+// News text columns, without class headers: a plain one whose story has links, and a shaped one in two
+// columns that keeps its text.
+bool TextColumnSeeds(Seeds& seeds, std::string*) {
+    testsupport::NSTextColumnRecord plain;
+    plain.m_Rect = {10, 20, 300, 40};
+    plain.m_StyleSheet = 1;
+    plain.m_Text.m_Text = "<p>Leaders signed the <link>Treaty of Versailles</link> in June.</p><p>The caf&eacute; "
+                          "crowd cheered.</p>";
+    plain.m_Links = {{"Treaty of Versailles", 3, 1}, {"treaty of versailles", 4, 2}};
+    testsupport::NSTextColumnRecord shaped = plain;
+    shaped.m_Points = {{0, 0, 200}, {40, 120, 120}, {0, 240, 200}};
+    shaped.m_Columns = 2;
+    shaped.m_Gap = 12;
+    shaped.m_KeepText = 1;
+    for (const auto& [name, record] : {std::pair{"column", plain}, std::pair{"shaped-column", shaped}}) {
+        RecordWriter w;
+        w.U8(0);
+        record.Write(w);
+        seeds.Add(name, w.Data());
     }
     return true;
 }
@@ -871,6 +895,7 @@ const std::vector<std::pair<std::string, Maker>>& Makers() {
         {"fuzz_text_edit", TextEditSeeds},
         {"fuzz_scroll_bar_records", ScrollBarSeeds},
         {"fuzz_news_review", NewsReviewSeeds},
+        {"fuzz_text_column", TextColumnSeeds},
         {"fuzz_briefs", BriefSeeds},
     };
     return *makers;

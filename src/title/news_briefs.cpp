@@ -10,7 +10,10 @@
 #include "foundation/error_report.h"
 #include "foundation/registry.h"
 #include "foundation/stream.h"
+#include "text/paragraph.h"
+#include "text/text.h"
 #include "title/link_action.h"
+#include "title/ns_text_column.h"
 #include "title/story_column.h"
 #include "title/title_buttons.h"
 
@@ -55,6 +58,16 @@ void Offset(QVCDisplayObject* object, QVCPoint d) {
     QVCRect r = object->GetRect();
     r.Offset(d);
     object->SetRect(r);
+}
+
+// The height above the baseline and the natural width of the text's last line; 0 and 0 without lines.
+void LastLine(const QVCText& text, i32* ascent, i32* width) {
+    QVCParagraph* paragraph = text.m_Last;
+    QVCTextLine* line = paragraph != nullptr ? paragraph->m_LastLine : nullptr;
+    if (line == nullptr) return;
+    i32 below = 0;
+    paragraph->LineSpace(line, ascent, &below);
+    *width = line->m_Width;
 }
 
 bool Hits(QVCDisplayObject* object, QVCPoint point) { return object != nullptr && object->HitTest(&point) != 0; }
@@ -194,7 +207,7 @@ std::unique_ptr<QuarnRollButton> NewsBriefItem::MakeButton(const QVCRect& rect, 
 u16 NewsBriefItem::MakeButtons() {
     if (m_LinkFlags == 0) return 1;
     i32 ascent = 0, width = 0;
-    if (auto* column = dynamic_cast<StoryColumn*>(m_Column.get())) column->GetLastLine(&ascent, &width);
+    if (auto* column = dynamic_cast<NSTextColumn*>(m_Column.get())) LastLine(column->GetText(), &ascent, &width);
     const i32 a = static_cast<i16>(ascent), w = static_cast<i16>(width);
     const QVCRect r(m_Rect.right - kButtonWidth, m_Rect.bottom + a - kButtonHeight, m_Rect.right,
                     m_Rect.bottom + a);

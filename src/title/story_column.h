@@ -12,10 +12,4 @@ public:
     virtual ~StoryColumn() = default;
     virtual void SetInlineText(const QVCString& text) = 0;
     virtual u16 Layout() = 0;
-    // The height above the baseline and the natural width of the laid-out text's last line; both 0 when
-    // there is no line.
-    virtual void GetLastLine(i32* ascent, i32* width) {
-        *ascent = 0;
-        *width = 0;
-    }
 };

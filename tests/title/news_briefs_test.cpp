@@ -5,7 +5,9 @@
 #include "engine/panel_object.h"
 #include "title/link_action.h"
 #include "title/news_briefs.h"
-#include "title/story_column.h"
+#include "text/paragraph.h"
+#include "text/text.h"
+#include "title/ns_text_column.h"
 #include "title/title_buttons.h"
 #include "title_part_writer.h"
 
@@ -20,54 +22,30 @@ namespace {
 
 enum : std::uint16_t { kCollageClass = 20, kBriefClass = 21, kGroupClass = 22, kColumnClass = 23 };
 constexpr std::int16_t kStyleIndex = 4; // "briefs" in the fixture's string table
-const QVCRect kBriefRect(10, 10, 110, 140);
+const QVCRect kBriefRect(10, 10, 310, 140);
 
-// A text column that lays its text out as its record says: the text's height, then the ascent and the
-// natural width of its last line.
-class FakeColumn : public QVCDisplayObject, public StoryColumn {
-public:
-    i16 Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName& className) override {
-        if (!QVCDisplayObject::Load(stream, owner, className)) return 0;
-        ReadI16(*stream, m_Height);
-        ReadI16(*stream, m_Ascent);
-        ReadI16(*stream, m_Width);
-        return stream->HadShortRead() ? 0 : 1;
-    }
-    i16 Prepare() override {
-        m_Rect.bottom = m_Rect.top + m_Height;
-        return 1;
-    }
-    i16 SetStringProperty(u32 id, const QVCString* value) override {
-        if (id != kPropStyleSheet) return QVCDisplayObject::SetStringProperty(id, value);
-        m_Style = value->GetBuffer();
-        return kPropertyDone;
-    }
-    void SetInlineText(const QVCString&) override {}
-    u16 Layout() override {
-        ++m_Layouts;
-        return 1;
-    }
-    void GetLastLine(i32* ascent, i32* width) override {
-        *ascent = m_Ascent;
-        *width = m_Width;
-    }
-    static QVCDisplayObject* Create() { return new FakeColumn; }
-
-    i32 m_Height = 0, m_Ascent = 0, m_Width = 0;
-    std::string m_Style;
-    int m_Layouts = 0;
-};
-const QVCDisplayClassRegistration g_Column("NSTextColumn", ToAnyFunction(&FakeColumn::Create), nullptr);
-
-std::vector<std::uint8_t> ColumnRecord(std::int16_t height, std::int16_t ascent, std::int16_t width) {
+std::vector<std::uint8_t> ColumnRecord(const std::string& sgml) {
+    NSTextColumnRecord column;
+    column.m_Rect = {0, 0, 50, 20};
+    column.m_KeepText = 1;
+    column.m_Text.m_Text = sgml;
     RecordWriter w;
-    DisplayObjectRecord object;
-    object.m_Right = 50;
-    object.m_Bottom = 20;
-    WriteDisplayObject(w, object);
-    w.I16(height).I16(ascent).I16(width);
+    column.Write(w);
     return w.Data();
 }
+
+// The ascent and the natural width of a column's last line.
+std::pair<i32, i32> LastLine(QVCDisplayObject* object) {
+    auto* column = dynamic_cast<NSTextColumn*>(object);
+    if (column == nullptr) return {0, 0};
+    QVCParagraph* last = column->GetText().GetParagraph(column->GetText().GetParagraphCount() - 1);
+    if (last == nullptr || last->m_LastLine == nullptr) return {0, 0};
+    i32 above = 0, below = 0;
+    last->LineSpace(last->m_LastLine, &above, &below);
+    return {above, last->m_LastLine->m_Width};
+}
+
+const std::string kShort = "<p>Mill fire.</p>";
 
 LinkTargetRecord LinkTo(std::uint32_t page) {
     LinkTargetRecord link;
@@ -78,7 +56,7 @@ LinkTargetRecord LinkTo(std::uint32_t page) {
 struct Brief {
     std::int16_t id;
     bool left, right;
-    std::int16_t height = 30, ascent = 10, width = 30;
+    std::string text = kShort;
 };
 
 // A panel holding a NewsInBrief (window 1) with the briefs, its collage (window 2) and the group collage
@@ -91,6 +69,7 @@ protected:
                              {"newsinbrief", kBriefClass},
                              {"nsbriefsgroupcollage", kGroupClass},
                              {"nstextcolumn", kColumnClass}};
+        RegisterNSTextColumn();
         m_World.m_Strings.push_back("briefs");
         for (const char* side : {"l", "r"})
             for (const char* state : {"up", "dn", "ro", "ds"})
@@ -101,7 +80,7 @@ protected:
         ExtraClassNames().clear();
         Drawer().m_Pictures.clear();
     }
-    QVCPanelObject* Open(const std::vector<Brief>& briefs) {
+    QVCPanelObject* Open(const std::vector<Brief>& briefs, const QVCRect& rect = kBriefRect) {
         std::vector<NewsBriefRecord> items;
         std::uint16_t end = 0;
         for (const Brief& b : briefs) {
@@ -112,13 +91,13 @@ protected:
             end = static_cast<std::uint16_t>(end + 2);
             item.m_End = end;
             item.m_ClassId = static_cast<std::int16_t>(kColumnClass);
-            item.m_Column = ColumnRecord(b.height, b.ascent, b.width);
+            item.m_Column = ColumnRecord(b.text);
             items.push_back(item);
         }
         ObjectSpec brief;
         brief.classId = kBriefClass;
         brief.window = 1;
-        brief.rect = kBriefRect;
+        brief.rect = rect;
         RecordWriter tail;
         WriteNewsInBrief(tail, kStyleIndex, items);
         brief.tail = tail.Data();
@@ -128,7 +107,7 @@ protected:
         ObjectSpec collage;
         collage.classId = kCollageClass;
         collage.window = 2;
-        collage.rect = QVCRect(10, 10, 110, 42); // two units of 16
+        collage.rect = QVCRect(10, 10, 310, 42); // two units of 16
         collage.tail = CollageTail(record);
 
         ObjectSpec group;
@@ -146,10 +125,12 @@ protected:
         const u32 collageWindow = 2, groupWindow = 3;
         m_Collage = dynamic_cast<QVCCollage*>(panel->FindObjectByWindow(&collageWindow));
         m_Group = dynamic_cast<NSBriefsGroupCollage*>(panel->FindObjectByWindow(&groupWindow));
+        // The fixture's slates draw no texts.
+        if (m_Collage != nullptr) m_Collage->GetDataManager()->m_DrawItem = [](const QVCItemRef&, const QVCRect&, QVCSlate*, u16, u16) -> u16 { return 1; };
         return panel;
     }
     NewsBriefItem* Item(int i) { return m_Brief->GetItems().GetAt(i); }
-    std::string Style(int i) { return static_cast<FakeColumn*>(Item(i)->GetColumn())->m_Style; }
+    std::string Style(int i) { return static_cast<NSTextColumn*>(Item(i)->GetColumn())->GetStyleSheetName().GetBuffer(); }
     void Pend(std::int16_t objectId) {
         LinkTarget target;
         target.m_ObjectId = objectId;
@@ -166,33 +147,39 @@ protected:
 // The buttons sit on a short last line, and under a last line that reaches below them; each item is laid
 // out at the NewsInBrief's width and ends at the union of its text and its right button.
 TEST_F(NewsBriefsTest, LinkButtonsSitOnAShortLastLineAndBelowALongOne) {
+    // The same last line is short in a wide column and reaches under the buttons in a narrow one.
+    const QVCRect narrow(10, 10, 90, 140);
     struct Case {
-        const char* what;
         Brief brief;
-        QVCRect right, item;
+        QVCRect rect;
+        bool onTheLine;
     };
-    // Column (10,10)-(110,40); right button left 110-21, top 40+A-7; left button 21 further left (68).
-    const Case cases[] = {
-        {"short line", {1, true, true, 30, 10, 30}, {89, 30, 110, 37}, {10, 10, 110, 40}},
-        {"line just short of the left button", {1, true, true, 30, 10, 57}, {89, 30, 110, 37}, {10, 10, 110, 40}},
-        {"line reaching the left button", {1, true, true, 30, 10, 58}, {89, 43, 110, 50}, {10, 10, 110, 50}},
-        {"long line", {1, false, true, 30, 12, 100}, {89, 45, 110, 52}, {10, 10, 110, 52}},
-        {"tall short line", {1, true, false, 40, 16, 10}, {89, 34, 110, 41}, {10, 10, 110, 50}},
-    };
+    const Case cases[] = {{{1, true, true, kShort}, kBriefRect, true},
+                          {{1, false, true, kShort}, kBriefRect, true},
+                          {{1, true, false, kShort}, narrow, false},
+                          {{1, true, true, kShort}, narrow, false},
+                          {{1, true, true, "<p>Two lines: the first runs on past the edge of the column, the</p><p>next short.</p>"},
+                           kBriefRect, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        QVCPanelObject* opened = Open({c.brief});
-        ASSERT_NE(opened, nullptr);
+        SCOPED_TRACE(c.brief.text + " " + std::to_string(c.rect.Width()));
+        ASSERT_NE(Open({c.brief}, c.rect), nullptr);
         ASSERT_EQ(m_Brief->GetItems().GetCount(), 1);
         NewsBriefItem* item = Item(0);
         ASSERT_NE(item->GetRightButton(), nullptr);
         ASSERT_NE(item->GetLeftButton(), nullptr);
-        EXPECT_EQ(item->GetColumn()->GetRect(), QVCRect(10, 10, 110, 10 + c.brief.height));
-        EXPECT_EQ(item->GetRightButton()->GetRect(), c.right);
-        QVCRect left = c.right;
-        left.Offset(-21, 0);
-        EXPECT_EQ(item->GetLeftButton()->GetRect(), left);
-        EXPECT_EQ(item->GetRect(), c.item);
+        const QVCRect column = item->GetColumn()->GetRect();
+        EXPECT_EQ(column.left, c.rect.left);
+        EXPECT_EQ(column.right, c.rect.right);
+        EXPECT_GT(column.Height(), 0);
+        const auto [ascent, width] = LastLine(item->GetColumn());
+        ASSERT_GT(ascent, 7);
+        EXPECT_EQ(column.left + width < c.rect.right - 42, c.onTheLine) << width;
+        // On the last line the buttons' top is at the text's bottom less the ascent; else 7 above the
+        // bottom of the line below.
+        const i32 top = c.onTheLine ? column.bottom - ascent : column.bottom + ascent - 7;
+        EXPECT_EQ(item->GetRightButton()->GetRect(), QVCRect(c.rect.right - 21, top, c.rect.right, top + 7));
+        EXPECT_EQ(item->GetLeftButton()->GetRect(), QVCRect(c.rect.right - 42, top, c.rect.right - 21, top + 7));
+        EXPECT_EQ(item->GetRect(), QVCRect(column.left, column.top, column.right, c.onTheLine ? column.bottom : top + 7));
         // The side without a link shows its button disabled.
         EXPECT_EQ(item->GetLeftButton()->TestState(kStateDisabled), c.brief.left ? 0 : 1);
         EXPECT_EQ(item->GetRightButton()->TestState(kStateDisabled), c.brief.right ? 0 : 1);
@@ -200,10 +187,10 @@ TEST_F(NewsBriefsTest, LinkButtonsSitOnAShortLastLineAndBelowALongOne) {
 }
 
 TEST_F(NewsBriefsTest, AnItemWithoutLinksHasNoButtonsAndTheRectangleOfItsText) {
-    ASSERT_NE(Open({{1, false, false, 25, 10, 30}}), nullptr);
+    ASSERT_NE(Open({{1, false, false, kShort}}), nullptr);
     EXPECT_EQ(Item(0)->GetLeftButton(), nullptr);
     EXPECT_EQ(Item(0)->GetRightButton(), nullptr);
-    EXPECT_EQ(Item(0)->GetRect(), QVCRect(10, 10, 110, 35));
+    EXPECT_EQ(Item(0)->GetRect(), Item(0)->GetColumn()->GetRect());
 }
 
 // The pending link's target is drawn highlighted and selected at the top; of two items with its id, the
