@@ -281,6 +281,8 @@ const std::vector<std::pair<std::string, std::string>>& StyleSheetSources() {
                      "style head, body { height 18 pt }\n"},
         {"story", "style body { face \"Arial\" height 10 pt }\nstyle head, body { height 14 pt }\n"},
         {kFeatureSheet, testsupport::StoryStyleSheet()},
+        {"briefs", "style p { face \"Arial\" height 10 pt new_par 1 }\nstyle b { weight 700 }\n"},
+        {"briefsH", "style p { face \"Arial\" height 10 pt new_par 1 text_colour 0 0 160 }\nstyle b { weight 700 }\n"},
     };
     return sheets;
 }
