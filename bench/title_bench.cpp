@@ -3,6 +3,11 @@
 // multi-buffer text file decoded buffer by buffer; a link followed to a painted page of the sample title;
 // the line slots of a tall shaped frame; the news review's chapters loaded as its window moves; a news
 // column of a 2,000-word story prepared.
+// the line slots of a tall shaped frame; the news review's chapters loaded as its window moves.
+#include "components/collage.h"
+#include "engine/page.h"
+#include "engine/page_definition.h"
+#include "engine/panel_object.h"
 #include "engine/product.h"
 #include "foundation/error_report.h"
 #include "foundation/module.h"
@@ -17,6 +22,7 @@
 #include "temp_drive.h"
 #include "title/dissolve_transition.h"
 #include "title/link_action.h"
+#include "title/news_briefs.h"
 #include "title/news_review_data.h"
 #include "title/ns_text_column.h"
 #include "engine/product_services.h"
@@ -203,6 +209,34 @@ void BM_FollowLinkToPaintedPage(benchmark::State& state) {
     host.Stop();
 }
 BENCHMARK(BM_FollowLinkToPaintedPage)->Unit(benchmark::kMillisecond);
+
+// The sample title's Briefs page: its list of briefs drawn again, every brief's text and link buttons.
+void BM_DrawNewsInBriefPage(benchmark::State& state) {
+    sampletitle::SampleHost host;
+    if (!host.Start()) {
+        state.SkipWithError("the sample title did not start");
+        return;
+    }
+    host.ClickClient(102, 21); // the masthead's Briefs button
+    host.Pump();
+    QVCPage* page = host.App()->FindOpenPage(sampletitle::kBriefsPage);
+    QVCCollage* list = nullptr;
+    if (page != nullptr)
+        for (QVCPanelObject* panel = page->GetPageDefinition()->m_Panels.GetFirst(); panel != nullptr && list == nullptr;
+             panel = page->GetPageDefinition()->m_Panels.GetNext(panel))
+            if (FindNewsInBrief(panel) != nullptr)
+                for (QVCDisplayObject* o = panel->GetObjects().GetFirst(); o != nullptr; o = panel->GetObjects().GetNext(o))
+                    if (auto* collage = dynamic_cast<QVCCollage*>(o)) list = collage;
+    if (list == nullptr || list->GetDataManager()->GetCount() == 0) {
+        state.SkipWithError("the Briefs page shows no briefs");
+        host.Stop();
+        return;
+    }
+    for (auto _ : state) list->Redraw();
+    state.counters["briefs"] = list->GetDataManager()->GetCount();
+    host.Stop();
+}
+BENCHMARK(BM_DrawNewsInBriefPage)->Unit(benchmark::kMicrosecond);
 
 // The line slots of a text laid out in a tall outline, a slot every 12 pixels from top to bottom; the
 // argument is the number of samples (one every 2 pixels).

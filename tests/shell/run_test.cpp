@@ -4,6 +4,7 @@
 #include "platform/window/single_instance.h"
 #include "platform/window/window_manager.h"
 #include "sample_print.h"
+#include "sample_briefs_page.h"
 #include "sample_gallery_page.h"
 #include "sample_games_page.h"
 #include "sample_letters.h"
@@ -1153,4 +1154,34 @@ TEST_F(RunTest, TheNewsPageColumnsFollowTheirLinkAndBackReturns) {
             lettered += InkChanges(image, y, left, left + sampletitle::kNewsColumnWidth) > 6;
         EXPECT_GT(lettered, 20) << "column " << i << " shows its story";
     }
+// The Briefs page: the third brief's right button leads to the fourth brief, drawn in the highlighted
+// style (dark blue); the first brief's right button leads to the sports page.
+TEST_F(RunTest, TheBriefsLinkButtonsHighlightABriefAndLeadToAnotherPage) {
+    const sampletitle::Area& list = sampletitle::kBriefsList;
+    // Screen points of the right buttons under the first and the third brief's last lines.
+    const std::string third = " " + std::to_string(list.m_Right - 9) + " 304\n";
+    const std::string first = " " + std::to_string(list.m_Right - 9) + " 131\n";
+    const std::string shots = m_Dir + "/briefs";
+    const std::string tour = "500 click left 103 42\n2000 screenshot " + shots + "1.png\n2500 click left" + third +
+                             "4000 screenshot " + shots + "2.png\n4500 click left" + first + "6000 screenshot " +
+                             shots + "3.png\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    // Dark blue lettering in the fourth brief's rows.
+    auto blue = [&list](const std::string& shot) {
+        Image image;
+        EXPECT_TRUE(ReadPng(shot, &image));
+        int count = 0;
+        const int top = 21 + list.m_Top + 3 * 80;
+        for (int y = top; y < top + 40 && y < image.height; ++y)
+            for (int x = 1 + list.m_Left; x < 1 + list.m_Right; ++x) {
+                const sampletitle::Colour c = image.At(x, y);
+                count += c.b >= 100 && c.r < 80 && c.g < 80;
+            }
+        return count;
+    };
+    EXPECT_EQ(PageShown(shots + "1.png"), sampletitle::kBriefsPage);
+    EXPECT_EQ(blue(shots + "1.png"), 0);
+    EXPECT_EQ(PageShown(shots + "2.png"), sampletitle::kBriefsPage);
+    EXPECT_GT(blue(shots + "2.png"), 50);
+    EXPECT_EQ(PageShown(shots + "3.png"), sampletitle::kSportsPage);
 }
