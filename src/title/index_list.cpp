@@ -139,10 +139,8 @@ IndexRowText* MakePlainRowText(QVCPanelObject*) { return new (std::nothrow) Plai
 
 IndexRowTextMaker g_RowTextMaker = nullptr;
 
-const QVCEventName& OnDoubleClickEvent() {
-    static const QVCEventName* name = new QVCEventName(EventRegistry().FindId(QVCString("on_doubleclick")));
-    return *name;
-}
+// Looked up each time: the registry renumbers its names when a title's name table arrives.
+QVCEventName OnDoubleClickEvent() { return QVCEventName(EventRegistry().FindId(QVCString("on_doubleclick"))); }
 
 // A handler of the event with the one action; false (and the action deleted) when it cannot be added.
 bool AddHandler(QVCDisplayObject* row, const QVCEventName& event, QVCAction* action) {
@@ -318,7 +316,7 @@ QVCDisplayObject* IndexDataManager::CreateItem(i32 row) {
     item->m_Node = node;
     const QVCRect rect(0, 0, m_RowWidth, m_RowHeight);
     item->QVCDisplayObject::SetRect(rect);
-    item->m_CursorName = QVCString("Hand");
+    item->UseHandCursor();
 
     const i32 x = (i32{node->m_Level} - m_Root->m_Level - 1) * m_Indent + rect.left;
     if (node->IsHeading()) {
@@ -387,8 +385,10 @@ void IndexDataManager::RefreshAt(QVCPoint point) {
     const i32 current = GetSelection();
     if (node->m_Row == current) return;
     if (IndexListItem* previous = CachedRow(current)) previous->SetSelected(0);
-    SelectIndex(node->m_Row);
-    hit->SetSelected(1);
+    const i32 row = node->m_Row;
+    SelectIndex(row);
+    // The redraw of the selection may have let the row go from the window.
+    if (IndexListItem* selected = CachedRow(row)) selected->SetSelected(1);
 }
 
 u16 IndexDataManager::DoubleClickItem(const QVCItemRef& item, u32 /*value*/) {

@@ -98,6 +98,7 @@ public:
     void SetRect(QVCRect rect) override;
     void SetSelected(u16 flag);
     u16 IsSelected() const { return m_Selected; }
+    void UseHandCursor() { m_CursorName = QVCString("Hand"); }
 
     std::unique_ptr<IndexRowText> m_Text;
     QVCBitmap* m_Marker = nullptr; // not owned

@@ -128,6 +128,8 @@ u16 QVCPagedListDataManager::EnsureLoaded(i32 index) {
     const i64 room = i64(m_WindowSize) - 1;
     if (index > m_LastLoaded) {
         const u16 loaded = LoadItem(index);
+        // An item that cannot be made leaves the window as it was.
+        if (FindEntry(index) == nullptr) return 0;
         m_LastLoaded = index;
         if (i64(index) - m_FirstLoaded > room) {
             UnloadItem(m_FirstLoaded);

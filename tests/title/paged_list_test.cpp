@@ -54,6 +54,8 @@ TEST(PagedListTest, TheLoadedWindowSlidesWithTheDrawing) {
     EXPECT_EQ(refusing.Draw(0), 1);
     EXPECT_EQ(refusing.Draw(1), 0);
     EXPECT_EQ(refusing.Loaded(), (std::set<i32>{0}));
+    EXPECT_EQ(refusing.GetFirstLoaded(), 0);
+    EXPECT_EQ(refusing.GetLastLoaded(), 0);
 
     TestList gap(nullptr, 5);
     gap.Draw(0);
