@@ -1,3 +1,4 @@
+#include "components/registered_name.h"
 #include "engine/product.h"
 #include "foundation/registry.h"
 #include "media/decoder.h"
@@ -30,6 +31,7 @@ TEST(RegisteredNamesTest, EveryBuiltNameIsKnown) {
           "RolloverButton", "QuarnRollButton", "ZibelBut", "AnimationControl", "ScrollBar", "TextScrollBar",
           "NewsReviewBar", "NewsExtra"}},
         {&PanelTypeRegistry, {"Display", "Text", "Transparent", "Nav", "NewsScreen"}},
+        {&DataManagerRegistry, {"IndexDataManager"}},
         {&PageTypeRegistry, {"BASE_PAGE", "CHILD_PAGE", "POPUP_PAGE"}},
         {&EventRegistry,
          {"on_activateapp", "on_open", "on_popupclose", "on_preopen", "on_close", "on_finish", "on_rewind",
