@@ -2,24 +2,15 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/error_report.h"
-#include "foundation/scripted_presenter.h"
 #include "foundation/stream.h"
-#include "foundation/text.h"
 #include "index_source.h"
+#include "quiet_reports.h"
 #include "title/index_list.h"
 
 // Reads arbitrary bytes as the index data manager's record, then a u16 count of index entry records,
 // each a u16 length and its bytes, and opens every heading of the outline they make, row by row.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static QVCScriptedPresenter* presenter = [] {
-        SetLanguageFromCountry(1033, "");
-        auto* p = new QVCScriptedPresenter;
-        p->SetQuiet(true);
-        SetErrorPresenter(p);
-        return p;
-    }();
-    presenter->Clear();
+    QuietReports().Clear();
     QVCStream stream(data, static_cast<u32>(size));
     IndexDataManager index;
     if (!index.Load(&stream)) return 0;
