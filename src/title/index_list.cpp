@@ -317,6 +317,7 @@ QVCDisplayObject* IndexDataManager::CreateItem(i32 row) {
     const QVCRect rect(0, 0, m_RowWidth, m_RowHeight);
     item->QVCDisplayObject::SetRect(rect);
     item->UseHandCursor();
+    if (m_Collage != nullptr) item->SetZOrder(m_Collage->GetZOrder());
 
     const i32 x = (i32{node->m_Level} - m_Root->m_Level - 1) * m_Indent + rect.left;
     if (node->IsHeading()) {

@@ -99,6 +99,8 @@ public:
     void SetSelected(u16 flag);
     u16 IsSelected() const { return m_Selected; }
     void UseHandCursor() { m_CursorName = QVCString("Hand"); }
+    // Rows lie at their list's depth, in front of it in the panel's order, so that they take its clicks.
+    void SetZOrder(i32 z) { m_ZOrder = z; }
 
     std::unique_ptr<IndexRowText> m_Text;
     QVCBitmap* m_Marker = nullptr; // not owned
