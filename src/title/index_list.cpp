@@ -201,8 +201,10 @@ i16 IndexListItem::OnDoubleClick(const QVCPoint* point) {
 }
 
 void IndexListItem::SetRect(QVCRect rect) {
-    m_MarkerRect = QVCRect(m_MarkerRect.left, rect.top, m_MarkerRect.right, rect.top + m_MarkerRect.Height());
-    m_TextRect = QVCRect(m_TextRect.left, rect.top, m_TextRect.right, rect.top + m_TextRect.Height());
+    // The marker and the text keep their sizes and their places across the row.
+    const i32 dx = rect.left - m_Rect.left;
+    m_MarkerRect = QVCRect(m_MarkerRect.left + dx, rect.top, m_MarkerRect.right + dx, rect.top + m_MarkerRect.Height());
+    m_TextRect = QVCRect(m_TextRect.left + dx, rect.top, m_TextRect.right + dx, rect.top + m_TextRect.Height());
     if (m_Text) m_Text->SetRect(m_TextRect);
     QVCDisplayObject::SetRect(rect);
 }

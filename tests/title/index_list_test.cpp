@@ -230,6 +230,9 @@ TEST_F(IndexListTest, RowsOfFifteenPixelsShowTwentyInThreeHundredAndTwenty) {
     EXPECT_EQ(entry->GetRect(), QVCRect(0, 96, 240, 111));
     EXPECT_EQ(entry->m_TextRect.left, 24); // two levels in; no marker pictures here
     EXPECT_EQ(entry->m_Marker, nullptr);
+    // Placed further right, the text goes with the row.
+    m_Index->PlaceItem(entry, QVCRect(40, 200, 280, 216));
+    EXPECT_EQ(entry->m_TextRect, QVCRect(64, 200, 280, 215));
 }
 
 // A click on an entry selects it and marks its text; on a heading, or on the entry selected already,
