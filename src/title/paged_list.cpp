@@ -139,6 +139,7 @@ u16 QVCPagedListDataManager::EnsureLoaded(i32 index) {
     }
     if (i64(m_LastLoaded) - m_FirstLoaded > room || index < m_FirstLoaded) {
         const u16 loaded = LoadItem(index);
+        if (FindEntry(index) == nullptr) return 0;
         if (index < m_FirstLoaded) m_FirstLoaded = index;
         if (i64(m_LastLoaded) - m_FirstLoaded > room) {
             UnloadItem(m_LastLoaded);
