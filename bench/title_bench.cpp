@@ -8,6 +8,8 @@
 #include "engine/page.h"
 #include "engine/page_definition.h"
 #include "engine/panel_object.h"
+// the line slots of a tall shaped frame; the news review's chapters loaded as its window moves; an index
+// heading of 1,000 entries opened and painted.
 #include "engine/product.h"
 #include "foundation/error_report.h"
 #include "foundation/module.h"
@@ -17,10 +19,12 @@
 #include "sample_title.h"
 #include "str_file_writer.h"
 #include "graphics/offscreen_slate.h"
+#include "index_source.h"
 #include "graphics/pixel_loops.h"
 #include "program_palette_host.h"
 #include "temp_drive.h"
 #include "title/dissolve_transition.h"
+#include "title/index_list.h"
 #include "title/link_action.h"
 #include "title/news_briefs.h"
 #include "title/news_review_data.h"
@@ -331,6 +335,43 @@ void BM_NewsColumnPrepare(benchmark::State& state) {
     host.Stop();
 }
 BENCHMARK(BM_NewsColumnPrepare)->Unit(benchmark::kMillisecond);
+// A heading of 1,000 entries opened by a click on its row, and the first page of 20 rows of 15 pixels
+// made and painted into a 640 x 480 slate; the heading is closed again outside the timing.
+void BM_IndexHeadingOpenToPainted(benchmark::State& state) {
+    LinkRegisteredNames();
+    QVCScriptedPresenter presenter;
+    presenter.SetQuiet(true);
+    SetErrorPresenter(&presenter);
+    Slates slates;
+    testsupport::IndexSourceFixture source;
+    source.Set(testsupport::WideIndex(1000));
+    const std::vector<std::uint8_t> record = testsupport::IndexListRecord(15, "", "", 12, "row", 0);
+    QVCStream stream(record.data(), static_cast<u32>(record.size()));
+    IndexDataManager index;
+    index.Load(&stream);
+    index.SetSource(&source);
+    index.Attach(nullptr);
+    index.m_RowWidth = 240;
+    index.SetWindowSize(21);
+    const auto paint = [&] {
+        for (i32 r = 0; r < 20 && r < index.GetCount(); ++r) {
+            QVCItemRef item(&index, r, nullptr);
+            index.m_DrawItem(item, QVCRect(0, 16 * r, 240, 16 * r + 15), slates.target.get(), 0, 0);
+        }
+    };
+    paint();
+    for (auto _ : state) {
+        index.RefreshAt(QVCPoint(100, 4)); // opens
+        paint();
+        state.PauseTiming();
+        if (index.GetCount() != 1001) state.SkipWithError("the heading did not open");
+        index.RefreshAt(QVCPoint(100, 4)); // closes
+        paint();
+        state.ResumeTiming();
+    }
+    SetErrorPresenter(nullptr);
+}
+BENCHMARK(BM_IndexHeadingOpenToPainted)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -807,6 +807,25 @@ bool TextColumnSeeds(Seeds& seeds, std::string*) {
         record.Write(w);
         seeds.Add(name, w.Data());
     }
+// The index data manager's record, then the entries as length-prefixed records: a small outline, one
+// whose skip index points back, and a wide heading.
+bool IndexSeeds(Seeds& seeds, std::string*) {
+    const auto build = [](const std::vector<testsupport::IndexEntryRecord>& entries) {
+        RecordWriter w;
+        const std::vector<std::uint8_t> head = testsupport::IndexListRecord(15, "closed", "open", 12, "row", 0);
+        w.Bytes(head.data(), head.size()).U16(static_cast<std::uint16_t>(entries.size()));
+        for (const auto& e : entries) {
+            const std::vector<std::uint8_t> record = testsupport::IndexEntryBytes(e);
+            w.U16(static_cast<std::uint16_t>(record.size())).Bytes(record.data(), record.size());
+        }
+        return w.Data();
+    };
+    std::vector<testsupport::IndexEntryRecord> small = testsupport::SmallIndex();
+    seeds.Add("small-index", build(small));
+    small[3].m_Headings[0].second = 1;
+    small[1].m_NextIndex = 0;
+    seeds.Add("index-pointing-back", build(small));
+    seeds.Add("wide-index", build(testsupport::WideIndex(40)));
     return true;
 }
 
@@ -897,6 +916,7 @@ const std::vector<std::pair<std::string, Maker>>& Makers() {
         {"fuzz_news_review", NewsReviewSeeds},
         {"fuzz_text_column", TextColumnSeeds},
         {"fuzz_briefs", BriefSeeds},
+        {"fuzz_index", IndexSeeds},
     };
     return *makers;
 }

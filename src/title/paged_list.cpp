@@ -128,6 +128,8 @@ u16 QVCPagedListDataManager::EnsureLoaded(i32 index) {
     const i64 room = i64(m_WindowSize) - 1;
     if (index > m_LastLoaded) {
         const u16 loaded = LoadItem(index);
+        // An item that cannot be made leaves the window as it was.
+        if (FindEntry(index) == nullptr) return 0;
         m_LastLoaded = index;
         if (i64(index) - m_FirstLoaded > room) {
             UnloadItem(m_FirstLoaded);
@@ -137,6 +139,7 @@ u16 QVCPagedListDataManager::EnsureLoaded(i32 index) {
     }
     if (i64(m_LastLoaded) - m_FirstLoaded > room || index < m_FirstLoaded) {
         const u16 loaded = LoadItem(index);
+        if (FindEntry(index) == nullptr) return 0;
         if (index < m_FirstLoaded) m_FirstLoaded = index;
         if (i64(m_LastLoaded) - m_FirstLoaded > room) {
             UnloadItem(m_LastLoaded);

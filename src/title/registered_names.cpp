@@ -22,6 +22,7 @@
 #include "shell/entry_point.h"
 #include "title/animation_control.h"
 #include "text/antialias_font.h"
+#include "title/index_list.h"
 #include "title/link_action.h"
 #include "title/nav_panel.h"
 #include "title/news_briefs.h"
@@ -129,6 +130,8 @@ void LinkRegisteredNames() {
     // The generic components' display classes, arrangements and data managers, and the caret manager.
     RegisterComponentNames();
     static const QVCArrangementRegistration linear("Linear", ToAnyFunction(&CreateStandardArrangement));
+    // The index outline's data manager.
+    static const QVCDataManagerRegistration index("IndexDataManager", ToAnyFunction(&CreateIndexDataManager));
     // The smoothed font kinds that texts select by kind name.
     static const bool antiAliasFonts = (RegisterAntiAliasFont("aa_dit"), RegisterAntiAliasFont("aa_sup"), true);
     (void)antiAliasFonts;

@@ -7,6 +7,7 @@
 #include "sample_briefs_page.h"
 #include "sample_gallery_page.h"
 #include "sample_games_page.h"
+#include "sample_index_page.h"
 #include "sample_letters.h"
 #include "sample_news_page.h"
 #include "sample_title.h"
@@ -1184,4 +1185,38 @@ TEST_F(RunTest, TheBriefsLinkButtonsHighlightABriefAndLeadToAnotherPage) {
     EXPECT_EQ(PageShown(shots + "2.png"), sampletitle::kBriefsPage);
     EXPECT_GT(blue(shots + "2.png"), 50);
     EXPECT_EQ(PageShown(shots + "3.png"), sampletitle::kSportsPage);
+// The Index screen: its outline shows two headings; a click on "Pages" opens it below itself, a click on
+// an entry marks it, and a double-click on the sports page's entry follows its link there.
+TEST_F(RunTest, TheIndexOpensAHeadingAndFollowsAnEntry) {
+    using namespace sampletitle;
+    const std::string shots = m_Dir + "/index";
+    const auto at = [](int t, const char* what, int row) {
+        return std::to_string(t) + " " + what + " left " + std::to_string(IndexRowX() + 1) + " " +
+               std::to_string(IndexRowY(row) + 21) + "\n";
+    };
+    const Button& screen = MastheadButtons()[kIndexPage - kNewsPage];
+    std::string tour = "500 click left " + std::to_string(screen.CentreX() + 1) + " " +
+                       std::to_string(screen.CentreY() + 21) + "\n";
+    tour += "1900 screenshot " + shots + "-closed.png\n" + at(2000, "click", 0);
+    tour += "2600 screenshot " + shots + "-open.png\n" + at(2700, "click", 2);
+    tour += "3200 screenshot " + shots + "-marked.png\n" + at(3300, "click", 1 + kSportsPage) +
+            at(3400, "click", 1 + kSportsPage);
+    tour += "4800 screenshot " + shots + "-followed.png\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+
+    std::map<std::string, Image> shot;
+    for (const char* name : {"closed", "open", "marked"}) {
+        ASSERT_TRUE(ReadPng(shots + "-" + name + ".png", &shot[name])) << name;
+        EXPECT_EQ(PageShown(shots + "-" + name + ".png"), kIndexPage) << name;
+    }
+    // A point inside the text of a row, right of its words.
+    const auto row = [](Image& image, int r) { return image.At(1 + kIndexList.m_Left + 200, 21 + IndexRowY(r)); };
+    const Colour white{255, 255, 255}, marked{255, 255, 0};
+    EXPECT_TRUE(Same(row(shot["closed"], 1), white));                       // "Stories"
+    EXPECT_TRUE(Same(row(shot["closed"], 2), ContentColour(kIndexPage))); // nothing below it
+    for (int r = 1; r <= kPageCount + 1; ++r) EXPECT_TRUE(Same(row(shot["open"], r), white)) << r;
+    EXPECT_TRUE(Same(row(shot["open"], kPageCount + 2), ContentColour(kIndexPage)));
+    EXPECT_TRUE(Same(row(shot["marked"], 2), marked));
+    EXPECT_TRUE(Same(row(shot["marked"], 3), white));
+    EXPECT_EQ(PageShown(shots + "-followed.png"), kSportsPage);
 }

@@ -44,6 +44,35 @@ std::vector<std::uint8_t> IndexEntryBytes(const IndexEntryRecord& entry) {
     return w.Data();
 }
 
+std::vector<std::uint8_t> IndexListRecord(std::uint16_t rowHeight, const std::string& closedMarker,
+                                          const std::string& openMarker, std::uint16_t indent,
+                                          const std::string& rowStyle, std::int16_t firstEntry) {
+    RecordWriter w;
+    w.U16(rowHeight).String(closedMarker).String(openMarker).U16(indent).String(rowStyle).I16(firstEntry);
+    return w.Data();
+}
+
+std::vector<IndexEntryRecord> SmallIndex() {
+    return {
+        {10, "Clemenceau", 0, {{"Index", 3}, {"People", 0}}},
+        {11, "Foch", 1, {{"Index", 3}, {"People", 0}}},
+        {12, "Wilson", 2, {{"Index", 3}, {"People", 0}}},
+        {20, "Verdun", 3, {{"Index", 6}, {"Places", 5}, {"France", 0}}},
+        {21, "Paris", 4, {{"Index", 6}, {"Places", 5}, {"France", 0}}},
+        {22, "Versailles", 5, {{"Index", 6}, {"Places", 0}}},
+        {30, "Armistice", 6, {{"Index", 0}}},
+    };
+}
+
+std::vector<IndexEntryRecord> WideIndex(int entries) {
+    std::vector<IndexEntryRecord> index;
+    for (int i = 0; i < entries; ++i)
+        index.push_back({static_cast<std::uint32_t>(100 + i), "Entry " + std::to_string(i),
+                         static_cast<std::uint16_t>(i),
+                         {{"Index", static_cast<std::uint16_t>(entries)}, {"Subjects", 0}}});
+    return index;
+}
+
 std::vector<std::uint8_t> TourEntryBytes(const TourEntryRecord& entry) {
     return RecordWriter().U32(entry.m_XrefId).U32(entry.m_DisplayMs).Data();
 }

@@ -99,6 +99,16 @@ void WriteNewsInBrief(RecordWriter& w, std::int16_t styleIndex, const std::vecto
 std::vector<std::uint8_t> PageAddressBytes(const PageAddressRecord& address);
 std::vector<std::uint8_t> IndexEntryBytes(const IndexEntryRecord& entry);
 std::vector<std::uint8_t> TourEntryBytes(const TourEntryRecord& entry);
+// The index outline's data manager record: row height, closed and open marker names, indent, row style
+// name, first entry index.
+std::vector<std::uint8_t> IndexListRecord(std::uint16_t rowHeight, const std::string& closedMarker,
+                                          const std::string& openMarker, std::uint16_t indent,
+                                          const std::string& rowStyle, std::int16_t firstEntry);
+// A small index under one top heading: people, places with a sub-heading, and an entry of its own,
+// with their skip and next indexes.
+std::vector<IndexEntryRecord> SmallIndex();
+// A top heading over one heading of the given number of entries.
+std::vector<IndexEntryRecord> WideIndex(int entries);
 // A catalogue block: size, count, the entries (record offset from the block start, id), then the records.
 void WriteCatalogBlock(RecordWriter& w, const std::vector<CatalogRecordBytes>& records);
 

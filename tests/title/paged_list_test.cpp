@@ -54,6 +54,16 @@ TEST(PagedListTest, TheLoadedWindowSlidesWithTheDrawing) {
     EXPECT_EQ(refusing.Draw(0), 1);
     EXPECT_EQ(refusing.Draw(1), 0);
     EXPECT_EQ(refusing.Loaded(), (std::set<i32>{0}));
+    EXPECT_EQ(refusing.GetFirstLoaded(), 0);
+    EXPECT_EQ(refusing.GetLastLoaded(), 0);
+    // Nor on the way up.
+    TestList up(nullptr, 3);
+    up.m_Refused = {2};
+    for (i32 i = 3; i < 6; ++i) up.Draw(i);
+    EXPECT_EQ(up.Draw(2), 0);
+    EXPECT_EQ(up.GetFirstLoaded(), 3);
+    EXPECT_EQ(up.GetLastLoaded(), 5);
+    EXPECT_EQ(up.Loaded(), (std::set<i32>{3, 4, 5}));
 
     TestList gap(nullptr, 5);
     gap.Draw(0);

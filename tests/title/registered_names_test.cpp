@@ -32,6 +32,7 @@ TEST(RegisteredNamesTest, EveryBuiltNameIsKnown) {
           "NewsReviewBar", "NewsExtra", "NSTextColumn", "SBTextColumn", "NewsInBrief", "NSBriefsGroupCollage"}},
         {&DataManagerRegistry, {"NewsInBriefData"}},
         {&PanelTypeRegistry, {"Display", "Text", "Transparent", "Nav", "NewsScreen"}},
+        {&DataManagerRegistry, {"IndexDataManager"}},
         {&PageTypeRegistry, {"BASE_PAGE", "CHILD_PAGE", "POPUP_PAGE"}},
         {&EventRegistry,
          {"on_activateapp", "on_open", "on_popupclose", "on_preopen", "on_close", "on_finish", "on_rewind",

@@ -3,6 +3,7 @@
 #include "sgml_writer.h"
 #include "sample_common.h"
 #include "sample_news_page.h"
+#include "sample_index_page.h"
 #include "sample_pages.h"
 #include "sample_print.h"
 #include "sample_video.h"
@@ -292,7 +293,7 @@ const std::vector<std::pair<std::string, std::string>>& StyleSheetSources() {
 namespace {
 
 // The title's own part of the data file: its transitions, its style sheets, and catalogues of the places it has (each page
-// by its id), of an index over them and of a tour through the world, science and sports pages.
+// by its id), of an index over them and their stories and of a tour through the world, science and sports pages.
 std::vector<std::uint8_t> TitlePart() {
     testsupport::TitlePartDescription part;
     testsupport::TransitionRecord dissolve{kDissolveTransition, testsupport::kDisolveKind};
@@ -308,10 +309,11 @@ std::vector<std::uint8_t> TitlePart() {
     for (int page = 0; page < kPageCount; ++page) {
         const auto id = static_cast<std::uint32_t>(page);
         part.m_Xref.push_back({id, testsupport::PageAddressBytes({{{id, "None"}}, std::nullopt})});
-        part.m_Index.push_back(
-            {id, testsupport::IndexEntryBytes({id, kPageNames[page], static_cast<std::uint16_t>(page + 1), {}})});
         if (page >= kWorldPage && page <= kSportsPage) part.m_Tour.push_back({id, testsupport::TourEntryBytes({id, kTourPlaceMs})});
     }
+    const std::vector<testsupport::IndexEntryRecord> index = IndexEntries();
+    for (std::size_t i = 0; i < index.size(); ++i)
+        part.m_Index.push_back({static_cast<std::uint32_t>(i), testsupport::IndexEntryBytes(index[i])});
     part.m_MappingData = SearchIndexOfStories().m_MappingData;
     RecordWriter w;
     testsupport::WriteTitlePart(w, part);

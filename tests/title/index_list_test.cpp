@@ -1,0 +1,300 @@
+#include "component_writer.h"
+#include "components/collage.h"
+#include "engine/action_scheduler.h"
+#include "engine_fixture.h"
+#include "foundation/stream.h"
+#include "index_source.h"
+#include "title/index_list.h"
+#include "title/link_action.h"
+#include "title/registered_names.h"
+#include "title/small_actions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace enginetest;
+using testsupport::IndexEntryRecord;
+
+namespace {
+
+constexpr std::uint16_t kCollageClass = 20;
+
+// A row text that keeps its rectangle and whether it is highlighted.
+class FakeRowText : public IndexRowText {
+public:
+    void SetRect(const QVCRect& rect) override { m_Rect = rect; }
+    u16 Layout(const QVCString&, const QVCString&) override { return 1; }
+    i16 HitTest(const QVCPoint* point) override { return m_Rect.Contains(*point) ? 1 : 0; }
+    i16 Draw(QVCSlate*, const QVCRect*) override { return 1; }
+    void SetHighlighted(u16 flag) override { m_Highlighted = flag; }
+    QVCRect m_Rect;
+    u16 m_Highlighted = 0;
+};
+IndexRowText* MakeFakeRowText(QVCPanelObject*) { return new FakeRowText; }
+
+// The visible rows, each as its indent level and text ("+" an open heading, "-" a closed one).
+std::vector<std::string> Rows(IndexNode* root, i32 count) {
+    std::vector<std::string> rows;
+    for (i32 r = 0; r < count; ++r) {
+        IndexNode* n = root->Find(r);
+        if (n == nullptr) {
+            rows.push_back("?");
+            continue;
+        }
+        const std::string mark = n->IsHeading() ? (n->m_Open ? "+" : "-") : "";
+        rows.push_back(std::string(2 * (n->m_Level - root->m_Level - 1), ' ') + mark + n->m_Text.GetBuffer());
+    }
+    return rows;
+}
+
+// A page with a panel holding the index collage (window 1) of the given size.
+class IndexListTest : public ::testing::Test {
+protected:
+    void Open(const std::vector<IndexEntryRecord>& entries, std::uint16_t rowHeight = 15,
+              QVCRect rect = QVCRect(0, 0, 200, 150)) {
+        LinkRegisteredNames();
+        SetIndexRowTextMaker(&MakeFakeRowText);
+        ExtraClassNames() = {{"collage", kCollageClass}};
+        testsupport::CollageRecord collage;
+        collage.dataManager = "IndexDataManager";
+        collage.dataManagerPart = testsupport::IndexListRecord(rowHeight, "", "", 12, "row", 0);
+        ObjectSpec list;
+        list.classId = kCollageClass;
+        list.window = 1;
+        list.rect = rect;
+        list.tail = testsupport::CollageTail(collage);
+        ASSERT_TRUE(m_World.LoadTitle({PanelRecord(0, 3, {list})}));
+        m_Page = m_World.OpenPage(QVCRect(0, 0, 640, 480));
+        QVCPanelObject* panel = m_World.AddPanel(m_Page, 0);
+        ASSERT_NE(panel, nullptr);
+        const u32 window = 1;
+        m_List = dynamic_cast<QVCCollage*>(panel->FindObjectByWindow(&window));
+        ASSERT_NE(m_List, nullptr);
+        m_Index = dynamic_cast<IndexDataManager*>(m_List->GetDataManager());
+        ASSERT_NE(m_Index, nullptr);
+        m_Index->SetSource(&m_Source);
+        Reload(entries);
+    }
+    // Attached again over the entries.
+    void Reload(const std::vector<IndexEntryRecord>& entries) {
+        m_Source.Set(entries);
+        Reattach();
+    }
+    void Reattach() {
+        m_Index->Attach(m_List);
+        m_List->GetArrangement()->Attach(m_List);
+        m_List->UpdatePageSize();
+    }
+    void TearDown() override {
+        ExtraClassNames().clear();
+        SetIndexRowTextMaker(nullptr);
+    }
+
+    // Loads and places the rows as drawing them would.
+    void LoadRows() {
+        for (i32 r = 0; r < m_Index->GetCount() && r < m_Index->GetVisibleRows(); ++r) {
+            m_Index->EnsureLoaded(r);
+            if (IndexListItem* row = m_Index->CachedRow(r))
+                m_Index->PlaceItem(row, QVCRect(0, 16 * r, 200, 16 * r + 16));
+        }
+    }
+    // A click on the text of a row, as the row's refresh finds it.
+    void Click(i32 row) {
+        LoadRows();
+        m_Index->RefreshAt(QVCPoint(150, 16 * row + 4));
+    }
+    // Draws the loaded rows as the collage does, the selected one as selected.
+    void DrawRows() {
+        LoadRows();
+        for (i32 r = 0; r < m_Index->GetCount(); ++r)
+            if (IndexListItem* row = m_Index->CachedRow(r))
+                m_Index->DrawItemObject(row, row->GetRect(), nullptr, r == m_List->GetSelection() ? 1 : 0);
+    }
+    std::vector<std::string> Rows() { return ::Rows(m_Index->GetRoot(), m_Index->GetCount()); }
+
+    // The actions queued so far, by kind, with a refresh's value and a link's presence.
+    std::vector<std::string> Queued() {
+        std::vector<std::string> out;
+        QVCActionScheduler* scheduler = m_World.m_Product.m_Scheduler;
+        for (i32 l = 0; l < scheduler->GetLevelCount(); ++l) {
+            QVCActionLevel* level = scheduler->GetLevel(l);
+            for (QVCAction* a = level->GetFirst(); a != nullptr; a = level->GetNext(a)) {
+                if (auto* refresh = dynamic_cast<CollageRefresh*>(a))
+                    out.push_back("refresh " + std::to_string(refresh->GetValue()));
+                else if (dynamic_cast<LinkAction*>(a))
+                    out.push_back("link");
+                else
+                    out.push_back("?");
+            }
+        }
+        return out;
+    }
+
+    EngineFixture m_World;
+    testsupport::IndexSourceFixture m_Source;
+    TestPage* m_Page = nullptr;
+    QVCCollage* m_List = nullptr;
+    IndexDataManager* m_Index = nullptr;
+};
+
+using V = std::vector<std::string>;
+
+// Headings open below themselves and push the rows after them down; closing takes their open
+// descendants away again.
+TEST_F(IndexListTest, HeadingsOpenAndCloseWithTheRowsRenumbered) {
+    Open(testsupport::SmallIndex());
+    EXPECT_EQ(Rows(), (V{"-People", "-Places", "Armistice"}));
+    Click(0);
+    EXPECT_EQ(Rows(), (V{"+People", "  Clemenceau", "  Foch", "  Wilson", "-Places", "Armistice"}));
+    Click(4);
+    EXPECT_EQ(Rows(), (V{"+People", "  Clemenceau", "  Foch", "  Wilson", "+Places", "  -France", "  Versailles",
+                         "Armistice"}));
+    Click(5);
+    EXPECT_EQ(Rows(), (V{"+People", "  Clemenceau", "  Foch", "  Wilson", "+Places", "  +France", "    Verdun",
+                         "    Paris", "  Versailles", "Armistice"}));
+    EXPECT_EQ(m_Index->GetCount(), 10);
+    Click(4);
+    EXPECT_EQ(Rows(), (V{"+People", "  Clemenceau", "  Foch", "  Wilson", "-Places", "Armistice"}));
+    Click(0);
+    EXPECT_EQ(Rows(), (V{"-People", "-Places", "Armistice"}));
+    EXPECT_EQ(m_Index->GetCount(), 3);
+}
+
+// Damaged indexes end the walk where they stop moving forward or leave the catalogue; an entry that
+// does not load ends it there. Nothing is read twice or outside the catalogue.
+TEST_F(IndexListTest, DamagedIndexesEndTheWalk) {
+    struct Case {
+        const char* what;
+        void (*damage)(std::vector<IndexEntryRecord>&);
+        V rows;
+    };
+    const Case cases[] = {
+        {"a skip index pointing back", [](auto& e) { e[3].m_Headings[0].second = 1; }, {"-People", "-Places"}},
+        {"a skip index pointing at itself", [](auto& e) { e[0].m_Headings[0].second = 0; }, {"-People"}},
+        {"a skip index past the end", [](auto& e) { e[0].m_Headings[0].second = 60000; }, {"-People"}},
+        {"a leaf's next index pointing back", [](auto& e) { e[1].m_NextIndex = 0; },
+         {"+People", "  Clemenceau", "  Foch", "-Places", "Armistice"}},
+        {"a leaf's next index of 65535", [](auto& e) { e[2].m_NextIndex = 65535; },
+         {"+People", "  Clemenceau", "  Foch", "  Wilson", "-Places", "Armistice"}},
+    };
+    Open(testsupport::SmallIndex());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<IndexEntryRecord> entries = testsupport::SmallIndex();
+        c.damage(entries);
+        m_Source.m_Cap = 100;
+        Reload(entries);
+        if (c.rows.size() > 1 && c.rows[0] == "+People") Click(0);
+        EXPECT_EQ(Rows(), c.rows);
+        EXPECT_LE(m_Source.Loads(), 20);
+    }
+}
+
+TEST_F(IndexListTest, ARecordThatDoesNotLoadEndsTheWalkAndAMissingFirstEntryLeavesNoRows) {
+    Open(testsupport::SmallIndex());
+    m_Source.Cut(3, 9); // entry 3 loses the end of its headings
+    m_Index->m_Root.reset();
+    Reattach();
+    EXPECT_EQ(Rows(), (V{"-People"}));
+
+    for (i32 first : {-1, 40}) { // none, and one past the catalogue
+        m_Source.Set(testsupport::SmallIndex());
+        m_Index->m_FirstEntry = first;
+        m_Index->m_Root.reset();
+        Reattach();
+        EXPECT_EQ(m_Index->GetCount(), 0) << first;
+    }
+    // The record's first entry stays, so a second attach gives the same outline.
+    m_Index->m_FirstEntry = 0;
+    Reattach();
+    Reattach();
+    EXPECT_EQ(Rows(), (V{"-People", "-Places", "Armistice"}));
+}
+
+// Rows of H pixels take H + 1: a 320-pixel collage shows 20 of them, and keeps each loaded.
+TEST_F(IndexListTest, RowsOfFifteenPixelsShowTwentyInThreeHundredAndTwenty) {
+    Open(testsupport::SmallIndex(), 15, QVCRect(0, 0, 240, 320));
+    EXPECT_EQ(m_List->GetArrangement()->GetUnit(), 16);
+    EXPECT_EQ(m_Index->GetVisibleRows(), 20);
+    EXPECT_EQ(m_List->GetPageSize(), 20);
+    EXPECT_EQ(m_Index->m_RowWidth, 240);
+    Click(0);
+    Click(4);
+    Click(5);
+    LoadRows();
+    EXPECT_EQ(m_Index->GetLoadedCount(), 10); // every row of the open outline is loaded at once
+    IndexListItem* entry = m_Index->CachedRow(6);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetRect(), QVCRect(0, 96, 240, 111));
+    EXPECT_EQ(entry->m_TextRect.left, 24); // two levels in; no marker pictures here
+    EXPECT_EQ(entry->m_Marker, nullptr);
+    // Placed further right, the text goes with the row.
+    m_Index->PlaceItem(entry, QVCRect(40, 200, 280, 216));
+    EXPECT_EQ(entry->m_TextRect, QVCRect(64, 200, 280, 215));
+}
+
+// A click on an entry selects it and marks its text; on a heading, or on the entry selected already,
+// it changes no selection. A double-click on an entry starts its link; on a heading nothing.
+TEST_F(IndexListTest, ClicksSelectEntriesAndDoubleClicksFollowTheirLinks) {
+    Open(testsupport::SmallIndex());
+    Click(0);
+    LoadRows();
+    struct Step {
+        i32 row;
+        i32 selection;
+        std::vector<i32> marked;
+    };
+    const Step steps[] = {{2, 2, {2}}, {2, 2, {2}}, {3, 3, {3}}, {4, 3, {3}}, {1, 1, {1}}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.row);
+        LoadRows();
+        m_Index->RefreshAt(QVCPoint(150, 16 * s.row + 4));
+        EXPECT_EQ(m_List->GetSelection(), s.selection);
+        if (s.row == 4) {
+            const V rows = Rows();
+            EXPECT_TRUE(rows.size() > 4 && rows[4] == "+Places"); // a heading click opens it
+        }
+        DrawRows();
+        std::vector<i32> marked;
+        for (i32 r = 0; r < m_Index->GetCount(); ++r)
+            if (IndexListItem* row = m_Index->CachedRow(r); row && row->IsSelected()) {
+                marked.push_back(r);
+                EXPECT_EQ(static_cast<FakeRowText*>(row->m_Text.get())->m_Highlighted, 1);
+            }
+        EXPECT_EQ(marked, s.marked);
+        if (s.row == 4) Click(4); // and closes it again
+    }
+
+    LoadRows();
+    IndexListItem* heading = m_Index->CachedRow(0);
+    IndexListItem* entry = m_Index->CachedRow(2);
+    ASSERT_NE(heading, nullptr);
+    ASSERT_NE(entry, nullptr);
+    const QVCRect r = entry->GetRect();
+    const QVCPoint inside(r.left + 100, r.top + 3);
+    entry->OnClick(&inside, 0);
+    for (i32 row : {0, 2}) {
+        QVCItemRef item(m_Index, row, m_List);
+        m_Index->m_DoubleClick(item, 0);
+    }
+    EXPECT_EQ(Queued(), (V{"refresh 2", "link"}));
+}
+
+// Only the selected entry's row is marked while drawing; headings never are.
+TEST_F(IndexListTest, DrawingMarksOnlyTheSelectedEntry) {
+    Open(testsupport::SmallIndex());
+    Click(0);
+    LoadRows();
+    m_List->SelectItem(0, &QVCCollage::NoScroll); // a heading
+    m_Index->DrawItemObject(m_Index->CachedRow(0), QVCRect(0, 0, 200, 16), nullptr, 1);
+    EXPECT_EQ(m_Index->CachedRow(0)->IsSelected(), 0);
+    m_List->SelectItem(2, &QVCCollage::NoScroll);
+    m_Index->DrawItemObject(m_Index->CachedRow(2), QVCRect(0, 32, 200, 48), nullptr, 1);
+    EXPECT_EQ(m_Index->CachedRow(2)->IsSelected(), 1);
+    m_Index->DrawItemObject(m_Index->CachedRow(2), QVCRect(0, 32, 200, 48), nullptr, 0);
+    EXPECT_EQ(m_Index->CachedRow(2)->IsSelected(), 0);
+}
+
+} // namespace
