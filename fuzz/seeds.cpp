@@ -807,6 +807,9 @@ bool TextColumnSeeds(Seeds& seeds, std::string*) {
         record.Write(w);
         seeds.Add(name, w.Data());
     }
+    return true;
+}
+
 // The index data manager's record, then the entries as length-prefixed records: a small outline, one
 // whose skip index points back, and a wide heading.
 bool IndexSeeds(Seeds& seeds, std::string*) {

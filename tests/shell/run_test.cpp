@@ -1155,6 +1155,8 @@ TEST_F(RunTest, TheNewsPageColumnsFollowTheirLinkAndBackReturns) {
             lettered += InkChanges(image, y, left, left + sampletitle::kNewsColumnWidth) > 6;
         EXPECT_GT(lettered, 20) << "column " << i << " shows its story";
     }
+}
+
 // The Briefs page: the third brief's right button leads to the fourth brief, drawn in the highlighted
 // style (dark blue); the first brief's right button leads to the sports page.
 TEST_F(RunTest, TheBriefsLinkButtonsHighlightABriefAndLeadToAnotherPage) {
@@ -1185,6 +1187,8 @@ TEST_F(RunTest, TheBriefsLinkButtonsHighlightABriefAndLeadToAnotherPage) {
     EXPECT_EQ(PageShown(shots + "2.png"), sampletitle::kBriefsPage);
     EXPECT_GT(blue(shots + "2.png"), 50);
     EXPECT_EQ(PageShown(shots + "3.png"), sampletitle::kSportsPage);
+}
+
 // The Index screen: its outline shows two headings; a click on "Pages" opens it below itself, a click on
 // an entry marks it, and a double-click on the sports page's entry follows its link there.
 TEST_F(RunTest, TheIndexOpensAHeadingAndFollowsAnEntry) {
