@@ -28,6 +28,7 @@
 #include "title/news_review_bar.h"
 #include "title/news_screen.h"
 #include "title/page_history.h"
+#include "title/quarn_action.h"
 #include "title/scroll_bar.h"
 #include "title/small_actions.h"
 #include "title/story_data.h"
@@ -114,6 +115,7 @@ void LinkRegisteredNames() {
     RegisterTextDecoder();
     RegisterTourClasses();
     RegisterSmallActions();
+    RegisterQuarnAction();
     RegisterStoryData();
     RegisterTitleBitmaps();
     RegisterNavPanel();
