@@ -17,6 +17,7 @@
 #include "print_folder.h"
 #include "record_writer.h"
 #include "sample_host.h"
+#include "sample_news_actions.h"
 #include "sample_title.h"
 #include "text/text.h"
 #include "title/link_action.h"
@@ -281,6 +282,30 @@ TEST_F(QuarnActionTest, RecordsLoadTheirParameterOnlyWhereOneIsTaken) {
         QuarnAction shortOne(ActionNamed("QuarnAction"));
         EXPECT_EQ(shortOne.Load(&cut, nullptr), 0) << c.command;
     }
+}
+
+// The News page's Copy button puts the page's picture on the clipboard, and then the text of its columns.
+TEST_F(QuarnActionTest, TheNewsPagesCopyButtonCopiesThePage) {
+    const sampletitle::Button& news = sampletitle::MastheadButtons()[0];
+    m_Host.ClickClient(news.CentreX(), news.CentreY());
+    m_Host.Input("1500 move 5 5\n");
+    ASSERT_EQ(m_Host.ShownPage(), sampletitle::kNewsPage);
+    plat::OpenClipboard(plat::kNoWindow);
+    plat::EmptyClipboard();
+    plat::CloseClipboard();
+    const sampletitle::Area& b = sampletitle::kNewsCopyButton;
+    m_Host.ClickClient(b.CentreX(), b.CentreY());
+    m_Host.Input("500 move 6 6\n");
+    EXPECT_TRUE(plat::IsClipboardFormatAvailable(plat::CF_DIB));
+
+    // With a text column on the page, its text replaces the picture.
+    QVCPage* page = m_Host.App()->GetCurrentPage();
+    ASSERT_NE(page, nullptr);
+    m_Panel = page->GetPageDefinition()->m_Panels.GetFirst();
+    AddColumn(1, {{"News column story", 0}});
+    m_Host.ClickClient(b.CentreX(), b.CentreY());
+    m_Host.Input("500 move 7 7\n");
+    EXPECT_NE(ClipboardText(plat::CF_TEXT).find("News column story"), std::string::npos);
 }
 
 } // namespace
