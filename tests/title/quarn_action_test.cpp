@@ -284,6 +284,39 @@ TEST_F(QuarnActionTest, RecordsLoadTheirParameterOnlyWhereOneIsTaken) {
     }
 }
 
+// Over the front page the popup is the topmost page: the text commands take it unless its template bars
+// them, then the page below; closing the page of the action's owner closes the popup.
+TEST_F(QuarnActionTest, TheTopmostPageThatAllowsItGivesTheTextsAndTheOwnersPageCloses) {
+    AddColumn(1, {{"Front page story", 0}});
+    const sampletitle::Area window = sampletitle::PopupWindow();
+    m_Host.ClickClient(sampletitle::kPopupHotspot.m_Left + 20,
+                       window.m_Top + sampletitle::kPopupCaption + sampletitle::kPopupHeight / 2);
+    m_Host.Input("1000 move 5 5\n");
+    QVCPage* popup = m_Host.App()->FindOpenPage(sampletitle::kPopupPage);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(m_Host.App()->GetPageList().GetLast(), popup);
+    ColumnList list;
+    EXPECT_EQ(CollectTextColumns(list, kPrinting), 0);
+    ASSERT_NE(popup->GetTemplate(), nullptr);
+    popup->GetTemplate()->m_TitleWords[0] = 1;
+    m_Marked.push_back(popup->GetTemplate());
+    EXPECT_EQ(CollectTextColumns(list, kPrinting), 1);
+    list.clear();
+    EXPECT_EQ(CollectTextColumns(list, kCopying), 0);
+
+    // An owner that is no display object closes nothing; one on the popup closes it.
+    Run(QuarnAction::kClosePage, 0, popup);
+    ASSERT_EQ(m_Host.App()->FindOpenPage(sampletitle::kPopupPage), popup);
+    QVCPanelObject* panel = popup->GetPageDefinition()->m_Panels.GetFirst();
+    ASSERT_NE(panel, nullptr);
+    auto* object = new QVCDisplayObject;
+    object->InitObject(panel, QVCClassName());
+    panel->GetObjects().Insert(object);
+    Run(QuarnAction::kClosePage, 0, object);
+    m_Host.Input("500 move 6 6\n");
+    EXPECT_EQ(m_Host.App()->FindOpenPage(sampletitle::kPopupPage), nullptr);
+}
+
 // The News page's Copy button puts the page's picture on the clipboard, and then the text of its columns.
 TEST_F(QuarnActionTest, TheNewsPagesCopyButtonCopiesThePage) {
     const sampletitle::Button& news = sampletitle::MastheadButtons()[0];
