@@ -207,7 +207,9 @@ void QuarnAction::CopyText() const {
     if (CollectTextColumns(columns, ScreenTextSource::kCopying) == 0) return;
     const TitleProduct* title = GetTitleProduct();
     const StyleSheetList* sheets = title != nullptr ? title->GetStyleSheets() : nullptr;
-    if (sheets != nullptr) SetStyleSheetForStyleCommand(sheets->FindStyleSheet(QVCString("newsscrn")));
+    // Without the news screen's sheet the current one stays.
+    if (QVCStyleSheet* sheet = sheets != nullptr ? sheets->FindStyleSheet(QVCString("newsscrn")) : nullptr)
+        SetStyleSheetForStyleCommand(sheet);
 
     QVCText result;
     {

@@ -19,7 +19,9 @@
 #include "sample_host.h"
 #include "sample_news_actions.h"
 #include "sample_title.h"
+#include "text/style_sheet.h"
 #include "text/text.h"
+#include "title/style_sheet_list.h"
 #include "title/link_action.h"
 #include "title/title_product.h"
 
@@ -202,6 +204,10 @@ TEST_F(QuarnActionTest, CopyingTheTextPutsTheCopyableColumnsBetweenTitleAndCopyr
     EXPECT_NE(text.find("Unprintable note"), std::string::npos);
     EXPECT_EQ(text.find("Uncopyable note"), std::string::npos);
     EXPECT_TRUE(plat::IsClipboardFormatAvailable(plat::RegisterClipboardFormat("Rich Text Format")));
+    // The news screen's sheet is the markup style command's now.
+    ASSERT_NE(GetTitleProduct()->GetStyleSheets(), nullptr);
+    EXPECT_EQ(CurrentStyleSheet(), GetTitleProduct()->GetStyleSheets()->FindStyleSheet(QVCString("newsscrn")));
+    EXPECT_NE(CurrentStyleSheet(), nullptr);
 
     // With every page barred the clipboard is left as it was.
     plat::OpenClipboard(plat::kNoWindow);
