@@ -24,6 +24,7 @@
 #include "text/text.h"
 #include "text/text_printer.h"
 #include "title/link_action.h"
+#include "title/ns_text_column.h"
 #include "title/small_actions.h"
 #include "title/style_sheet_list.h"
 #include "title/title_product.h"
@@ -52,15 +53,32 @@ bool TakesParameter(u16 command) {
            command == QuarnAction::kNarrations || command == QuarnAction::kKeepSearchesOpen;
 }
 
-// Every text of the list's objects that the mode allows, in list order.
+// The column an object's texts stand in; false for an object that has none. A news screen's story column
+// keeps its column number in its first stored value.
+bool ColumnNumberOf(const QVCDisplayObject* object, i32* column) {
+    if (const auto* source = dynamic_cast<const ScreenTextSource*>(object)) {
+        *column = source->GetColumnNumber();
+        return true;
+    }
+    if (const auto* story = dynamic_cast<const NSTextColumn*>(object)) {
+        *column = story->GetStoredValue(0);
+        return true;
+    }
+    return false;
+}
+
+// Every text of the list's objects that the mode allows, in list order. A story column's second and third
+// stored values bar printing and copying.
 template <class Visit>
 void ForEachScreenText(const ColumnList& list, u16 mode, Visit visit) {
     for (QVCDisplayObject* object : list) {
-        const auto* source = dynamic_cast<const ScreenTextSource*>(object);
-        if (source == nullptr) continue;
-        const i32 count = source->GetScreenTextCount();
-        for (i32 i = 0; i < count; ++i)
-            if (const QVCText* text = source->GetScreenText(i, mode)) visit(text);
+        if (const auto* source = dynamic_cast<const ScreenTextSource*>(object)) {
+            const i32 count = source->GetScreenTextCount();
+            for (i32 i = 0; i < count; ++i)
+                if (const QVCText* text = source->GetScreenText(i, mode)) visit(text);
+        } else if (const auto* story = dynamic_cast<const NSTextColumn*>(object)) {
+            if (story->GetStoredValue(mode) == 0) visit(&story->GetText());
+        }
     }
 }
 
@@ -94,11 +112,10 @@ const QVCActionRegistration g_QuarnAction("QuarnAction", ToAnyFunction(&CreateQu
 void RegisterQuarnAction() {}
 
 u16 ColumnListInsert(ColumnList& list, QVCDisplayObject* object) {
-    const auto* source = dynamic_cast<const ScreenTextSource*>(object);
-    if (source == nullptr) return 0;
-    const i32 column = source->GetColumnNumber();
+    i32 column = 0;
+    if (object == nullptr || !ColumnNumberOf(object, &column)) return 0;
     auto at = list.begin();
-    while (at != list.end() && dynamic_cast<const ScreenTextSource*>(*at)->GetColumnNumber() <= column) ++at;
+    for (i32 other = 0; at != list.end() && ColumnNumberOf(*at, &other) && other <= column;) ++at;
     list.insert(at, object);
     return 1;
 }

@@ -27,6 +27,7 @@
 #include "title/news_extra.h"
 #include "title/news_review_bar.h"
 #include "title/news_screen.h"
+#include "title/ns_text_column.h"
 #include "title/page_history.h"
 #include "title/quarn_action.h"
 #include "title/scroll_bar.h"
@@ -124,6 +125,7 @@ void LinkRegisteredNames() {
     RegisterNewsScreen();
     RegisterNewsReviewBar();
     RegisterNewsExtra();
+    RegisterNSTextColumn();
     // The generic components' display classes, arrangements and data managers, and the caret manager.
     RegisterComponentNames();
     static const QVCArrangementRegistration linear("Linear", ToAnyFunction(&CreateStandardArrangement));

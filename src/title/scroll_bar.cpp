@@ -10,6 +10,7 @@
 #include "foundation/error_report.h"
 #include "foundation/stream.h"
 #include "graphics/dib.h"
+#include "title/title_product.h"
 
 #include <algorithm>
 #include <new>
@@ -47,15 +48,6 @@ QVCRect Bounding(const QVCRect& a, const QVCRect& b) {
                    std::max(a.bottom, b.bottom));
 }
 
-void ReadName(QVCStream& s, QVCString& out) {
-    if (const QVCTitleData* data = Product().GetTitleData()) {
-        data->ReadTableString(s, out);
-    } else {
-        i16 unused = 0;
-        ReadI16(s, unused);
-    }
-}
-
 } // namespace
 
 QVCDisplayObject* CreateScrollBar() { return new (std::nothrow) ScrollBar; }
@@ -75,7 +67,7 @@ ScrollBar::~ScrollBar() {
 i16 ScrollBar::Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName& className) {
     if (QVCScrollingThing::Load(stream, owner, className) != 1) return 0;
     QVCStream& s = *stream;
-    for (QVCNameString& name : m_Names) ReadName(s, name);
+    for (QVCNameString& name : m_Names) ReadTitleTableString(s, name);
     ReadI16(s, m_RepeatA);
     ReadI16(s, m_RepeatB);
     ReadI16(s, m_RepeatC);

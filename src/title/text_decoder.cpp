@@ -164,11 +164,9 @@ u16 TagTextRef::Read(QVCStream& s, QVCBaseObject* owner) {
 }
 
 u16 TagTextRef::Load(QVCBaseObject* owner) {
-    QVCString folder;
-    if (owner != nullptr) owner->GetResourceFolder(&folder);
-    const QVCProduct* app = GetApplication();
+    // The owner's folder is already a whole path (its page's); without an owner the file is the data root's.
     QVCString path;
-    BuildResourcePath(path, m_File, QVCString(".STR"), folder, app ? app->IsMungedData() : 0);
+    ResolveResourcePathFor(path, m_File, QVCString(".STR"), owner, 1);
     std::unique_ptr<TextSource> source(new (std::nothrow) TextSource);
     if (!source) {
         ReportErrorId(1063, 0x170, kSource, __LINE__, __DATE__, __TIME__);

@@ -8,6 +8,7 @@
 #include "sample_games_page.h"
 #include "sample_letters.h"
 #include "sample_news_actions.h"
+#include "sample_news_page.h"
 #include "sample_title.h"
 #include "sample_video.h"
 #include "virtual_display.h"
@@ -1143,4 +1144,39 @@ TEST_F(RunTest, TheNewsPagePrintsItsPicture) {
     std::ifstream in(out);
     const std::string info((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+}
+
+// The News page shows its three story columns, the link in red; a click on the link goes to the sports
+// page and Back returns to the News page.
+TEST_F(RunTest, TheNewsPageColumnsFollowTheirLinkAndBackReturns) {
+    auto at = [](int x, int y) { return " " + std::to_string(x + 1) + " " + std::to_string(y + 21) + "\n"; };
+    const sampletitle::Button& news = sampletitle::MastheadButtons()[0];
+    ASSERT_EQ(news.m_Page, sampletitle::kNewsPage);
+    const std::string shots = m_Dir + "/news";
+    const sampletitle::Area link = sampletitle::kNewsLink;
+    const std::string tour = "500 click left" + at(news.CentreX(), news.CentreY()) + "2000 screenshot " + shots +
+                             "1.png\n" + "2500 click left" + at(link.CentreX(), link.CentreY()) +
+                             "4000 screenshot " + shots + "2.png\n" + "4500 click left" +
+                             at(sampletitle::kBackButton.CentreX(), sampletitle::kBackButton.CentreY()) +
+                             "6000 screenshot " + shots + "3.png\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    EXPECT_EQ(PageShown(shots + "1.png"), sampletitle::kNewsPage);
+    EXPECT_EQ(PageShown(shots + "2.png"), sampletitle::kNewsLinkPage);
+    EXPECT_EQ(PageShown(shots + "3.png"), sampletitle::kNewsPage);
+    Image image;
+    ASSERT_TRUE(ReadPng(shots + "1.png", &image));
+    bool red = false;
+    for (int x = link.m_Left; x < link.m_Left + 40; ++x)
+        for (int y = link.m_Top - 4; y < link.m_Bottom + 4; ++y) {
+            const sampletitle::Colour c = image.At(x + 1, y + 21);
+            red = red || (c.r >= 190 && c.g < 100 && c.b < 100);
+        }
+    EXPECT_TRUE(red) << "the link is drawn in its colour";
+    for (int i = 0; i < sampletitle::kNewsColumns; ++i) {
+        const int left = 1 + sampletitle::kContentLeft + sampletitle::NewsColumnLeft(i);
+        int lettered = 0;
+        for (int y = 21 + sampletitle::kContentTop + 60; y < 21 + sampletitle::kContentTop + 160; ++y)
+            lettered += InkChanges(image, y, left, left + sampletitle::kNewsColumnWidth) > 6;
+        EXPECT_GT(lettered, 20) << "column " << i << " shows its story";
+    }
 }

@@ -18,15 +18,19 @@
 #include "record_writer.h"
 #include "sample_host.h"
 #include "sample_news_actions.h"
+#include "sample_news_page.h"
 #include "sample_title.h"
+#include "title_part_writer.h"
 #include "text/style_sheet.h"
 #include "text/text.h"
 #include "title/style_sheet_list.h"
 #include "title/link_action.h"
+#include "title/ns_text_column.h"
 #include "title/title_product.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -130,6 +134,21 @@ protected:
         const auto at = info.find("Pages:");
         return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
     }
+    NSTextColumn* AddStoryColumn(const std::string& sgml, std::array<std::uint16_t, 4> stored) {
+        NSTextColumnRecord r;
+        r.m_Object.m_Window = static_cast<std::int16_t>(190 + m_Stories++);
+        r.m_Rect = {10, 200, 200, 300};
+        r.m_Stored = stored;
+        r.m_Text.m_Text = sgml;
+        RecordWriter w;
+        r.Write(w);
+        QVCStream s(w.Data().data(), static_cast<u32>(w.Size()));
+        auto* column = new NSTextColumn;
+        EXPECT_EQ(column->Load(&s, m_Panel, NSTextColumn::ClassName()), 1);
+        EXPECT_EQ(column->Prepare(), 1);
+        m_Panel->GetObjects().Insert(column);
+        return column;
+    }
     void AddStories() {
         AddColumn(2, {{"Second column story", 0}});
         AddColumn(1, {{"First column story", 0}, {"Unprintable note", kPrinting}, {"Uncopyable note", kCopying}});
@@ -139,6 +158,7 @@ protected:
     sampletitle::SampleHost m_Host;
     QVCPanelObject* m_Panel = nullptr;
     std::vector<QVCTemplate*> m_Marked;
+    int m_Stories = 0;
     static constexpr u16 kPrinting = ScreenTextSource::kPrinting;
     static constexpr u16 kCopying = ScreenTextSource::kCopying;
 };
@@ -290,6 +310,29 @@ TEST_F(QuarnActionTest, RecordsLoadTheirParameterOnlyWhereOneIsTaken) {
     }
 }
 
+// Story columns of the news screens: the first stored value is the column number, the second and third bar
+// printing and copying.
+TEST_F(QuarnActionTest, StoryColumnsGiveTheirTextsByTheirStoredValues) {
+    if (std::system("pdftotext -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "poppler-utils is not installed";
+    AddStoryColumn("<p>Later column</p>", {2, 0, 0, 0});
+    AddStoryColumn("<p>Never copied</p>", {1, 0, 1, 0});
+    AddStoryColumn("<p>Never printed</p>", {1, 1, 0, 0});
+    Run(QuarnAction::kCopyText);
+    const std::string copied = ClipboardText(plat::CF_TEXT);
+    ASSERT_NE(copied.find("Never printed"), std::string::npos) << copied;
+    ASSERT_NE(copied.find("Later column"), std::string::npos) << copied;
+    EXPECT_LT(copied.find("Never printed"), copied.find("Later column"));
+    EXPECT_EQ(copied.find("Never copied"), std::string::npos) << copied;
+    Run(QuarnAction::kPrintText);
+    const auto files = plat::GetLastPrintedFiles();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string printed = PdfText(files[0]);
+    ASSERT_NE(printed.find("Never copied"), std::string::npos) << printed;
+    ASSERT_NE(printed.find("Later column"), std::string::npos) << printed;
+    EXPECT_LT(printed.find("Never copied"), printed.find("Later column"));
+    EXPECT_EQ(printed.find("Never printed"), std::string::npos) << printed;
+}
+
 // Over the front page the popup is the topmost page: the text commands take it unless its template bars
 // them, then the page below; closing the page of the action's owner closes the popup.
 TEST_F(QuarnActionTest, TheTopmostPageThatAllowsItGivesTheTextsAndTheOwnersPageCloses) {
@@ -323,28 +366,25 @@ TEST_F(QuarnActionTest, TheTopmostPageThatAllowsItGivesTheTextsAndTheOwnersPageC
     EXPECT_EQ(m_Host.App()->FindOpenPage(sampletitle::kPopupPage), nullptr);
 }
 
-// The News page's Copy button puts the page's picture on the clipboard, and then the text of its columns.
-TEST_F(QuarnActionTest, TheNewsPagesCopyButtonCopiesThePage) {
+// The News page's Copy button puts the page's picture on the clipboard, then the text of its story columns
+// in column order; a column whose third stored value is set is left out.
+TEST_F(QuarnActionTest, TheNewsPagesCopyButtonCopiesItsColumns) {
     const sampletitle::Button& news = sampletitle::MastheadButtons()[0];
     m_Host.ClickClient(news.CentreX(), news.CentreY());
     m_Host.Input("1500 move 5 5\n");
     ASSERT_EQ(m_Host.ShownPage(), sampletitle::kNewsPage);
-    plat::OpenClipboard(plat::kNoWindow);
-    plat::EmptyClipboard();
-    plat::CloseClipboard();
     const sampletitle::Area& b = sampletitle::kNewsCopyButton;
     m_Host.ClickClient(b.CentreX(), b.CentreY());
     m_Host.Input("500 move 6 6\n");
-    EXPECT_TRUE(plat::IsClipboardFormatAvailable(plat::CF_DIB));
+    std::string text = ClipboardText(plat::CF_TEXT);
+    const auto first = text.find("Harbour strike ends"), second = text.find("stay open late"),
+               third = text.find("Kick-off is at half past seven");
+    ASSERT_NE(first, std::string::npos) << text;
+    ASSERT_NE(second, std::string::npos) << text;
+    ASSERT_NE(third, std::string::npos) << text;
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
 
-    // With a text column on the page, its text replaces the picture.
-    QVCPage* page = m_Host.App()->GetCurrentPage();
-    ASSERT_NE(page, nullptr);
-    m_Panel = page->GetPageDefinition()->m_Panels.GetFirst();
-    AddColumn(1, {{"News column story", 0}});
-    m_Host.ClickClient(b.CentreX(), b.CentreY());
-    m_Host.Input("500 move 7 7\n");
-    EXPECT_NE(ClipboardText(plat::CF_TEXT).find("News column story"), std::string::npos);
 }
 
 } // namespace

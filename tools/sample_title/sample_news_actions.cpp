@@ -6,7 +6,7 @@ namespace {
 
 enum : std::uint16_t { kQuarnAction = 79 };
 enum : std::uint16_t { kPrintPicture = 2, kCopyText = 3, kCopyPicture = 4 };
-enum : std::int16_t { kPrintWords = 170, kCopyWords, kPrintSpot, kCopySpot };
+enum : std::int16_t { kPrintWords = 180, kCopyWords, kPrintSpot, kCopySpot };
 
 struct NewsButton {
     const Area& m_Area;

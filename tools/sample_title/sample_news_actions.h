@@ -8,8 +8,8 @@
 namespace sampletitle {
 
 // Main-window areas of the buttons.
-inline constexpr Area kNewsPrintButton{kContentLeft + 360, kContentTop + 8, kContentLeft + 420, kContentTop + 34};
-inline constexpr Area kNewsCopyButton{kContentLeft + 428, kContentTop + 8, kContentLeft + 488, kContentTop + 34};
+inline constexpr Area kNewsPrintButton{kContentLeft + 330, kContentTop + 340, kContentLeft + 390, kContentTop + 366};
+inline constexpr Area kNewsCopyButton{kContentLeft + 398, kContentTop + 340, kContentLeft + 458, kContentTop + 366};
 
 // Adds the action's name (News range) and the two buttons to the page.
 void AddNewsActions(PageBuild& page);

@@ -2,6 +2,7 @@
 #include "sample_stories.h"
 #include "sgml_writer.h"
 #include "sample_common.h"
+#include "sample_news_page.h"
 #include "sample_pages.h"
 #include "sample_print.h"
 #include "sample_video.h"
@@ -281,6 +282,7 @@ const std::vector<std::pair<std::string, std::string>>& StyleSheetSources() {
                      "style head, body { height 18 pt }\n"},
         {"story", "style body { face \"Arial\" height 10 pt }\nstyle head, body { height 14 pt }\n"},
         {kFeatureSheet, testsupport::StoryStyleSheet()},
+        {kNewsSheet, NewsStyleSheet()},
     };
     return sheets;
 }
