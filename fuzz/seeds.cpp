@@ -724,6 +724,45 @@ bool ComponentSeeds(Seeds& seeds, std::string*) {
 }
 
 // Scroll bars: a plain one, and a linked one that speeds up, whose page is larger than its range.
+// News-in-brief records: a short brief with both links, a long one with a right link only and one
+// without links; the second byte names the pending link's target (7, or none).
+bool BriefSeeds(Seeds& seeds, std::string*) {
+    for (bool headers : {false, true}) {
+        const std::string suffix = headers ? "-with-headers" : "";
+        testsupport::LinkTargetRecord left, right;
+        left.m_Address.m_Levels = {{1200, "None"}};
+        left.m_ObjectId = 3;
+        left.m_Parameters = {"Armistice"};
+        right.m_Address.m_Levels = {{1100, "None"}, {1210, "Slide"}};
+        right.m_Address.m_Story = "010102";
+        std::vector<testsupport::NewsBriefRecord> items(3);
+        const std::int16_t ids[] = {7, 9, 7};
+        for (int i = 0; i < 3; ++i) {
+            items[i].m_Id = ids[i];
+            items[i].m_End = static_cast<std::uint16_t>(3 * (i + 1));
+            items[i].m_Rect = {0, 0, 100, 30};
+            RecordWriter column(headers);
+            testsupport::NSTextColumnRecord text;
+            text.m_Rect = {0, 0, 100, 30};
+            text.m_KeepText = 1;
+            text.m_Text.m_Text = i == 1 ? "<p>Floods in the valley; the <link>river</link> falls at last.</p>" : "<p>Fire.</p>";
+            text.Write(column);
+            items[i].m_Column = column.Data();
+        }
+        items[0].m_Left = left;
+        items[0].m_Right = right;
+        items[1].m_Right = right;
+        for (std::uint8_t pending : {std::uint8_t{7}, std::uint8_t{0xFF}}) {
+            std::vector<std::uint8_t> record = ObjectRecord(headers, 0, [&items](RecordWriter& w) {
+                testsupport::WriteNewsInBrief(w, 1, items);
+            });
+            record.insert(record.begin() + 1, pending);
+            seeds.Add((pending == 7 ? "briefs-to-7" : "briefs") + suffix, record);
+        }
+    }
+    return true;
+}
+
 bool ScrollBarSeeds(Seeds& seeds, std::string*) {
     for (bool headers : {false, true}) {
         const std::string suffix = headers ? "-with-headers" : "";
@@ -868,6 +907,7 @@ const std::vector<std::pair<std::string, Maker>>& Makers() {
         {"fuzz_scroll_bar_records", ScrollBarSeeds},
         {"fuzz_news_review", NewsReviewSeeds},   {"fuzz_quarn_action", QuarnActionSeeds},
         {"fuzz_text_column", TextColumnSeeds},
+        {"fuzz_briefs", BriefSeeds},
     };
     return *makers;
 }

@@ -144,7 +144,8 @@ i16 QVCRolloverButton::Load(QVCStream* stream, QVCPanelObject* owner, const QVCC
 i16 QVCRolloverButton::Prepare() {
     const i16 result = QVCButton::Prepare();
     if (!result || m_RolloverName.IsEmpty()) return result;
-    LoadPicture(&m_Rollover, m_RolloverName, 0);
+    // By the same name rules as the button's own pictures, so "@" names a picture of the program.
+    LoadBitmap(&m_Rollover, m_RolloverName, 0);
     return Drawing().IsDibLoaded(&m_Rollover) ? 1 : 0;
 }
 

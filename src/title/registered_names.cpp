@@ -24,6 +24,7 @@
 #include "text/antialias_font.h"
 #include "title/link_action.h"
 #include "title/nav_panel.h"
+#include "title/news_briefs.h"
 #include "title/news_extra.h"
 #include "title/news_review_bar.h"
 #include "title/news_screen.h"
@@ -126,6 +127,7 @@ void LinkRegisteredNames() {
     RegisterNewsReviewBar();
     RegisterNewsExtra();
     RegisterNSTextColumn();
+    RegisterNewsBriefs();
     // The generic components' display classes, arrangements and data managers, and the caret manager.
     RegisterComponentNames();
     static const QVCArrangementRegistration linear("Linear", ToAnyFunction(&CreateStandardArrangement));

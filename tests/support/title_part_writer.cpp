@@ -11,6 +11,25 @@ void WritePageAddress(RecordWriter& w, const PageAddressRecord& address) {
     if (address.m_Story) w.String(*address.m_Story);
 }
 
+void WriteLinkTarget(RecordWriter& w, const LinkTargetRecord& target) {
+    WritePageAddress(w, target.m_Address);
+    w.I16(target.m_ObjectId).U16(static_cast<std::uint16_t>(target.m_Parameters.size()));
+    for (const std::string& p : target.m_Parameters) w.String(p);
+}
+
+void WriteNewsInBrief(RecordWriter& w, std::int16_t styleIndex, const std::vector<NewsBriefRecord>& items) {
+    w.I16(styleIndex).U16(static_cast<std::uint16_t>(items.size()));
+    for (const NewsBriefRecord& item : items) {
+        w.I16(item.m_Id).U16(static_cast<std::uint16_t>((item.m_Left ? 2 : 0) | (item.m_Right ? 1 : 0)));
+        if (item.m_Left) WriteLinkTarget(w, *item.m_Left);
+        if (item.m_Right) WriteLinkTarget(w, *item.m_Right);
+        w.U16(item.m_End);
+        for (std::int32_t v : item.m_Rect) w.I32(v);
+        w.I16(item.m_ClassId);
+        w.Bytes(item.m_Column.data(), item.m_Column.size());
+    }
+}
+
 std::vector<std::uint8_t> PageAddressBytes(const PageAddressRecord& address) {
     RecordWriter w;
     WritePageAddress(w, address);

@@ -76,6 +76,26 @@ struct CatalogRecordBytes {
 };
 
 void WritePageAddress(RecordWriter& w, const PageAddressRecord& address);
+// A link target: the page address, the object id and the anchor texts.
+struct LinkTargetRecord {
+    PageAddressRecord m_Address;
+    std::int16_t m_ObjectId = -1;
+    std::vector<std::string> m_Parameters;
+};
+void WriteLinkTarget(RecordWriter& w, const LinkTargetRecord& target);
+// One news-in-brief item: id, link flags (2 left, 1 right), the links, end position, rectangle, class id,
+// then the text column's whole record.
+struct NewsBriefRecord {
+    std::int16_t m_Id = 0;
+    std::optional<LinkTargetRecord> m_Left, m_Right;
+    std::uint16_t m_End = 0;
+    std::array<std::int32_t, 4> m_Rect{};
+    std::int16_t m_ClassId = 0;
+    std::vector<std::uint8_t> m_Column;
+};
+// The "NewsInBrief" record after the display-object record: the item style (a string-table index) and the
+// items.
+void WriteNewsInBrief(RecordWriter& w, std::int16_t styleIndex, const std::vector<NewsBriefRecord>& items);
 std::vector<std::uint8_t> PageAddressBytes(const PageAddressRecord& address);
 std::vector<std::uint8_t> IndexEntryBytes(const IndexEntryRecord& entry);
 std::vector<std::uint8_t> TourEntryBytes(const TourEntryRecord& entry);

@@ -1,3 +1,4 @@
+#include "components/registered_name.h"
 #include "engine/product.h"
 #include "foundation/registry.h"
 #include "media/decoder.h"
@@ -28,7 +29,8 @@ TEST(RegisteredNamesTest, EveryBuiltNameIsKnown) {
          {"Bitmap", "AnimationHotspot", "Hotspot", "VideoWindow", "VideoHotspot", "VideoControl", "TourSpot",
           "OpenPageHotspot", "StoryData", "ToggleBitmap", "TimelineBitmap", "Button",
           "RolloverButton", "QuarnRollButton", "ZibelBut", "AnimationControl", "ScrollBar", "TextScrollBar",
-          "NewsReviewBar", "NewsExtra", "NSTextColumn", "SBTextColumn"}},
+          "NewsReviewBar", "NewsExtra", "NSTextColumn", "SBTextColumn", "NewsInBrief", "NSBriefsGroupCollage"}},
+        {&DataManagerRegistry, {"NewsInBriefData"}},
         {&PanelTypeRegistry, {"Display", "Text", "Transparent", "Nav", "NewsScreen"}},
         {&PageTypeRegistry, {"BASE_PAGE", "CHILD_PAGE", "POPUP_PAGE"}},
         {&EventRegistry,
