@@ -24,6 +24,7 @@
 #include "text/text.h"
 #include "text/text_printer.h"
 #include "title/link_action.h"
+#include "title/news_briefs.h"
 #include "title/ns_text_column.h"
 #include "title/small_actions.h"
 #include "title/style_sheet_list.h"
@@ -54,7 +55,7 @@ bool TakesParameter(u16 command) {
 }
 
 // The column an object's texts stand in; false for an object that has none. A news screen's story column
-// keeps its column number in its first stored value.
+// keeps its column number in its first stored value; a news-in-brief list stands in column 1.
 bool ColumnNumberOf(const QVCDisplayObject* object, i32* column) {
     if (const auto* source = dynamic_cast<const ScreenTextSource*>(object)) {
         *column = source->GetColumnNumber();
@@ -64,6 +65,10 @@ bool ColumnNumberOf(const QVCDisplayObject* object, i32* column) {
         *column = story->GetStoredValue(0);
         return true;
     }
+    if (dynamic_cast<const NewsInBrief*>(object) != nullptr) {
+        *column = 1;
+        return true;
+    }
     return false;
 }
 
@@ -71,13 +76,22 @@ bool ColumnNumberOf(const QVCDisplayObject* object, i32* column) {
 // stored values bar printing and copying.
 template <class Visit>
 void ForEachScreenText(const ColumnList& list, u16 mode, Visit visit) {
+    auto story = [mode, &visit](const QVCDisplayObject* object) {
+        const auto* column = dynamic_cast<const NSTextColumn*>(object);
+        if (column != nullptr && column->GetStoredValue(mode) == 0) visit(&column->GetText());
+    };
     for (QVCDisplayObject* object : list) {
         if (const auto* source = dynamic_cast<const ScreenTextSource*>(object)) {
             const i32 count = source->GetScreenTextCount();
             for (i32 i = 0; i < count; ++i)
                 if (const QVCText* text = source->GetScreenText(i, mode)) visit(text);
-        } else if (const auto* story = dynamic_cast<const NSTextColumn*>(object)) {
-            if (story->GetStoredValue(mode) == 0) visit(&story->GetText());
+        } else if (auto* briefs = dynamic_cast<NewsInBrief*>(object)) {
+            // Each brief lays its text out in a story column of its own.
+            QVCTypedList<NewsBriefItem>& items = briefs->GetItems();
+            for (QVCListNode* n = items.GetHeadNode(); n != nullptr; n = n->m_Next)
+                story(QVCTypedList<NewsBriefItem>::ItemOf(n)->GetColumn());
+        } else {
+            story(object);
         }
     }
 }

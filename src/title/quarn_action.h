@@ -11,8 +11,9 @@
 class QVCDisplayObject;
 class QVCText;
 
-// What a text-bearing object of a page (a story column, a news-in-brief list) gives the title action: the
-// column it stands in and its texts, each of which may bar printing or copying.
+// What a text-bearing object of a page gives the title action, besides the news screens' story columns and
+// news-in-brief lists, which it reads itself: the column it stands in and its texts, each of which may bar
+// printing or copying.
 class ScreenTextSource {
 public:
     enum : u16 { kPrinting = 1, kCopying = 2 };
@@ -29,7 +30,8 @@ public:
 using ColumnList = std::vector<QVCDisplayObject*>;
 
 // 0 for an object that gives no texts; otherwise it goes before the first entry of a greater column
-// number, or at the end.
+// number, or at the end. A story column's column number is its first stored value; a news-in-brief list
+// counts as column 1.
 u16 ColumnListInsert(ColumnList& list, QVCDisplayObject* object);
 // The text objects of the topmost open page whose template does not bar the mode (printing or copying);
 // the count, 0 when every page bars it.

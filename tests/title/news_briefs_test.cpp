@@ -20,7 +20,7 @@ using namespace testsupport;
 
 namespace {
 
-enum : std::uint16_t { kCollageClass = 20, kBriefClass = 21, kGroupClass = 22, kColumnClass = 23 };
+enum : std::uint16_t { kCollageClass = 20, kBriefClass = 21, kGroupClass = 22, kColumnClass = 23 }; // the column's id is not used
 constexpr std::int16_t kStyleIndex = 4; // "briefs" in the fixture's string table
 const QVCRect kBriefRect(10, 10, 310, 140);
 
@@ -67,8 +67,7 @@ protected:
         RegisterComponentNames();
         ExtraClassNames() = {{"collage", kCollageClass},
                              {"newsinbrief", kBriefClass},
-                             {"nsbriefsgroupcollage", kGroupClass},
-                             {"nstextcolumn", kColumnClass}};
+                             {"nsbriefsgroupcollage", kGroupClass}};
         RegisterNSTextColumn();
         m_World.m_Strings.push_back("briefs");
         for (const char* side : {"l", "r"})

@@ -333,6 +333,21 @@ TEST_F(QuarnActionTest, StoryColumnsGiveTheirTextsByTheirStoredValues) {
     EXPECT_EQ(printed.find("Never printed"), std::string::npos) << printed;
 }
 
+// On the Briefs page the news-in-brief list gives the text of each of its briefs, in their order.
+TEST_F(QuarnActionTest, TheBriefsAreCopiedOneByOne) {
+    const sampletitle::Button& briefs = sampletitle::MastheadButtons()[1];
+    m_Host.ClickClient(briefs.CentreX(), briefs.CentreY());
+    m_Host.Input("1500 move 5 5\n");
+    ASSERT_EQ(m_Host.ShownPage(), sampletitle::kBriefsPage);
+    Run(QuarnAction::kCopyText);
+    const std::string text = ClipboardText(plat::CF_TEXT);
+    const auto first = text.find("Harbour strike ends."), last = text.find("Gallery reopens.");
+    ASSERT_NE(first, std::string::npos) << text;
+    ASSERT_NE(last, std::string::npos) << text;
+    EXPECT_LT(first, last);
+    EXPECT_NE(text.find("Comet over the hills."), std::string::npos) << text;
+}
+
 // Over the front page the popup is the topmost page: the text commands take it unless its template bars
 // them, then the page below; closing the page of the action's owner closes the popup.
 TEST_F(QuarnActionTest, TheTopmostPageThatAllowsItGivesTheTextsAndTheOwnersPageCloses) {

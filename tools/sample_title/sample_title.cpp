@@ -283,6 +283,8 @@ const std::vector<std::pair<std::string, std::string>>& StyleSheetSources() {
         {"story", "style body { face \"Arial\" height 10 pt }\nstyle head, body { height 14 pt }\n"},
         {kFeatureSheet, testsupport::StoryStyleSheet()},
         {kNewsSheet, NewsStyleSheet()},
+        {"briefs", "style p { face \"Arial\" height 10 pt new_par 1 }\nstyle b { weight 700 }\n"},
+        {"briefsH", "style p { face \"Arial\" height 10 pt new_par 1 text_colour 0 0 160 }\nstyle b { weight 700 }\n"},
     };
     return sheets;
 }
