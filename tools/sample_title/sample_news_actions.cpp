@@ -38,7 +38,7 @@ void AddNewsActions(PageBuild& page) {
         testsupport::HandlerRecord click{kOnClick, {}};
         for (std::uint16_t command : b.m_Commands) click.m_Actions.push_back(Command(command, headers));
         spot.m_Handlers = {click};
-        objects.emplace_back(kHotspotClass, ObjectRecord(spot, kHotspotClass, "", headers, kHighlightYellow));
+        objects.emplace_back(kHotspotClass, ObjectRecord(spot, kHotspotClass, "", headers));
         ++n;
     }
 }
