@@ -899,6 +899,17 @@ bool TextEditSeeds(Seeds& seeds, std::string*) {
     return true;
 }
 
+// The title action's records: a print command, options with their parameters, and an unknown one.
+bool QuarnActionSeeds(Seeds& seeds, std::string*) {
+    RecordWriter w;
+    w.U16(1).U16(6).U32(2).U16(7).U32(0).U16(13).U32(1).U16(12);
+    seeds.Add("commands", w.Data());
+    RecordWriter unknown;
+    unknown.U16(14).U16(3);
+    seeds.Add("unknown-then-copy", unknown.Data());
+    return true;
+}
+
 const std::vector<std::pair<std::string, Maker>>& Makers() {
     static const auto* makers = new std::vector<std::pair<std::string, Maker>>{
         {"fuzz_stream", StreamSeeds},         {"fuzz_stream_paths", StreamPathSeeds},
@@ -916,7 +927,7 @@ const std::vector<std::pair<std::string, Maker>>& Makers() {
         {"fuzz_sgml", SgmlSeeds},             {"fuzz_style_sheet", StyleSheetSeeds},
         {"fuzz_text_edit", TextEditSeeds},
         {"fuzz_scroll_bar_records", ScrollBarSeeds},
-        {"fuzz_news_review", NewsReviewSeeds},
+        {"fuzz_news_review", NewsReviewSeeds},   {"fuzz_quarn_action", QuarnActionSeeds},
         {"fuzz_text_column", TextColumnSeeds},
         {"fuzz_briefs", BriefSeeds},
         {"fuzz_index", IndexSeeds},

@@ -31,6 +31,7 @@
 #include "title/news_screen.h"
 #include "title/ns_text_column.h"
 #include "title/page_history.h"
+#include "title/quarn_action.h"
 #include "title/scroll_bar.h"
 #include "title/small_actions.h"
 #include "title/story_data.h"
@@ -117,6 +118,7 @@ void LinkRegisteredNames() {
     RegisterTextDecoder();
     RegisterTourClasses();
     RegisterSmallActions();
+    RegisterQuarnAction();
     RegisterStoryData();
     RegisterTitleBitmaps();
     RegisterNavPanel();

@@ -9,6 +9,7 @@
 #include "sample_games_page.h"
 #include "sample_index_page.h"
 #include "sample_letters.h"
+#include "sample_news_actions.h"
 #include "sample_news_page.h"
 #include "sample_title.h"
 #include "sample_video.h"
@@ -1120,6 +1121,31 @@ TEST_F(RunTest, TheGamesPageSpritesMoveCollideAndAreThrown) {
     const Box rest = box(8300, {kSunColour, kSunRim});
     EXPECT_EQ(rest.left, kGamesArea.m_Left);
     EXPECT_EQ(rest.bottom, kGamesArea.m_Bottom);
+}
+
+// The News page's Print button prints the page's picture: one page in a PDF where the printer writes.
+TEST_F(RunTest, TheNewsPagePrintsItsPicture) {
+    if (std::system("pdfinfo -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "poppler-utils is not installed";
+    const std::string folder = m_Dir + "/printed";
+    fs::create_directories(folder);
+    const sampletitle::Button& news = sampletitle::MastheadButtons()[0];
+    const sampletitle::Area& b = sampletitle::kNewsPrintButton;
+    const std::string tour = "500 click left " + std::to_string(news.CentreX() + 1) + " " +
+                             std::to_string(news.CentreY() + 21) + "\n" + "2000 click left " +
+                             std::to_string(1 + b.CentreX()) + " " + std::to_string(21 + b.CentreY()) + "\n" +
+                             "3500 screenshot " + m_Dir + "/news-print.png\n";
+    EXPECT_EQ(Finish(Start({"--backend=headless", Script(tour)}, "", {{"QUARN_PRINTER_FOLDER", folder}})), 0)
+        << m_Output;
+    EXPECT_EQ(PageShown(m_Dir + "/news-print.png"), sampletitle::kNewsPage);
+    std::vector<std::string> pdfs;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".pdf") pdfs.push_back(entry.path().string());
+    ASSERT_EQ(pdfs.size(), 1u) << m_Output;
+    const std::string out = m_Dir + "/info.txt";
+    ASSERT_EQ(std::system(("pdfinfo '" + pdfs[0] + "' > '" + out + "' 2>&1").c_str()), 0);
+    std::ifstream in(out);
+    const std::string info((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
 }
 
 // The News page shows its three story columns, the link in red; a click on the link goes to the sports

@@ -24,7 +24,7 @@ TEST(RegisteredNamesTest, EveryBuiltNameIsKnown) {
          {"PLAYWAVE", "CHANGEPAGE", "OPENPAGE", "CLOSEPAGE", "AppendPage", "STOPWAVE", "SEEKWAVE", "ANPlayWavech",
           "TRPlayWavech", "PlayWavech", "StopWavech", "SeekWavech", "PlayPics", "StopPics", "SeekPics", "OLDPICS",
           "PlayAmbientSound", "sendmessage", "Link", "Back", "DisableBack", "EnableBack", "DoNotAuthor", "NBPlayWave",
-          "SetTimelineBorder", "CollageRefresh"}},
+          "SetTimelineBorder", "CollageRefresh", "QuarnAction"}},
         {&DisplayClassRegistry,
          {"Bitmap", "AnimationHotspot", "Hotspot", "VideoWindow", "VideoHotspot", "VideoControl", "TourSpot",
           "OpenPageHotspot", "StoryData", "ToggleBitmap", "TimelineBitmap", "Button",

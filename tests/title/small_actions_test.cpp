@@ -5,6 +5,7 @@
 #include "record_writer.h"
 #include "title/link_action.h"
 #include "title/registered_names.h"
+#include "title/quarn_action.h"
 #include "title/small_actions.h"
 #include "title/title_product.h"
 #include "title_fixture.h"
@@ -70,6 +71,19 @@ TEST_F(SmallActionsTest, TheNewsInBriefSoundHoldsBackWhatFollows) {
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(dynamic_cast<NBPlayWave*>(copy.get()), nullptr);
     EXPECT_EQ(copy->CompletesAtOnce(), 0);
+}
+
+// A sub-command the title action does not know is reported, and the action still counts as done.
+TEST_F(SmallActionsTest, AnUnknownTitleActionCommandIsReported) {
+    for (u16 command : {0, 14, 0xFFFF}) {
+        const std::size_t before = Reports();
+        QuarnAction action(ActionNamed("QuarnAction"));
+        action.SetCommand(command, 0);
+        EXPECT_EQ(action.Execute(), 1);
+        ASSERT_EQ(Reports(), before + 1) << command;
+        const std::string shown = m_Presenter.GetShown().back().m_Message.GetBuffer();
+        EXPECT_NE(shown.find("Temporary Error Invalid Quarn Action"), std::string::npos) << shown;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The News page: a news screen, its story columns with their links.
 
 #include "sample_news_page.h"
+#include "sample_news_actions.h"
 
 #include "sample_pages.h"
 #include "sgml_writer.h"
@@ -72,11 +73,13 @@ void AddNewsPage(PageBuild& page) {
         column.Write(w);
         page.m_Content.m_Objects.emplace_back(kNewsColumnClass, w.Data());
     }
+    AddNewsActions(page);
 }
 
 bool WriteNewsFiles(const std::string& cdFolder, std::string* error) {
     return MakeFolders(cdFolder + "/PICS") &&
-           WriteFile(cdFolder + "/PICS/NEWS.STR", testsupport::StrFileBytes(NewsStories()), error);
+           WriteFile(cdFolder + "/PICS/NEWS.STR", testsupport::StrFileBytes(NewsStories()), error) &&
+           WriteNewsActionFiles(cdFolder, error);
 }
 
 } // namespace sampletitle

@@ -1,0 +1,18 @@
+#pragma once
+
+// The News page's Print and Copy buttons: the title action prints the page as a picture, and copies its
+// picture and then its text columns (when it has some) to the clipboard.
+
+#include "sample_pages.h"
+
+namespace sampletitle {
+
+// Main-window areas of the buttons.
+inline constexpr Area kNewsPrintButton{kContentLeft + 330, kContentTop + 340, kContentLeft + 390, kContentTop + 366};
+inline constexpr Area kNewsCopyButton{kContentLeft + 398, kContentTop + 340, kContentLeft + 458, kContentTop + 366};
+
+// Adds the action's name (News range) and the two buttons to the page.
+void AddNewsActions(PageBuild& page);
+bool WriteNewsActionFiles(const std::string& cdFolder, std::string* error);
+
+} // namespace sampletitle
