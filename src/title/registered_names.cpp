@@ -28,6 +28,7 @@
 #include "title/news_review_bar.h"
 #include "title/news_screen.h"
 #include "title/page_history.h"
+#include "title/s_text_column.h"
 #include "title/scroll_bar.h"
 #include "title/small_actions.h"
 #include "title/story_data.h"
@@ -122,6 +123,7 @@ void LinkRegisteredNames() {
     RegisterNewsScreen();
     RegisterNewsReviewBar();
     RegisterNewsExtra();
+    RegisterSTextColumn();
     // The generic components' display classes, arrangements and data managers, and the caret manager.
     RegisterComponentNames();
     static const QVCArrangementRegistration linear("Linear", ToAnyFunction(&CreateStandardArrangement));

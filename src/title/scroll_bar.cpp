@@ -47,7 +47,9 @@ QVCRect Bounding(const QVCRect& a, const QVCRect& b) {
                    std::max(a.bottom, b.bottom));
 }
 
-void ReadName(QVCStream& s, QVCString& out) {
+} // namespace
+
+void ReadTitleTableString(QVCStream& s, QVCString& out) {
     if (const QVCTitleData* data = Product().GetTitleData()) {
         data->ReadTableString(s, out);
     } else {
@@ -55,8 +57,6 @@ void ReadName(QVCStream& s, QVCString& out) {
         ReadI16(s, unused);
     }
 }
-
-} // namespace
 
 QVCDisplayObject* CreateScrollBar() { return new (std::nothrow) ScrollBar; }
 QVCDisplayObject* CreateTextScrollBar() { return new (std::nothrow) TextScrollBar; }
@@ -75,7 +75,7 @@ ScrollBar::~ScrollBar() {
 i16 ScrollBar::Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName& className) {
     if (QVCScrollingThing::Load(stream, owner, className) != 1) return 0;
     QVCStream& s = *stream;
-    for (QVCNameString& name : m_Names) ReadName(s, name);
+    for (QVCNameString& name : m_Names) ReadTitleTableString(s, name);
     ReadI16(s, m_RepeatA);
     ReadI16(s, m_RepeatB);
     ReadI16(s, m_RepeatC);
