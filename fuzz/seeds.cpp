@@ -748,6 +748,29 @@ bool ScrollBarSeeds(Seeds& seeds, std::string*) {
     return true;
 }
 
+// News text columns, without class headers: a plain one whose story has links, and a shaped one in two
+// columns that keeps its text.
+bool TextColumnSeeds(Seeds& seeds, std::string*) {
+    testsupport::NSTextColumnRecord plain;
+    plain.m_Rect = {10, 20, 300, 40};
+    plain.m_StyleSheet = 1;
+    plain.m_Text.m_Text = "<p>Leaders signed the <link>Treaty of Versailles</link> in June.</p><p>The caf&eacute; "
+                          "crowd cheered.</p>";
+    plain.m_Links = {{"Treaty of Versailles", 3, 1}, {"treaty of versailles", 4, 2}};
+    testsupport::NSTextColumnRecord shaped = plain;
+    shaped.m_Points = {{0, 0, 200}, {40, 120, 120}, {0, 240, 200}};
+    shaped.m_Columns = 2;
+    shaped.m_Gap = 12;
+    shaped.m_KeepText = 1;
+    for (const auto& [name, record] : {std::pair{"column", plain}, std::pair{"shaped-column", shaped}}) {
+        RecordWriter w;
+        w.U8(0);
+        record.Write(w);
+        seeds.Add(name, w.Data());
+    }
+    return true;
+}
+
 // Markup after the byte that gives the frame's width.
 bool MarkupSeeds(Seeds& seeds, std::string*) {
     seeds.Add("styles", std::string("\x40") + "{\\b Evening}\\b0 edition \\i news\\i0\\par Second paragraph.");
@@ -833,6 +856,7 @@ const std::vector<std::pair<std::string, Maker>>& Makers() {
         {"fuzz_text_edit", TextEditSeeds},
         {"fuzz_scroll_bar_records", ScrollBarSeeds},
         {"fuzz_news_review", NewsReviewSeeds},
+        {"fuzz_text_column", TextColumnSeeds},
     };
     return *makers;
 }

@@ -27,6 +27,7 @@
 #include "title/news_extra.h"
 #include "title/news_review_bar.h"
 #include "title/news_screen.h"
+#include "title/ns_text_column.h"
 #include "title/page_history.h"
 #include "title/s_text_column.h"
 #include "title/scroll_bar.h"
@@ -123,6 +124,7 @@ void LinkRegisteredNames() {
     RegisterNewsScreen();
     RegisterNewsReviewBar();
     RegisterNewsExtra();
+    RegisterNSTextColumn();
     RegisterSTextColumn();
     // The generic components' display classes, arrangements and data managers, and the caret manager.
     RegisterComponentNames();

@@ -4,7 +4,6 @@
 #include "engine/panel_object.h"
 #include "engine/product_services.h"
 #include "engine/resource.h"
-#include "engine/title_data.h"
 #include "engine/title_services.h"
 #include "foundation/registry.h"
 #include "foundation/stream.h"
@@ -17,6 +16,7 @@
 #include "text/style_sheet.h"
 #include "text/text_iterator.h"
 #include "title/style_sheet_list.h"
+#include "title/text_decoder.h"
 #include "title/title_product.h"
 
 #include <new>
@@ -234,10 +234,6 @@ void STextColumn::PageDown() {
     Scroll([](QVCEditText& t) { t.ScrollPages(nullptr, 0, 0, 1, 1); });
 }
 
-u16 STextColumn::IsLinkColour(const QVCColour& colour) {
-    return colour.red >= 190 && colour.green <= 189 && colour.blue <= 189 ? 1 : 0;
-}
-
 bool STextColumn::CharColourAt(const QVCTextPos& pos, QVCColour* colour) const {
     QVCTextIterator it;
     it.Start(&m_Text, nullptr, nullptr, &pos);
@@ -272,9 +268,9 @@ i16 STextColumn::OnClick(const QVCPoint* point, u16 flags) {
     if ((flags != 0 || activity != 0) && !TestStyle(kStyleAlwaysActive)) return 1;
     if (point != nullptr) {
         const QVCString link = GetLinkAt(*point);
+        HyperlinkListIterator it(m_Hyperlinks);
         if (!link.IsEmpty())
-            for (HyperlinkRecord* r = m_Hyperlinks.GetFirst(); r != nullptr; r = m_Hyperlinks.GetNext(r))
-                r->FollowIfMatch(link);
+            for (it.First(); it.HasCurrent(); it.Next()) it.Current()->FollowIfMatch(link);
     }
     Product().SetCursorByName(GetCursorName());
     Product().EndBusy();

@@ -2,10 +2,10 @@
 
 #include "engine/scrolling_thing.h"
 #include "foundation/colour.h"
-#include "foundation/list.h"
 #include "foundation/rect.h"
 #include "foundation/string.h"
 #include "text/edit_text.h"
+#include "title/hyperlinks.h"
 #include "title/link_target.h"
 #include "title/scroll_bar.h"
 #include "title/text_decoder.h"
@@ -59,7 +59,7 @@ public:
     static const QVCString& GetPictureFolder();
     // The red run under a point of the panel; empty when there is none.
     QVCString GetLinkAt(const QVCPoint& point);
-    static u16 IsLinkColour(const QVCColour& colour);
+    static u16 IsLinkColour(const QVCColour& colour) { return ::IsLinkColour(colour) ? 1 : 0; }
     // With records (null-terminated), marks every occurrence of each record's anchor text; without,
     // sets or clears the highlight between the two positions.
     void SetLinks(u16 shown, const HyperlinkRecord* const* records, const QVCTextPos& from, const QVCTextPos& to);
@@ -67,7 +67,7 @@ public:
     QVCEditText& GetText() { return m_Text; }
     const QVCRect& GetViewRect() const { return m_ViewRect; }
     QVCDisplayObject* GetScrollBar() const { return m_ScrollBar; }
-    QVCTypedList<HyperlinkRecord>& GetHyperlinks() { return m_Hyperlinks; }
+    HyperlinkList& GetHyperlinks() { return m_Hyperlinks; }
     const QVCString& GetStyleSheetName() const { return m_StyleSheetName; }
     const TagTextRef& GetSource() const { return m_Source; }
     QVCColour GetBackColour() const { return m_BackColour; }
@@ -93,7 +93,7 @@ private:
     QVCString m_Strings[9];
     QVCColour m_BackColour{255, 255, 255};
     QVCString m_StyleSheetName;
-    QVCTypedList<HyperlinkRecord> m_Hyperlinks;
+    HyperlinkList m_Hyperlinks;
     QVCRect m_ViewRect;
     QVCEditText m_Text;
     QVCDisplayObject* m_ScrollBar = nullptr;

@@ -10,6 +10,7 @@
 #include "foundation/error_report.h"
 #include "foundation/stream.h"
 #include "graphics/dib.h"
+#include "title/title_product.h"
 
 #include <algorithm>
 #include <new>
@@ -48,15 +49,6 @@ QVCRect Bounding(const QVCRect& a, const QVCRect& b) {
 }
 
 } // namespace
-
-void ReadTitleTableString(QVCStream& s, QVCString& out) {
-    if (const QVCTitleData* data = Product().GetTitleData()) {
-        data->ReadTableString(s, out);
-    } else {
-        i16 unused = 0;
-        ReadI16(s, unused);
-    }
-}
 
 QVCDisplayObject* CreateScrollBar() { return new (std::nothrow) ScrollBar; }
 QVCDisplayObject* CreateTextScrollBar() { return new (std::nothrow) TextScrollBar; }

@@ -159,8 +159,5 @@ private:
     QVCScrolledText* m_Text = nullptr;
 };
 
-// A table string of the title data (its index read and dropped when there is no title data).
-void ReadTitleTableString(QVCStream& s, QVCString& out);
-
 QVCDisplayObject* CreateScrollBar();
 QVCDisplayObject* CreateTextScrollBar();

@@ -9,6 +9,8 @@
 #include "engine/page.h"
 #include "engine/panel_object.h"
 #include "engine/product.h"
+#include "engine/product_services.h"
+#include "engine/title_data.h"
 #include "foundation/error_report.h"
 #include "foundation/registry.h"
 #include "foundation/settings.h"
@@ -317,6 +319,15 @@ QVCColour TitleProduct::GetPaletteColour(i16 index) const {
 TitleProduct* GetTitleProduct() {
     QVCProduct* app = GetApplication();
     return app != nullptr ? static_cast<TitleProduct*>(app->GetTitle()) : nullptr;
+}
+
+void ReadTitleTableString(QVCStream& s, QVCString& out) {
+    if (const QVCTitleData* data = Product().GetTitleData()) {
+        data->ReadTableString(s, out);
+    } else {
+        i16 unused = 0;
+        ReadI16(s, unused);
+    }
 }
 
 void RegisterTitle() {

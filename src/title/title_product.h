@@ -123,5 +123,8 @@ private:
 
 // The application's title object, or null.
 TitleProduct* GetTitleProduct();
+// A table string of a record (a signed 16-bit index into the title data's string table); without title
+// data the index is read past and the text left as it was.
+void ReadTitleTableString(QVCStream& s, QVCString& out);
 // Makes the engine create this title at start-up.
 void RegisterTitle();

@@ -145,6 +145,18 @@ void NewsExtraRecord::Write(RecordWriter& w) const {
     }
 }
 
+void NSTextColumnRecord::Write(RecordWriter& w) const {
+    WriteDisplayObject(w, m_Object);
+    w.Rect(m_Rect[0], m_Rect[1], m_Rect[2], m_Rect[3]);
+    for (std::uint16_t v : m_Stored) w.U16(v);
+    w.I16(m_StyleSheet).U16(m_RepaintOnChange).U16(m_KeepText).U16(m_Columns).U32(m_Gap);
+    w.I16(m_PointCount ? *m_PointCount : static_cast<std::int16_t>(m_Points.size()));
+    for (const auto& p : m_Points) w.I32(p[0]).I32(p[1]).U16(static_cast<std::uint16_t>(p[2]));
+    m_Text.Write(w);
+    w.I16(m_LinkCount ? *m_LinkCount : static_cast<std::int16_t>(m_Links.size()));
+    for (const HyperlinkRecordBytes& l : m_Links) w.String(l.m_Name).U32(l.m_Target).U16(l.m_Kind);
+}
+
 void WriteTitlePart(RecordWriter& w, const TitlePartDescription& part) {
     WriteTitlePartHead(w, part);
     WriteNewsReview(w, part.m_Sections, part.m_StoryArea);
@@ -169,7 +181,7 @@ void STextColumnRecord::Write(RecordWriter& w) const {
         if (partner == &m_PartnerA) w.U8(m_Background[0]).U8(m_Background[1]).U8(m_Background[2]);
     }
     w.U16(m_LinkCount.value_or(static_cast<std::uint16_t>(m_Links.size())));
-    for (const Link& link : m_Links) w.String(link.m_Anchor).U32(link.m_Target).U16(link.m_Kind);
+    for (const HyperlinkRecordBytes& link : m_Links) w.String(link.m_Name).U32(link.m_Target).U16(link.m_Kind);
 }
 
 } // namespace testsupport

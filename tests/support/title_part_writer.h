@@ -125,6 +125,33 @@ struct NewsExtraRecord {
     void Write(RecordWriter& w) const;
 };
 
+// A hyperlink record of a text column: name, target id, kind (1 link, 2 change page, 3 open page).
+struct HyperlinkRecordBytes {
+    std::string m_Name;
+    std::uint32_t m_Target = 0;
+    std::uint16_t m_Kind = 1;
+};
+
+// An "NSTextColumn" record after its class id: the display-object record, the rectangle, the four stored
+// values, the style-sheet name (a table string index), repaint and keep flags, column count and gap, the
+// outline's points (x, y, width), the text reference and the hyperlinks. The counts, when set, are written
+// in place of the lists' sizes.
+struct NSTextColumnRecord {
+    DisplayObjectRecord m_Object;
+    std::array<std::int32_t, 4> m_Rect{};
+    std::array<std::uint16_t, 4> m_Stored{1, 0, 0, 0};
+    std::int16_t m_StyleSheet = 0;
+    std::uint16_t m_RepaintOnChange = 1, m_KeepText = 0, m_Columns = 1;
+    std::uint32_t m_Gap = 1;
+    std::vector<std::array<std::int32_t, 3>> m_Points;
+    std::optional<std::int16_t> m_PointCount;
+    TaggedTextRecord m_Text;
+    std::vector<HyperlinkRecordBytes> m_Links;
+    std::optional<std::int16_t> m_LinkCount;
+
+    void Write(RecordWriter& w) const;
+};
+
 struct TitlePartDescription {
     std::vector<CharStyleRecord> m_CharStyles;
     std::vector<ParaStyleRecord> m_ParaStyles;
@@ -163,11 +190,6 @@ void WriteTitlePart(RecordWriter& w, const TitlePartDescription& part);
 // flag A [number], the background colour, partner flag B [number], then the link count and the links
 // (anchor, target id, kind). m_LinkCount, when set, is written in place of the links' count.
 struct STextColumnRecord {
-    struct Link {
-        std::string m_Anchor;
-        std::uint32_t m_Target = 0;
-        std::uint16_t m_Kind = 1;
-    };
     DisplayObjectRecord m_Object;
     std::array<std::int32_t, 4> m_View{};
     std::array<std::uint16_t, 4> m_Words{1, 0, 0, 0};
@@ -176,7 +198,7 @@ struct STextColumnRecord {
     TaggedTextRecord m_Text;
     std::optional<std::int16_t> m_PartnerA, m_PartnerB;
     std::array<std::uint8_t, 3> m_Background{255, 255, 255};
-    std::vector<Link> m_Links;
+    std::vector<HyperlinkRecordBytes> m_Links;
     std::optional<std::uint16_t> m_LinkCount;
 
     void Write(RecordWriter& w) const;

@@ -28,7 +28,7 @@ TEST(RegisteredNamesTest, EveryBuiltNameIsKnown) {
          {"Bitmap", "AnimationHotspot", "Hotspot", "VideoWindow", "VideoHotspot", "VideoControl", "TourSpot",
           "OpenPageHotspot", "StoryData", "ToggleBitmap", "TimelineBitmap", "Button",
           "RolloverButton", "QuarnRollButton", "ZibelBut", "AnimationControl", "ScrollBar", "TextScrollBar",
-          "NewsReviewBar", "NewsExtra", "STextColumn"}},
+          "NewsReviewBar", "NewsExtra", "NSTextColumn", "SBTextColumn", "STextColumn"}},
         {&PanelTypeRegistry, {"Display", "Text", "Transparent", "Nav", "NewsScreen"}},
         {&PageTypeRegistry, {"BASE_PAGE", "CHILD_PAGE", "POPUP_PAGE"}},
         {&EventRegistry,

@@ -206,8 +206,12 @@ TEST_F(STextColumnTest, TheRecordIsReadInOrderAndTheSecondPartnerWins) {
     EXPECT_EQ(column->GetBackColour(), QVCColour(10, 20, 30));
     EXPECT_EQ(column->GetPartnerNumber(), kBarWindow);
     ASSERT_EQ(column->GetHyperlinks().GetCount(), 2);
-    EXPECT_STREQ(column->GetHyperlinks().GetAt(1)->m_Name.GetBuffer(), "Ferry");
-    EXPECT_EQ(column->GetHyperlinks().GetAt(1)->m_Kind, 2);
+    HyperlinkListIterator second(column->GetHyperlinks());
+    second.First();
+    second.Next();
+    ASSERT_TRUE(second.HasCurrent());
+    EXPECT_STREQ(second.Current()->m_Name.GetBuffer(), "Ferry");
+    EXPECT_EQ(second.Current()->m_Kind, 2);
     EXPECT_EQ(column->Prepare(), 1);
     EXPECT_STREQ(column->GetSource().m_Text.GetBuffer(), "<p>Short.</p>"); // kept
 
