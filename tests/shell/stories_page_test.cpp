@@ -23,7 +23,7 @@ namespace {
 std::u16string Shown(const QVCParagraph* p) {
     std::u16string out;
     for (const QVCGlyphRef& g : p->m_Glyphs)
-        out += g->GetNestedText() || g->CharCode() == 0 ? u'#' : static_cast<char16_t>(g->CharCode());
+        out += g->GetNestedText() || g->CharCode() == 0xFFFF ? u'#' : static_cast<char16_t>(g->CharCode());
     return out;
 }
 
@@ -66,16 +66,18 @@ TEST_F(StoriesPageTest, TheStoryColumnShowsTheStoryWithItsPictures) {
     // Headings and paragraphs by the sheet's styles, quotations and entities, a fraction and a radical in
     // the text, the table and each picture in a paragraph of its own.
     ASSERT_GE(shown.size(), 12u);
-    EXPECT_EQ(shown[0], u"The Harbour Bridge");
-    EXPECT_EQ(shown[1], u"A feature of the Evening Edition");
-    EXPECT_EQ(shown[3], u"#");
-    EXPECT_EQ(shown[4], u"Tolls were set at # of a penny.");
-    EXPECT_EQ(shown[6], u"On the quay");
-    EXPECT_EQ(shown[7], u"Caf\u00E9 owners served free coffee until dusk, and the mayor thanked each crew \u2014 by name. "
+    EXPECT_EQ(shown[0], u"See the World page for the cables of the day.");
+    EXPECT_EQ(shown[1], u"The Harbour Bridge");
+    EXPECT_EQ(shown[2], u"A feature of the Evening Edition");
+    EXPECT_EQ(shown[4], u"#");
+    EXPECT_EQ(shown[5], u"Tolls were set at # of a penny.");
+    EXPECT_EQ(shown[6], u"#");
+    EXPECT_EQ(shown[7], u"On the quay");
+    EXPECT_EQ(shown[8], u"Caf\u00E9 owners served free coffee until dusk, and the mayor thanked each crew \u2014 by name. "
                         u"The first tram crossed at six; its driver, \u00C0ngel Ib\u00E1\u00F1ez, rang the bell the "
                         u"whole way over.");
-    EXPECT_EQ(shown.back(), u"How the news travelled abroad is told on the World page, with the cables of the day.");
-    EXPECT_EQ(text.GetParagraph(0)->m_Format.m_Justify, 1u);
+    EXPECT_EQ(shown[10], u"#");
+    EXPECT_EQ(text.GetParagraph(1)->m_Format.m_Justify, 1u);
 
     // Both pictures come from the page's folder, at their own sizes.
     const std::pair<i32, i32> sizes[2] = {{200, 90}, {160, 80}};
@@ -90,7 +92,7 @@ TEST_F(StoriesPageTest, TheStoryColumnShowsTheStoryWithItsPictures) {
     ASSERT_TRUE(plat::ClientToScreen(m_Host.App()->GetMainWindow(), &origin));
     const plat::HeadlessBackend& screen = m_Host.Backend();
     const u32 paper = screen.FramePixel(origin.x + 1, origin.y + 1);
-    const QVCTextLine* first = text.m_First->m_FirstLine;
+    const QVCTextLine* first = text.GetParagraph(1)->m_FirstLine;
     int ink = 0;
     for (int y = origin.y + first->m_Rect[1]; y < origin.y + first->m_Rect[3]; ++y)
         for (int x = origin.x + first->m_Rect[0]; x < origin.x + first->m_Rect[2]; ++x) ink += screen.FramePixel(x, y) != paper;
@@ -114,15 +116,17 @@ TEST_F(StoriesPageTest, TheBarScrollsTheStoryAndTheLinkLeadsToTheWorldPage) {
     EXPECT_GT(m_Column->GetText().GetScroll(), 0);
     EXPECT_EQ(m_Bar->GetPosition(), m_Column->GetText().GetScroll());
 
-    // At the end, a click on the link follows it.
+    // At the end and back at the top, where the tour clicks the link, which it follows.
     m_Column->ScrollTo(max);
+    EXPECT_EQ(m_Bar->GetPosition(), max);
+    m_Column->ScrollTo(0);
     m_Host.Pump();
-    QVCEditText& text = m_Column->GetText();
-    const i32 last = text.GetParagraphCount() - 1;
-    const std::u16string words = Shown(text.GetParagraph(last));
+    const std::u16string words = Shown(m_Column->GetText().GetParagraph(0));
     const std::size_t at = words.find(u"World");
     ASSERT_NE(at, std::u16string::npos);
-    const QVCPoint p = ClientPointOf(QVCTextPos{last, static_cast<i32>(at)});
+    const QVCPoint p = ClientPointOf(QVCTextPos{0, static_cast<i32>(at)});
+    EXPECT_NEAR(p.x, sampletitle::kStoryLinkClient.x, 30);
+    EXPECT_NEAR(p.y, sampletitle::kStoryLinkClient.y, 6);
     EXPECT_STREQ(m_Column->GetLinkAt(QVCPoint(p.x - sampletitle::kContentLeft, p.y - sampletitle::kContentTop)).GetBuffer(),
                  sampletitle::kStoryLink);
     m_Host.ClickClient(p.x, p.y);

@@ -18,6 +18,11 @@ inline constexpr int kStoryBarLeft = 444;
 inline constexpr std::int16_t kStoryColumnId = 100, kStoryBarId = 101;
 // The linked words of the story, and the page they lead to.
 inline constexpr const char* kStoryLink = "the World page";
+// Where the tour clicks the link with the story at its top, in the main window's client area.
+struct StoryPoint {
+    int x, y;
+};
+inline constexpr StoryPoint kStoryLinkClient{190, 86};
 // The story's pictures, by name in "PICS" (without extension).
 inline constexpr const char* kStoryPictures[2] = {"BRIDGE", "QUAY"};
 

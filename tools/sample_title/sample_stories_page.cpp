@@ -44,7 +44,8 @@ std::string StoryPicture(int i, const char* caption) {
 const std::vector<std::string>& FeatureStories() {
     using testsupport::SgmlElement;
     static const std::vector<std::string> stories = {
-        SgmlElement("head", "The Harbour Bridge") + "\n" +
+        SgmlElement("p", "See " + SgmlElement("a", kStoryLink) + " for the cables of the day.") + "\n" +
+            SgmlElement("head", "The Harbour Bridge") + "\n" +
             SgmlElement("sub", "A feature of the Evening Edition") + "\n" +
             SgmlElement("p", "The bridge opened at noon <q>before a crowd that filled both banks</q>. Its main "
                              "span is " + testsupport::SgmlFraction("3", "4") + " of a mile, and the "
@@ -66,9 +67,7 @@ const std::vector<std::string>& FeatureStories() {
             SgmlElement("p", "The ferries that had carried the city across the water for eighty years sailed "
                              "half empty that evening. Their crews lined the rails and waved at the trams "
                              "overhead; one captain sounded his horn until the harbour master asked him to stop.") +
-            "\n" +
-            SgmlElement("p", "How the news travelled abroad is told on " + SgmlElement("a", kStoryLink) +
-                             ", with the cables of the day.") + "\n",
+            "\n",
         SgmlElement("head", "Second feature") + SgmlElement("p", "Kept for another day."),
     };
     return stories;
