@@ -300,24 +300,28 @@ std::vector<std::uint8_t> StoryColumnRecord() {
     return w.Data();
 }
 
-// The content panel of the sample title's Stories page, opened by its navigation button.
-QVCPanelObject* StoriesContent(sampletitle::SampleHost& host) {
+// The content panel of the sample title's Stories page, opened by its navigation button; null, with the
+// benchmark skipped, when the title does not show it.
+QVCPanelObject* StoriesContent(sampletitle::SampleHost& host, benchmark::State& state) {
+    if (!host.Start()) {
+        state.SkipWithError("the sample title did not start");
+        return nullptr;
+    }
     const auto& button = sampletitle::NavigationButtons()[sampletitle::kStoriesPage];
     host.ClickClient(button.CentreX(), button.CentreY());
     host.Pump();
     QVCPage* page = host.ShownPage() == sampletitle::kStoriesPage ? host.App()->GetCurrentPage() : nullptr;
-    return page ? page->FindPanel(3) : nullptr;
+    QVCPanelObject* content = page ? page->FindPanel(3) : nullptr;
+    if (content == nullptr) state.SkipWithError("the sample title did not show the Stories page");
+    return content;
 }
 
 // Preparing a story page's column: its record read, the SGML of 3,000 words with two pictures built and
 // laid out, the page's links marked, and the view drawn off screen.
 void BM_PrepareStoryPage(benchmark::State& state) {
     sampletitle::SampleHost host;
-    QVCPanelObject* content = host.Start() ? StoriesContent(host) : nullptr;
-    if (content == nullptr) {
-        state.SkipWithError("the sample title did not show the Stories page");
-        return;
-    }
+    QVCPanelObject* content = StoriesContent(host, state);
+    if (content == nullptr) return;
     const std::vector<std::uint8_t> record = StoryColumnRecord();
     HyperlinkRecord anchor;
     anchor.m_Name = QVCString("ferries");
@@ -341,11 +345,8 @@ BENCHMARK(BM_PrepareStoryPage)->Unit(benchmark::kMillisecond);
 // copied to the page.
 void BM_StoryColumnScrollStep(benchmark::State& state) {
     sampletitle::SampleHost host;
-    QVCPanelObject* content = host.Start() ? StoriesContent(host) : nullptr;
-    if (content == nullptr) {
-        state.SkipWithError("the sample title did not show the Stories page");
-        return;
-    }
+    QVCPanelObject* content = StoriesContent(host, state);
+    if (content == nullptr) return;
     STextColumn* column = LoadStoryColumn(content, StoryColumnRecord());
     content->GetObjects().Insert(column);
     column->Prepare();

@@ -65,9 +65,6 @@ STextColumn::STextColumn() : m_Text(0, 0) {}
 STextColumn::~STextColumn() {
     delete m_Offscreen;
     m_Offscreen = nullptr;
-    if (auto* bar = dynamic_cast<TextScrollBar*>(m_ScrollBar); bar != nullptr && bar->FindText() == this)
-        bar->SetScrolledText(nullptr);
-    m_ScrollBar = nullptr;
 }
 
 i16 STextColumn::Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName& className) {
@@ -143,10 +140,8 @@ i16 STextColumn::Prepare() {
     const u32 number = static_cast<u32>(static_cast<i32>(m_PartnerNumber));
     QVCDisplayObject* found = panel ? panel->FindObjectByWindow(&number) : nullptr;
     auto* partner = dynamic_cast<QVCScrollingThing*>(found);
-    if (partner != nullptr && partner != this) {
-        m_ScrollBar = partner;
-        partner->Link(this);
-    }
+    // The bar follows the column from then on; the link is undone by whichever of the two goes first.
+    if (partner != nullptr && partner != this) partner->Link(this);
     return 1;
 }
 
@@ -199,7 +194,7 @@ void STextColumn::Scroll(Move move) {
     move(m_Text);
     const i32 after = m_Text.GetScroll();
     m_Position = after;
-    if (auto* bar = dynamic_cast<QVCScrollingThing*>(m_ScrollBar)) bar->ScrollTo(after);
+    if (QVCScrollingThing* bar = GetFollower()) bar->ScrollTo(after);
     if (after == before) return;
     QVCSlate* slate = CreateSlate();
     QVCOffscreenSlate* offscreen = slate ? TakeOffscreen() : nullptr;

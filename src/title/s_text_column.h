@@ -66,7 +66,8 @@ public:
 
     QVCEditText& GetText() { return m_Text; }
     const QVCRect& GetViewRect() const { return m_ViewRect; }
-    QVCDisplayObject* GetScrollBar() const { return m_ScrollBar; }
+    // The linked scroll bar; null when there is none.
+    QVCScrollingThing* GetScrollBar() const { return GetFollower(); }
     HyperlinkList& GetHyperlinks() { return m_Hyperlinks; }
     const QVCString& GetStyleSheetName() const { return m_StyleSheetName; }
     const TagTextRef& GetSource() const { return m_Source; }
@@ -96,7 +97,6 @@ private:
     HyperlinkList m_Hyperlinks;
     QVCRect m_ViewRect;
     QVCEditText m_Text;
-    QVCDisplayObject* m_ScrollBar = nullptr;
     u16 m_Loaded = 0;
     u16 m_Prepared = 0;
     u16 m_PartnerFlagA = 0;

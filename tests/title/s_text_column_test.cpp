@@ -423,6 +423,12 @@ TEST_F(STextColumnTest, AHeldBarPartRepeatsTheColumnsPagesOnTheClock) {
     column->ScrollTo(0);
     EXPECT_EQ(column->GetText().GetScroll(), 0);
     EXPECT_EQ(bar->GetPosition(), 0);
+
+    // A bar that goes first leaves the column scrolling on its own.
+    m_Panel->GetObjects().Remove(bar);
+    EXPECT_EQ(column->GetScrollBar(), nullptr);
+    column->LineDown();
+    EXPECT_GT(column->GetText().GetScroll(), 0);
 }
 
 // The text is built once however often the page is prepared, and the scroll steps share one off-screen
