@@ -7,9 +7,11 @@
 #include "engine/title_services.h"
 #include "foundation/registry.h"
 #include "graphics/dib.h"
+#include "graphics/offscreen_slate.h"
 #include "graphics/display_host.h"
 #include "graphics/wing_dc_pool.h"
 #include "news_fixture.h"
+#include "program_palette_host.h"
 #include "text/paragraph.h"
 #include "title/link_action.h"
 #include "title/registered_names.h"
@@ -78,9 +80,15 @@ public:
     QVCProductServices* m_Previous = nullptr;
 };
 
+// A page that is never shown; its slate is an off-screen one of the screen's size.
 class StillPage : public QVCPage {
 public:
     i16 Prepare() override { return 1; }
+    QVCSlate* CreateSlate() override { return new QVCOffscreenSlate(640, 480); }
+    i16 ReleaseSlate(QVCSlate* slate) override {
+        delete slate;
+        return 1;
+    }
 };
 
 constexpr i16 kColumnWindow = 30;
@@ -109,6 +117,7 @@ protected:
     void SetUp() override {
         NewsTitleFixture::SetUp();
         LinkRegisteredNames();
+        SetDisplayHost(&m_Palette);
         RecordWriter strings;
         strings.I16(2);
         for (const std::string text : {"one", "two"}) {
@@ -127,6 +136,7 @@ protected:
     }
     void TearDown() override {
         delete m_Page;
+        SetDisplayHost(nullptr);
         NewsTitleFixture::TearDown();
     }
     static STextColumnRecord Record(const std::string& story, QVCRect view = QVCRect(20, 10, 220, 70)) {
@@ -155,8 +165,8 @@ protected:
         m_Panel->GetObjects().Insert(column);
         return column;
     }
-    // A text bar on the panel, without arrows, whose page area below the thumb holds the panel's origin,
-    // where the mouse of the test program stays.
+    // A text bar on the panel with arrows 16 x 12 and a thumb 16 x 20, whose down arrow holds the panel's
+    // origin, where the mouse of the test program stays.
     TextScrollBar* AddBar() {
         auto* bar = static_cast<TextScrollBar*>(CreateTextScrollBar());
         bar->InitObject(m_Panel, QVCClassName());
@@ -187,6 +197,7 @@ protected:
         return static_cast<i32>(text.find(what));
     }
 
+    testsupport::ProgramPaletteHost m_Palette; // off-screen slates in the program palette
     QVCPage* m_Page = nullptr;
     QVCDisplayPanel* m_Panel = nullptr; // the page's
 };
@@ -364,9 +375,9 @@ TEST_F(STextColumnTest, SetLinksMarksAnchorsWithoutAccentsOrCaseAndOnlyWholeWord
     ASSERT_NE(TextColumnLinks().m_STextColumn, nullptr);
 }
 
-// A long story in a short view: a held page area of the column's bar steps the column's page at once,
-// waits two ticks of 100 ms, then steps a page a tick; the bar follows the column, and Home and End change nothing.
-TEST_F(STextColumnTest, AHeldBarPartRepeatsTheColumnsPagesOnTheClock) {
+// A long story in a short view: the held down arrow of the column's bar steps the column's line at once,
+// waits two ticks of 100 ms, then steps a line a tick; the bar follows the column, and Home and End change nothing.
+TEST_F(STextColumnTest, AHeldBarArrowRepeatsTheColumnsLinesOnTheClock) {
     std::string story;
     for (int i = 0; i < 30; ++i) story += "<p>Line " + std::to_string(i) + " of the story.</p>";
     STextColumnRecord r = Record(story);
@@ -385,19 +396,19 @@ TEST_F(STextColumnTest, AHeldBarPartRepeatsTheColumnsPagesOnTheClock) {
     EXPECT_EQ(minimum, 0);
     EXPECT_EQ(maximum, column->GetText().GetMaxScroll());
 
-    // A twin column gives the text's own page steps.
+    // A twin column gives the text's own line steps.
     STextColumn* twin = Load(Record(story, QVCRect(300, 10, 500, 70)));
     ASSERT_NE(twin, nullptr);
     twin->Prepare();
     std::vector<i32> pages{0};
     for (int i = 0; i < 4; ++i) {
-        twin->PageDown();
+        twin->LineDown();
         pages.push_back(twin->GetText().GetScroll());
     }
     ASSERT_GT(pages[1], 0);
-    const QVCPoint below(0, 0); // the page area below the thumb, where the mouse stays
+    const QVCPoint below(0, 0); // the down arrow, where the mouse stays
     bar->OnMouseDown(&below);
-    ASSERT_EQ(bar->GetPressedPart(), ScrollBar::kPageDown);
+    ASSERT_EQ(bar->GetPressedPart(), ScrollBar::kDownArrow);
     ASSERT_EQ(clock.m_Timers.count(bar), 1u);
     EXPECT_EQ(clock.m_Timers[bar].period, ScrollBar::kRepeatPeriod);
     std::vector<i32> shown{column->GetText().GetScroll()};
@@ -407,7 +418,7 @@ TEST_F(STextColumnTest, AHeldBarPartRepeatsTheColumnsPagesOnTheClock) {
         EXPECT_EQ(bar->GetPosition(), column->GetText().GetScroll());
         EXPECT_EQ(column->GetPosition(), column->GetText().GetScroll());
     }
-    // At once, then nothing for two ticks, then a page a tick.
+    // At once, then nothing for two ticks, then a line a tick.
     const std::vector<i32> expected = {pages[1], pages[1], pages[1], pages[2], pages[3], pages[4]};
     EXPECT_EQ(shown, expected);
     bar->OnClick(&below, 0);
@@ -444,7 +455,8 @@ TEST_F(STextColumnTest, TheTextIsBuiltOnceAndScrollStepsShareOneSlate) {
     EXPECT_EQ(column->GetText().m_First, built);
     for (int i = 0; i < 8; ++i) column->LineDown();
     column->PageUp();
-    EXPECT_LE(column->GetOffscreenCount(), 1u);
+    EXPECT_GT(column->GetText().GetScroll(), 0);
+    EXPECT_EQ(column->GetOffscreenCount(), 1u);
 }
 
 } // namespace
