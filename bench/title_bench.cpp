@@ -38,9 +38,15 @@
 #include "title/story_ref.h"
 #include "title/text_decoder.h"
 #include "title/registered_names.h"
+#include "title/s_text_column.h"
 #include "title/shaped_frame.h"
 #include "title_file_writer.h"
 #include "title_part_writer.h"
+#include "engine/page.h"
+#include "engine/panel_object.h"
+#include "sample_stories.h"
+#include "sgml_writer.h"
+#include "text/paragraph.h"
 
 #include <array>
 #include <benchmark/benchmark.h>
@@ -374,5 +380,106 @@ void BM_IndexHeadingOpenToPainted(benchmark::State& state) {
 BENCHMARK(BM_IndexHeadingOpenToPainted)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// A story column of the Stories page with 3,000 words and the page's two pictures, loaded from its record
+// into the page's content panel; null when the sample title is not showing the page.
+STextColumn* LoadStoryColumn(QVCPanelObject* content, const std::vector<std::uint8_t>& record) {
+    QVCStream s(record.data(), static_cast<u32>(record.size()));
+    auto* column = new STextColumn;
+    if (column->Load(&s, content, STextColumn::ClassName()) != 1) {
+        delete column;
+        return nullptr;
+    }
+    return column;
+}
+
+std::vector<std::uint8_t> StoryColumnRecord() {
+    std::string story;
+    int words = 0;
+    for (int i = 0; words < 3000; ++i) {
+        if (i == 2 || i == 12) {
+            story += "<pic source=" + std::string(sampletitle::kStoryPictures[i == 2 ? 0 : 1]) +
+                     "><caption>The span at dusk</caption></pic>\n";
+            continue;
+        }
+        // 30 words a paragraph.
+        story += testsupport::SgmlElement("p", "The ferries that had carried the city across the water for eighty "
+                                               "years sailed half empty that evening; their crews lined the rails "
+                                               "and waved at the <em>trams</em> overhead, and one captain sounded "
+                                               "his horn.") + "\n";
+        words += 30;
+    }
+    testsupport::STextColumnRecord r;
+    r.m_Object.m_Left = sampletitle::kStoryLeft;
+    r.m_Object.m_Top = sampletitle::kStoryTop;
+    r.m_Object.m_Right = sampletitle::kStoryRight;
+    r.m_Object.m_Bottom = sampletitle::kStoryBottom;
+    r.m_View = {sampletitle::kStoryLeft, sampletitle::kStoryTop, sampletitle::kStoryRight, sampletitle::kStoryBottom};
+    r.m_Text.m_Text = story;
+    r.m_Links = {{"trams", 1, 1}};
+    testsupport::RecordWriter w;
+    r.Write(w);
+    return w.Data();
+}
+
+// The content panel of the sample title's Stories page, opened by its navigation button; null, with the
+// benchmark skipped, when the title does not show it.
+QVCPanelObject* StoriesContent(sampletitle::SampleHost& host, benchmark::State& state) {
+    if (!host.Start()) {
+        state.SkipWithError("the sample title did not start");
+        return nullptr;
+    }
+    const auto& button = sampletitle::NavigationButtons()[sampletitle::kStoriesPage];
+    host.ClickClient(button.CentreX(), button.CentreY());
+    host.Pump();
+    QVCPage* page = host.ShownPage() == sampletitle::kStoriesPage ? host.App()->GetCurrentPage() : nullptr;
+    QVCPanelObject* content = page ? page->FindPanel(3) : nullptr;
+    if (content == nullptr) state.SkipWithError("the sample title did not show the Stories page");
+    return content;
+}
+
+// Preparing a story page's column: its record read, the SGML of 3,000 words with two pictures built and
+// laid out, the page's links marked, and the view drawn off screen.
+void BM_PrepareStoryPage(benchmark::State& state) {
+    sampletitle::SampleHost host;
+    QVCPanelObject* content = StoriesContent(host, state);
+    if (content == nullptr) return;
+    const std::vector<std::uint8_t> record = StoryColumnRecord();
+    HyperlinkRecord anchor;
+    anchor.m_Name = QVCString("ferries");
+    const HyperlinkRecord* anchors[] = {&anchor, nullptr};
+    const QVCRect view(sampletitle::kStoryLeft, sampletitle::kStoryTop, sampletitle::kStoryRight,
+                       sampletitle::kStoryBottom);
+    QVCOffscreenSlate slate(view.Width(), view.Height(), view.left, view.top);
+    for (auto _ : state) {
+        STextColumn* column = LoadStoryColumn(content, record);
+        column->Prepare();
+        column->SetLinks(1, anchors, QVCTextPos{0, 0}, QVCTextPos{0x7FFFFFFF, 0x7FFFFFFF});
+        column->Draw(&slate, &view);
+        benchmark::DoNotOptimize(column->GetText().GetMaxScroll());
+        delete column;
+    }
+    host.Stop();
+}
+BENCHMARK(BM_PrepareStoryPage)->Unit(benchmark::kMillisecond);
+
+// One scroll step of that column on the page: a line down (or back up at the end), drawn off screen and
+// copied to the page.
+void BM_StoryColumnScrollStep(benchmark::State& state) {
+    sampletitle::SampleHost host;
+    QVCPanelObject* content = StoriesContent(host, state);
+    if (content == nullptr) return;
+    STextColumn* column = LoadStoryColumn(content, StoryColumnRecord());
+    content->GetObjects().Insert(column);
+    column->Prepare();
+    bool down = true;
+    for (auto _ : state) {
+        const i32 before = column->GetText().GetScroll();
+        if (down) column->LineDown(); else column->LineUp();
+        if (column->GetText().GetScroll() == before) down = !down;
+    }
+    host.Stop();
+}
+BENCHMARK(BM_StoryColumnScrollStep)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -832,6 +832,28 @@ bool IndexSeeds(Seeds& seeds, std::string*) {
     return true;
 }
 
+// Story column records: a story with a link and a picture, and one whose second partner number names the bar.
+bool StoryColumnSeeds(Seeds& seeds, std::string*) {
+    testsupport::STextColumnRecord story;
+    story.m_View = {10, 20, 300, 120};
+    story.m_StyleSheet = 1;
+    story.m_Text.m_Text = "<p>Leaders signed the <a>Treaty of Versailles</a> in June.</p><pic source=MAP>"
+                          "<caption>The map</caption></pic><p>The caf&eacute; crowd cheered.</p>";
+    story.m_Links = {{"Treaty of Versailles", 3, 1}};
+    testsupport::STextColumnRecord linked = story;
+    linked.m_PartnerA = 4;
+    linked.m_PartnerB = 5;
+    linked.m_KeepText = 1;
+    linked.m_Background = {250, 240, 220};
+    for (const auto& [name, record] : {std::pair{"story", story}, std::pair{"story-with-bar", linked}}) {
+        RecordWriter w;
+        w.U8(0);
+        record.Write(w);
+        seeds.Add(name, w.Data());
+    }
+    return true;
+}
+
 // Markup after the byte that gives the frame's width.
 bool MarkupSeeds(Seeds& seeds, std::string*) {
     seeds.Add("styles", std::string("\x40") + "{\\b Evening}\\b0 edition \\i news\\i0\\par Second paragraph.");
@@ -931,6 +953,7 @@ const std::vector<std::pair<std::string, Maker>>& Makers() {
         {"fuzz_text_column", TextColumnSeeds},
         {"fuzz_briefs", BriefSeeds},
         {"fuzz_index", IndexSeeds},
+        {"fuzz_story_column", StoryColumnSeeds},
     };
     return *makers;
 }

@@ -32,6 +32,7 @@
 #include "title/ns_text_column.h"
 #include "title/page_history.h"
 #include "title/quarn_action.h"
+#include "title/s_text_column.h"
 #include "title/scroll_bar.h"
 #include "title/small_actions.h"
 #include "title/story_data.h"
@@ -129,6 +130,7 @@ void LinkRegisteredNames() {
     RegisterNewsExtra();
     RegisterNSTextColumn();
     RegisterNewsBriefs();
+    RegisterSTextColumn();
     // The generic components' display classes, arrangements and data managers, and the caret manager.
     RegisterComponentNames();
     static const QVCArrangementRegistration linear("Linear", ToAnyFunction(&CreateStandardArrangement));

@@ -43,7 +43,8 @@ std::string StoryStyleSheet() {
     return "// The stories\n" + StyleDefinition("p", "face \"Times New Roman\" height 10 pt new_par 1 below 4 pt") +
            StyleDefinition("head", "face \"Arial\" height 16 pt weight 700 justify centre below 6 pt", "p") +
            StyleDefinition("sub", "height 12 pt italic 1 text_colour 0 0 128", "p") +
-           StyleDefinition("em", "italic 1") + StyleDefinition("b", "weight 700");
+           StyleDefinition("em", "italic 1") + StyleDefinition("b", "weight 700") +
+           StyleDefinition("a", "text_colour 204 0 0");
 }
 
 std::string SgmlStory(std::size_t minBytes) {

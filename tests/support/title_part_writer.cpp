@@ -216,4 +216,20 @@ void WriteTitlePart(RecordWriter& w, const TitlePartDescription& part) {
     w.U16(0);
 }
 
+void STextColumnRecord::Write(RecordWriter& w) const {
+    WriteDisplayObject(w, m_Object);
+    w.ClassHeader("QVCScrollingThing").U16(0).I16(0).I32(0).I32(0).I32(0);
+    w.Rect(m_View[0], m_View[1], m_View[2], m_View[3]);
+    for (std::uint16_t word : m_Words) w.U16(word);
+    w.I16(m_StyleSheet).U16(m_KeepText);
+    m_Text.Write(w);
+    for (const auto* partner : {&m_PartnerA, &m_PartnerB}) {
+        w.U16(partner->has_value() ? 1 : 0);
+        if (partner->has_value()) w.I16(**partner);
+        if (partner == &m_PartnerA) w.U8(m_Background[0]).U8(m_Background[1]).U8(m_Background[2]);
+    }
+    w.U16(m_LinkCount.value_or(static_cast<std::uint16_t>(m_Links.size())));
+    for (const HyperlinkRecordBytes& link : m_Links) w.String(link.m_Name).U32(link.m_Target).U16(link.m_Kind);
+}
+
 } // namespace testsupport

@@ -215,4 +215,23 @@ std::size_t NewsReviewAreaOffset(const std::array<NewsSectionRecord, 14>& sectio
 void WriteStyleSheets(RecordWriter& w, const std::vector<std::pair<std::string, std::string>>& sheets);
 void WriteTitlePart(RecordWriter& w, const TitlePartDescription& part);
 
+// An "STextColumn" record after its class id: the display-object record, the scrolling thing's part, the
+// view rectangle, four words, the style sheet (a string-table index), the keep flag, the text, partner
+// flag A [number], the background colour, partner flag B [number], then the link count and the links
+// (anchor, target id, kind). m_LinkCount, when set, is written in place of the links' count.
+struct STextColumnRecord {
+    DisplayObjectRecord m_Object;
+    std::array<std::int32_t, 4> m_View{};
+    std::array<std::uint16_t, 4> m_Words{1, 0, 0, 0};
+    std::int16_t m_StyleSheet = 0;
+    std::uint16_t m_KeepText = 0;
+    TaggedTextRecord m_Text;
+    std::optional<std::int16_t> m_PartnerA, m_PartnerB;
+    std::array<std::uint8_t, 3> m_Background{255, 255, 255};
+    std::vector<HyperlinkRecordBytes> m_Links;
+    std::optional<std::uint16_t> m_LinkCount;
+
+    void Write(RecordWriter& w) const;
+};
+
 } // namespace testsupport
