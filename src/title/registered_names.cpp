@@ -29,6 +29,7 @@
 #include "title/news_screen.h"
 #include "title/page_history.h"
 #include "title/scroll_bar.h"
+#include "title/search_settings.h"
 #include "title/small_actions.h"
 #include "title/story_data.h"
 #include "title/text_decoder.h"
@@ -122,6 +123,7 @@ void LinkRegisteredNames() {
     RegisterNewsScreen();
     RegisterNewsReviewBar();
     RegisterNewsExtra();
+    RegisterSearchSettings();
     // The generic components' display classes, arrangements and data managers, and the caret manager.
     RegisterComponentNames();
     static const QVCArrangementRegistration linear("Linear", ToAnyFunction(&CreateStandardArrangement));
