@@ -28,6 +28,8 @@
 #include "title/news_review_bar.h"
 #include "title/news_screen.h"
 #include "title/page_history.h"
+#include "title/results_control.h"
+#include "title/results_list.h"
 #include "title/scroll_bar.h"
 #include "title/search_settings.h"
 #include "title/small_actions.h"
@@ -124,6 +126,8 @@ void LinkRegisteredNames() {
     RegisterNewsReviewBar();
     RegisterNewsExtra();
     RegisterSearchSettings();
+    RegisterResultsList();
+    RegisterResultsControl();
     // The generic components' display classes, arrangements and data managers, and the caret manager.
     RegisterComponentNames();
     static const QVCArrangementRegistration linear("Linear", ToAnyFunction(&CreateStandardArrangement));
