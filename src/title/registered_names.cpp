@@ -31,6 +31,7 @@
 #include "title/results_control.h"
 #include "title/results_list.h"
 #include "title/scroll_bar.h"
+#include "title/search_control.h"
 #include "title/search_settings.h"
 #include "title/small_actions.h"
 #include "title/story_data.h"
@@ -128,6 +129,7 @@ void LinkRegisteredNames() {
     RegisterSearchSettings();
     RegisterResultsList();
     RegisterResultsControl();
+    RegisterSearchControl();
     // The generic components' display classes, arrangements and data managers, and the caret manager.
     RegisterComponentNames();
     static const QVCArrangementRegistration linear("Linear", ToAnyFunction(&CreateStandardArrangement));

@@ -196,7 +196,7 @@ void ResultsPanel::OnPostNotify(QVCSubscription* subscription, void* /*sender*/)
     }
     QVCClosePageAction close(ActionNamed("closepage"));
     const u32 id = static_cast<u32>(page->GetId());
-    if (close.SetTarget(&id)) close.Start();
+    if (close.SetTarget(&id)) StartResultAction(close);
 }
 
 i16 ResultsPanel::OnLButtonDown(const QVCPoint* point) {

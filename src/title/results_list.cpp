@@ -282,30 +282,55 @@ void ResultsArrangement::FitUnitSize() {
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// ResultsListDataManager
+// ResultsRowList
 
-namespace {
+ResultsPaintCache* ResultsRowList::EnsurePaintCache() {
+    if (m_Cache == nullptr) m_Cache.reset(new (std::nothrow) ResultsPaintCache(m_Collage));
+    return m_Cache.get();
+}
 
-u16 DrawResult(const QVCItemRef& item, const QVCRect& rect, QVCSlate* slate, u16 selected, u16 /*hovered*/) {
-    ResultsListDataManager* m = ResultsOf(item);
-    ResultsPaintCache* cache = m->EnsurePaintCache();
+u16 ResultsRowList::BuildRow(i32 index, QVCText& text) {
+    QVCMapSearch* search = GetSearchData();
+    if (search == nullptr || m_Collage == nullptr) return 0;
+    const QVCRect rect = m_Collage->GetRect();
+    return LayOutSgmlRow(text, RowSgml(*search, index), m_SheetName, rect.right - rect.left);
+}
+
+u16 ResultsRowList::DrawRow(const QVCItemRef& item, const QVCRect& rect, QVCSlate* slate, u16 selected,
+                            u16 fitFill) {
+    auto* list = static_cast<ResultsRowList*>(static_cast<QVCDataManager*>(item.m_DataManager));
+    ResultsPaintCache* cache = list->EnsurePaintCache();
     if (item.m_Index == -1) return 0;
-    QVCText* text = cache != nullptr ? cache->Get(item.m_Index, *m) : nullptr;
+    QVCText* text = cache != nullptr ? cache->Get(item.m_Index, *list) : nullptr;
     if (text == nullptr) return 1;
     QVCRect whole;
     const QVCTextPos from{0, 0}, to{INT32_MAX, INT32_MAX};
     if (selected) {
         QVCRect fill = rect;
-        const QVCRect bounds = text->GetBounds();
-        fill.bottom = std::min(fill.bottom, fill.top + (bounds.bottom - bounds.top));
+        if (fitFill) {
+            const QVCRect bounds = text->GetBounds();
+            fill.bottom = std::min(fill.bottom, fill.top + (bounds.bottom - bounds.top));
+        }
         Drawing().FillSolid(slate, fill, QVCColour(0, 0, 0));
-        text->SetHighlight(whole, &from, &to, 1);
-        if (SearchSettings* settings = GetSearchSettings()) settings->SetRememberedResult(item.m_Index);
-    } else {
-        text->SetHighlight(whole, &from, &to, 0);
     }
-    text->Draw(slate, rect.left, rect.top, &rect, 2);
+    text->SetHighlight(whole, &from, &to, selected ? 1 : 0);
+    if (fitFill)
+        text->Draw(slate, rect.left, rect.top, &rect, 2);
+    else
+        text->Draw(slate, rect.left, rect.top);
     return 1;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// ResultsListDataManager
+
+namespace {
+
+u16 DrawResult(const QVCItemRef& item, const QVCRect& rect, QVCSlate* slate, u16 selected, u16 /*hovered*/) {
+    const u16 drawn = ResultsRowList::DrawRow(item, rect, slate, selected, 1);
+    if (drawn && selected)
+        if (SearchSettings* settings = GetSearchSettings()) settings->SetRememberedResult(item.m_Index);
+    return drawn;
 }
 
 u16 FollowResult(const QVCItemRef& item, u32 value) {
@@ -347,17 +372,7 @@ u16 ResultsListDataManager::Attach(QVCCollage* collage) {
     return 1;
 }
 
-ResultsPaintCache* ResultsListDataManager::EnsurePaintCache() {
-    if (m_Cache == nullptr) m_Cache.reset(new (std::nothrow) ResultsPaintCache(m_Collage));
-    return m_Cache.get();
-}
-
-u16 ResultsListDataManager::BuildRow(i32 index, QVCText& text) {
-    QVCMapSearch* search = GetSearchData();
-    if (search == nullptr || m_Collage == nullptr) return 0;
-    const QVCRect rect = m_Collage->GetRect();
-    return LayOutSgmlRow(text, search->GetHit(index).GetText(), m_SheetName, rect.right - rect.left);
-}
+QVCString ResultsListDataManager::RowSgml(QVCMapSearch& search, i32 index) { return search.GetHit(index).GetText(); }
 
 i32 ResultsListDataManager::MeasureRow(i32 index) {
     QVCText* text = nullptr;
@@ -391,11 +406,11 @@ ResultStarter& Starter() {
     return *starter;
 }
 
-i16 StartAction(QVCAction& action) {
+} // namespace
+
+i16 StartResultAction(QVCAction& action) {
     return Starter() ? Starter()(action) : action.Start();
 }
-
-} // namespace
 
 ResultStarter SetResultStarter(ResultStarter starter) {
     ResultStarter before = Starter();
@@ -409,7 +424,7 @@ void FollowHit(i32 index, u32 pageId, QVCCollage* list) {
     QVCPage* page = panel != nullptr ? panel->GetPage() : nullptr;
     if (page == nullptr || static_cast<u32>(page->GetId()) != pageId) {
         QVCChangePageAction change(ActionNamed("changepage"));
-        if (change.SetTarget(&pageId, FindTransitionNameId(QVCString("None")))) StartAction(change);
+        if (change.SetTarget(&pageId, FindTransitionNameId(QVCString("None")))) StartResultAction(change);
     }
     QVCMapSearch* search = GetSearchData();
     if (search == nullptr) return;
@@ -421,5 +436,5 @@ void FollowHit(i32 index, u32 pageId, QVCCollage* list) {
         for (const QVCString* query : {&settings->GetQuery1(), &settings->GetQuery2()})
             if (!query->IsEmpty()) link.m_Target.AddParameter(*query);
     }
-    StartAction(link);
+    StartResultAction(link);
 }

@@ -57,6 +57,27 @@ private:
     i32 m_Builds = 0;
 };
 
+class QVCMapSearch;
+class QVCSlate;
+
+// A list of the search data whose rows are SGML headings drawn from a paint cache.
+class ResultsRowList : public QVCDataManager, public ResultsRowSource {
+public:
+    u16 BuildRow(i32 index, QVCText& text) override;
+    // The SGML of row i.
+    virtual QVCString RowSgml(QVCMapSearch& search, i32 index) = 0;
+    ResultsPaintCache* GetPaintCache() const { return m_Cache.get(); }
+    ResultsPaintCache* EnsurePaintCache();
+    // The row of the item from the cache, drawn at the rectangle's top-left, highlit on black when
+    // selected (the black cut to the text's height with fitFill); 0 for item -1, else 1.
+    static u16 DrawRow(const QVCItemRef& item, const QVCRect& rect, QVCSlate* slate, u16 selected, u16 fitFill);
+
+    QVCString m_SheetName;
+
+protected:
+    std::unique_ptr<ResultsPaintCache> m_Cache;
+};
+
 class ResultsListDataManager;
 
 // "ResultsArrangement": one row per item, as high as its text + 1, fitted into the collage; a last page
@@ -92,7 +113,7 @@ private:
 };
 
 // "ResultsListDataManager": the hits of the search data, each row the hit's heading.
-class ResultsListDataManager : public QVCDataManager, public ResultsRowSource {
+class ResultsListDataManager : public ResultsRowList {
 public:
     ResultsListDataManager();
     ~ResultsListDataManager() override;
@@ -101,29 +122,26 @@ public:
     u16 Load(QVCStream* stream) override;
     u16 Attach(QVCCollage* collage) override;
     i32 GetCount() override;
-    u16 BuildRow(i32 index, QVCText& text) override;
+    QVCString RowSgml(QVCMapSearch& search, i32 index) override;
     // The list again from the search data: count, unit size, page size, a new cache, the first item.
     void Reset();
     // Height of a row's text + 1 (0 when it cannot be built).
     virtual i32 MeasureRow(i32 index);
 
-    ResultsPaintCache* GetPaintCache() const { return m_Cache.get(); }
-    ResultsPaintCache* EnsurePaintCache();
     ResultsArrangement* GetArrangement() const { return m_Arrangement; }
-    QVCString m_SheetName;
     u32 m_PageId = 0;
 
 private:
-    std::unique_ptr<ResultsPaintCache> m_Cache;
     ResultsArrangement* m_Arrangement = nullptr; // the collage's
 };
 
 // Follows hit i of the search data: to the page of the results first when the list is shown on another
 // (no transition), then a "Link" to the hit's "XREF" entry and object with the queries as parameters.
 void FollowHit(i32 index, u32 pageId, QVCCollage* list);
-// How FollowHit starts its actions; QVCAction::Start when empty. Answers the one before.
+// How FollowHit and the results panel start their actions; QVCAction::Start when empty. Answers the one before.
 using ResultStarter = std::function<i16(QVCAction&)>;
 ResultStarter SetResultStarter(ResultStarter starter);
+i16 StartResultAction(QVCAction& action);
 
 // Registers the classes of this file; called by the title's name table.
 void RegisterResultsList();

@@ -220,7 +220,9 @@ QVCDisplayObject* EditControl::Create() { return new (std::nothrow) EditControl;
 EditControl::EditControl() { m_CursorName = "Arrow"; }
 
 EditControl::~EditControl() {
-    if (m_Partner != nullptr) m_Partner->OnNotify(kGoneCode, nullptr);
+    // The partner is told after the field has left it, so that it can tell which field went.
+    QVCDisplayObject* partner = SetPartner(nullptr);
+    if (partner != nullptr) partner->OnNotify(kGoneCode, nullptr);
 }
 
 i16 EditControl::Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName& className) {

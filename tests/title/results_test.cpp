@@ -3,6 +3,12 @@
 #include "components/component_names.h"
 #include "engine_fixture.h"
 #include "foundation/stream.h"
+#include "engine/base_object.h"
+#include "engine/change_page_action.h"
+#include "foundation/settings.h"
+#include "isolated_settings.h"
+#include "title/link_action.h"
+#include "title/results_control.h"
 #include "title/results_list.h"
 #include "title/search_settings.h"
 
@@ -155,6 +161,39 @@ TEST_F(ResultsListTest, LongListsMeasureOnlyTheRowsTheyShow) {
     EXPECT_EQ(a->m_Measured, shown); // measured once
     a->SetItemCount(20000);
     EXPECT_EQ(a->m_Measured, 0);
+}
+
+// While open, the results panel hears every finished link: with "Keep Searches Open" off it closes its
+// page, otherwise it stays.
+TEST(ResultsPanelTest, AFollowedLinkClosesThePageUnlessSearchesAreKeptOpen) {
+    testsupport::IsolatedSettings isolated("results");
+    EngineFixture world;
+    RegisterResultsControl();
+    TestPage* page = world.OpenPage(QVCRect(0, 0, 320, 420));
+    std::vector<u32> closed;
+    SetResultStarter([&](QVCAction& action) -> i16 {
+        if (auto* close = dynamic_cast<QVCClosePageAction*>(&action)) closed.push_back(close->GetPageId());
+        return 1;
+    });
+    QVCString section;
+    section.LoadString(704);
+    LinkAction link(ActionNamed("link"));
+    auto* panel = static_cast<ResultsPanel*>(ResultsPanel::Create());
+    panel->SetPage(page);
+    BroadcastActionFinish(ActionNamed("link"), 0, &link);
+    EXPECT_TRUE(closed.empty());
+    panel->Open();
+    BroadcastActionFinish(ActionNamed("link"), 0, &link); // kept open by default
+    EXPECT_TRUE(closed.empty());
+    ASSERT_TRUE(GetProgramSettings().WriteIntById(705, 0, section, 1));
+    BroadcastActionFinish(ActionNamed("link"), 0, &link);
+    BroadcastActionFinish(ActionNamed("back"), 0, &link); // only links count
+    EXPECT_EQ(closed, (std::vector<u32>{static_cast<u32>(page->GetId())}));
+    panel->Close();
+    BroadcastActionFinish(ActionNamed("link"), 0, &link);
+    EXPECT_EQ(closed.size(), 1u);
+    delete panel;
+    SetResultStarter({});
 }
 
 } // namespace
