@@ -12,17 +12,17 @@ QVCEditBuffer::~QVCEditBuffer() { std::free(m_Text); }
 bool QVCEditBuffer::SetText(const char* text) {
     if (text == nullptr) return false;
     const size_t length = std::strlen(text);
+    // The copy is made before the old text goes: the text given may be the buffer's own.
+    char* copy = length > 0x7FFFFFFF ? nullptr : static_cast<char*>(std::malloc(length + 1));
+    if (copy != nullptr) std::memcpy(copy, text, length + 1);
     std::free(m_Text);
-    m_Text = static_cast<char*>(std::malloc(length + 1));
-    if (m_Text == nullptr || length > 0x7FFFFFFF) {
-        std::free(m_Text);
-        m_Text = nullptr;
+    m_Text = copy;
+    if (m_Text == nullptr) {
         m_ByteCount = m_CharCount = 0;
         m_SelStart = Clamp(m_SelStart);
         m_SelEnd = Clamp(m_SelEnd);
         return false;
     }
-    std::memcpy(m_Text, text, length + 1);
     m_ByteCount = m_CharCount = static_cast<i32>(length);
     // The box sets the selection afterwards; until then it stays inside the text.
     m_SelStart = Clamp(m_SelStart);

@@ -10,7 +10,9 @@
 #include "foundation/error_report.h"
 #include "foundation/stream.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -28,7 +30,37 @@ u32 StyleBitOf(u32 id) {
 
 QVCDisplayObject::QVCDisplayObject() = default;
 
+namespace {
+
+// Every reference that holds an object.
+std::vector<QVCDisplayRef*>& HeldRefs() {
+    static auto* refs = new std::vector<QVCDisplayRef*>;
+    return *refs;
+}
+
+} // namespace
+
+void QVCDisplayRef::Set(QVCDisplayObject* object) {
+    std::vector<QVCDisplayRef*>& refs = HeldRefs();
+    if (m_Object != nullptr && object == nullptr) {
+        if (auto it = std::find(refs.begin(), refs.end(), this); it != refs.end()) refs.erase(it);
+    } else if (m_Object == nullptr && object != nullptr) {
+        refs.push_back(this);
+    }
+    m_Object = object;
+}
+
+void QVCDisplayRef::Forget(const QVCDisplayObject* gone) {
+    std::vector<QVCDisplayRef*>& refs = HeldRefs();
+    for (size_t i = refs.size(); i-- > 0;)
+        if (refs[i]->m_Object == gone) {
+            refs[i]->m_Object = nullptr;
+            refs.erase(refs.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+}
+
 QVCDisplayObject::~QVCDisplayObject() {
+    QVCDisplayRef::Forget(this);
     delete m_RegionMask;
     m_RegionMask = nullptr;
     if (QVCPanelObject* panel = GetPanel()) {

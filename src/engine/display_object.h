@@ -171,6 +171,34 @@ public:
     i16 Reorder(QVCDisplayObject* object);
 };
 
+// A pointer to a display object that becomes null when the object goes, for objects that keep another
+// object they do not own (a partner, a target of notifications).
+class QVCDisplayRef {
+public:
+    QVCDisplayRef() = default;
+    QVCDisplayRef(QVCDisplayObject* object) { Set(object); }
+    QVCDisplayRef(const QVCDisplayRef& other) { Set(other.m_Object); }
+    ~QVCDisplayRef() { Set(nullptr); }
+    QVCDisplayRef& operator=(const QVCDisplayRef& other) {
+        Set(other.m_Object);
+        return *this;
+    }
+    QVCDisplayRef& operator=(QVCDisplayObject* object) {
+        Set(object);
+        return *this;
+    }
+    QVCDisplayObject* Get() const { return m_Object; }
+    QVCDisplayObject* operator->() const { return m_Object; }
+    operator QVCDisplayObject*() const { return m_Object; }
+
+    // Clears every reference to an object that goes.
+    static void Forget(const QVCDisplayObject* gone);
+
+private:
+    void Set(QVCDisplayObject* object);
+    QVCDisplayObject* m_Object = nullptr;
+};
+
 // Moves or resizes rect by an integer property (Left, Top, Width, Height) inside bounds of the given width
 // and height (none when null): status 3 when it would leave them. A Left or Top equal to the current one
 // changes nothing.

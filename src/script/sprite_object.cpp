@@ -158,6 +158,7 @@ i16 SpriteObject::Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassN
     m_StartFrame = fields[0];
     m_MsPerFrame = fields[1];
     m_Flags = static_cast<u32>(fields[2]) & 0xFFFF;
+    KeepDragCapture();
     m_FileType = fields[3];
     m_PathType = fields[4];
     m_LinkType = fields[5];
@@ -541,6 +542,7 @@ void SpriteObject::Stop() {
 void SpriteObject::ResetToStart() {
     m_MsPerFrame = m_Start.msPerFrame;
     m_Flags = m_Start.flags;
+    KeepDragCapture();
     m_StateFlags = m_Start.stateFlags;
     m_SpeedX = m_Start.speedX;
     m_SpeedY = m_Start.speedY;
@@ -555,6 +557,11 @@ void SpriteObject::ResetToStart() {
     m_LastMoveX = m_LastMoveY = 0;
     m_CurrentFrame = m_StartFrame;
     ShowCurrentFrame();
+}
+
+void SpriteObject::KeepDragCapture() {
+    // A draggable sprite captures the mouse itself, so that its release reaches it wherever it happens.
+    if (m_Flags & kSpriteDraggable) SetStyle(kStyleOwnCapture);
 }
 
 void SpriteObject::SetFlag(u32 bits, u16 on) {

@@ -188,6 +188,8 @@ public:
 
 private:
     bool HasHotPoint() const { return m_HotPoint != QVCPoint(-1, -1); }
+    // Sets display style 2 while Draggable is set.
+    void KeepDragCapture();
     const QVCDibHandle* CurrentBitmap() const;
     u16 LoadFrameBitmap(i32 index, u16 quiet);
     void ReleaseFrame(i32 index);

@@ -63,7 +63,7 @@ public:
     void LineDown() override;
     void OnPositionChanged() override;
 
-    // The target told of moves; answers the previous one.
+    // The target told of moves; answers the previous one. A target that goes is dropped.
     virtual QVCDisplayObject* SetNotifyTarget(QVCDisplayObject* target);
     // Takes all twelve bitmaps (the bar owns them from then on) and lays the parts out again.
     virtual void SetBitmaps(const QVCDibHandle* bitmaps);
@@ -132,7 +132,7 @@ protected:
     i32 m_RepeatCountdown = 0;
     i32 m_AccelCountdown = 0;
     i32 m_Step = 0;
-    QVCDisplayObject* m_Target = nullptr;
+    QVCDisplayRef m_Target; // null once the target goes
     i32 m_RepeatA = 1;
     i32 m_RepeatB = 1;
     i32 m_RepeatC = 1;

@@ -62,8 +62,8 @@ public:
     // The picture drawn last: the held one while the mouse holds it.
     const QVCDibHandle* GetShown() const { return m_Shown; }
 
-    // Written by the controlling object.
-    QVCDisplayObject* m_Partner = nullptr;
+    // Written by the controlling object; null once it goes.
+    QVCDisplayRef m_Partner;
 
 private:
     void Show(const QVCDibHandle& picture);

@@ -74,6 +74,16 @@ TEST(EditBufferTest, SelectionsStayInsideTheText) {
     EXPECT_STREQ(b.GetText(), "Z");
 }
 
+TEST(EditBufferTest, TheBuffersOwnTextCanBeSetAgain) {
+    QVCEditBuffer b;
+    b.SetText("a longer text than the short one");
+    ASSERT_TRUE(b.SetText(b.GetText()));
+    EXPECT_STREQ(b.GetText(), "a longer text than the short one");
+    ASSERT_TRUE(b.SetText(b.GetText() + 9));
+    EXPECT_STREQ(b.GetText(), "text than the short one");
+    EXPECT_EQ(b.GetLength(), 23);
+}
+
 // Records the caret calls and delivers focus changes to the manager as the window would.
 class CaretRecorder : public QVCCaretCalls {
 public:

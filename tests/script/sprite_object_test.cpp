@@ -136,6 +136,46 @@ TEST_F(SpriteRecords, RefusesRecordsCutShortAndOddCounts) {
     EXPECT_EQ(sprite.Prepare(), 1);
 }
 
+// Draggable from the record captures the mouse itself, so a release anywhere ends the drag, as it does for
+// one made draggable by a script; a stop that restores Draggable restores that too.
+TEST_F(SpriteRecords, ADraggableRecordEndsItsDragOnAReleaseAnywhere) {
+    for (const bool draggable : {true, false}) {
+        SpriteRecord r;
+        r.m_Object.m_Window = 9;
+        r.m_Object.m_Right = 20;
+        r.m_Object.m_Bottom = 20;
+        r.m_Flags = draggable ? 0x90 : 0x80;
+        r.m_Boundary[2] = 640;
+        r.m_Boundary[3] = 480;
+        const auto bytes = Bytes(r);
+        QVCStream s(bytes.data(), static_cast<u32>(bytes.size()));
+        auto* sprite = new SpriteObject;
+        ASSERT_EQ(sprite->Load(&s, &m_Panel, SpriteObject::ClassName()), 1);
+        EXPECT_EQ(sprite->TestStyle(kStyleOwnCapture), draggable ? 1 : 0) << draggable;
+        if (!draggable) {
+            delete sprite;
+            continue;
+        }
+        m_Panel.GetObjects().Insert(sprite);
+        m_Panel.Sprites().Append(sprite);
+        sprite->SetNotifier(&m_Panel.Sprites().m_Notifier);
+        sprite->m_StateFlags |= kSpriteEnabled;
+        sprite->Start(Clock());
+        const QVCPoint down(5, 5), outside(300, 300);
+        ASSERT_EQ(sprite->OnMouseDown(&down), 1);
+        ASSERT_TRUE(sprite->TestStateFlag(kSpriteCaptured));
+        m_Panel.OnLButtonUp(&outside);
+        EXPECT_FALSE(sprite->TestStateFlag(kSpriteCaptured));
+        EXPECT_EQ(m_Panel.GetCaptureObject(), nullptr);
+
+        sprite->SetFlag(kSpriteDraggable, 0);
+        EXPECT_FALSE(sprite->TestStyle(kStyleOwnCapture));
+        sprite->Stop();
+        EXPECT_TRUE(sprite->TestFlag(kSpriteDraggable));
+        EXPECT_TRUE(sprite->TestStyle(kStyleOwnCapture));
+    }
+}
+
 TEST(SpriteFrames, NamesFramesByFileType) {
     SpriteObject s;
     s.m_BaseName = "a";

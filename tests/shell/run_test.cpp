@@ -141,8 +141,10 @@ protected:
         Image image;
         if (!ReadPng(shot, &image)) return -1;
         const auto c = image.At(1 + sampletitle::kContentLeft + 485, 21 + sampletitle::kContentTop + 380);
-        for (int page = 0; page < sampletitle::kPageCount; ++page)
-            if (Same(c, sampletitle::ContentColour(page))) return page;
+        for (int page = 0; page <= sampletitle::kLastPage; ++page)
+            if (page != sampletitle::kPopupPage && page != sampletitle::kTourPage &&
+                Same(c, sampletitle::ContentColour(page)))
+                return page;
         return -2;
     }
 
@@ -172,6 +174,28 @@ TEST_F(RunTest, HeadlessTourReachesEveryPageItClicks) {
     ASSERT_TRUE(ReadPng(shots + "3.png", &image));
     EXPECT_TRUE(Same(image.At(60, 450), sampletitle::Colour{192, 192, 192}));
     EXPECT_TRUE(Same(image.At(5, 21 + 65), sampletitle::Colour{0, 0, 0})); // the masthead's rule
+}
+
+// The masthead's section buttons open the title's screens, each button drawn inverted on its own screen.
+TEST_F(RunTest, TheMastheadsSectionButtonsOpenTheTitlesScreens) {
+    const std::string shots = m_Dir + "/screen";
+    std::string tour;
+    int t = 500;
+    for (const sampletitle::Button& b : sampletitle::MastheadButtons()) {
+        tour += std::to_string(t) + " click left " + std::to_string(b.CentreX() + 1) + " " +
+                std::to_string(b.CentreY() + 21) + "\n";
+        tour += std::to_string(t + 1400) + " screenshot " + shots + std::to_string(b.m_Page) + ".png\n";
+        t += 1500;
+    }
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    for (const sampletitle::Button& b : sampletitle::MastheadButtons()) {
+        const std::string shot = shots + std::to_string(b.m_Page) + ".png";
+        EXPECT_EQ(PageShown(shot), b.m_Page) << sampletitle::PageName(b.m_Page);
+        Image image;
+        ASSERT_TRUE(ReadPng(shot, &image));
+        EXPECT_TRUE(Same(image.At(1 + b.m_Left + 30, 21 + b.m_Top + 3), sampletitle::Colour{0, 0, 0}))
+            << sampletitle::PageName(b.m_Page) << ": its button inverted";
+    }
 }
 
 // How often a row of the screenshot changes between ink and anything else from x0 to x1: lettering makes

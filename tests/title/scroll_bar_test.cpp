@@ -456,6 +456,33 @@ TEST_F(ScrollBarTest, DestroyingTellsTheTargetAndStopsTheTimer) {
     EXPECT_EQ(m_Partner.m_Codes, std::vector<std::string>{"8 1"});
 }
 
+TEST_F(ScrollBarTest, ATargetThatGoesFirstIsNeverToldAgain) {
+    // Two bars share a target that goes before them without a word to either.
+    ScrollBar* bar = Make({}, m_Standard);
+    ASSERT_NE(bar, nullptr);
+    ScrollBar other;
+    std::vector<std::string> heard;
+    struct Target : RecordingPartner {
+        explicit Target(std::vector<std::string>* out) : m_Out(out) {}
+        ~Target() override { *m_Out = m_Codes; }
+        std::vector<std::string>* m_Out;
+    };
+    auto* target = new Target(&heard);
+    bar->SetNotifyTarget(target);
+    other.SetNotifyTarget(target);
+    bar->ScrollTo(3);
+    delete target;
+    EXPECT_EQ(heard, std::vector<std::string>{"7 3"});
+    EXPECT_EQ(bar->GetNotifyTarget(), nullptr);
+    EXPECT_EQ(other.GetNotifyTarget(), nullptr);
+    // Moving and going now tell nobody; the bar's own target is kept by a bar that goes.
+    bar->ScrollTo(5);
+    EXPECT_EQ(bar->GetPosition(), 5);
+    bar->SetNotifyTarget(&m_Partner);
+    m_Objects.m_Panel.GetObjects().Remove(bar);
+    EXPECT_EQ(m_Partner.m_Codes, std::vector<std::string>{"8 5"});
+}
+
 } // namespace
 
 namespace {

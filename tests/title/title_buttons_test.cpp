@@ -123,4 +123,19 @@ TEST_F(TitleButtonsTest, AToggleButtonTellsItsPartnerOfEveryRelease) {
     EXPECT_EQ(partner.m_Heard[2].first, ZibelBut::kGoneCode);
 }
 
+// A controlling object that goes before its button is never told of a click or of the button's end.
+TEST_F(TitleButtonsTest, APartnerThatGoesFirstIsForgotten) {
+    auto* button = m_Objects.Load<ZibelBut>(1);
+    ASSERT_NE(button, nullptr);
+    auto* partner = new Partner;
+    button->m_Partner = partner;
+    ZibelBut other;
+    other.m_Partner = button->m_Partner;
+    delete partner;
+    EXPECT_EQ(button->m_Partner, nullptr);
+    EXPECT_EQ(other.m_Partner, nullptr);
+    button->OnClick(&m_Inside, 0);
+    m_Objects.m_Panel.GetObjects().Remove(button);
+}
+
 } // namespace

@@ -71,6 +71,9 @@ constexpr int kButtonWidth = 110, kButtonHeight = 38, kButtonSpacing = 44;
 // The first four pages show a section picture.
 constexpr int kSectionPictures = 4;
 constexpr const char* kPictureNames[kSectionPictures] = {"FRONT", "WORLD", "SCIENCE", "SPORTS"};
+constexpr const char* kScreenNames[kScreenCount] = {"News", "Briefs", "Index", "Search"};
+constexpr Colour kScreenColours[kScreenCount] = {{128, 128, 0}, {0, 128, 128}, {128, 0, 128}, {0, 0, 128}};
+constexpr std::int16_t kScreenTemplate = 3 + kPageCount; // the first screen's; the others follow
 constexpr Colour kContentColours[kPageCount] = {{255, 255, 255}, {0, 0, 255},     {0, 255, 0},     {255, 0, 0},
                                                {255, 251, 240}, {166, 202, 240}, {192, 220, 192}, {160, 160, 164}};
 constexpr const char* kTitleName = "Quarn";
@@ -185,6 +188,29 @@ void AddEntryObjects(PanelRecord& panel, bool headers) {
     panel.m_Objects.emplace_back(kRadioGroupClass, group.Data());
 }
 
+// A section button of the masthead: the screen's colour and name, drawn inverted on its own screen.
+Picture ScreenButtonPicture(int page, bool current) {
+    const Colour ground = current ? kInk : kPaper, lettering = current ? kPaper : kInk;
+    Picture p(60, 26, ground);
+    p.Frame(0, 0, 60, 26, kInk);
+    p.Fill(5, 5, 11, 21, ContentColour(page));
+    Letter(p, PageName(page), "Arial", 11, true, 35, 17, lettering);
+    return p;
+}
+
+std::string ScreenButtonName(int page, bool current) {
+    return (current ? "SCRNOW" : "SCREEN") + std::to_string(page);
+}
+
+// A "CHANGEPAGE" to the page with the transition of that name.
+testsupport::ActionRecord ChangePage(int page, std::int16_t transition, bool headers) {
+    return {kChangePage, RecordWriter(headers)
+                             .ClassHeader("QVCChangePageAction")
+                             .U32(static_cast<std::uint32_t>(page))
+                             .I16(transition)
+                             .Data()};
+}
+
 PanelRecord MastheadPanel(int page, bool headers) {
     PanelRecord panel{0, OwnPanel(kMastheadPanel, page), {}, {}};
     panel.m_Objects.emplace_back(kBitmapClass, ObjectRecord(At(1, 0, 0, kWidth, kMastheadHeight, 0),
@@ -195,6 +221,17 @@ PanelRecord MastheadPanel(int page, bool headers) {
     DisplayObjectRecord back = At(5, b.m_Left, b.m_Top, b.m_Right, b.m_Bottom, 2);
     back.m_Handlers = {HandlerRecord{kOnClick, {ButtonSound(headers), {kBack, {}}}}};
     panel.m_Objects.emplace_back(kHotspotClass, ObjectRecord(back, kHotspotClass, "", headers));
+    // The section buttons of the title's screens.
+    for (const Button& s : MastheadButtons()) {
+        const auto n = static_cast<std::int16_t>(s.m_Page - kNewsPage);
+        panel.m_Objects.emplace_back(
+            kBitmapClass, ObjectRecord(At(static_cast<std::int16_t>(6 + 2 * n), s.m_Left, s.m_Top, s.m_Right, s.m_Bottom, 1),
+                                       kBitmapClass, ScreenButtonName(s.m_Page, s.m_Page == page), headers));
+        DisplayObjectRecord spot = At(static_cast<std::int16_t>(7 + 2 * n), s.m_Left, s.m_Top, s.m_Right, s.m_Bottom, 2);
+        spot.m_Style = kStopsMedia;
+        spot.m_Handlers = {HandlerRecord{kOnClick, {ButtonSound(headers), ChangePage(s.m_Page, kDissolveName, headers)}}};
+        panel.m_Objects.emplace_back(kHotspotClass, ObjectRecord(spot, kHotspotClass, "", headers));
+    }
     const Area& t = kTourButton;
     panel.m_Objects.emplace_back(
         kBitmapClass, ObjectRecord(At(2, t.m_Left, t.m_Top, t.m_Right, t.m_Bottom, 1), kBitmapClass, "TOUR", headers));
@@ -289,12 +326,7 @@ PanelRecord NavigationPanel(int page, bool headers) {
         DisplayObjectRecord hotspot = At(static_cast<std::int16_t>(20 + b.m_Page), l, t, r, bottom, 1);
         hotspot.m_Style = kStopsMedia;
         hotspot.m_Handlers = {HandlerRecord{kOnClick,
-                                            {ButtonSound(headers),
-                                             {kChangePage, RecordWriter(headers)
-                                                               .ClassHeader("QVCChangePageAction")
-                                                               .U32(static_cast<std::uint32_t>(b.m_Page))
-                                                               .I16(PageTransition(b.m_Page))
-                                                               .Data()}}}};
+                                            {ButtonSound(headers), ChangePage(b.m_Page, PageTransition(b.m_Page), headers)}}};
         panel.m_Objects.emplace_back(kHotspotClass, ObjectRecord(hotspot, kHotspotClass, "", headers));
     }
     return panel;
@@ -398,6 +430,16 @@ PanelDefinitionRecord PanelDefinition(std::int16_t id, int x, int y, int w, int 
     return d;
 }
 
+// The masthead's section buttons, as they stand and on their own screens.
+bool WriteScreenButtons(const std::string& cdFolder, std::string* error) {
+    for (int screen = kNewsPage; screen <= kLastPage; ++screen)
+        for (bool current : {false, true})
+            if (!WriteBmp(cdFolder + "/PICS/" + ScreenButtonName(screen, current) + ".DIB",
+                          ScreenButtonPicture(screen, current), error))
+                return false;
+    return true;
+}
+
 } // namespace
 
 const std::vector<Button>& NavigationButtons() {
@@ -424,10 +466,24 @@ Area PopupCloseBox() {
 }
 
 const char* PageName(int page) {
+    if (page >= kNewsPage && page <= kLastPage) return kScreenNames[page - kNewsPage];
     return page >= 0 && page < kPageCount ? kPageNames[page] : "";
 }
 Colour ContentColour(int page) {
+    if (page >= kNewsPage && page <= kLastPage) return kScreenColours[page - kNewsPage];
     return kContentColours[page >= 0 && page < kPageCount ? page : 0];
+}
+
+const std::vector<Button>& MastheadButtons() {
+    static const std::vector<Button> buttons = [] {
+        std::vector<Button> b;
+        for (int i = 0; i < kScreenCount; ++i) {
+            const int left = 8 + (i % 2) * 64, top = 8 + (i / 2) * 30;
+            b.push_back(Button{kNewsPage + i, left, top, left + 60, top + 26});
+        }
+        return b;
+    }();
+    return buttons;
 }
 
 bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFolder, std::string* error) {
@@ -463,6 +519,10 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     AddLettersNames(title);
     AddGamesNames(title);
     AddGalleryNames(title);
+    AddNewsNames(title);
+    AddBriefsNames(title);
+    AddIndexNames(title);
+    AddSearchNames(title);
 
     testsupport::ProductRecord product;
     product.m_ProductRef = 1;
@@ -498,6 +558,19 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         product.m_Templates.push_back(t);
         t.m_TemplateId = kTourTemplate;
         t.m_PageWords[testsupport::kSurvivesOwner] = 1;
+        product.m_Templates.push_back(t);
+    }
+    for (int screen = kNewsPage; screen <= kLastPage; ++screen) {
+        TemplateRecord t;
+        t.m_PageType = kBasePage;
+        t.m_TemplateId = static_cast<std::int16_t>(kScreenTemplate + screen - kNewsPage);
+        t.m_Width = kWidth;
+        t.m_Height = kHeight;
+        t.m_Panels = {PanelDefinition(OwnPanel(kMastheadPanel, screen), 0, 0, kWidth, kMastheadHeight, kPaper),
+                      PanelDefinition(OwnPanel(kNavigationPanel, screen), 0, kMastheadHeight, kNavigationWidth,
+                                      kHeight - kMastheadHeight, kPaper),
+                      PanelDefinition(kContentPanel, kContentLeft, kContentTop, kWidth - kContentLeft,
+                                      kHeight - kContentTop, ContentColour(screen))};
         product.m_Templates.push_back(t);
     }
     title.m_ProductSection = testsupport::WriteProductRecord(product, headers);
@@ -541,6 +614,25 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         testsupport::WriteDisplayObject(spot, At(40, 0, 0, 10, 10, 0));
         panel.m_Objects.emplace_back(kTourSpotClass, spot.Data());
         p.m_Panels = {{kDisplayPanel, panel}};
+        title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
+    }
+    // The title's screens, after the tour page.
+    static_assert(kNewsPage == kTourPage + 1, "the screens follow the tour page in the data file");
+    for (int screen = kNewsPage; screen <= kLastPage; ++screen) {
+        PageRecord p;
+        p.m_Name = PageName(screen);
+        p.m_PageType = kBasePage;
+        p.m_TemplateId = static_cast<std::int16_t>(kScreenTemplate + screen - kNewsPage);
+        p.m_FolderRef = 2;
+        PanelRecord content{0, kContentPanel, {}, {}};
+        PageBuild build{title, content, headers};
+        if (screen == kNewsPage) AddNewsPage(build);
+        if (screen == kBriefsPage) AddBriefsPage(build);
+        if (screen == kIndexPage) AddIndexPage(build);
+        if (screen == kSearchPage) AddSearchPage(build);
+        p.m_Panels = {{kDisplayPanel, MastheadPanel(screen, headers)},
+                      {kDisplayPanel, NavigationPanel(screen, headers)},
+                      {build.m_ContentPanelType, content}};
         title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
     }
     if (!WriteFile(programFolder + "/quarn.png", testsupport::WriteTitleFile(title), error)) return false;
@@ -590,7 +682,9 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
             return false;
     }
     return WriteMediaFiles(cdFolder + "/PICS", error) && WriteStoriesFiles(cdFolder, error) &&
-           WriteLettersFiles(cdFolder, error) && WriteGamesFiles(cdFolder, error) && WriteGalleryFiles(cdFolder, error);
+           WriteLettersFiles(cdFolder, error) && WriteGamesFiles(cdFolder, error) && WriteGalleryFiles(cdFolder, error) &&
+           WriteNewsFiles(cdFolder, error) && WriteBriefsFiles(cdFolder, error) && WriteIndexFiles(cdFolder, error) &&
+           WriteSearchFiles(cdFolder, error) && WriteScreenButtons(cdFolder, error);
 }
 
 bool WriteDriveTable(const std::string& path, const std::string& cdFolder, std::string* error) {

@@ -35,6 +35,7 @@ struct Button {
     int CentreY() const { return (m_Top + m_Bottom) / 2; }
 };
 const std::vector<Button>& NavigationButtons();
+// The name and the content colour of a page of the navigation panel or a screen of the masthead.
 const char* PageName(int page);
 // The content panel's colour of each page (red, green, blue) and where the content panel lies.
 struct Colour {
@@ -77,6 +78,12 @@ inline constexpr Area kBackButton{500, 10, 566, 56};
 // In the masthead, a "Tour" button opens the tour page, a popup like "About" whose TourSpot shows the
 // world, science and sports pages in random order, each for kTourPlaceMs, and then closes it.
 inline constexpr int kTourPage = kPopupPage + 1;
+// The title's screens reached from the masthead's section buttons (left of the nameplate): a news screen, the
+// news in brief, the index and the search. They follow the tour page in the data file.
+enum ScreenId : int { kNewsPage = kTourPage + 1, kBriefsPage, kIndexPage, kSearchPage, kLastPage = kSearchPage };
+inline constexpr int kScreenCount = kLastPage - kNewsPage + 1;
+// The masthead's section buttons, each naming its screen, in the main window's client area.
+const std::vector<Button>& MastheadButtons();
 inline constexpr Area kTourButton{574, 10, 630, 56};
 inline constexpr int kTourPlaceMs = 1500;
 // The stories of the pages, one buffer a page, in the multi-buffer text file "TEXT\STORIES.STR" of the CD,
