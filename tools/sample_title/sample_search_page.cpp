@@ -27,6 +27,13 @@ std::int16_t StringId(const testsupport::TitleFileDescription& title, const std:
     return it == title.m_Strings.end() ? 0 : static_cast<std::int16_t>(it - title.m_Strings.begin() + 1);
 }
 
+// The display-class id of a name in the title's table, 0 when it is not there.
+std::uint16_t NameId(const testsupport::TitleFileDescription& title, const std::string& name) {
+    for (const auto& entry : title.m_NameTables[0])
+        if (entry.first == name) return entry.second;
+    return 0;
+}
+
 std::vector<std::uint8_t> Object(const Area& a, std::int16_t id, const std::vector<std::uint8_t>& tail, bool headers) {
     testsupport::RecordWriter w(headers);
     testsupport::DisplayObjectRecord base = At(id, a.m_Left, a.m_Top, a.m_Right, a.m_Bottom, kZ);
@@ -53,40 +60,44 @@ std::vector<std::uint8_t> Group(const Area& a, std::int16_t id, std::int16_t col
 } // namespace
 
 void AddSearchNames(testsupport::TitleFileDescription& title) {
-    title.m_NameTables[0].push_back({"editcontrol", kEditControlClass});
-    title.m_NameTables[0].push_back({"searchcontrol", kSearchControlClass});
-    title.m_NameTables[0].push_back({"zibelbut", kZibelButClass});
-    title.m_NameTables[0].push_back({"resultscontrol", kResultsControlClass});
-    title.m_NameTables[0].push_back({"groupcollage", kSearchGroupClass});
+    // Another page may have named a class already: one id a name.
+    const std::pair<const char*, std::uint16_t> names[] = {
+        {"editcontrol", kEditControlClass},     {"searchcontrol", kSearchControlClass},
+        {"zibelbut", kZibelButClass},           {"resultscontrol", kResultsControlClass},
+        {"groupcollage", kSearchGroupClass}};
+    for (const auto& [name, id] : names)
+        if (NameId(title, name) == 0) title.m_NameTables[0].push_back({name, id});
     for (const char* name : kButtonPictures) title.m_Strings.push_back(name);
 }
 
 void AddSearchPage(PageBuild& page) {
     const bool headers = page.m_Headers;
     auto& objects = page.m_Content.m_Objects;
+    const auto id = [&page](const char* name) { return NameId(page.m_Title, name); };
+    const std::uint16_t groupClass = id("groupcollage");
     for (const Area& field : {kSearchField1, kSearchField2})
-        objects.emplace_back(kEditControlClass,
+        objects.emplace_back(id("editcontrol"),
                              Object(field, field.m_Top == kSearchField1.m_Top ? kField1Id : kField2Id,
                                     testsupport::RecordWriter().U16(0).Data(), headers));
     testsupport::RecordWriter button;
     for (const char* name : kButtonPictures) button.I16(StringId(page.m_Title, name));
-    objects.emplace_back(kZibelButClass, Object(kSearchButton, kSearchButtonId, button.Data(), headers));
+    objects.emplace_back(id("zibelbut"), Object(kSearchButton, kSearchButtonId, button.Data(), headers));
     objects.emplace_back(kCollageClass, List(kSearchHits, kHitCollageId, "SearchDataManager", "Standard",
                                              testsupport::RecordWriter().String("").Data(), headers));
-    objects.emplace_back(kSearchGroupClass, Group(kSearchHits, kHitListId, kHitCollageId, headers));
+    objects.emplace_back(groupClass, Group(kSearchHits, kHitListId, kHitCollageId, headers));
     objects.emplace_back(kCollageClass,
                          List(kSearchResults, kResultCollageId, "ResultsListDataManager", "ResultsArrangement",
                               testsupport::RecordWriter().String("").U32(kSearchPage).Data(), headers));
-    objects.emplace_back(kSearchGroupClass, Group(kSearchResults, kResultListId, kResultCollageId, headers));
+    objects.emplace_back(groupClass, Group(kSearchResults, kResultListId, kResultCollageId, headers));
     testsupport::RecordWriter control;
     for (std::int16_t n : {kField1Id, kField2Id, kHitListId}) control.U16(1).I16(n);
     control.U16(0).U16(0).U16(0).U16(0); // one search mode
     control.U16(1).I16(kSearchButtonId).U16(0);
-    objects.emplace_back(kSearchControlClass, Object(Area{0, 0, 1, 1}, 120, control.Data(), headers));
+    objects.emplace_back(id("searchcontrol"), Object(Area{0, 0, 1, 1}, 120, control.Data(), headers));
     testsupport::RecordWriter results;
     for (int i = 0; i < 6; ++i) results.U16(0);
     results.U16(1).I16(kResultListId);
-    objects.emplace_back(kResultsControlClass, Object(Area{0, 0, 1, 1}, 121, results.Data(), headers));
+    objects.emplace_back(id("resultscontrol"), Object(Area{0, 0, 1, 1}, 121, results.Data(), headers));
 }
 
 bool WriteSearchFiles(const std::string& cdFolder, std::string* error) {
