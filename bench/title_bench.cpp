@@ -10,7 +10,19 @@
 #include "engine/panel_object.h"
 // the line slots of a tall shaped frame; the news review's chapters loaded as its window moves; an index
 // heading of 1,000 entries opened and painted.
+// the line slots of a tall shaped frame; the news review's chapters loaded as its window moves; a two-term
+// search over 20,000 stories to the results painted, and the results scrolled by a page.
+#include "component_writer.h"
+#include "components/collage.h"
+#include "components/group_collage.h"
+#include "components/map_settings.h"
+#include "components/mapping_data.h"
+#include "engine/panel_object.h"
 #include "engine/product.h"
+#include "mapping_writer.h"
+#include "title/results_control.h"
+#include "title/results_list.h"
+#include "title/search_settings.h"
 #include "foundation/error_report.h"
 #include "foundation/module.h"
 #include "foundation/scripted_presenter.h"
@@ -378,6 +390,124 @@ void BM_IndexHeadingOpenToPainted(benchmark::State& state) {
     SetErrorPresenter(nullptr);
 }
 BENCHMARK(BM_IndexHeadingOpenToPainted)->Unit(benchmark::kMillisecond);
+// The search data over 20,000 stories of the sample title's kind, and a results list of 300 x 240 pixels on a
+// panel of its own, painted into an off-screen slate.
+struct ResultsWorld {
+    static constexpr int kStories = 20000;
+    QVCScriptedPresenter presenter;
+    testsupport::TempDrive drive{'R'};
+    QVCMapSettings map;
+    std::unique_ptr<QVCMappingData> data;
+    std::unique_ptr<QVCMapColumnSet> set;
+    std::unique_ptr<QVCMapSearch> search;
+    SearchSettings settings;
+    QVCDisplayPanel panel;
+    QVCCollage* collage = nullptr;
+    ResultsControl* control = nullptr;
+    Slates slates;
+    std::vector<std::vector<std::uint8_t>> records;
+
+    ResultsWorld() {
+        presenter.SetQuiet(true);
+        SetErrorPresenter(&presenter);
+        LinkRegisteredNames();
+        SetModuleDirectory(drive.Path("").c_str());
+        SetTitleMapSettings(&map);
+        // Every story holds "news" and one of a hundred years; its heading names both.
+        std::vector<testsupport::StoryWords> stories;
+        for (int i = 0; i < kStories; ++i) {
+            const std::string year = std::to_string(1900 + i % 100);
+            stories.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i % 50),
+                               "News of " + year + ", story " + std::to_string(i),
+                               "the news of the year " + year + " in brief"});
+        }
+        const testsupport::SearchIndex index = testsupport::BuildSearchIndex(stories);
+        std::string error;
+        if (!testsupport::WriteSearchIndex(index, drive.HostPath("MAPBIN"), &error)) std::abort();
+        drive.MakeFolder("maptmp");
+        data = std::make_unique<QVCMappingData>(QVCString(drive.Path("").c_str()));
+        set = std::make_unique<QVCMapColumnSet>(0, 34, 8);
+        data->AddColumnSet(set.get());
+        QVCStream stream(index.m_MappingData.data(), static_cast<u32>(index.m_MappingData.size()));
+        if (!data->Read(stream)) std::abort();
+        search = std::make_unique<QVCMapSearch>(data.get(), 0);
+        SetSearchContext(&settings, search.get());
+        testsupport::CollageRecord list;
+        list.dataManager = "ResultsListDataManager";
+        list.arrangement = "ResultsArrangement";
+        list.dataManagerPart = testsupport::RecordWriter().String("heads").U32(0).Data();
+        collage = Add<QVCCollage>(1, QVCRect(0, 0, 300, 240), testsupport::CollageTail(list));
+        auto* group = Add<QVCGroupCollage>(2, QVCRect(0, 0, 300, 240),
+                                           testsupport::RecordWriter().U16(1).I16(1).U16(0).U16(0).I16(0).U16(0).Data());
+        testsupport::RecordWriter c;
+        for (int i = 0; i < 6; ++i) c.U16(0);
+        c.U16(1).I16(2);
+        control = Add<ResultsControl>(3, QVCRect(), c.Data());
+        for (QVCDisplayObject* o : std::initializer_list<QVCDisplayObject*>{collage, group, control}) o->Prepare();
+    }
+    ~ResultsWorld() {
+        panel.GetObjects().RemoveAll();
+        SetSearchContext(nullptr, nullptr);
+        SetTitleMapSettings(nullptr);
+        SetModuleDirectory("");
+        SetErrorPresenter(nullptr);
+    }
+    template <class T>
+    T* Add(std::int16_t window, const QVCRect& r, const std::vector<std::uint8_t>& tail) {
+        testsupport::DisplayObjectRecord base;
+        base.m_Window = window;
+        base.m_Left = r.left, base.m_Top = r.top, base.m_Right = r.right, base.m_Bottom = r.bottom;
+        testsupport::RecordWriter w;
+        testsupport::WriteDisplayObject(w, base);
+        w.Bytes(tail.data(), tail.size());
+        records.push_back(w.Data());
+        QVCStream s(records.back().data(), static_cast<u32>(records.back().size()));
+        auto* object = new T;
+        if (object->Load(&s, &panel, QVCClassName()) != 1) std::abort();
+        panel.GetObjects().Insert(object);
+        return object;
+    }
+    // What the search button does with two terms, then the list painted.
+    i32 SearchAndPaint() {
+        search->Start(nullptr);
+        search->SetSourceMode(1);
+        settings.SetQuery1(QVCString("news"));
+        settings.SetQuery2(QVCString("1950"));
+        search->Search(settings.GetQuery1(), settings.GetQuery2());
+        control->RefreshResults();
+        collage->Draw(slates.target.get(), nullptr);
+        return collage->GetDataManager()->GetCount();
+    }
+};
+
+// From the search button's two-term search to the results list painted.
+void BM_SearchToResultsPainted(benchmark::State& state) {
+    ResultsWorld world;
+    if (world.SearchAndPaint() != ResultsWorld::kStories / 100) state.SkipWithError("unexpected hits");
+    for (auto _ : state) benchmark::DoNotOptimize(world.SearchAndPaint());
+}
+BENCHMARK(BM_SearchToResultsPainted)->Unit(benchmark::kMillisecond);
+
+// The results of a search that finds every story, scrolled and painted a page at a time.
+void BM_ResultsScrollByPage(benchmark::State& state) {
+    ResultsWorld world;
+    world.search->Start(nullptr);
+    world.search->Search(QVCString("news"), QVCString(""));
+    world.control->RefreshResults();
+    QVCCollage* list = world.collage;
+    const i32 extent = list->GetArrangement()->GetExtent();
+    if (extent != ResultsWorld::kStories) state.SkipWithError("unexpected hits");
+    list->Draw(world.slates.target.get(), nullptr);
+    i32 position = 0;
+    for (auto _ : state) {
+        position += list->GetPageSize();
+        if (position >= extent - list->GetPageSize()) position = 0;
+        list->ScrollTo(position, &QVCCollage::Nothing);
+        list->Draw(world.slates.target.get(), nullptr);
+    }
+    state.counters["measured_rows"] = static_cast<double>(static_cast<ResultsArrangement*>(list->GetArrangement())->m_Measured);
+}
+BENCHMARK(BM_ResultsScrollByPage)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

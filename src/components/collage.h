@@ -76,6 +76,8 @@ public:
     QVCArrangementManager* GetArrangement() const { return m_Arrangement; }
     QVCDataManager* GetDataManager() const { return m_DataManager; }
     i32 GetPageSize() const { return m_PageSize; }
+    // An arrangement that fits items of different lengths sets the page size it drew.
+    void SetPageSize(i32 size) { m_PageSize = size; }
     i32 GetScrollPosition() const { return m_ScrollPosition; }
     i32 GetSelection() const { return m_Selection; }
     i32 GetHover() const { return m_Hover; }

@@ -33,7 +33,11 @@
 #include "title/page_history.h"
 #include "title/quarn_action.h"
 #include "title/s_text_column.h"
+#include "title/results_control.h"
+#include "title/results_list.h"
 #include "title/scroll_bar.h"
+#include "title/search_control.h"
+#include "title/search_settings.h"
 #include "title/small_actions.h"
 #include "title/story_data.h"
 #include "title/text_decoder.h"
@@ -131,6 +135,10 @@ void LinkRegisteredNames() {
     RegisterNSTextColumn();
     RegisterNewsBriefs();
     RegisterSTextColumn();
+    RegisterSearchSettings();
+    RegisterResultsList();
+    RegisterResultsControl();
+    RegisterSearchControl();
     // The generic components' display classes, arrangements and data managers, and the caret manager.
     RegisterComponentNames();
     static const QVCArrangementRegistration linear("Linear", ToAnyFunction(&CreateStandardArrangement));

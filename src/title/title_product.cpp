@@ -100,7 +100,7 @@ bool TitleProduct::Init() {
     m_Tour = makeCatalog(new (std::nothrow) TourRecord, "Tour");
     m_TourDeck = new (std::nothrow) ShuffleDeck(m_Tour);
     if (m_TourDeck == nullptr) ok = false;
-    // The mapping data, then its column set; the search settings would be the last link of this chain.
+    // The mapping data, then its column set.
     m_MappingData = new (std::nothrow) QVCMappingData(GetModuleDirectory());
     if (m_MappingData != nullptr) m_IndexTable = new (std::nothrow) IndexTable;
     if (m_IndexTable == nullptr || !m_MappingData->AddColumnSet(m_IndexTable)) ok = false;
@@ -137,6 +137,7 @@ bool TitleProduct::ReadData(QVCStream& stream) {
     if (m_MappingData != nullptr) m_MappingData->Read(stream);
     delete m_Search;
     m_Search = m_MappingData != nullptr ? new (std::nothrow) QVCMapSearch(m_MappingData, 0) : nullptr;
+    SearchSettings::ResetQuery(m_Search);
     u16 ignored = 0;
     ReadU16BE(stream, ignored);
     if (!transitions) return false;

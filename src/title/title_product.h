@@ -7,6 +7,7 @@
 #include "title/news_review_data.h"
 #include "title/page_address.h"
 #include "title/page_history.h"
+#include "title/search_settings.h"
 #include "title/story_ref.h"
 
 class IndexTable;
@@ -86,6 +87,7 @@ public:
     QVCMapSettings* GetMapSettings() const;
     QVCMapSearch* GetSearch() const { return m_Search; }
     IndexTable* GetIndexTable() const { return m_IndexTable; }
+    SearchSettings& GetSearchSettings() { return m_SearchSettings; }
     i32 m_RememberedPage = -1;
 
 private:
@@ -118,6 +120,7 @@ private:
     QVCMappingData* m_MappingData = nullptr;
     QVCMapSearch* m_Search = nullptr;
     IndexTable* m_IndexTable = nullptr;
+    SearchSettings m_SearchSettings;
     u16 m_LinkCleanup = 0;
 };
 

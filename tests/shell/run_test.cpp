@@ -11,6 +11,7 @@
 #include "sample_letters.h"
 #include "sample_news_actions.h"
 #include "sample_news_page.h"
+#include "sample_search_page.h"
 #include "sample_title.h"
 #include "sample_video.h"
 #include "virtual_display.h"
@@ -1248,5 +1249,46 @@ TEST_F(RunTest, TheIndexOpensAHeadingAndFollowsAnEntry) {
     EXPECT_TRUE(Same(row(shot["open"], kPageCount + 2), ContentColour(kIndexPage)));
     EXPECT_TRUE(Same(row(shot["marked"], 2), marked));
     EXPECT_TRUE(Same(row(shot["marked"], 3), white));
+    EXPECT_EQ(PageShown(shots + "-followed.png"), kSportsPage);
+}
+
+// On the Search page a word typed into the query field and searched for fills the results; a double-click
+// on the first result follows its link to the page of its story, and the Search page shows again.
+TEST_F(RunTest, TheSearchPageFindsAWordAndFollowsAResult) {
+    using namespace sampletitle;
+    const std::string shots = m_Dir + "/search";
+    const auto at = [](int x, int y) {
+        return std::to_string(1 + kContentLeft + x) + " " + std::to_string(21 + kContentTop + y);
+    };
+    const Button& search = MastheadButtons()[kSearchPage - kNewsPage];
+    const std::string masthead = std::to_string(search.CentreX() + 1) + " " + std::to_string(search.CentreY() + 21);
+    std::string tour = "500 click left " + masthead + "\n";
+    tour += "1500 screenshot " + shots + "-empty.png\n";
+    tour += "1600 click left " + at(kSearchField1.m_Left + 10, kSearchField1.CentreY()) + "\n";
+    int t = 1700;
+    for (char c : std::string("world")) tour += std::to_string(t += 50) + " char " + c + "\n";
+    tour += "2200 screenshot " + shots + "-typed.png\n";
+    tour += "2400 click left " + at(kSearchButton.CentreX(), kSearchButton.CentreY()) + "\n";
+    tour += "3000 screenshot " + shots + "-results.png\n";
+    const std::string row = at(kSearchResults.m_Left + 20, kSearchResults.m_Top + 4);
+    tour += "3200 click left " + row + "\n3300 click left " + row + "\n";
+    tour += "5000 screenshot " + shots + "-followed.png\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    EXPECT_EQ(PageShown(shots + "-empty.png"), kSearchPage);
+    EXPECT_EQ(PageShown(shots + "-results.png"), kSearchPage);
+    // The results were blank before the search and carry ink after it.
+    int before = 0, after = 0;
+    Image empty, results;
+    ASSERT_TRUE(ReadPng(shots + "-empty.png", &empty));
+    ASSERT_TRUE(ReadPng(shots + "-results.png", &results));
+    for (int y = kSearchResults.m_Top + 2; y < kSearchResults.m_Top + 30; ++y)
+        for (int x = kSearchResults.m_Left + 2; x < kSearchResults.m_Right - 2; ++x) {
+            const int sx = 1 + kContentLeft + x, sy = 21 + kContentTop + y;
+            before += !Same(empty.At(sx, sy), Colour{192, 192, 192});
+            after += !Same(results.At(sx, sy), Colour{192, 192, 192});
+        }
+    EXPECT_EQ(before, 0);
+    EXPECT_GT(after, 20);
+    // "world" finds the world cup final, a story of the sports page.
     EXPECT_EQ(PageShown(shots + "-followed.png"), kSportsPage);
 }

@@ -1,13 +1,114 @@
-// The Search page: the query, its settings and the results.
+// The Search page: the query fields, the alphabetical hit list that follows what is typed, the Search
+// button, and the results of the last search, each followed by a double-click.
 
 #include "sample_pages.h"
+#include "sample_search_page.h"
+
+#include "component_writer.h"
+
+#include <algorithm>
 
 namespace sampletitle {
 
-void AddSearchNames(testsupport::TitleFileDescription&) {}
+namespace {
 
-void AddSearchPage(PageBuild&) {}
+enum : std::uint16_t {
+    kEditControlClass = 100,
+    kSearchControlClass = 101,
+    kZibelButClass = 102,
+    kResultsControlClass = 103,
+    kSearchGroupClass = 104,
+};
+constexpr std::int16_t kZ = 5;
+const char* const kButtonPictures[] = {"SRCHUP", "SRCHHELD", "SRCHSET", "SRCHGREY"};
 
-bool WriteSearchFiles(const std::string&, std::string*) { return true; }
+std::int16_t StringId(const testsupport::TitleFileDescription& title, const std::string& name) {
+    const auto it = std::find(title.m_Strings.begin(), title.m_Strings.end(), name);
+    return it == title.m_Strings.end() ? 0 : static_cast<std::int16_t>(it - title.m_Strings.begin() + 1);
+}
+
+// The display-class id of a name in the title's table, 0 when it is not there.
+std::uint16_t NameId(const testsupport::TitleFileDescription& title, const std::string& name) {
+    for (const auto& entry : title.m_NameTables[0])
+        if (entry.first == name) return entry.second;
+    return 0;
+}
+
+std::vector<std::uint8_t> Object(const Area& a, std::int16_t id, const std::vector<std::uint8_t>& tail, bool headers) {
+    testsupport::RecordWriter w(headers);
+    testsupport::DisplayObjectRecord base = At(id, a.m_Left, a.m_Top, a.m_Right, a.m_Bottom, kZ);
+    base.m_Window = id; // the search control finds its parts by window number
+    testsupport::WriteDisplayObject(w, base);
+    w.Bytes(tail.data(), tail.size());
+    return w.Data();
+}
+
+std::vector<std::uint8_t> List(const Area& a, std::int16_t id, const char* manager, const char* arrangement,
+                               const std::vector<std::uint8_t>& part, bool headers) {
+    testsupport::CollageRecord record;
+    record.red = kPaper.r, record.green = kPaper.g, record.blue = kPaper.b; // white is see-through
+    record.dataManager = manager;
+    record.arrangement = arrangement;
+    record.dataManagerPart = part;
+    return Object(a, id, testsupport::CollageTail(record), headers);
+}
+
+std::vector<std::uint8_t> Group(const Area& a, std::int16_t id, std::int16_t collage, bool headers) {
+    return Object(a, id, testsupport::RecordWriter().U16(1).I16(collage).U16(0).U16(0).I16(0).U16(0).Data(), headers);
+}
+
+} // namespace
+
+void AddSearchNames(testsupport::TitleFileDescription& title) {
+    // Another page may have named a class already: one id a name.
+    const std::pair<const char*, std::uint16_t> names[] = {
+        {"editcontrol", kEditControlClass},     {"searchcontrol", kSearchControlClass},
+        {"zibelbut", kZibelButClass},           {"resultscontrol", kResultsControlClass},
+        {"groupcollage", kSearchGroupClass}};
+    for (const auto& [name, id] : names)
+        if (NameId(title, name) == 0) title.m_NameTables[0].push_back({name, id});
+    for (const char* name : kButtonPictures) title.m_Strings.push_back(name);
+}
+
+void AddSearchPage(PageBuild& page) {
+    const bool headers = page.m_Headers;
+    auto& objects = page.m_Content.m_Objects;
+    const auto id = [&page](const char* name) { return NameId(page.m_Title, name); };
+    const std::uint16_t groupClass = id("groupcollage");
+    for (const Area& field : {kSearchField1, kSearchField2})
+        objects.emplace_back(id("editcontrol"),
+                             Object(field, field.m_Top == kSearchField1.m_Top ? kField1Id : kField2Id,
+                                    testsupport::RecordWriter().U16(0).Data(), headers));
+    testsupport::RecordWriter button;
+    for (const char* name : kButtonPictures) button.I16(StringId(page.m_Title, name));
+    objects.emplace_back(id("zibelbut"), Object(kSearchButton, kSearchButtonId, button.Data(), headers));
+    objects.emplace_back(kCollageClass, List(kSearchHits, kHitCollageId, "SearchDataManager", "Standard",
+                                             testsupport::RecordWriter().String("").Data(), headers));
+    objects.emplace_back(groupClass, Group(kSearchHits, kHitListId, kHitCollageId, headers));
+    objects.emplace_back(kCollageClass,
+                         List(kSearchResults, kResultCollageId, "ResultsListDataManager", "ResultsArrangement",
+                              testsupport::RecordWriter().String("").U32(kSearchPage).Data(), headers));
+    objects.emplace_back(groupClass, Group(kSearchResults, kResultListId, kResultCollageId, headers));
+    testsupport::RecordWriter control;
+    for (std::int16_t n : {kField1Id, kField2Id, kHitListId}) control.U16(1).I16(n);
+    control.U16(0).U16(0).U16(0).U16(0); // one search mode
+    control.U16(1).I16(kSearchButtonId).U16(0);
+    objects.emplace_back(id("searchcontrol"), Object(Area{0, 0, 1, 1}, 120, control.Data(), headers));
+    testsupport::RecordWriter results;
+    for (int i = 0; i < 6; ++i) results.U16(0);
+    results.U16(1).I16(kResultListId);
+    objects.emplace_back(id("resultscontrol"), Object(Area{0, 0, 1, 1}, 121, results.Data(), headers));
+}
+
+bool WriteSearchFiles(const std::string& cdFolder, std::string* error) {
+    const Colour faces[] = {{255, 255, 255}, {128, 128, 128}, {255, 255, 0}, {192, 192, 192}};
+    for (int i = 0; i < 4; ++i) {
+        Picture p = Filled(kSearchButton.m_Right - kSearchButton.m_Left, kSearchButton.m_Bottom - kSearchButton.m_Top,
+                           faces[i]);
+        Letter(p, "Search", "Arial", 14, true, p.m_Width / 2, 17, kInk);
+        if (!WriteBmp(cdFolder + "/PICS/" + kButtonPictures[i] + ".DIB", p, error)) return false;
+    }
+    return true;
+}
 
 } // namespace sampletitle
