@@ -1,6 +1,6 @@
 #include <cstdint>
 
-#include "foundation/object.h"
+#include "column_probe.h"
 #include "foundation/stream.h"
 #include "quiet_reports.h"
 #include "title/s_text_column.h"
@@ -9,23 +9,14 @@
 // text, points at it, clicks it, marks anchors in it and scrolls it.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     QuietReports().Clear();
-    if (size == 0) return 0;
-    if (data[0] & 1)
-        EnableClassHeaders();
-    else
-        DisableClassHeaders();
+    if (!SwitchClassHeaders(data, size)) return 0;
     QVCStream stream(data + 1, static_cast<u32>(size - 1));
     STextColumn column;
     if (column.Load(&stream, nullptr, STextColumn::ClassName()) != 1 || column.Prepare() != 1) return 0;
-    const QVCRect r = column.GetViewRect();
-    const i64 xs[] = {r.left, (i64{r.left} + r.right) / 2, i64{r.right} - 1};
-    const i64 ys[] = {r.top, (i64{r.top} + r.bottom) / 2, i64{r.bottom} - 1};
-    for (i64 x : xs)
-        for (i64 y : ys) {
-            const QVCPoint p(static_cast<i32>(x), static_cast<i32>(y));
-            column.GetLinkAt(p);
-            column.OnMouseMove(&p);
-        }
+    ProbeGrid(column.GetViewRect(), [&column](QVCPoint p) {
+        column.GetLinkAt(p);
+        column.OnMouseMove(&p);
+    });
     HyperlinkRecord anchor;
     anchor.m_Name = QVCString("the");
     const HyperlinkRecord* anchors[] = {&anchor, nullptr};

@@ -1,6 +1,6 @@
 #include <cstdint>
 
-#include "foundation/object.h"
+#include "column_probe.h"
 #include "foundation/stream.h"
 #include "quiet_reports.h"
 #include "title/ns_text_column.h"
@@ -9,22 +9,11 @@
 // out, points at it, marks anchors in it and changes its text and style.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     QuietReports().Clear();
-    if (size == 0) return 0;
-    if (data[0] & 1)
-        EnableClassHeaders();
-    else
-        DisableClassHeaders();
+    if (!SwitchClassHeaders(data, size)) return 0;
     QVCStream stream(data + 1, static_cast<u32>(size - 1));
     NSTextColumn column;
     if (column.Load(&stream, nullptr, NSTextColumn::ClassName()) != 1 || column.Prepare() != 1) return 0;
-    const QVCRect r = column.GetRect();
-    const i64 xs[] = {r.left, (i64{r.left} + r.right) / 2, i64{r.right} - 1};
-    const i64 ys[] = {r.top, (i64{r.top} + r.bottom) / 2, i64{r.bottom} - 1};
-    for (i64 x : xs)
-        for (i64 y : ys) {
-            const QVCPoint p(static_cast<i32>(x), static_cast<i32>(y));
-            column.FindLinkText(p);
-        }
+    ProbeGrid(column.GetRect(), [&column](QVCPoint p) { column.FindLinkText(p); });
     const QVCString anchor("the"), accented("caf\xE9");
     const QVCString* anchors[] = {&anchor, &accented, nullptr};
     column.SetLinks(1, anchors, 0, 0, 0x7FFFFFFF, 0x7FFFFFFF);
