@@ -5,8 +5,8 @@
 #include "print_folder.h"
 #include "program_palette_host.h"
 #include "sgml_writer.h"
-#include "text/char_glyph.h"
 #include "text/antialias_font.h"
+#include "text/char_glyph.h"
 #include "text/char_string.h"
 #include "text/markup.h"
 #include "text/paragraph.h"
@@ -14,8 +14,8 @@
 #include "text/style_sheet.h"
 #include "text/text.h"
 #include "text/text_builder.h"
-#include "text/text_printer.h"
 #include "text/text_editor.h"
+#include "text/text_printer.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
