@@ -44,7 +44,7 @@ QVCClassName& BoxName() {
 const QVCDisplayClassRegistration g_Box("BenchBox", ToAnyFunction(&CreateBox), &BoxName());
 
 testsupport::PanelRecord Panel(std::int16_t id, int boxes) {
-    testsupport::PanelRecord panel{0, id, {}, {}};
+    testsupport::PanelRecord panel{0, id, {}, {}, {}};
     for (int i = 0; i < boxes; ++i) {
         testsupport::DisplayObjectRecord box;
         box.m_Id = static_cast<std::int16_t>(i + 1);

@@ -74,7 +74,7 @@ ObjectSpec Box(std::int16_t id, QVCRect rect, std::uint16_t classId = kBoxClass)
 }
 
 PanelRecord Panel(std::int16_t id, const std::vector<ObjectSpec>& objects) {
-    PanelRecord panel{0, id, {}, {}};
+    PanelRecord panel{0, id, {}, {}, {}};
     for (const ObjectSpec& o : objects) {
         testsupport::RecordWriter w(ClassHeadersEnabled() != 0);
         WriteObject(w, o);

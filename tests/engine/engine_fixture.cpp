@@ -300,7 +300,7 @@ std::vector<std::uint8_t> PanelRecord(std::uint16_t captureFlag, std::int16_t pa
                                       const std::vector<ObjectSpec>& objects,
                                       const std::vector<HandlerSpec>& handlers) {
     const bool headers = ClassHeadersEnabled() != 0;
-    testsupport::PanelRecord panel{captureFlag, panelId, {}, HandlerRecords(handlers)};
+    testsupport::PanelRecord panel{captureFlag, panelId, {}, HandlerRecords(handlers), {}};
     for (const ObjectSpec& o : objects) {
         testsupport::RecordWriter w(headers);
         WriteObject(w, o);

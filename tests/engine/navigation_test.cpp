@@ -89,7 +89,7 @@ protected:
         box.rect = QVCRect(10, 10, 110, 60);
         RecordWriter w(ClassHeadersEnabled() != 0);
         enginetest::WriteObject(w, box);
-        return testsupport::PanelRecord{0, id, {{classId, w.Data()}}, {}};
+        return testsupport::PanelRecord{0, id, {{classId, w.Data()}}, {}, {}};
     }
     // Starts a change to the page as a handler would, and lets the scheduler perform it.
     void Change(std::uint32_t page, i32 transition = -1) {

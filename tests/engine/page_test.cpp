@@ -173,7 +173,7 @@ TEST_F(PageTest, PageWithoutSizeTakesItsOnlyPanelsExtent) {
     testsupport::PageRecord page;
     page.m_Name = "Sized by its panel";
     page.m_TemplateId = kChildTemplate;
-    testsupport::PanelRecord panel{0, 5, {}, {}};
+    testsupport::PanelRecord panel{0, 5, {}, {}, {}};
     enginetest::ObjectSpec box;
     box.id = 3;
     box.rect = QVCRect(0, 0, 33, 22);

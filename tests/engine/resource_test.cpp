@@ -183,7 +183,7 @@ protected:
         child.m_Y = 30;
         ObjectSpec inChild = box;
         inChild.rect = QVCRect(10, 10, 50, 40);
-        child.m_Panels = {{1, testsupport::PanelRecord{0, 5, {}, {}}}};
+        child.m_Panels = {{1, testsupport::PanelRecord{0, 5, {}, {}, {}}}};
         testsupport::RecordWriter w(ClassHeadersEnabled() != 0);
         enginetest::WriteObject(w, inChild);
         child.m_Panels[0].second.m_Objects.emplace_back(inChild.classId, w.Data());

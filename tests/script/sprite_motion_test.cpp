@@ -337,7 +337,7 @@ const QVCDisplayClassRegistration g_Sprites("SpriteObject", ToAnyFunction(&Sprit
 const QVCDisplayClassRegistration g_Pictures("Bitmap", ToAnyFunction(&MakePicture), &PictureClass());
 
 TEST(SpritePanelLoading, SortsItsObjectsAndPutsTheFirstPictureBehindThem) {
-    testsupport::PanelRecord record{0, 3, {}, {}};
+    testsupport::PanelRecord record{0, 3, {}, {}, {}};
     const auto add = [&](std::uint16_t classId, const auto& object) {
         RecordWriter w;
         object.Write(w);

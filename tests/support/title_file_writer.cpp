@@ -55,6 +55,7 @@ void WritePanel(RecordWriter& w, const PanelRecord& panel) {
         w.U16(classId).Bytes(record.data(), record.size());
     WriteHandlerList(w, panel.m_Handlers);
     w.U16(0); // no extension
+    w.Bytes(panel.m_Tail.data(), panel.m_Tail.size());
 }
 
 } // namespace

@@ -111,6 +111,7 @@ struct PanelRecord {
     std::int16_t m_PanelId = 0;
     std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> m_Objects;
     std::vector<HandlerRecord> m_Handlers;
+    std::vector<std::uint8_t> m_Tail; // the panel type's own record, after the panel's
 };
 std::vector<std::uint8_t> WritePanelRecord(const PanelRecord& panel, bool classHeaders);
 // A stored panel of a template: a leading value that readers skip, then the panel record.

@@ -95,7 +95,7 @@ protected:
         NewsTitleFixture::SetUp();
         LinkRegisteredNames();
         RecordWriter screen;
-        const std::vector<std::uint8_t> panel = WritePanelRecord(PanelRecord{0, 2, {}, {}}, false);
+        const std::vector<std::uint8_t> panel = WritePanelRecord(PanelRecord{0, 2, {}, {}, {}}, false);
         screen.Bytes(panel.data(), panel.size()).String("050102");
         m_Page = new StillPage;
         auto* definition = new QVCPageDefinition;

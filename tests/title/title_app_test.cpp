@@ -15,6 +15,7 @@
 #include "title/small_actions.h"
 #include "title/style_sheet_list.h"
 #include "title/text_decoder.h"
+#include "title/title_buttons.h"
 #include "title/title_product.h"
 #include "title_file_writer.h"
 #include "record_writer.h"
@@ -256,7 +257,7 @@ TEST_F(TitleAppTest, NavigationRulesDisableButtonsOfOpenPages) {
     ASSERT_EQ(IsPageOpen(static_cast<u32>(closed)), 0);
 
     testsupport::RecordWriter w;
-    const std::vector<std::uint8_t> panel = testsupport::WritePanelRecord({0, 90, {}, {}}, false);
+    const std::vector<std::uint8_t> panel = testsupport::WritePanelRecord({0, 90, {}, {}, {}}, false);
     w.Bytes(panel.data(), panel.size());
     // Object 1: no pages; 2: the open page; 3: the open and a closed page; 4: no such object; 5: the open
     // page, carried by two objects.
@@ -326,4 +327,26 @@ TEST_F(TitleAppTest, TheAnimationControlPlaysWhenItsButtonOrMessageSaysSo) {
     EXPECT_EQ(control->IsStarted(), 0);
     EXPECT_EQ(control->ReceiveMessage(sampletitle::kAnimationPlayMessage), 1);
     EXPECT_EQ(control->IsStarted(), 1); // (the frames go by in a window run: see the run tests)
+}
+
+// The sample's navigation panel is the title's: its rule disables the button of the page that is open, and
+// every other button stays enabled.
+TEST_F(TitleAppTest, TheNavigationPanelDisablesTheOpenPagesButton) {
+    for (int page : {sampletitle::kWorldPage, sampletitle::kSportsPage}) {
+        Go(page);
+        QVCPage* open = GetApplication()->FindOpenPage(page);
+        ASSERT_NE(open, nullptr);
+        Nav* nav = nullptr;
+        for (QVCListNode* p = open->GetPageDefinition()->m_Panels.GetHeadNode(); p != nullptr; p = p->m_Next)
+            if (auto* n = dynamic_cast<Nav*>(QVCPanelList::ItemOf(p))) nav = n;
+        ASSERT_NE(nav, nullptr) << page;
+        int buttons = 0;
+        for (QVCListNode* n = nav->GetObjects().GetHeadNode(); n != nullptr; n = n->m_Next) {
+            auto* button = dynamic_cast<QuarnRollButton*>(QVCDisplayList::ItemOf(n));
+            ASSERT_NE(button, nullptr);
+            ++buttons;
+            EXPECT_EQ(button->TestState(kStateDisabled) != 0, button->GetHwnd() == 100 + page) << page;
+        }
+        EXPECT_EQ(buttons, sampletitle::kPageCount);
+    }
 }

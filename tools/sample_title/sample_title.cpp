@@ -38,7 +38,12 @@ using testsupport::TemplateRecord;
 namespace {
 
 // Ids of the title's name tables that only this file uses.
-enum : std::uint16_t { kAnimationControlClass = 11 }; // 10: the video window
+enum : std::uint16_t { kAnimationControlClass = 11, kTitleButtonClass = 12 }; // 10: the video window
+enum : std::uint16_t { kNavPanelType = 2 };
+// The window number of a page's navigation button, which the navigation panel's rule names.
+std::int16_t NavButtonWindow(int page) {
+    return static_cast<std::int16_t>(100 + page);
+}
 // The title's strings: its name, the pages' picture folder and the world page's animation.
 enum : std::int16_t { kSpinString = 3 };
 // The edit boxes' character style.
@@ -214,7 +219,7 @@ testsupport::ActionRecord ChangePage(int page, std::int16_t transition, bool hea
 }
 
 PanelRecord MastheadPanel(int page, bool headers) {
-    PanelRecord panel{0, OwnPanel(kMastheadPanel, page), {}, {}};
+    PanelRecord panel{0, OwnPanel(kMastheadPanel, page), {}, {}, {}};
     panel.m_Objects.emplace_back(kBitmapClass, ObjectRecord(At(1, 0, 0, kWidth, kMastheadHeight, 0),
                                                             kBitmapClass, "MAST", headers));
     const Area& b = kBackButton;
@@ -320,26 +325,42 @@ std::vector<std::uint8_t> TitlePart() {
     return w.Data();
 }
 
+// The navigation panel ("Nav"): one title button a page, its section's picture, drawn inverted on its own
+// page; the panel's rule disables the button of the page that is open, so that it cannot change to itself.
 PanelRecord NavigationPanel(int page, bool headers) {
-    PanelRecord panel{0, OwnPanel(kNavigationPanel, page), {}, {}};
+    PanelRecord panel{0, OwnPanel(kNavigationPanel, page), {}, {}, {}};
     for (const Button& b : NavigationButtons()) {
         const int l = b.m_Left, t = b.m_Top - kMastheadHeight, r = b.m_Right,
                   bottom = b.m_Bottom - kMastheadHeight;
-        const std::string name = ButtonPictureName(b.m_Page, b.m_Page == page);
-        panel.m_Objects.emplace_back(
-            kBitmapClass, ObjectRecord(At(static_cast<std::int16_t>(10 + b.m_Page), l, t, r, bottom, 0),
-                                       kBitmapClass, name, headers));
-        DisplayObjectRecord hotspot = At(static_cast<std::int16_t>(20 + b.m_Page), l, t, r, bottom, 1);
-        hotspot.m_Style = kStopsMedia;
-        hotspot.m_Handlers = {HandlerRecord{kOnClick,
-                                            {ButtonSound(headers), ChangePage(b.m_Page, PageTransition(b.m_Page), headers)}}};
-        panel.m_Objects.emplace_back(kHotspotClass, ObjectRecord(hotspot, kHotspotClass, "", headers));
+        DisplayObjectRecord button = At(static_cast<std::int16_t>(20 + b.m_Page), l, t, r, bottom, 1);
+        button.m_Window = NavButtonWindow(b.m_Page);
+        button.m_Style = kStopsMedia;
+        button.m_Handlers = {HandlerRecord{kOnClick,
+                                           {ButtonSound(headers), ChangePage(b.m_Page, PageTransition(b.m_Page), headers)}}};
+        RecordWriter w(headers);
+        testsupport::WriteDisplayObject(w, button);
+        // Normal, pressed and disabled pictures, start enabled, opaque, hit anywhere; no rollover picture.
+        w.ClassHeader("QVCButton")
+            .String(ButtonPictureName(b.m_Page, false))
+            .String(ButtonPictureName(b.m_Page, true))
+            .String(ButtonPictureName(b.m_Page, true))
+            .U16(0)
+            .U16(0)
+            .U16(1)
+            .String("");
+        panel.m_Objects.emplace_back(kTitleButtonClass, w.Data());
     }
+    RecordWriter rules;
+    if (page >= 0 && page < kPageCount)
+        rules.I16(1).I16(NavButtonWindow(page)).I16(1).I16(static_cast<std::int16_t>(page));
+    else
+        rules.I16(0);
+    panel.m_Tail = rules.Data();
     return panel;
 }
 
 PanelRecord ContentPanel(int page, bool headers) {
-    PanelRecord panel{0, kContentPanel, {}, {}};
+    PanelRecord panel{0, kContentPanel, {}, {}, {}};
     if (page < kSectionPictures)
         panel.m_Objects.emplace_back(
             kBitmapClass, ObjectRecord(At(30, 105, 95, 405, 295, 0), kBitmapClass, kPictureNames[page], headers));
@@ -510,11 +531,12 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         {"radiogroup", kRadioGroupClass},
         {"radiobutton", kRadioButtonClass},
         {"collage", kCollageClass},
-        {"animationcontrol", kAnimationControlClass}};
+        {"animationcontrol", kAnimationControlClass},
+        {"button", kTitleButtonClass}};
     title.m_NameTables[1] = {
         {"changepage", kChangePage}, {"openpage", kOpenPage}, {"command", kCommand}, {"link", kLink}, {"back", kBack}};
     title.m_NameTables[2] = {{"base_page", kBasePage}, {"popup_page", kPopupPageType}};
-    title.m_NameTables[3] = {{"display", kDisplayPanel}};
+    title.m_NameTables[3] = {{"display", kDisplayPanel}, {"nav", kNavPanelType}};
     title.m_NameTables[4] = {{"on_click", kOnClick}, {"on_open", kOnOpen}, {"on_close", kOnClose}};
     title.m_NameTables[6] = {{"opening", kDissolveName}, {"timebarup", kSlideName}};
     AddMediaNames(title);
@@ -598,7 +620,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         if (page == kGalleryPage) AddGalleryPage(build);
         if (page == kSciencePage) AddSciencePrint(build);
         p.m_Panels = {{kDisplayPanel, MastheadPanel(page, headers)},
-                      {kDisplayPanel, NavigationPanel(page, headers)},
+                      {kNavPanelType, NavigationPanel(page, headers)},
                       {build.m_ContentPanelType, content}};
         title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
     }
@@ -607,7 +629,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         p.m_Name = "About";
         p.m_PageType = kPopupPageType;
         p.m_TemplateId = kPopupTemplate;
-        p.m_Panels = {{kDisplayPanel, PanelRecord{0, kPopupPanel, {}, {}}}};
+        p.m_Panels = {{kDisplayPanel, PanelRecord{0, kPopupPanel, {}, {}, {}}}};
         title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
     }
     {
@@ -615,7 +637,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         p.m_Name = "Tour";
         p.m_PageType = kPopupPageType;
         p.m_TemplateId = kTourTemplate;
-        PanelRecord panel{0, kPopupPanel, {}, {}};
+        PanelRecord panel{0, kPopupPanel, {}, {}, {}};
         RecordWriter spot(headers);
         testsupport::WriteDisplayObject(spot, At(40, 0, 0, 10, 10, 0));
         panel.m_Objects.emplace_back(kTourSpotClass, spot.Data());
@@ -630,14 +652,14 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         p.m_PageType = kBasePage;
         p.m_TemplateId = static_cast<std::int16_t>(kScreenTemplate + screen - kNewsPage);
         p.m_FolderRef = 2;
-        PanelRecord content{0, kContentPanel, {}, {}};
+        PanelRecord content{0, kContentPanel, {}, {}, {}};
         PageBuild build{title, content, headers};
         if (screen == kNewsPage) AddNewsPage(build);
         if (screen == kBriefsPage) AddBriefsPage(build);
         if (screen == kIndexPage) AddIndexPage(build);
         if (screen == kSearchPage) AddSearchPage(build);
         p.m_Panels = {{kDisplayPanel, MastheadPanel(screen, headers)},
-                      {kDisplayPanel, NavigationPanel(screen, headers)},
+                      {kNavPanelType, NavigationPanel(screen, headers)},
                       {build.m_ContentPanelType, content}};
         title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
     }
