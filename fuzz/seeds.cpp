@@ -752,6 +752,7 @@ bool BriefSeeds(Seeds& seeds, std::string*) {
         items[0].m_Left = left;
         items[0].m_Right = right;
         items[1].m_Right = right;
+        items[2].m_Rect = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}; // edges at the ends of the range
         for (std::uint8_t pending : {std::uint8_t{7}, std::uint8_t{0xFF}}) {
             std::vector<std::uint8_t> record = ObjectRecord(headers, 0, [&items](RecordWriter& w) {
                 testsupport::WriteNewsInBrief(w, 1, items);
@@ -801,7 +802,14 @@ bool TextColumnSeeds(Seeds& seeds, std::string*) {
     shaped.m_Columns = 2;
     shaped.m_Gap = 12;
     shaped.m_KeepText = 1;
-    for (const auto& [name, record] : {std::pair{"column", plain}, std::pair{"shaped-column", shaped}}) {
+    // Edges at the ends of the 32-bit range, and an outline far to the right.
+    testsupport::NSTextColumnRecord extreme = plain;
+    extreme.m_Rect = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    testsupport::NSTextColumnRecord far = shaped;
+    far.m_Rect = {INT32_MAX - 10, 0, INT32_MAX, 40};
+    far.m_Points = {{0, INT32_MAX - 1, 200}, {40, INT32_MAX - 1, 120}, {0, 240, INT32_MAX}};
+    for (const auto& [name, record] : {std::pair{"column", plain}, std::pair{"shaped-column", shaped},
+                                       std::pair{"extreme-column", extreme}, std::pair{"far-shape", far}}) {
         RecordWriter w;
         w.U8(0);
         record.Write(w);
@@ -845,7 +853,10 @@ bool StoryColumnSeeds(Seeds& seeds, std::string*) {
     linked.m_PartnerB = 5;
     linked.m_KeepText = 1;
     linked.m_Background = {250, 240, 220};
-    for (const auto& [name, record] : {std::pair{"story", story}, std::pair{"story-with-bar", linked}}) {
+    testsupport::STextColumnRecord extreme = story;
+    extreme.m_View = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    for (const auto& [name, record] : {std::pair{"story", story}, std::pair{"story-with-bar", linked},
+                                       std::pair{"extreme-story", extreme}}) {
         RecordWriter w;
         w.U8(0);
         record.Write(w);

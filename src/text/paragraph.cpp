@@ -22,6 +22,11 @@ i32 ClampFrame(i64 v) {
     return v > kFrameLimit ? kFrameLimit : v < -kFrameLimit ? -kFrameLimit : static_cast<i32>(v);
 }
 
+// A sum held within the 32-bit range.
+i32 Saturate(i64 v) {
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<i32>(v);
+}
+
 } // namespace
 
 QVCColumnFrame::QVCColumnFrame(i32 width, i32 height, u16 count, i32 gap)
@@ -638,8 +643,8 @@ u16 QVCParagraph::Layout(i32& y, i32 start) {
         line->m_RunningTop = y;
         line->m_Rect[0] = slot.m_X;
         line->m_Rect[1] = slot.m_Y;
-        line->m_Rect[2] = slot.m_X + boxWidth;
-        line->m_Rect[3] = slot.m_Y + bottom;
+        line->m_Rect[2] = Saturate(i64{slot.m_X} + boxWidth);
+        line->m_Rect[3] = Saturate(i64{slot.m_Y} + bottom);
         AppendLine(line);
         y += bottom;
         if (line->m_Figures && !PlaceFigures(line, y)) return 0;

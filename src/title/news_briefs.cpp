@@ -133,7 +133,7 @@ u16 NewsBriefItem::Read(QVCStream& stream, QVCPanelObject* owner) {
     if ((flags & kLeftLink) && !ReadLink(stream, kLeftLink, &m_LeftLink)) return 0;
     if ((flags & kRightLink) && !ReadLink(stream, kRightLink, &m_RightLink)) return 0;
     ReadU16BE(stream, m_End);
-    ReadRect(stream, m_Rect);
+    ReadColumnRect(stream, m_Rect);
     i16 classId = 0;
     ReadI16(stream, classId);
     if (stream.HadShortRead()) return 0;
@@ -153,7 +153,7 @@ QVCString NewsBriefItem::GetStyleName() const {
 }
 
 u16 NewsBriefItem::PrepareText() {
-    m_Column->SetRect(m_Owner->GetRect());
+    m_Column->SetRect(ClampColumnRect(m_Owner->GetRect()));
     const QVCString style = GetStyleName();
     m_Column->SetStringProperty(StoryColumn::kPropStyleSheet, &style);
     const QVCString cursor = m_Owner->GetCursorName();

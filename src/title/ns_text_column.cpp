@@ -66,7 +66,7 @@ NSTextColumn::~NSTextColumn() {
 i16 NSTextColumn::Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName& className) {
     if (!QVCDisplayObject::Load(stream, owner, className)) return 0;
     QVCStream& s = *stream;
-    ReadRect(s, m_Rect);
+    ReadColumnRect(s, m_Rect);
     for (u16& value : m_Stored) ReadU16BE(s, value);
     ReadTitleTableString(s, m_StyleSheetName);
     ReadU16BE(s, m_RepaintOnChange);
@@ -121,12 +121,13 @@ u16 NSTextColumn::Layout() {
             m_Laid.SetTextInFrame("", QVCText::kMarkup, frame, 0);
             delete m_ShapedFrame;
             m_ShapedFrame = frame;
-            m_Rect.right = m_Rect.left + frame->GetColumnWidth();
-            m_Rect.bottom = m_Rect.top + frame->GetColumnHeight();
+            m_Rect.right = ClampColumnEdge(i64{m_Rect.left} + frame->GetColumnWidth());
+            m_Rect.bottom = ClampColumnEdge(i64{m_Rect.top} + frame->GetColumnHeight());
         }
     }
     if (m_Shape.empty() || m_ShapedFrame == nullptr) {
-        column = new (std::nothrow) QVCColumnFrame(m_Rect.Width(), kUnbounded, 1, kLineGap);
+        column = new (std::nothrow)
+            QVCColumnFrame(ClampColumnEdge(i64{m_Rect.right} - m_Rect.left), kUnbounded, 1, kLineGap);
         m_Laid.SetTextInFrame("", QVCText::kMarkup, column ? column : DefaultTextFrame(), column ? 1 : 0);
         delete m_ShapedFrame;
         m_ShapedFrame = nullptr;
@@ -135,8 +136,8 @@ u16 NSTextColumn::Layout() {
         QVCSgmlBuilder builder(&m_Laid);
         builder.Parse(m_Text.m_Text.GetBuffer());
     }
-    m_Rect.bottom = m_Rect.top + m_Laid.m_ContentHeight;
-    if (column != nullptr) column->m_Height = m_Rect.Height();
+    m_Rect.bottom = ClampColumnEdge(i64{m_Rect.top} + m_Laid.m_ContentHeight);
+    if (column != nullptr) column->m_Height = ClampColumnEdge(i64{m_Rect.bottom} - m_Rect.top);
     m_LaidOut = 1;
     SetStyleSheetForStyleCommand(nullptr);
     if (!m_KeepText) m_Text.Clear();

@@ -15,6 +15,7 @@
 #include "text/sgml_builder.h"
 #include "text/style_sheet.h"
 #include "text/text_iterator.h"
+#include "title/story_column.h"
 #include "title/style_sheet_list.h"
 #include "title/text_decoder.h"
 #include "title/title_product.h"
@@ -70,7 +71,7 @@ STextColumn::~STextColumn() {
 i16 STextColumn::Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName& className) {
     if (!QVCScrollingThing::Load(stream, owner, className)) return 0;
     QVCStream& s = *stream;
-    ReadRect(s, m_ViewRect);
+    ReadColumnRect(s, m_ViewRect);
     for (u16& word : m_Words) ReadU16BE(s, word);
     ReadTitleTableString(s, m_StyleSheetName);
     ReadU16BE(s, m_KeepText);
