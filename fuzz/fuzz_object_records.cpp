@@ -4,10 +4,8 @@
 #include "engine/button.h"
 #include "engine/hotspot.h"
 #include "engine/scrolling_thing.h"
-#include "foundation/error_report.h"
-#include "foundation/scripted_presenter.h"
 #include "foundation/stream.h"
-#include "foundation/text.h"
+#include "quiet_reports.h"
 
 namespace {
 
@@ -26,14 +24,7 @@ void LoadAs(const std::uint8_t* data, std::size_t size, bool headers) {
 
 // Reads arbitrary bytes as the records of the interactive display objects, with and without class headers.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static QVCScriptedPresenter* presenter = [] {
-        SetLanguageFromCountry(1033, "");
-        auto* p = new QVCScriptedPresenter;
-        p->SetQuiet(true);
-        SetErrorPresenter(p);
-        return p;
-    }();
-    presenter->Clear();
+    QuietReports().Clear();
     if (size == 0) return 0;
     const bool headers = data[0] & 1;
     ++data;

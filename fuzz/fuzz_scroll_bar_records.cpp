@@ -1,11 +1,9 @@
 #include <cstdint>
 
-#include "foundation/error_report.h"
 #include "foundation/object.h"
-#include "foundation/scripted_presenter.h"
 #include "foundation/stream.h"
-#include "foundation/text.h"
 #include "title/scroll_bar.h"
+#include "quiet_reports.h"
 
 namespace {
 
@@ -36,14 +34,7 @@ void Exercise(const std::uint8_t* data, std::size_t size) {
 
 // Reads arbitrary bytes as the records of the title's scroll bars, with and without class headers.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static QVCScriptedPresenter* presenter = [] {
-        SetLanguageFromCountry(1033, "");
-        auto* p = new QVCScriptedPresenter;
-        p->SetQuiet(true);
-        SetErrorPresenter(p);
-        return p;
-    }();
-    presenter->Clear();
+    QuietReports().Clear();
     if (size == 0) return 0;
     if (data[0] & 1)
         EnableClassHeaders();
