@@ -280,13 +280,15 @@ TEST_F(RunTest, TheHotspotOpensThePopupPageAndItsCloseBoxClosesIt) {
     const int panelX = window.m_Left + sampletitle::kPopupWidth / 2;
     const int panelY = window.m_Top + sampletitle::kPopupCaption + sampletitle::kPopupHeight / 2;
     const std::string shots = m_Dir + "/popup";
-    const std::string tour = "500 click left" + at(sampletitle::kPopupHotspot.m_Left + 20, panelY) +
-                             "1500 screenshot " + shots + "1.png\n" +
+    const std::string tour = "400 screenshot " + shots + "0.png\n" + "500 click left" +
+                             at(sampletitle::kPopupHotspot.m_Left + 20, panelY) + "1500 screenshot " + shots +
+                             "1.png\n" +
                              "2000 click left" + at(close.CentreX(), close.CentreY()) +
                              "3000 screenshot " + shots + "2.png\n";
     EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
 
-    Image open, closed;
+    Image before, open, closed;
+    ASSERT_TRUE(ReadPng(shots + "0.png", &before));
     ASSERT_TRUE(ReadPng(shots + "1.png", &open));
     ASSERT_TRUE(ReadPng(shots + "2.png", &closed));
     // Open: the popup's panel over the front page, its caption bar above it, its shadow beside it.
@@ -294,7 +296,8 @@ TEST_F(RunTest, TheHotspotOpensThePopupPageAndItsCloseBoxClosesIt) {
     EXPECT_FALSE(Same(open.At(window.m_Left + 60 + 1, window.m_Top + 5 + 21), sampletitle::kPopupColour));
     EXPECT_EQ(PageShown(shots + "1.png"), sampletitle::kFrontPage);
     // Closed: the section picture shows there again, as it is (the hotspot's light is out).
-    EXPECT_TRUE(Same(closed.At(panelX + 1, panelY + 21), sampletitle::ContentColour(sampletitle::kFrontPage)));
+    EXPECT_TRUE(Same(closed.At(panelX + 1, panelY + 21), before.At(panelX + 1, panelY + 21)));
+    EXPECT_FALSE(Same(closed.At(panelX + 1, panelY + 21), sampletitle::kPopupColour));
     EXPECT_EQ(PageShown(shots + "2.png"), sampletitle::kFrontPage);
 }
 

@@ -3,6 +3,7 @@
 
 #include "component_writer.h"
 #include "sample_gallery_page.h"
+#include "sample_drawing.h"
 #include "sample_pages.h"
 #include "sample_stories.h"
 #include "sgml_writer.h"
@@ -113,16 +114,7 @@ void AddStoriesPage(PageBuild& page) {
 }
 
 bool WriteStoriesFiles(const std::string& cdFolder, std::string* error) {
-    const Colour sky{96, 144, 208}, water{32, 64, 128}, stone{168, 152, 120};
-    Picture bridge(200, 90, sky);
-    bridge.Fill(0, 60, 200, 90, water);
-    bridge.Fill(20, 30, 180, 38, stone);
-    for (int x = 30; x < 180; x += 30) bridge.Fill(x, 38, x + 6, 60, stone);
-    bridge.Frame(0, 0, 200, 90, Colour{0, 0, 0});
-    Picture quay(160, 80, water);
-    quay.Fill(0, 50, 160, 80, stone);
-    quay.Fill(40, 30, 120, 50, Colour{224, 224, 224});
-    quay.Frame(0, 0, 160, 80, Colour{0, 0, 0});
+    const Picture bridge = HarbourBridge(200, 90), quay = QuayScene(160, 80);
     return MakeFolders(cdFolder + "/TEXT") &&
            WriteFile(cdFolder + "/TEXT/FEATURES.STR", testsupport::StrFileBytes(FeatureStories()), error) &&
            WritePngFile(cdFolder + "/PICS/" + kStoryPictures[0] + ".PNG", bridge, error) &&

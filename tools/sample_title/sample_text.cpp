@@ -21,7 +21,7 @@ namespace sampletitle {
 const char* SampleColumnText() {
     return "\\[f\\|2\\]\\[b\\]\\[tc\\|128,0,0\\]Evening Edition\\[tc\\]\\[b\\|0\\]\\[f\\|1\\]\n"
            "\\[drop\\|T\\|2\\]he harbour bridge opened at noon before a crowd that filled both banks of the river.\n"
-           "\\[figure\\|STAR\\|\\|\\|2\\|0\\]\n"
+           "\\[figure\\|MAYOR\\|\\|\\|2\\|0\\]\n"
            "Engineers had worked through the winter to finish the last span, and the mayor thanked "
            "each crew by name. A \\[i\\]caf\xE9\\[i\\|0\\] on the quay served free coffee until dusk.\n"
            "\\[hotspot\\|\\[tc\\|0,0,255\\]Trams\\|light\\] will cross from Monday.";

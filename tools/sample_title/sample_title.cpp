@@ -2,6 +2,7 @@
 #include "sample_stories.h"
 #include "sgml_writer.h"
 #include "sample_common.h"
+#include "sample_drawing.h"
 #include "sample_news_page.h"
 #include "sample_index_page.h"
 #include "sample_pages.h"
@@ -130,12 +131,15 @@ Picture TourPicture() {
     return p;
 }
 
+// The section pictures: the harbour bridge of the front page's story, a map of the coast, the observatory and
+// the football ground.
 Picture SectionPicture(int page) {
-    Picture p(300, 200, kContentColours[page]);
-    p.Frame(0, 0, 300, 200, kInk);
-    for (int i = 0; i < 6; ++i)
-        p.Fill(20, 30 + i * 25, 280 - (i % 3) * 40, 40 + i * 25, kInk);
-    return p;
+    switch (page) {
+    case kFrontPage: return HarbourBridge(300, 200);
+    case kWorldPage: return CoastMap(300, 200);
+    case kSciencePage: return Observatory(300, 200);
+    default: return FootballGround(300, 200);
+    }
 }
 
 // A radio button's pictures: a ring, filled when checked.
@@ -679,6 +683,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         {"STAR", Filled(side, side, kStarColour)},
         {"STAR2", Filled(side, side, kChangedStarColour)},
         {"DOT", Filled(side, side, kDotColour)},
+        {"MAYOR", Portrait(40, 50, 1)},
         {"GO", Filled(kCommandButton.m_Right - kCommandButton.m_Left, kCommandButton.m_Bottom - kCommandButton.m_Top,
                       kPaper)},
     };

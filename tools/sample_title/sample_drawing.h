@@ -1,0 +1,33 @@
+#pragma once
+
+// The sample title's illustrations, drawn here as a newspaper prints its photographs and maps: scenes in
+// greys, a map in a few flat colours. Each is drawn to the size asked for, framed in ink.
+
+#include "sample_common.h"
+
+#include <utility>
+#include <vector>
+
+namespace sampletitle {
+
+// Shapes on a picture, clipped to it: a line of a width, a filled disc and ellipse, a filled polygon (even-odd)
+// and a vertical blend between two colours.
+void DrawLine(Picture& p, int x0, int y0, int x1, int y1, int width, Colour c);
+void FillEllipse(Picture& p, int cx, int cy, int rx, int ry, Colour c);
+void FillPolygon(Picture& p, const std::vector<std::pair<int, int>>& points, Colour c);
+void FillBlend(Picture& p, int l, int t, int r, int b, Colour top, Colour bottom);
+
+// A suspension bridge across a harbour at dusk, a tram on its deck.
+Picture HarbourBridge(int w, int h);
+// A map of coasts and islands, with a graticule and the towns marked.
+Picture CoastMap(int w, int h);
+// A domed observatory on a hill under the night sky, its telescope out of the slot.
+Picture Observatory(int w, int h);
+// A football ground seen from the stand: the pitch, its lines and the players.
+Picture FootballGround(int w, int h);
+// A head-and-shoulders portrait; the variant changes the hair, the collar and the light.
+Picture Portrait(int w, int h, int variant);
+// Ferries at a quay, the town behind.
+Picture QuayScene(int w, int h);
+
+} // namespace sampletitle
