@@ -124,7 +124,9 @@ TEST(RegisteredNamesTest, SharedClassNamesAndDecoders) {
         EXPECT_EQ(creator(s.registry(), s.a), creator(s.registry(), s.b)) << s.a << " " << s.b;
     }
     // Texts, pictures, sounds, picture animations and videos are read by the decoder of their tag.
-    for (const QVCMediaTag& tag : {QVCMediaTag("TEXT"), QVCMediaTag("BM"), QVCMediaTag("RIFF"), QVCMediaTag("AVI")})
+    const u8 png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    for (const QVCMediaTag& tag : {QVCMediaTag("TEXT"), QVCMediaTag("BM"), QVCMediaTag(png, 8), QVCMediaTag("RIFF"),
+                                   QVCMediaTag::FromNumber(1), QVCMediaTag("AVI")})
         EXPECT_TRUE(IsDecoderRegistered(tag)) << tag.GetText();
 }
 
