@@ -49,7 +49,7 @@ private:
 };
 
 // The record of the first entry (in file order) with the id, read from a fresh stream; null when no entry
-// has it or the record cannot be read. The caller owns the record.
+// has it or the data file cannot be opened (a record that reads badly is still given). The caller owns it.
 CatalogRecord* CatalogFind(const ObjectCatalog* catalog, u32 id);
 // The record of one entry.
 CatalogRecord* CatalogLoad(const CatalogEntry& entry, const CatalogRecord* prototype, u32 blockStart);

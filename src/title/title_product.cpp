@@ -17,6 +17,7 @@
 #include "foundation/stream.h"
 #include "graphics/display_host.h"
 #include "foundation/module.h"
+#include "text/style_sheet.h"
 #include "title/index_entry.h"
 #include "title/index_table.h"
 #include "title/link_action.h"
@@ -149,6 +150,9 @@ void TitleProduct::SubscribeTitleEvents() {
     m_Subscriptions[kChangePageFinish] = SubscribeToActionFinish(this, ActionNamed("changepage"), 0, nullptr);
     m_Subscriptions[kOpenPageFinish] = SubscribeToActionFinish(this, ActionNamed("openpage"), 0, nullptr);
     m_Subscriptions[kCloseEvent] = SubscribeToEvent(this, OnCloseEvent(), 0, nullptr);
+    // The markup style command starts from the news screen's sheet: none until the sheets are read.
+    SetStyleSheetForStyleCommand(m_StyleSheets != nullptr ? m_StyleSheets->FindStyleSheet(QVCString("newsscrn"))
+                                                          : nullptr);
 }
 
 void TitleProduct::OnPreNotify(QVCSubscription* /*subscription*/, void* /*sender*/) {

@@ -15,32 +15,32 @@ struct Names {
     std::vector<const char*> names;
 };
 
-// The names a title file of this title uses that are built so far, by registry; names are kept and
-// looked up lower-cased.
+// Every name a title file of this title can use, by registry; names are kept and looked up lower-cased.
 TEST(RegisteredNamesTest, EveryBuiltNameIsKnown) {
     LinkRegisteredNames();
     const Names tables[] = {
         {&ActionRegistry,
          {"PLAYWAVE", "CHANGEPAGE", "OPENPAGE", "CLOSEPAGE", "AppendPage", "STOPWAVE", "SEEKWAVE", "ANPlayWavech",
           "TRPlayWavech", "PlayWavech", "StopWavech", "SeekWavech", "PlayPics", "StopPics", "SeekPics", "OLDPICS",
-          "PlayAmbientSound", "sendmessage", "Link", "Back", "DisableBack", "EnableBack", "DoNotAuthor", "NBPlayWave",
-          "SetTimelineBorder", "CollageRefresh", "QuarnAction"}},
+          "PlayAmbientSound", "Command", "NBPlayWave", "Go_URL", "OnLineSetup", "Quit", "sendmessage",
+          "QuarnAction", "DoNotAuthor", "Link", "CollageRefresh", "Back", "SetTimelineBorder", "DisableBack",
+          "EnableBack", "SetMap"}},
         {&DisplayClassRegistry,
-         {"Bitmap", "AnimationHotspot", "Hotspot", "VideoWindow", "VideoHotspot", "VideoControl", "TourSpot",
-          "OpenPageHotspot", "StoryData", "ToggleBitmap", "TimelineBitmap", "Button",
-          "RolloverButton", "QuarnRollButton", "ZibelBut", "AnimationControl", "ScrollBar", "TextScrollBar",
-          "NewsReviewBar", "NewsExtra", "NSTextColumn", "SBTextColumn", "NewsInBrief", "NSBriefsGroupCollage",
-          "STextColumn", "DatesControls", "EditControl", "ResultsControl", "ResultsMinControl", "SearchControl"}},
-        {&DataManagerRegistry, {"NewsInBriefData"}},
+         {"Bitmap", "AnimationControl", "AnimationHotspot", "Hotspot", "OpenPageHotspot", "VideoWindow",
+          "ToggleBitmap", "TextScrollBar", "STextColumn", "NSTextColumn", "SBTextColumn", "SpriteObject", "ClipRect",
+          "Button", "RolloverButton", "RepeatingButton", "QuarnRollButton", "ScrollBar", "NewsExtra", "NewsInBrief",
+          "NewsReviewBar", "ZibelBut", "ResultsControl", "ResultsMinControl", "StoryData", "SearchControl",
+          "TimelineBitmap", "RadioGroup", "RadioButton", "DatesControls", "TourSpot", "VideoHotspot",
+          "VideoControl", "Collage", "EditBox", "EditControl", "GroupCollage", "CollageButton",
+          "NSBriefsGroupCollage"}},
         {&PanelTypeRegistry,
-         {"Display", "Text", "Transparent", "Nav", "NewsScreen", "DatesPanel", "ResultsPanel", "SearchPanel"}},
-        {&DataManagerRegistry, {"IndexDataManager"}},
+         {"Display", "Text", "Transparent", "SpritePanel", "NewsScreen", "Nav", "ResultsPanel", "SearchPanel",
+          "DatesPanel"}},
         {&PageTypeRegistry, {"BASE_PAGE", "CHILD_PAGE", "POPUP_PAGE"}},
-        {&EventRegistry,
-         {"on_activateapp", "on_open", "on_popupclose", "on_preopen", "on_close", "on_finish", "on_rewind",
-          "on_click", "on_doubleclick", "on_rollon", "on_rolloff", "on_on", "on_off", "on_atstart", "on_atend",
-          "on_newstory", "on_fullscreenfinished"}},
         {&ResourceTypeRegistry, {"waveChannelRes", "aniRes", "videoRes"}},
+        {&DataManagerRegistry,
+         {"NewsInBriefData", "IndexDataManager", "ResultsListDataManager", "SearchDataManager"}},
+        {&ArrangementRegistry, {"Standard", "Linear", "ResultsArrangement"}},
         {&TransitionKindRegistry, {"None", "Null", "Slide", "Disolve"}},
     };
     for (const Names& t : tables)
@@ -87,6 +87,47 @@ TEST(RegisteredNamesTest, AntiAliasFontKinds) {
         ASSERT_NE(font, nullptr) << kind;
         EXPECT_EQ(font->GetMode(), mode) << kind;
     }
+}
+
+} // namespace
+
+namespace {
+
+QVCString Lower(const char* name) {
+    QVCString lower(name);
+    lower.MakeLower();
+    return lower;
+}
+
+// Names that make one class share its creator; every media kind of the title has its decoder.
+TEST(RegisteredNamesTest, SharedClassNamesAndDecoders) {
+    LinkRegisteredNames();
+
+    // A display class keeps its creator in its class record; an arrangement's value is its creator.
+    auto creator = [](QVCRegistry& registry, const char* name) -> const void* {
+        const void* value = registry.GetValue(registry.FindId(Lower(name)));
+        if (&registry != &DisplayClassRegistry() || value == nullptr) return value;
+        return reinterpret_cast<const void*>(static_cast<const QVCClassInfo*>(value)->m_Creator);
+    };
+    const struct {
+        QVCRegistry& (*registry)();
+        const char* a;
+        const char* b;
+    } shared[] = {
+        {&DisplayClassRegistry, "NSTextColumn", "SBTextColumn"},
+        {&DisplayClassRegistry, "Button", "RolloverButton"},
+        {&DisplayClassRegistry, "Button", "QuarnRollButton"},
+        {&ArrangementRegistry, "Standard", "Linear"},
+    };
+    for (const auto& s : shared) {
+        EXPECT_NE(creator(s.registry(), s.a), nullptr) << s.a;
+        EXPECT_EQ(creator(s.registry(), s.a), creator(s.registry(), s.b)) << s.a << " " << s.b;
+    }
+    // Texts, pictures, sounds, picture animations and videos are read by the decoder of their tag.
+    const u8 png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    for (const QVCMediaTag& tag : {QVCMediaTag("TEXT"), QVCMediaTag("BM"), QVCMediaTag(png, 8), QVCMediaTag("RIFF"),
+                                   QVCMediaTag::FromNumber(1), QVCMediaTag("AVI")})
+        EXPECT_TRUE(IsDecoderRegistered(tag)) << tag.GetText();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "foundation/settings.h"
 #include "foundation/stream.h"
 #include "media/media_actions.h"
+#include "text/style_sheet.h"
 #include "engine/action.h"
 #include "title/index_entry.h"
 #include "title/index_table.h"
@@ -304,6 +305,19 @@ TEST_F(TitleDataTest, MappingDataAndTheSearchFollowTheCatalogues) {
     QVCAction* action = CreateActionByType(QVCActionName(ActionRegistry().FindId(QVCString("setmap"))));
     EXPECT_NE(dynamic_cast<SetMap*>(action), nullptr);
     delete action;
+}
+
+} // namespace
+
+namespace {
+
+// Reading the title data leaves the markup style command without a sheet: the sheets are read after it
+// is given the news screen's, so a sheet left from before is not kept.
+TEST_F(TitleDataTest, ReadingTheDataClearsTheStyleCommandsSheet) {
+    QVCStyleSheet earlier;
+    SetStyleSheetForStyleCommand(&earlier);
+    ASSERT_TRUE(Read(FullPart()));
+    EXPECT_EQ(SetStyleSheetForStyleCommand(nullptr), nullptr);
 }
 
 } // namespace
