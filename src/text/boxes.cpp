@@ -57,6 +57,7 @@ void ReadInto(QVCText& text, const char* markup, QVCTextBuilder* reader, const Q
 void CopyThroughMarkup(QVCText& to, const QVCText& from) {
     QVCCharString markup;
     const_cast<QVCText&>(from).Write(markup, 2, 0x2);
+    to.m_MarkOverflow = from.m_MarkOverflow;
     to.SetDevice(from.GetDevice());
     QVCTextFrame* frame = from.GetFrame() ? from.GetFrame()->Clone() : nullptr;
     to.SetFrame(frame, frame != nullptr);
