@@ -143,12 +143,10 @@ void QVCText::SetDevice(QVCDeviceMetrics* device) {
 u16 QVCText::Relayout() {
     i32 y = 0;
     u16 status = 1;
+    // Paragraphs after the first one that does not fit are left without lines.
     for (QVCParagraph* p = m_First; p; p = p->m_Next) {
         p->ForgetLines();
-        if (!p->Layout(y, 0)) {
-            status = 0;
-            break;
-        }
+        if (status && !p->Layout(y, 0)) status = 0;
     }
     m_ContentHeight = y;
     m_Status = status;
