@@ -96,7 +96,11 @@ i32 RelayoutEdit(QVCParagraph* p, i32 at, i32 delta, QVCRect& rect, i32& startCh
     status = 1;
     startChar = at;
     endChar = n;
-    if (!LaidOut(p)) return 0;
+    // A paragraph that no layout reached stays so; it does not fit either.
+    if (!LaidOut(p)) {
+        status = 0;
+        return 0;
+    }
     const QVCTextLine* held = p->LineOf(at);
     const i32 heldIndex = IndexOfLine(p, held);
     const i32 heldFirst = held->m_First, heldEnd = held->m_End;
@@ -414,6 +418,7 @@ void QVCText::Replace(QVCRect& rect, const QVCTextPos* fromIn, const QVCTextPos*
     if (!headEmpty) text.Append("\\}");
 
     // Out with the old paragraphs.
+    const bool unreached = first->IsUnreached();
     const i32 top = TopOf(first);
     const i32 removedHeight = std::max(0, EndOf(last) - top);
     QVCParagraph* before = first->m_Prev;
@@ -432,6 +437,8 @@ void QVCText::Replace(QVCRect& rect, const QVCTextPos* fromIn, const QVCTextPos*
     QVCText built(m_Frame, false);
     built.m_Device = m_Device;
     built.m_ContentHeight = top;
+    // Paragraphs after one that did not fit are not laid out.
+    if (unreached) built.m_Status = 0;
     {
         QVCMarkupBuilder builder(&built);
         builder.Parse(text.Text());
@@ -507,8 +514,10 @@ void QVCText::ShiftFollowing(QVCParagraph* first, i32 dy, QVCRect& damage, QVCTe
     m_Status = 1;
     if (m_Frame->IsSingleColumn()) {
         bool dropped = false;
+        // The one before them may have stopped short: it is laid out again with them.
+        QVCParagraph* relay = unlaid && unlaid != first ? unlaid->m_Prev : unlaid;
         if (dy != 0)
-            for (QVCParagraph* p = first; p != unlaid; p = p->m_Next) {
+            for (QVCParagraph* p = first; p != relay; p = p->m_Next) {
                 JoinRect(damage, p->GetRect());
                 // Moved past the end of the running y, a paragraph is no longer laid out.
                 if (static_cast<i64>(EndOf(p)) + dy > 0x7fffffff) {
@@ -520,9 +529,12 @@ void QVCText::ShiftFollowing(QVCParagraph* first, i32 dy, QVCRect& damage, QVCTe
                 JoinRect(damage, p->GetRect());
             }
         // Where the text now ends there may be room for them.
-        if (!dropped && unlaid) {
-            i32 y = EndOf(unlaid->m_Prev);
-            for (QVCParagraph* p = unlaid; p && !dropped; p = p->m_Next) {
+        if (!dropped && relay) {
+            i32 y = EndOf(relay->m_Prev);
+            for (QVCParagraph* p = relay; p; p = p->m_Next) {
+                JoinRect(damage, p->GetRect());
+                p->ForgetLines();
+                if (dropped) continue;
                 dropped = !p->Layout(y, 0);
                 JoinRect(damage, p->GetRect());
             }
@@ -659,6 +671,10 @@ void QVCText::ApplyFormat(QVCRect& rect, const QVCTextPos* fromIn, const QVCText
         JoinRect(rect, p->GetRect());
         after = p->m_Next;
         if (!relayout || failed) continue;
+        if (p->IsUnreached() && index == from.m_Para) {
+            failed = p; // after one that did not fit: nothing is laid out
+            continue;
+        }
         p->Invalidate();
         if (!p->Layout(y, 0)) failed = p;
         JoinRect(rect, p->GetRect());

@@ -599,6 +599,13 @@ TEST(TextEditTest, RedrawingTheDamageGivesTheEditedText) {
 
 namespace {
 
+i32 LineCount(const QVCText& text, i32 paragraph) {
+    i32 n = 0;
+    for (const QVCTextLine* l = text.GetParagraph(paragraph)->m_FirstLine; l; l = l->m_Next)
+        ++n;
+    return n;
+}
+
 // Every line of a text lies inside a frame of that height, each below the one before.
 void ExpectLinesInOrderWithin(const QVCText& text, i32 height, const char* name) {
     i32 bottom = 0;
@@ -703,4 +710,56 @@ TEST(TextEditTest, EditsThatMakeRoomLayOutWhatDidNotFit) {
         EXPECT_LE(rect.bottom, 40) << c.name;
         EXPECT_GE(rect.bottom, last->m_Rect[3]) << c.name;
     }
+}
+
+// Edits of paragraphs that come after one that did not fit lay nothing out: the text still ends with the
+// lines of that one that fit.
+TEST(TextEditTest, EditsAfterAParagraphThatDidNotFitLayNothingOut) {
+    struct Case {
+        const char* name;
+        void (*edit)(QVCText&, QVCRect&);
+    } cases[] = {
+        {"typing", [](QVCText& t, QVCRect& r) { TypeAt(t, r, QVCTextPos{1, 1}); }},
+        {"deleting",
+         [](QVCText& t, QVCRect& r) {
+             const QVCTextPos from{2, 0}, to{2, 1};
+             t.DeleteRange(r, &from, &to, nullptr, nullptr, nullptr);
+         }},
+        {"replacing by markup",
+         [](QVCText& t, QVCRect& r) {
+             const QVCTextPos from{1, 0}, to{2, 1};
+             t.Replace(r, &from, &to, "f\ng", nullptr, nullptr, nullptr);
+         }},
+        {"a format",
+         [](QVCText& t, QVCRect& r) {
+             QVCParFormat centre;
+             centre.m_Justify = 1;
+             const QVCTextPos from{1, 0};
+             t.ApplyFormat(r, &from, nullptr, &centre, QVCParFormat::kMaskJustify, nullptr, 0, nullptr, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        // The big second word does not fit below the first line; a small paragraph would.
+        QVCText text("aaaa \\{\\[h\\|20\\]bbbb\\}\nd\ne", QVCText::kMarkup, 30, 30, 1, 16);
+        ASSERT_EQ(text.m_Status, 0);
+        ASSERT_EQ(text.m_ContentHeight, 12);
+        QVCRect rect;
+        c.edit(text, rect);
+        EXPECT_EQ(text.m_Status, 0) << c.name;
+        for (i32 i = 1; i < text.GetParagraphCount(); ++i)
+            EXPECT_EQ(text.GetParagraph(i)->m_FirstLine, nullptr) << c.name << " " << i;
+        ExpectLinesInOrderWithin(text, 12, c.name);
+    }
+
+    // A paragraph that stopped short is laid out again, not moved, when an edit above it makes room.
+    QVCText shortened("xxxx yyyy\naaaa bbbb\nee", 0, 30, 44, 1, 16);
+    ASSERT_EQ(shortened.m_Status, 0);
+    ASSERT_EQ(LineCount(shortened, 1), 1);
+    QVCRect rect;
+    const QVCTextPos from{0, 4}, to{0, 9};
+    shortened.DeleteRange(rect, &from, &to, nullptr, nullptr, nullptr);
+    EXPECT_EQ(LineCount(shortened, 1), 2);
+    EXPECT_EQ(shortened.GetParagraph(2)->m_FirstLine, nullptr);
+    EXPECT_EQ(shortened.m_Status, 0);
+    ExpectLinesInOrderWithin(shortened, 44, "shortened");
 }
