@@ -284,7 +284,11 @@ void QVCTextBlockGlyph::Measure() {
     m_Height = m_ColumnHeight ? m_ColumnHeight : m_Text.m_ContentHeight;
     m_Depth = 0;
     const QVCTextLine* first = m_Text.m_First ? m_Text.m_First->m_FirstLine : nullptr;
-    const QVCTextLine* last = m_Text.m_Last ? m_Text.m_Last->m_LastLine : nullptr;
+    // The last line laid out: paragraphs after one that did not fit hold none.
+    const QVCParagraph* laid = m_Text.m_Last;
+    while (laid && laid->m_LastLine == nullptr)
+        laid = laid->m_Prev;
+    const QVCTextLine* last = laid ? laid->m_LastLine : nullptr;
     if (first && last) {
         switch (m_Align) {
         case 1:

@@ -271,4 +271,26 @@ TEST(BoxGlyphTest, CopiesOfOverflowingTextsKeepTheirMark) {
     }
 }
 
+// A block whose text runs out of its column keeps its baseline on the lines that fit: the paragraphs after,
+// which hold no lines, do not count.
+TEST(BoxGlyphTest, BlocksThatRunOutOfTheirColumnAlignOnTheLinesThatFit) {
+    struct Case {
+        const char* markup;
+        i32 height, depth;
+    } cases[] = {
+        {"\\[text\\|aaaa bbbb\ncc\\|0\\|30\\|12\\]", 10, 2}, // the first line's baseline
+        {"\\[text\\|aaaa bbbb\ncc\\|1\\|30\\|12\\]", 6, 6},  // the middle
+        {"\\[text\\|aaaa bbbb\ncc\\|2\\|30\\|12\\]", 10, 2}, // the last line that fits
+    };
+    for (const Case& c : cases) {
+        Read block(c.markup);
+        auto* glyph = dynamic_cast<QVCTextBlockGlyph*>(block.Glyph(0));
+        ASSERT_NE(glyph, nullptr) << c.markup;
+        ASSERT_EQ(glyph->m_Text.m_Status, 0) << c.markup;
+        ASSERT_EQ(glyph->m_Text.m_Last->m_FirstLine, nullptr) << c.markup;
+        EXPECT_EQ(glyph->Height(), c.height) << c.markup;
+        EXPECT_EQ(glyph->Depth(), c.depth) << c.markup;
+    }
+}
+
 } // namespace
