@@ -57,6 +57,7 @@ void ReadInto(QVCText& text, const char* markup, QVCTextBuilder* reader, const Q
 void CopyThroughMarkup(QVCText& to, const QVCText& from) {
     QVCCharString markup;
     const_cast<QVCText&>(from).Write(markup, 2, 0x2);
+    to.m_MarkOverflow = from.m_MarkOverflow;
     to.SetDevice(from.GetDevice());
     QVCTextFrame* frame = from.GetFrame() ? from.GetFrame()->Clone() : nullptr;
     to.SetFrame(frame, frame != nullptr);
@@ -283,7 +284,11 @@ void QVCTextBlockGlyph::Measure() {
     m_Height = m_ColumnHeight ? m_ColumnHeight : m_Text.m_ContentHeight;
     m_Depth = 0;
     const QVCTextLine* first = m_Text.m_First ? m_Text.m_First->m_FirstLine : nullptr;
-    const QVCTextLine* last = m_Text.m_Last ? m_Text.m_Last->m_LastLine : nullptr;
+    // The last line laid out: paragraphs after one that did not fit hold none.
+    const QVCParagraph* laid = m_Text.m_Last;
+    while (laid && laid->m_LastLine == nullptr)
+        laid = laid->m_Prev;
+    const QVCTextLine* last = laid ? laid->m_LastLine : nullptr;
     if (first && last) {
         switch (m_Align) {
         case 1:

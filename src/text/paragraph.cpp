@@ -159,7 +159,7 @@ void QVCParagraph::Invalidate() {
 
 void QVCParagraph::ForgetLines() {
     DeleteLinesFrom(m_FirstLine);
-    m_Top = -2147483647 - 1;
+    m_Top = kNotLaidOut;
 }
 
 bool QVCParagraph::IsSpaceChar(i32 index) const {

@@ -125,6 +125,9 @@ public:
     // Drops the lines only, so that the next layout starts afresh with the measures kept.
     void ForgetLines();
 
+    // No layout reached it: it comes after a paragraph that did not fit.
+    bool IsUnreached() const { return m_FirstLine == nullptr && m_Top == kNotLaidOut; }
+
     u32 GetGlyphCount() const { return static_cast<u32>(m_Glyphs.size()); }
     QVCDeviceMetrics* GetDevice() const;
 
@@ -140,7 +143,8 @@ public:
         i32 m_Width; // of the chunk that ends here; -32767 until measured
     };
     std::vector<BreakEntry> m_Breaks;
-    i32 m_Top = -2147483647 - 1; // not laid out
+    static constexpr i32 kNotLaidOut = -2147483647 - 1;
+    i32 m_Top = kNotLaidOut;
     QVCParagraph* m_Prev = nullptr;
     QVCParagraph* m_Next = nullptr;
 

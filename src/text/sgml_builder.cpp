@@ -155,7 +155,8 @@ void PictureTag(QVCSgmlBuilder& b, const char* name, const QVCSgmlAttributeList&
             caption.Move(section);
             found = true;
         }
-    b.AddDisplayElement(Args({"figure", source, "", caption.Text(), "3pt", "3pt", "0pt", "0pt"}), false, true);
+    // Gap and inner margin of 3 device pixels, no frames.
+    b.AddDisplayElement(Args({"figure", source, "", caption.Text(), "3", "3", "0", "0"}), false, true);
 }
 
 // Tables: each cell is laid out on its own and written back as markup into the table's content.

@@ -143,12 +143,10 @@ void QVCText::SetDevice(QVCDeviceMetrics* device) {
 u16 QVCText::Relayout() {
     i32 y = 0;
     u16 status = 1;
+    // Paragraphs after the first one that does not fit are left without lines.
     for (QVCParagraph* p = m_First; p; p = p->m_Next) {
         p->ForgetLines();
-        if (!p->Layout(y, 0)) {
-            status = 0;
-            break;
-        }
+        if (status && !p->Layout(y, 0)) status = 0;
     }
     m_ContentHeight = y;
     m_Status = status;
@@ -201,8 +199,9 @@ void QVCText::Draw(QVCSlate* slate, i32 x, i32 y, const QVCRect* clip, u16 clipM
         }
         QVCParagraph* from = m_First;
         const bool skip = local && m_Frame->IsSingleColumn();
+        // Paragraphs without lines (after one that did not fit) have no place to skip to.
         if (skip)
-            while (from->m_Next && from->m_Next->m_Top <= local->top)
+            while (from->m_Next && from->m_Next->m_FirstLine && from->m_Next->m_Top <= local->top)
                 from = from->m_Next;
         for (QVCParagraph* p = from; p; p = p->m_Next) {
             if (skip && p != from && p->m_Top >= local->bottom) break;

@@ -66,6 +66,27 @@ i32 Clamp0(i64 v) {
     return v < 0 ? 0 : v > kEnd ? kEnd : static_cast<i32>(v);
 }
 
+// After a paragraph that no longer fits, the later ones hold no lines, as building leaves them; what they
+// covered joins the damage.
+void DropLinesFrom(QVCParagraph* p, QVCRect& damage) {
+    for (; p; p = p->m_Next) {
+        JoinRect(damage, p->GetRect());
+        p->ForgetLines();
+    }
+}
+
+// Ends an edit of one paragraph that changed its height by dy: the later paragraphs follow, or, when it no
+// longer fits, are left without lines and the text ends where its last line that fits ends.
+void FollowEdit(QVCText& text, QVCParagraph* p, i32 dy, u16 fits, QVCRect& damage) {
+    if (fits) {
+        text.ShiftFollowing(p->m_Next, dy, damage, nullptr);
+        return;
+    }
+    DropLinesFrom(p->m_Next, damage);
+    text.m_ContentHeight = EndOf(p);
+    text.m_Status = 0;
+}
+
 // The glyphs of a paragraph changed at character at (growing by delta). Lays it out again from the line
 // before the one that held at, joins what changed into rect and bounds the characters whose drawing
 // changed; answers the paragraph's change in height.
@@ -75,7 +96,11 @@ i32 RelayoutEdit(QVCParagraph* p, i32 at, i32 delta, QVCRect& rect, i32& startCh
     status = 1;
     startChar = at;
     endChar = n;
-    if (!LaidOut(p)) return 0;
+    // A paragraph that no layout reached stays so; it does not fit either.
+    if (!LaidOut(p)) {
+        status = 0;
+        return 0;
+    }
     const QVCTextLine* held = p->LineOf(at);
     const i32 heldIndex = IndexOfLine(p, held);
     const i32 heldFirst = held->m_First, heldEnd = held->m_End;
@@ -393,6 +418,7 @@ void QVCText::Replace(QVCRect& rect, const QVCTextPos* fromIn, const QVCTextPos*
     if (!headEmpty) text.Append("\\}");
 
     // Out with the old paragraphs.
+    const bool unreached = first->IsUnreached();
     const i32 top = TopOf(first);
     const i32 removedHeight = std::max(0, EndOf(last) - top);
     QVCParagraph* before = first->m_Prev;
@@ -411,6 +437,8 @@ void QVCText::Replace(QVCRect& rect, const QVCTextPos* fromIn, const QVCTextPos*
     QVCText built(m_Frame, false);
     built.m_Device = m_Device;
     built.m_ContentHeight = top;
+    // Paragraphs after one that did not fit are not laid out.
+    if (unreached) built.m_Status = 0;
     {
         QVCMarkupBuilder builder(&built);
         builder.Parse(text.Text());
@@ -454,8 +482,13 @@ void QVCText::Replace(QVCRect& rect, const QVCTextPos* fromIn, const QVCTextPos*
         }
     if (start) *start = QVCTextPos{from.m_Para, 0};
     if (end) *end = QVCTextPos{newEnd.m_Para, kEnd};
-    ShiftFollowing(after, newHeight - removedHeight, rect, nullptr);
-    if (built.m_Status == 0) m_Status = 0;
+    if (built.m_Status == 0) {
+        DropLinesFrom(after, rect);
+        m_ContentHeight = built.m_ContentHeight;
+        m_Status = 0;
+    } else {
+        ShiftFollowing(after, newHeight - removedHeight, rect, nullptr);
+    }
 }
 
 void QVCText::InsertText(QVCRect& rect, const QVCTextPos* pos, const char* markup, QVCTextPosArray* positions,
@@ -472,14 +505,19 @@ void QVCText::DeleteRange(QVCRect& rect, const QVCTextPos* from, const QVCTextPo
 void QVCText::ShiftFollowing(QVCParagraph* first, i32 dy, QVCRect& damage, QVCTextPos* end) {
     if (end) *end = QVCTextPos{kEnd, kEnd};
     m_ContentHeight = Clamp0(static_cast<i64>(m_ContentHeight) + dy);
+    // The paragraphs left without lines after one that did not fit.
+    QVCParagraph* unlaid = first;
+    while (unlaid && LaidOut(unlaid))
+        unlaid = unlaid->m_Next;
     // In columns nothing moves when nothing changed height, and the status stays.
-    if (!m_Frame->IsSingleColumn() && (dy == 0 || first == nullptr)) return;
+    if (!m_Frame->IsSingleColumn() && (dy == 0 || first == nullptr) && unlaid == nullptr) return;
     m_Status = 1;
     if (m_Frame->IsSingleColumn()) {
         bool dropped = false;
+        // The one before them may have stopped short: it is laid out again with them.
+        QVCParagraph* relay = unlaid && unlaid != first ? unlaid->m_Prev : unlaid;
         if (dy != 0)
-            for (QVCParagraph* p = first; p; p = p->m_Next) {
-                if (!LaidOut(p)) continue;
+            for (QVCParagraph* p = first; p != relay; p = p->m_Next) {
                 JoinRect(damage, p->GetRect());
                 // Moved past the end of the running y, a paragraph is no longer laid out.
                 if (static_cast<i64>(EndOf(p)) + dy > 0x7fffffff) {
@@ -490,6 +528,18 @@ void QVCText::ShiftFollowing(QVCParagraph* first, i32 dy, QVCRect& damage, QVCTe
                 p->Move(dy);
                 JoinRect(damage, p->GetRect());
             }
+        // Where the text now ends there may be room for them.
+        if (!dropped && relay) {
+            i32 y = EndOf(relay->m_Prev);
+            for (QVCParagraph* p = relay; p; p = p->m_Next) {
+                JoinRect(damage, p->GetRect());
+                p->ForgetLines();
+                if (dropped) continue;
+                dropped = !p->Layout(y, 0);
+                JoinRect(damage, p->GetRect());
+            }
+            m_ContentHeight = y;
+        }
         QVCLineSlot slot;
         m_Frame->GetLineSlot(0, slot);
         m_Status = m_ContentHeight <= slot.m_Room && !dropped ? 1 : 0;
@@ -539,8 +589,7 @@ void QVCText::InsertGlyph(QVCRect& rect, const QVCTextPos& at, const QVCCharForm
     const i32 dy = RelayoutEdit(p, c, 1, rect, first, last, status);
     if (start) *start = QVCTextPos{pos.m_Para, first};
     if (end) *end = QVCTextPos{pos.m_Para, last};
-    ShiftFollowing(p->m_Next, dy, rect, nullptr);
-    if (!status) m_Status = 0;
+    FollowEdit(*this, p, dy, status, rect);
 }
 
 void QVCText::DeleteInParagraph(QVCRect& rect, i32 paragraph, i32 from, i32 to, QVCTextPosArray* positions,
@@ -586,8 +635,7 @@ void QVCText::DeleteInParagraph(QVCRect& rect, i32 paragraph, i32 from, i32 to, 
     if (first == last) ++last;
     if (start) *start = QVCTextPos{paragraph, first};
     if (end) *end = QVCTextPos{paragraph, last};
-    ShiftFollowing(p->m_Next, dy, rect, nullptr);
-    if (!status) m_Status = 0;
+    FollowEdit(*this, p, dy, status, rect);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -607,10 +655,11 @@ void QVCText::ApplyFormat(QVCRect& rect, const QVCTextPos* fromIn, const QVCText
     // A range that ends at a paragraph's start leaves that paragraph alone.
     const i32 lastPara = to.m_Char == 0 && to.m_Para > from.m_Para ? to.m_Para - 1 : to.m_Para;
     QVCParagraph* p = GetParagraph(from.m_Para);
-    i32 y = TopOf(p), oldEnd = y;
-    bool laying = relayout;
+    i32 y = TopOf(p);
+    // Where the range ended before: the following paragraphs move by the change.
+    const i32 oldEnd = EndOf(GetParagraph(lastPara));
     QVCParagraph* after = nullptr;
-    u16 status = 1;
+    QVCParagraph* failed = nullptr;
     for (i32 index = from.m_Para; p && index <= lastPara; p = p->m_Next, ++index) {
         const i32 a = index == from.m_Para ? from.m_Char : 0;
         const i32 b = index == to.m_Para ? to.m_Char : Length(p);
@@ -621,19 +670,22 @@ void QVCText::ApplyFormat(QVCRect& rect, const QVCTextPos* fromIn, const QVCText
         if (parFormat) p->m_Format.Merge(*parFormat, parMask);
         JoinRect(rect, p->GetRect());
         after = p->m_Next;
-        if (!laying) continue;
-        if (!LaidOut(p) || !status) {
-            laying = false;
+        if (!relayout || failed) continue;
+        if (p->IsUnreached() && index == from.m_Para) {
+            failed = p; // after one that did not fit: nothing is laid out
             continue;
         }
-        oldEnd = EndOf(p);
         p->Invalidate();
-        status = p->Layout(y, 0);
+        if (!p->Layout(y, 0)) failed = p;
         JoinRect(rect, p->GetRect());
     }
-    if (relayout) {
+    if (!relayout) return;
+    if (failed) {
+        DropLinesFrom(failed->m_Next, rect);
+        m_ContentHeight = y;
+        m_Status = 0;
+    } else {
         ShiftFollowing(after, y - oldEnd, rect, nullptr);
-        if (!status) m_Status = 0;
     }
 }
 

@@ -252,4 +252,45 @@ TEST(BoxGlyphTest, DrawingBoxesAndRules) {
     EXPECT_EQ(painted.At(line->m_X, line->m_Baseline), red);
 }
 
+// A copy of a nested text that ran out of its column still marks that it did.
+TEST(BoxGlyphTest, CopiesOfOverflowingTextsKeepTheirMark) {
+    Read overflowing("\\[text\\|aaaa bbbb\\|0\\|30\\|12\\]");
+    auto* block = dynamic_cast<QVCTextBlockGlyph*>(overflowing.Glyph(0));
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(block->m_Text.m_Status, 0);
+    for (u16 mark : {0, 1}) {
+        block->m_Text.m_MarkOverflow = mark;
+        QVCGlyphRef copy(block->Clone());
+        const QVCText& text = static_cast<QVCTextBlockGlyph*>(copy.Get())->m_Text;
+        EXPECT_EQ(text.m_Status, 0) << mark;
+        EXPECT_EQ(text.m_MarkOverflow, mark);
+        // Drawn, the copy shows the red square at its origin only when marked.
+        Canvas canvas(60, 60);
+        copy->Draw(canvas.Slate(), 10, 10 + copy->Height(), QVCCharFormat());
+        EXPECT_EQ(canvas.At(10, 10) != canvas.At(59, 59), mark != 0) << mark;
+    }
+}
+
+// A block whose text runs out of its column keeps its baseline on the lines that fit: the paragraphs after,
+// which hold no lines, do not count.
+TEST(BoxGlyphTest, BlocksThatRunOutOfTheirColumnAlignOnTheLinesThatFit) {
+    struct Case {
+        const char* markup;
+        i32 height, depth;
+    } cases[] = {
+        {"\\[text\\|aaaa bbbb\ncc\\|0\\|30\\|12\\]", 10, 2}, // the first line's baseline
+        {"\\[text\\|aaaa bbbb\ncc\\|1\\|30\\|12\\]", 6, 6},  // the middle
+        {"\\[text\\|aaaa bbbb\ncc\\|2\\|30\\|12\\]", 10, 2}, // the last line that fits
+    };
+    for (const Case& c : cases) {
+        Read block(c.markup);
+        auto* glyph = dynamic_cast<QVCTextBlockGlyph*>(block.Glyph(0));
+        ASSERT_NE(glyph, nullptr) << c.markup;
+        ASSERT_EQ(glyph->m_Text.m_Status, 0) << c.markup;
+        ASSERT_EQ(glyph->m_Text.m_Last->m_FirstLine, nullptr) << c.markup;
+        EXPECT_EQ(glyph->Height(), c.height) << c.markup;
+        EXPECT_EQ(glyph->Depth(), c.depth) << c.markup;
+    }
+}
+
 } // namespace

@@ -135,4 +135,16 @@ TEST(DrawTest, ColumnFrames) {
     EXPECT_TRUE(none.Marked().empty());
 }
 
+// A text that did not fit draws its lines that fit through a clip too: the paragraphs after, which hold no
+// lines, do not make the drawing start past them.
+TEST(DrawTest, ClippedDrawingOfATextThatDidNotFit) {
+    QVCText text("aaaa bbbb cccc\ndd\nee", 0, 30, 24, 1, 16);
+    ASSERT_EQ(text.m_Status, 0);
+    ASSERT_EQ(text.GetParagraph(1)->m_FirstLine, nullptr);
+    const QVCRect clip(0, 13, 40, 24);
+    Canvas canvas(40, 40);
+    text.Draw(canvas.Slate(), 0, 0, &clip);
+    EXPECT_EQ(canvas.Marked(), InkOf("bbbb", 0, 22));
+}
+
 } // namespace

@@ -596,3 +596,170 @@ TEST(TextEditTest, RedrawingTheDamageGivesTheEditedText) {
         EXPECT_EQ(text.m_ContentHeight, again.m_ContentHeight) << c.name;
     }
 }
+
+namespace {
+
+i32 LineCount(const QVCText& text, i32 paragraph) {
+    i32 n = 0;
+    for (const QVCTextLine* l = text.GetParagraph(paragraph)->m_FirstLine; l; l = l->m_Next)
+        ++n;
+    return n;
+}
+
+// Every line of a text lies inside a frame of that height, each below the one before.
+void ExpectLinesInOrderWithin(const QVCText& text, i32 height, const char* name) {
+    i32 bottom = 0;
+    for (const QVCParagraph* p = text.m_First; p; p = p->m_Next)
+        for (const QVCTextLine* l = p->m_FirstLine; l; l = l->m_Next) {
+            EXPECT_GE(l->m_Rect[1], bottom) << name;
+            EXPECT_LE(l->m_Rect[3], height) << name;
+            bottom = l->m_Rect[3];
+        }
+    EXPECT_EQ(text.m_ContentHeight, bottom) << name;
+}
+
+} // namespace
+
+// An edit after which a paragraph no longer fits its frame leaves the paragraphs after it without lines, as
+// building the text does: none of them stands where the lines that did not fit would be.
+TEST(TextEditTest, EditsThatRunOutOfTheFrameLeaveTheLaterParagraphsWithoutLines) {
+    struct Case {
+        const char* name;
+        void (*edit)(QVCText&, QVCRect&);
+        i32 failing; // the paragraph that no longer fits
+    } cases[] = {
+        {"a bigger font over the text",
+         [](QVCText& t, QVCRect& r) {
+             const QVCFontDesc big(QVCFontDesc::kSystem, 20);
+             t.ApplyFormat(r, nullptr, nullptr, nullptr, 0, nullptr, 0, &big, QVCFontDesc::kCopySize);
+         },
+         2},
+        {"a bigger font over one paragraph",
+         [](QVCText& t, QVCRect& r) {
+             const QVCFontDesc huge(QVCFontDesc::kSystem, 40);
+             const QVCTextPos from{1, 0}, to{1, 1};
+             t.ApplyFormat(r, &from, &to, nullptr, 0, nullptr, 0, &huge, QVCFontDesc::kCopySize);
+         },
+         1},
+        {"typing lines more",
+         [](QVCText& t, QVCRect& r) {
+             for (int i = 0; i < 35; ++i)
+                 TypeAt(t, r, QVCTextPos{1, 1});
+         },
+         1},
+        {"markup of paragraphs more",
+         [](QVCText& t, QVCRect& r) {
+             const QVCTextPos at{1, 1};
+             t.InsertText(r, &at, "\nx\ny\nz", nullptr, nullptr, nullptr);
+         },
+         4},
+    };
+    for (const Case& c : cases) {
+        QVCText text("a\nb\nc\nd", 0, 60, 50, 1, 16);
+        ASSERT_EQ(text.m_Status, 1);
+        QVCRect rect;
+        c.edit(text, rect);
+        EXPECT_EQ(text.m_Status, 0) << c.name;
+        ASSERT_GT(text.GetParagraphCount(), c.failing + 1) << c.name;
+        for (i32 i = c.failing + 1; i < text.GetParagraphCount(); ++i)
+            EXPECT_EQ(text.GetParagraph(i)->m_FirstLine, nullptr) << c.name << " " << i;
+        ExpectLinesInOrderWithin(text, 50, c.name);
+    }
+}
+
+// An edit that makes room again lays out the paragraphs that did not fit before.
+TEST(TextEditTest, EditsThatMakeRoomLayOutWhatDidNotFit) {
+    struct Case {
+        const char* name;
+        void (*edit)(QVCText&, QVCRect&);
+    } cases[] = {
+        {"deleting two lines' words",
+         [](QVCText& t, QVCRect& r) {
+             const QVCTextPos from{0, 9}, to{0, 19};
+             t.DeleteRange(r, &from, &to, nullptr, nullptr, nullptr);
+         }},
+        {"a smaller font",
+         [](QVCText& t, QVCRect& r) {
+             const QVCFontDesc small(QVCFontDesc::kSystem, 6);
+             const QVCTextPos from{0, 0}, to{0, 19};
+             t.ApplyFormat(r, &from, &to, nullptr, 0, nullptr, 0, &small, QVCFontDesc::kCopySize);
+         }},
+        {"a smaller font over the whole text",
+         [](QVCText& t, QVCRect& r) {
+             const QVCFontDesc small(QVCFontDesc::kSystem, 6);
+             t.ApplyFormat(r, nullptr, nullptr, nullptr, 0, nullptr, 0, &small, QVCFontDesc::kCopySize);
+         }},
+        {"replacing words by markup",
+         [](QVCText& t, QVCRect& r) {
+             const QVCTextPos from{0, 4}, to{0, 19};
+             t.Replace(r, &from, &to, "!", nullptr, nullptr, nullptr);
+         }},
+    };
+    for (const Case& c : cases) {
+        QVCText text("aaaa bbbb cccc dddd\nee", 0, 30, 40, 1, 16);
+        ASSERT_EQ(text.m_Status, 0);
+        ASSERT_EQ(text.GetParagraph(1)->m_FirstLine, nullptr);
+        QVCRect rect;
+        c.edit(text, rect);
+        EXPECT_EQ(text.m_Status, 1) << c.name;
+        const QVCTextLine* last = text.GetParagraph(1)->m_FirstLine;
+        ASSERT_NE(last, nullptr) << c.name;
+        EXPECT_EQ(last->m_Rect[1], text.GetParagraph(0)->m_LastLine->m_Rect[3]) << c.name;
+        ExpectLinesInOrderWithin(text, 40, c.name);
+        // The new lines are in the damage.
+        EXPECT_LE(rect.bottom, 40) << c.name;
+        EXPECT_GE(rect.bottom, last->m_Rect[3]) << c.name;
+    }
+}
+
+// Edits of paragraphs that come after one that did not fit lay nothing out: the text still ends with the
+// lines of that one that fit.
+TEST(TextEditTest, EditsAfterAParagraphThatDidNotFitLayNothingOut) {
+    struct Case {
+        const char* name;
+        void (*edit)(QVCText&, QVCRect&);
+    } cases[] = {
+        {"typing", [](QVCText& t, QVCRect& r) { TypeAt(t, r, QVCTextPos{1, 1}); }},
+        {"deleting",
+         [](QVCText& t, QVCRect& r) {
+             const QVCTextPos from{2, 0}, to{2, 1};
+             t.DeleteRange(r, &from, &to, nullptr, nullptr, nullptr);
+         }},
+        {"replacing by markup",
+         [](QVCText& t, QVCRect& r) {
+             const QVCTextPos from{1, 0}, to{2, 1};
+             t.Replace(r, &from, &to, "f\ng", nullptr, nullptr, nullptr);
+         }},
+        {"a format",
+         [](QVCText& t, QVCRect& r) {
+             QVCParFormat centre;
+             centre.m_Justify = 1;
+             const QVCTextPos from{1, 0};
+             t.ApplyFormat(r, &from, nullptr, &centre, QVCParFormat::kMaskJustify, nullptr, 0, nullptr, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        // The big second word does not fit below the first line; a small paragraph would.
+        QVCText text("aaaa \\{\\[h\\|20\\]bbbb\\}\nd\ne", QVCText::kMarkup, 30, 30, 1, 16);
+        ASSERT_EQ(text.m_Status, 0);
+        ASSERT_EQ(text.m_ContentHeight, 12);
+        QVCRect rect;
+        c.edit(text, rect);
+        EXPECT_EQ(text.m_Status, 0) << c.name;
+        for (i32 i = 1; i < text.GetParagraphCount(); ++i)
+            EXPECT_EQ(text.GetParagraph(i)->m_FirstLine, nullptr) << c.name << " " << i;
+        ExpectLinesInOrderWithin(text, 12, c.name);
+    }
+
+    // A paragraph that stopped short is laid out again, not moved, when an edit above it makes room.
+    QVCText shortened("xxxx yyyy\naaaa bbbb\nee", 0, 30, 44, 1, 16);
+    ASSERT_EQ(shortened.m_Status, 0);
+    ASSERT_EQ(LineCount(shortened, 1), 1);
+    QVCRect rect;
+    const QVCTextPos from{0, 4}, to{0, 9};
+    shortened.DeleteRange(rect, &from, &to, nullptr, nullptr, nullptr);
+    EXPECT_EQ(LineCount(shortened, 1), 2);
+    EXPECT_EQ(shortened.GetParagraph(2)->m_FirstLine, nullptr);
+    EXPECT_EQ(shortened.m_Status, 0);
+    ExpectLinesInOrderWithin(shortened, 44, "shortened");
+}

@@ -585,4 +585,25 @@ TEST(TextIteratorTest, WalksCharactersRunsAndParagraphs) {
     EXPECT_FALSE(it.Prev());
 }
 
+// Laid out again in a frame too small for it, a text keeps no lines of the paragraphs after the one that
+// did not fit: nothing is drawn or hit where they lay before.
+TEST(LayoutTest, RelayoutDropsTheLinesOfParagraphsItDoesNotReach) {
+    QVCText text("aaaa bbbb\ncccc\ndddd", 0, 60, 100, 1, 16);
+    ASSERT_EQ(text.m_Status, 1);
+    ASSERT_NE(text.GetParagraph(2)->m_FirstLine, nullptr);
+    text.SetFrame(new QVCColumnFrame(30, 20, 1, 16), 1);
+    EXPECT_EQ(text.m_Status, 0);
+    EXPECT_EQ(text.GetParagraph(1)->m_FirstLine, nullptr);
+    EXPECT_EQ(text.GetParagraph(2)->m_FirstLine, nullptr);
+    i32 paragraphs = 0, lines = 0;
+    text.GetCounts(&paragraphs, &lines, nullptr);
+    EXPECT_EQ(paragraphs, 3);
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(text.GetBounds(), QVCRect(0, 0, 30, 12));
+    // Back in a frame with room, every paragraph is laid out again.
+    text.SetFrame(new QVCColumnFrame(60, 100, 1, 16), 1);
+    EXPECT_EQ(text.m_Status, 1);
+    EXPECT_EQ(Lines(text, 2), (std::vector<Line>{{0, 4, 0, 34, 0, 24, 60, 36}}));
+}
+
 } // namespace

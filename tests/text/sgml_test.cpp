@@ -254,7 +254,7 @@ TEST(SgmlElementTest, StructuresAndEntitiesAskForTheirCommands) {
         {"<rad><rcd>2</rcd>z<rdx>3</rdx></rad>", {"root|2|"}},
         {"<math source=eq1></math>", {"bmchar|eq1"}},
         {"<pic source='p.bmp'><credit>x</credit><caption>A <q>c</q></caption><caption>B</caption></pic>",
-         {"figure|p.bmp||A <q>c</q>|3pt|3pt|0pt|0pt"}},
+         {"figure|p.bmp||A <q>c</q>|3|3|0|0"}},
         {"&frac38;&frac13", {"fr|3|8", "fr|1|3"}},
         {"&sbond;&rlhalg;", {"gg|sbond|" + size, "gg|rlhalg|" + size}},
         {"&rlarr2;&lrarr2;", {"over|&rarr;|&larr;|0|0", "over|&larr;|&rarr;|0|0"}},
@@ -504,6 +504,26 @@ TEST(SgmlStoryTest, CellAttributesOfAnyValueLayOut) {
     ASSERT_NE(text.m_First, nullptr);
     EXPECT_EQ(Kinds(text.m_First), u"T");
     EXPECT_EQ(AllChars(*text.m_First->m_Glyphs[0]->GetNestedText()), u"abcd");
+}
+
+// A picture's figure keeps 3 device pixels between its caption and the picture and around the picture,
+// and has no frames; its caption stands below it.
+TEST(SgmlStoryTest, PictureFiguresKeepThreePixelsAroundThePicture) {
+    QVCText text;
+    ReadSgml(text, "<pic source=nowhere.bmp><caption>c</caption></pic>");
+    ASSERT_NE(text.m_First, nullptr);
+    ASSERT_EQ(text.m_First->m_Glyphs.size(), 1u);
+    auto* figure = dynamic_cast<QVCFigureGlyph*>(text.m_First->m_Glyphs[0].Get());
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(figure->m_Gap, 3);
+    EXPECT_EQ(figure->m_Margin, 3);
+    EXPECT_EQ(figure->m_Frame, 0);
+    EXPECT_EQ(figure->m_OuterFrame, 0);
+    EXPECT_EQ(figure->m_Above.m_First, nullptr);
+    ASSERT_NE(figure->m_Below.m_First, nullptr);
+    // No picture: the box is the margins, the caption and the gap.
+    EXPECT_EQ(figure->Width(), 2 * 3);
+    EXPECT_EQ(figure->Height(), 2 * 3 + figure->m_Below.m_ContentHeight + 3);
 }
 
 } // namespace
