@@ -50,21 +50,6 @@ public:
     int m_Heard = 0;
 };
 
-// The visible rows, each as its indent level and text ("+" an open heading, "-" a closed one).
-std::vector<std::string> Rows(IndexNode* root, i32 count) {
-    std::vector<std::string> rows;
-    for (i32 r = 0; r < count; ++r) {
-        IndexNode* n = root->Find(r);
-        if (n == nullptr) {
-            rows.push_back("?");
-            continue;
-        }
-        const std::string mark = n->IsHeading() ? (n->m_Open ? "+" : "-") : "";
-        rows.push_back(std::string(2 * (n->m_Level - root->m_Level - 1), ' ') + mark + n->m_Text.GetBuffer());
-    }
-    return rows;
-}
-
 // A page with a panel holding the index collage (window 1) of the given size.
 class IndexListTest : public ::testing::Test {
 protected:
@@ -109,13 +94,7 @@ protected:
     }
 
     // Loads and places the rows as drawing them would.
-    void LoadRows() {
-        for (i32 r = 0; r < m_Index->GetCount() && r < m_Index->GetVisibleRows(); ++r) {
-            m_Index->EnsureLoaded(r);
-            if (IndexListItem* row = m_Index->CachedRow(r))
-                m_Index->PlaceItem(row, QVCRect(0, 16 * r, 200, 16 * r + 16));
-        }
-    }
+    void LoadRows() { testsupport::PlaceRows(*m_Index, m_Index->GetVisibleRows(), 200); }
     // A click on the text of a row, as the row's refresh finds it.
     void Click(i32 row) {
         LoadRows();
@@ -128,7 +107,7 @@ protected:
             if (IndexListItem* row = m_Index->CachedRow(r))
                 m_Index->DrawItemObject(row, row->GetRect(), nullptr, r == m_List->GetSelection() ? 1 : 0);
     }
-    std::vector<std::string> Rows() { return ::Rows(m_Index->GetRoot(), m_Index->GetCount()); }
+    std::vector<std::string> Rows() { return testsupport::OutlineRows(m_Index->GetRoot(), m_Index->GetCount()); }
 
     // The actions queued so far, by kind, with a refresh's value and a link's presence.
     std::vector<std::string> Queued() {
