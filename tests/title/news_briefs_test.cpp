@@ -5,6 +5,7 @@
 #include "engine/panel_object.h"
 #include "title/link_action.h"
 #include "title/news_briefs.h"
+#include "text/formats.h"
 #include "text/paragraph.h"
 #include "text/text.h"
 #include "title/ns_text_column.h"
@@ -213,6 +214,36 @@ TEST_F(NewsBriefsTest, APendingLinkSelectsAndHighlightsItsTargetItem) {
         EXPECT_EQ(m_Group->Open(), 1);
         EXPECT_EQ(m_Collage->GetScrollPosition(), c.selected >= 0 ? m_Collage->ItemStart(c.selected) : 0);
     }
+}
+
+// The words a pending link names are marked in the text of its target item alone, wherever they stand
+// whole; the other items keep their texts unmarked.
+TEST_F(NewsBriefsTest, APendingLinksWordsAreMarkedInItsTargetItem) {
+    LinkTarget target;
+    target.m_ObjectId = 7;
+    target.AddParameter(QVCString("mill"));
+    SetPendingLinkTarget(target);
+    const std::string text = "<p>Mill fire at the old mill; the millers escaped.</p>";
+    ASSERT_NE(Open({{5, false, true, text}, {7, true, true, text}}), nullptr);
+    // The marked letters of an item's text, as the text with "*" for each marked one.
+    const auto marked = [this](int i) {
+        const QVCText& laid = static_cast<NSTextColumn*>(Item(i)->GetColumn())->GetText();
+        std::string out;
+        for (i32 p = 0; p < laid.GetParagraphCount(); ++p) {
+            const QVCParagraph* paragraph = laid.GetParagraph(p);
+            for (i32 c = 0; c < static_cast<i32>(paragraph->GetGlyphCount()); ++c) {
+                const QVCFormatRun* run = paragraph->RunOf(c, nullptr, nullptr);
+                out += run != nullptr && run->m_Format.m_Highlight ? '*' : '.';
+            }
+        }
+        return out;
+    };
+    EXPECT_EQ(marked(0).find('*'), std::string::npos);
+    const std::string target7 = marked(1);
+    EXPECT_EQ(target7.substr(0, 5), "****.");          // "Mill "
+    EXPECT_EQ(target7.substr(20, 6), ".****.");         // " mill;"
+    EXPECT_EQ(target7.find('*', 26), std::string::npos); // not inside "millers"
+    EXPECT_EQ(Style(1), "briefsH");
 }
 
 // After a later link, the brief selected before is drawn normally again and the new target highlighted
