@@ -278,7 +278,7 @@ QVCDisplayObject* IndexDataManager::CreateItem(i32 row) {
     QVCPanelObject* owner = m_Collage ? m_Collage->GetPanel() : nullptr;
     auto item = std::unique_ptr<IndexListItem>(new (std::nothrow) IndexListItem);
     if (item == nullptr) return nullptr;
-    if (owner != nullptr) item->InitObject(owner, QVCClassName(DisplayClassRegistry().FindId("nstextcolumn")));
+    item->InitObject(owner, QVCClassName(DisplayClassRegistry().FindId("nstextcolumn")));
     item->m_Node = node;
     const QVCRect rect(0, 0, m_RowWidth, m_RowHeight);
     item->QVCDisplayObject::SetRect(rect);

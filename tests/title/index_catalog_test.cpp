@@ -6,6 +6,7 @@
 #include "index_source.h"
 #include "record_writer.h"
 #include "title/index_list.h"
+#include "title/ns_text_column.h"
 #include "title/registered_names.h"
 #include "title/title_product.h"
 #include "title_fixture.h"
@@ -70,6 +71,10 @@ TEST_F(IndexCatalogTest, TheTitlesCatalogueOpensAndClosesWithTheRowsRenumbered) 
     EXPECT_EQ(Rows(), (V{"+People", "  Clemenceau", "  Foch", "  Wilson", "+Places", "  +France", "    Verdun",
                          "    Paris", "  Versailles", "Armistice"}));
     EXPECT_EQ(m_Index->GetCount(), 10);
+    // Rows carry the story column's class even without a panel, as their events' value.
+    PlaceRows(*m_Index, 1, 200);
+    ASSERT_NE(m_Index->CachedRow(0), nullptr);
+    EXPECT_EQ(m_Index->CachedRow(0)->GetClassName().m_Id, NSTextColumn::ClassName().m_Id);
     Click(4);
     EXPECT_EQ(Rows(), (V{"+People", "  Clemenceau", "  Foch", "  Wilson", "-Places", "Armistice"}));
     EXPECT_EQ(Reports(), 0u);
