@@ -9,7 +9,6 @@
 #include "foundation/stream.h"
 #include "graphics/dib.h"
 #include "shell/bitmap.h"
-#include "text/edit_text.h"
 #include "title/link_action.h"
 #include "title/object_catalog.h"
 #include "title/small_actions.h"
@@ -97,47 +96,9 @@ IndexNode* IndexNode::Find(i32 row) {
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// Row texts
+// Row parts
 
 namespace {
-
-// One line of plain text in the row's rectangle; inverted while highlighted.
-class PlainRowText : public IndexRowText {
-public:
-    void SetRect(const QVCRect& rect) override {
-        m_Rect = rect;
-        if (m_Text) m_Text->Resize(nullptr, 0, 0, rect.Width(), rect.Height());
-    }
-    u16 Layout(const QVCString& /*styleName*/, const QVCString& text) override {
-        m_Text.reset(new (std::nothrow) QVCEditText(text.GetBuffer(), QVCText::kPlain, m_Rect.Width(), m_Rect.Height()));
-        if (m_Text == nullptr) return 0;
-        Colour();
-        return 1;
-    }
-    i16 HitTest(const QVCPoint* point) override { return point != nullptr && m_Rect.Contains(*point) ? 1 : 0; }
-    i16 Draw(QVCSlate* slate, const QVCRect* area) override {
-        if (m_Text == nullptr) return 0;
-        m_Text->Draw(slate, m_Rect.left, m_Rect.top, area);
-        return 1;
-    }
-    void SetHighlighted(u16 flag) override {
-        m_Highlighted = flag;
-        Colour();
-    }
-
-private:
-    void Colour() {
-        if (m_Text) m_Text->m_BackColour = m_Highlighted ? QVCColour{255, 255, 0} : QVCColour{255, 255, 255};
-    }
-
-    QVCRect m_Rect;
-    std::unique_ptr<QVCEditText> m_Text;
-    u16 m_Highlighted = 0;
-};
-
-IndexRowText* MakePlainRowText(QVCPanelObject*) { return new (std::nothrow) PlainRowText; }
-
-IndexRowTextMaker g_RowTextMaker = nullptr;
 
 // Looked up each time: the registry renumbers its names when a title's name table arrives.
 QVCEventName OnDoubleClickEvent() { return QVCEventName(EventRegistry().FindId(QVCString("on_doubleclick"))); }
@@ -169,8 +130,6 @@ i16 PictureHeight(const QVCBitmap* picture) {
 
 } // namespace
 
-void SetIndexRowTextMaker(IndexRowTextMaker maker) { g_RowTextMaker = maker; }
-
 // ---------------------------------------------------------------------------------------------------------
 // Rows
 
@@ -191,13 +150,18 @@ i16 IndexListItem::Draw(QVCSlate* slate, const QVCRect* area) {
 }
 
 i16 IndexListItem::OnClick(const QVCPoint* point, u16 /*flags*/) {
-    if (HitTest(point) && !TestState(kStateDisabled) && !AnyResourcePlaying()) FireEvent(OnClickEvent(), 0);
+    FireIfHit(point, OnClickEvent());
     return 1;
 }
 
 i16 IndexListItem::OnDoubleClick(const QVCPoint* point) {
-    if (HitTest(point) && !TestState(kStateDisabled) && !AnyResourcePlaying()) FireEvent(OnDoubleClickEvent(), 0);
+    FireIfHit(point, OnDoubleClickEvent());
     return 1;
+}
+
+void IndexListItem::FireIfHit(const QVCPoint* point, const QVCEventName& event) {
+    if (HitTest(point) && !TestState(kStateDisabled) && !AnyResourcePlaying())
+        FireEvent(event, static_cast<u16>(m_ClassName.m_Id));
 }
 
 void IndexListItem::SetRect(QVCRect rect) {
@@ -211,7 +175,7 @@ void IndexListItem::SetRect(QVCRect rect) {
 
 void IndexListItem::SetSelected(u16 flag) {
     m_Selected = flag;
-    if (m_Text) m_Text->SetHighlighted(flag);
+    if (m_Text) m_Text->SetLinks(flag, nullptr, 0, 0, QVCTextPos::kEnd, QVCTextPos::kEnd);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -314,7 +278,7 @@ QVCDisplayObject* IndexDataManager::CreateItem(i32 row) {
     QVCPanelObject* owner = m_Collage ? m_Collage->GetPanel() : nullptr;
     auto item = std::unique_ptr<IndexListItem>(new (std::nothrow) IndexListItem);
     if (item == nullptr) return nullptr;
-    if (owner != nullptr) item->InitObject(owner, QVCClassName(DisplayClassRegistry().FindId("nstextcolumn")));
+    item->InitObject(owner, QVCClassName(DisplayClassRegistry().FindId("nstextcolumn")));
     item->m_Node = node;
     const QVCRect rect(0, 0, m_RowWidth, m_RowHeight);
     item->QVCDisplayObject::SetRect(rect);
@@ -328,10 +292,14 @@ QVCDisplayObject* IndexDataManager::CreateItem(i32 row) {
     }
     item->m_TextRect = QVCRect(x + PictureWidth(m_ClosedMarker.get()), 0, rect.right, m_RowHeight);
 
-    item->m_Text.reset(g_RowTextMaker ? g_RowTextMaker(owner) : MakePlainRowText(owner));
+    item->m_Text.reset(new (std::nothrow) NSTextColumn);
     if (item->m_Text == nullptr) return nullptr;
-    item->m_Text->SetRect(item->m_TextRect);
-    item->m_Text->Layout(m_RowStyle, node->m_Text);
+    NSTextColumn& text = *item->m_Text;
+    text.InitObject(owner, NSTextColumn::ClassName());
+    text.SetRect(item->m_TextRect);
+    text.SetStyleSheetName(m_RowStyle);
+    text.SetInlineText(node->m_Text);
+    text.Layout();
 
     auto* refresh = new (std::nothrow) CollageRefresh(ActionNamed("CollageRefresh"));
     if (refresh != nullptr) refresh->SetTarget(m_Collage, static_cast<u32>(row));

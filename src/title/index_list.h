@@ -7,6 +7,7 @@
 #include "foundation/string.h"
 #include "foundation/types.h"
 #include "title/index_entry.h"
+#include "title/ns_text_column.h"
 #include "title/paged_list.h"
 
 #include <memory>
@@ -71,21 +72,8 @@ public:
     IndexNode* m_Parent = nullptr;
 };
 
-// The text of a row: one line laid out in its rectangle, highlighted as a whole while selected.
-class IndexRowText {
-public:
-    virtual ~IndexRowText() = default;
-    virtual void SetRect(const QVCRect& rect) = 0;
-    virtual u16 Layout(const QVCString& styleName, const QVCString& text) = 0;
-    virtual i16 HitTest(const QVCPoint* point) = 0;
-    virtual i16 Draw(QVCSlate* slate, const QVCRect* area) = 0;
-    virtual void SetHighlighted(u16 flag) = 0;
-};
-using IndexRowTextMaker = IndexRowText* (*)(QVCPanelObject* owner);
-// The maker of row texts (null: a plain one-line text of our own).
-void SetIndexRowTextMaker(IndexRowTextMaker maker);
-
-// The object of one row: a marker picture (headings only) and the row's text.
+// The object of one row: a marker picture (headings only) and the row's text, one line of a story text
+// column. Its events go out with its class as their value, so that a subscriber can hear index rows alone.
 class IndexListItem : public QVCDisplayObject {
 public:
     IndexListItem() = default;
@@ -102,12 +90,17 @@ public:
     // Rows lie at their list's depth, in front of it in the panel's order, so that they take its clicks.
     void SetZOrder(i32 z) { m_ZOrder = z; }
 
-    std::unique_ptr<IndexRowText> m_Text;
+    std::unique_ptr<NSTextColumn> m_Text;
     QVCBitmap* m_Marker = nullptr; // not owned
     QVCRect m_MarkerRect;
     QVCRect m_TextRect;
     u16 m_Selected = 0;
     IndexNode* m_Node = nullptr; // not owned; the node the row was made for
+
+private:
+    // Fires the event with the row's class as its value when the point hits the row, the row is enabled and
+    // nothing plays.
+    void FireIfHit(const QVCPoint* point, const QVCEventName& event);
 };
 
 // "IndexDataManager": the outline of the title's "Index" catalogue.

@@ -70,6 +70,14 @@ void LastLine(const QVCText& text, i32* ascent, i32* width) {
     *width = line->m_Width;
 }
 
+// The column's style sheet, whether or not the column keeps its source text.
+void SetStyleName(QVCDisplayObject* column, const QVCString& style) {
+    if (auto* text = dynamic_cast<NSTextColumn*>(column))
+        text->SetStyleSheetName(style);
+    else
+        column->SetStringProperty(StoryColumn::kPropStyleSheet, &style);
+}
+
 bool Hits(QVCDisplayObject* object, QVCPoint point) { return object != nullptr && object->HitTest(&point) != 0; }
 
 NewsBriefItem* ItemOf(const QVCItemRef& ref) {
@@ -154,8 +162,7 @@ QVCString NewsBriefItem::GetStyleName() const {
 
 u16 NewsBriefItem::PrepareText() {
     m_Column->SetRect(ClampColumnRect(m_Owner->GetRect()));
-    const QVCString style = GetStyleName();
-    m_Column->SetStringProperty(StoryColumn::kPropStyleSheet, &style);
+    SetStyleName(m_Column.get(), GetStyleName());
     const QVCString cursor = m_Owner->GetCursorName();
     m_Column->SetStringProperty(kPropCursor, &cursor);
     m_Column->Prepare();
@@ -226,8 +233,7 @@ u16 NewsBriefItem::MakeButtons() {
 }
 
 void NewsBriefItem::Restyle() {
-    const QVCString style = GetStyleName();
-    m_Column->SetStringProperty(StoryColumn::kPropStyleSheet, &style);
+    SetStyleName(m_Column.get(), GetStyleName());
     if (auto* column = dynamic_cast<StoryColumn*>(m_Column.get())) column->Layout();
 }
 

@@ -39,6 +39,8 @@ public:
     // Lays the source text out with the style sheet; the rectangle takes the text's height. Answers 1.
     u16 Layout() override;
     void SetInlineText(const QVCString& text) override;
+    // The named style sheet of the next layout.
+    void SetStyleSheetName(const QVCString& name) { m_StyleSheetName = name; }
 
     // With anchors (null-terminated): every whole-word occurrence of each, accents and letter case aside,
     // is highlighted. Without: the range's highlight is set (on 1) or cleared.

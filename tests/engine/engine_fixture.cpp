@@ -394,6 +394,7 @@ TestPage::~TestPage() {
 }
 
 QVCSlate* TestPage::CreateSlate() {
+    if (m_NoSlates) return nullptr;
     auto* slate = new (std::nothrow) TestSlate;
     if (slate) slate->window = m_Window;
     return reinterpret_cast<QVCSlate*>(slate);

@@ -249,6 +249,7 @@ public:
     plat::WindowHandle m_Window = plat::kNoWindow;
     QVCRect m_ScreenRect;
     int m_ChildPagesToClose = 0; // how many open pages CloseChildPages takes away
+    bool m_NoSlates = false;     // the page gives no slates, so that its panels paint nothing
 };
 
 // The world of one test.

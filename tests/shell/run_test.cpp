@@ -1219,8 +1219,9 @@ TEST_F(RunTest, TheBriefsLinkButtonsHighlightABriefAndLeadToAnotherPage) {
     EXPECT_EQ(PageShown(shots + "3.png"), sampletitle::kSportsPage);
 }
 
-// The Index screen: its outline shows two headings; a click on "Pages" opens it below itself, a click on
-// an entry marks it, and a double-click on the sports page's entry follows its link there.
+// The Index screen: its outline shows the paper's sections; a click on "Sport" opens it below itself and
+// one on "Football" opens that, a click on the cup final's entry marks it in the selection's colours, and a
+// double-click on it follows its link to the sports page.
 TEST_F(RunTest, TheIndexOpensAHeadingAndFollowsAnEntry) {
     using namespace sampletitle;
     const std::string shots = m_Dir + "/index";
@@ -1231,10 +1232,9 @@ TEST_F(RunTest, TheIndexOpensAHeadingAndFollowsAnEntry) {
     const Button& screen = MastheadButtons()[kIndexPage - kNewsPage];
     std::string tour = "500 click left " + std::to_string(screen.CentreX() + 1) + " " +
                        std::to_string(screen.CentreY() + 21) + "\n";
-    tour += "1900 screenshot " + shots + "-closed.png\n" + at(2000, "click", 0);
-    tour += "2600 screenshot " + shots + "-open.png\n" + at(2700, "click", 2);
-    tour += "3200 screenshot " + shots + "-marked.png\n" + at(3300, "click", 1 + kSportsPage) +
-            at(3400, "click", 1 + kSportsPage);
+    tour += "1900 screenshot " + shots + "-closed.png\n" + at(2000, "click", 4) + at(2300, "click", 5);
+    tour += "2600 screenshot " + shots + "-open.png\n" + at(2700, "click", 6);
+    tour += "3200 screenshot " + shots + "-marked.png\n" + at(3300, "click", 6) + at(3400, "click", 6);
     tour += "4800 screenshot " + shots + "-followed.png\n";
     EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
 
@@ -1243,15 +1243,28 @@ TEST_F(RunTest, TheIndexOpensAHeadingAndFollowsAnEntry) {
         ASSERT_TRUE(ReadPng(shots + "-" + name + ".png", &shot[name])) << name;
         EXPECT_EQ(PageShown(shots + "-" + name + ".png"), kIndexPage) << name;
     }
-    // A point inside the text of a row, right of its words.
-    const auto row = [](Image& image, int r) { return image.At(1 + kIndexList.m_Left + 200, 21 + IndexRowY(r)); };
-    const Colour white{255, 255, 255}, marked{255, 255, 0};
-    EXPECT_TRUE(Same(row(shot["closed"], 1), white));                       // "Stories"
-    EXPECT_TRUE(Same(row(shot["closed"], 2), ContentColour(kIndexPage))); // nothing below it
-    for (int r = 1; r <= kPageCount + 1; ++r) EXPECT_TRUE(Same(row(shot["open"], r), white)) << r;
-    EXPECT_TRUE(Same(row(shot["open"], kPageCount + 2), ContentColour(kIndexPage)));
-    EXPECT_TRUE(Same(row(shot["marked"], 2), marked));
-    EXPECT_TRUE(Same(row(shot["marked"], 3), white));
+    // How many pixels of a row are lettered (not the list's paper), and how many have the selection's colour.
+    const auto count = [](Image& image, int r, bool selection) {
+        int n = 0;
+        for (int y = IndexRowY(r) - kIndexRowHeight / 2; y <= IndexRowY(r) + kIndexRowHeight / 2; ++y)
+            for (int x = kIndexList.m_Left + 2; x < kIndexList.m_Right - 2; ++x) {
+                const Colour c = image.At(1 + x, 21 + y);
+                n += selection ? Same(c, Colour{0, 0, 128}) : !Same(c, Colour{192, 192, 192});
+            }
+        return n;
+    };
+    // Five sections and the front page; opened, "Sport" shows "Football" with its two subjects and the rowing.
+    for (int r = 0; r < 6; ++r) EXPECT_GT(count(shot["closed"], r, false), 20) << r;
+    EXPECT_EQ(count(shot["closed"], 6, false), 0);
+    for (int r = 0; r < 10; ++r) EXPECT_GT(count(shot["open"], r, false), 20) << r;
+    EXPECT_EQ(count(shot["open"], 10, false), 0);
+    for (int r = 0; r < 10; ++r) {
+        EXPECT_EQ(count(shot["open"], r, true), 0) << r;
+        if (r == 6)
+            EXPECT_GT(count(shot["marked"], r, true), 300);
+        else
+            EXPECT_EQ(count(shot["marked"], r, true), 0) << r;
+    }
     EXPECT_EQ(PageShown(shots + "-followed.png"), kSportsPage);
 }
 

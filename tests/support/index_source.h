@@ -8,9 +8,34 @@
 #include "title_part_writer.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace testsupport {
+
+// Loads the first rows of the outline and puts row r at (0, 16 r), the given width wide, as drawing them
+// would.
+inline void PlaceRows(IndexDataManager& index, i32 count, i32 width) {
+    for (i32 r = 0; r < index.GetCount() && r < count; ++r) {
+        index.EnsureLoaded(r);
+        if (IndexListItem* row = index.CachedRow(r)) index.PlaceItem(row, QVCRect(0, 16 * r, width, 16 * r + 16));
+    }
+}
+
+// The visible rows of an outline, each as its indent and text ("+" an open heading, "-" a closed one).
+inline std::vector<std::string> OutlineRows(IndexNode* root, i32 count) {
+    std::vector<std::string> rows;
+    for (i32 r = 0; r < count; ++r) {
+        IndexNode* n = root ? root->Find(r) : nullptr;
+        if (n == nullptr) {
+            rows.push_back("?");
+            continue;
+        }
+        const std::string mark = n->IsHeading() ? (n->m_Open ? "+" : "-") : "";
+        rows.push_back(std::string(2 * (n->m_Level - root->m_Level - 1), ' ') + mark + n->m_Text.GetBuffer());
+    }
+    return rows;
+}
 
 class IndexSourceFixture : public IndexEntrySource {
 public:

@@ -4,8 +4,12 @@
 #include "engine_fixture.h"
 #include "foundation/stream.h"
 #include "index_source.h"
+#include "text/char_string.h"
+#include "text/formats.h"
+#include "text/paragraph.h"
 #include "title/index_list.h"
 #include "title/link_action.h"
+#include "title/ns_text_column.h"
 #include "title/registered_names.h"
 #include "title/small_actions.h"
 
@@ -21,33 +25,30 @@ namespace {
 
 constexpr std::uint16_t kCollageClass = 20;
 
-// A row text that keeps its rectangle and whether it is highlighted.
-class FakeRowText : public IndexRowText {
-public:
-    void SetRect(const QVCRect& rect) override { m_Rect = rect; }
-    u16 Layout(const QVCString&, const QVCString&) override { return 1; }
-    i16 HitTest(const QVCPoint* point) override { return m_Rect.Contains(*point) ? 1 : 0; }
-    i16 Draw(QVCSlate*, const QVCRect*) override { return 1; }
-    void SetHighlighted(u16 flag) override { m_Highlighted = flag; }
-    QVCRect m_Rect;
-    u16 m_Highlighted = 0;
-};
-IndexRowText* MakeFakeRowText(QVCPanelObject*) { return new FakeRowText; }
-
-// The visible rows, each as its indent level and text ("+" an open heading, "-" a closed one).
-std::vector<std::string> Rows(IndexNode* root, i32 count) {
-    std::vector<std::string> rows;
-    for (i32 r = 0; r < count; ++r) {
-        IndexNode* n = root->Find(r);
-        if (n == nullptr) {
-            rows.push_back("?");
-            continue;
-        }
-        const std::string mark = n->IsHeading() ? (n->m_Open ? "+" : "-") : "";
-        rows.push_back(std::string(2 * (n->m_Level - root->m_Level - 1), ' ') + mark + n->m_Text.GetBuffer());
-    }
-    return rows;
+// Whether the characters of a row's text are highlighted: "all", "none" or "some" ("empty" without text).
+std::string Highlight(IndexListItem* row) {
+    if (row == nullptr || row->m_Text == nullptr) return "empty";
+    const QVCText& text = row->m_Text->GetText();
+    int on = 0, off = 0;
+    for (i32 p = 0; p < text.GetParagraphCount(); ++p)
+        for (const QVCFormatRun& run : text.GetParagraph(p)->m_Runs)
+            if (run.m_Length > 0) (run.m_Format.m_Highlight ? on : off) += static_cast<int>(run.m_Length);
+    return on + off == 0 ? "empty" : off == 0 ? "all" : on == 0 ? "none" : "some";
 }
+
+// The row's text as laid out.
+std::string Plain(IndexListItem* row) {
+    QVCCharString out;
+    row->m_Text->GetText().Write(out, 0, 0);
+    return out.Text();
+}
+
+// Hears the subscriptions it is given.
+class Listener : public QVCObject {
+public:
+    void OnPostNotify(QVCSubscription*, void*) override { ++m_Heard; }
+    int m_Heard = 0;
+};
 
 // A page with a panel holding the index collage (window 1) of the given size.
 class IndexListTest : public ::testing::Test {
@@ -55,7 +56,6 @@ protected:
     void Open(const std::vector<IndexEntryRecord>& entries, std::uint16_t rowHeight = 15,
               QVCRect rect = QVCRect(0, 0, 200, 150)) {
         LinkRegisteredNames();
-        SetIndexRowTextMaker(&MakeFakeRowText);
         ExtraClassNames() = {{"collage", kCollageClass}};
         testsupport::CollageRecord collage;
         collage.dataManager = "IndexDataManager";
@@ -67,6 +67,8 @@ protected:
         list.tail = testsupport::CollageTail(collage);
         ASSERT_TRUE(m_World.LoadTitle({PanelRecord(0, 3, {list})}));
         m_Page = m_World.OpenPage(QVCRect(0, 0, 640, 480));
+        // The fixture's slates are not the drawing library's, which the rows' texts draw on.
+        m_Page->m_NoSlates = true;
         QVCPanelObject* panel = m_World.AddPanel(m_Page, 0);
         ASSERT_NE(panel, nullptr);
         const u32 window = 1;
@@ -89,17 +91,10 @@ protected:
     }
     void TearDown() override {
         ExtraClassNames().clear();
-        SetIndexRowTextMaker(nullptr);
     }
 
     // Loads and places the rows as drawing them would.
-    void LoadRows() {
-        for (i32 r = 0; r < m_Index->GetCount() && r < m_Index->GetVisibleRows(); ++r) {
-            m_Index->EnsureLoaded(r);
-            if (IndexListItem* row = m_Index->CachedRow(r))
-                m_Index->PlaceItem(row, QVCRect(0, 16 * r, 200, 16 * r + 16));
-        }
-    }
+    void LoadRows() { testsupport::PlaceRows(*m_Index, m_Index->GetVisibleRows(), 200); }
     // A click on the text of a row, as the row's refresh finds it.
     void Click(i32 row) {
         LoadRows();
@@ -112,7 +107,7 @@ protected:
             if (IndexListItem* row = m_Index->CachedRow(r))
                 m_Index->DrawItemObject(row, row->GetRect(), nullptr, r == m_List->GetSelection() ? 1 : 0);
     }
-    std::vector<std::string> Rows() { return ::Rows(m_Index->GetRoot(), m_Index->GetCount()); }
+    std::vector<std::string> Rows() { return testsupport::OutlineRows(m_Index->GetRoot(), m_Index->GetCount()); }
 
     // The actions queued so far, by kind, with a refresh's value and a link's presence.
     std::vector<std::string> Queued() {
@@ -261,7 +256,9 @@ TEST_F(IndexListTest, ClicksSelectEntriesAndDoubleClicksFollowTheirLinks) {
         for (i32 r = 0; r < m_Index->GetCount(); ++r)
             if (IndexListItem* row = m_Index->CachedRow(r); row && row->IsSelected()) {
                 marked.push_back(r);
-                EXPECT_EQ(static_cast<FakeRowText*>(row->m_Text.get())->m_Highlighted, 1);
+                EXPECT_EQ(Highlight(row), "all") << r;
+            } else if (row) {
+                EXPECT_EQ(Highlight(row), "none") << r;
             }
         EXPECT_EQ(marked, s.marked);
         if (s.row == 4) Click(4); // and closes it again
@@ -295,6 +292,76 @@ TEST_F(IndexListTest, DrawingMarksOnlyTheSelectedEntry) {
     EXPECT_EQ(m_Index->CachedRow(2)->IsSelected(), 1);
     m_Index->DrawItemObject(m_Index->CachedRow(2), QVCRect(0, 32, 200, 48), nullptr, 0);
     EXPECT_EQ(m_Index->CachedRow(2)->IsSelected(), 0);
+}
+
+// Each row's text is a story text column of one line: the node's text laid out in the row style, right of
+// the place a marker takes, and highlighted as a whole while the row is selected.
+TEST_F(IndexListTest, RowTextsAreStoryColumnsOfTheirNodes) {
+    Open(testsupport::SmallIndex());
+    Click(0);
+    LoadRows();
+    const V rows = Rows();
+    for (i32 r = 0; r < m_Index->GetCount(); ++r) {
+        SCOPED_TRACE(r);
+        IndexListItem* row = m_Index->CachedRow(r);
+        ASSERT_NE(row, nullptr);
+        ASSERT_NE(row->m_Text, nullptr);
+        EXPECT_EQ(row->m_Text->GetClassName().m_Id, NSTextColumn::ClassName().m_Id);
+        EXPECT_EQ(row->m_Text->GetStyleSheetName(), QVCString("row"));
+        EXPECT_EQ(row->m_Text->IsLaidOut(), 1);
+        EXPECT_EQ(row->m_Text->GetText().GetParagraphCount(), 1);
+        EXPECT_EQ(Plain(row), row->m_Node->m_Text.GetBuffer());
+        EXPECT_EQ(row->m_Text->GetRect(), row->m_TextRect);
+        EXPECT_EQ(Highlight(row), "none");
+    }
+    IndexListItem* entry = m_Index->CachedRow(1);
+    entry->SetSelected(1);
+    EXPECT_EQ(Highlight(entry), "all");
+    entry->SetSelected(0);
+    EXPECT_EQ(Highlight(entry), "none");
+}
+
+// A row's events go out with the row's class as their value: subscribers to that class hear them, those to
+// another class do not.
+TEST_F(IndexListTest, RowEventsCarryTheRowsClass) {
+    Open(testsupport::SmallIndex());
+    Click(0);
+    LoadRows();
+    IndexListItem* entry = m_Index->CachedRow(2);
+    ASSERT_NE(entry, nullptr);
+    const u16 rows = static_cast<u16>(DisplayClassRegistry().FindId(QVCString("nstextcolumn")));
+    const u16 other = static_cast<u16>(DisplayClassRegistry().FindId(QVCString("bitmap")));
+    ASSERT_NE(rows, 0);
+    ASSERT_NE(rows, other);
+    EXPECT_EQ(entry->GetClassName().m_Id, rows);
+    const QVCEventName doubleClick(EventRegistry().FindId(QVCString("on_doubleclick")));
+    struct Case {
+        const char* what;
+        const QVCEventName* event;
+        u16 value;
+        int heard;
+    };
+    const Case cases[] = {
+        {"a click, the rows' class", &OnClickEvent(), rows, 1},
+        {"a click, another class", &OnClickEvent(), other, 0},
+        {"a click, any class", &OnClickEvent(), 0, 1},
+        {"a double-click, the rows' class", &doubleClick, rows, 1},
+        {"a double-click, another class", &doubleClick, other, 0},
+    };
+    const QVCRect r = entry->GetRect();
+    const QVCPoint inside(r.left + 100, r.top + 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Listener listener;
+        QVCSubscription* record = SubscribeToEvent(&listener, *c.event, c.value, nullptr);
+        ASSERT_NE(record, nullptr);
+        if (c.event == &doubleClick)
+            entry->OnDoubleClick(&inside);
+        else
+            entry->OnClick(&inside, 0);
+        EXPECT_EQ(listener.m_Heard, c.heard);
+        Unsubscribe(record);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/panel_object.h"
 #include "title/link_action.h"
 #include "title/news_briefs.h"
+#include "text/formats.h"
 #include "text/paragraph.h"
 #include "text/text.h"
 #include "title/ns_text_column.h"
@@ -24,10 +25,10 @@ enum : std::uint16_t { kCollageClass = 20, kBriefClass = 21, kGroupClass = 22, k
 constexpr std::int16_t kStyleIndex = 4; // "briefs" in the fixture's string table
 const QVCRect kBriefRect(10, 10, 310, 140);
 
-std::vector<std::uint8_t> ColumnRecord(const std::string& sgml) {
+std::vector<std::uint8_t> ColumnRecord(const std::string& sgml, bool keepText = true) {
     NSTextColumnRecord column;
     column.m_Rect = {0, 0, 50, 20};
-    column.m_KeepText = 1;
+    column.m_KeepText = keepText ? 1 : 0;
     column.m_Text.m_Text = sgml;
     RecordWriter w;
     column.Write(w);
@@ -57,6 +58,7 @@ struct Brief {
     std::int16_t id;
     bool left, right;
     std::string text = kShort;
+    bool keepText = true;
 };
 
 // A panel holding a NewsInBrief (window 1) with the briefs, its collage (window 2) and the group collage
@@ -90,7 +92,7 @@ protected:
             end = static_cast<std::uint16_t>(end + 2);
             item.m_End = end;
             item.m_ClassId = static_cast<std::int16_t>(kColumnClass);
-            item.m_Column = ColumnRecord(b.text);
+            item.m_Column = ColumnRecord(b.text, b.keepText);
             items.push_back(item);
         }
         ObjectSpec brief;
@@ -214,6 +216,36 @@ TEST_F(NewsBriefsTest, APendingLinkSelectsAndHighlightsItsTargetItem) {
     }
 }
 
+// The words a pending link names are marked in the text of its target item alone, wherever they stand
+// whole; the other items keep their texts unmarked.
+TEST_F(NewsBriefsTest, APendingLinksWordsAreMarkedInItsTargetItem) {
+    LinkTarget target;
+    target.m_ObjectId = 7;
+    target.AddParameter(QVCString("mill"));
+    SetPendingLinkTarget(target);
+    const std::string text = "<p>Mill fire at the old mill; the millers escaped.</p>";
+    ASSERT_NE(Open({{5, false, true, text}, {7, true, true, text}}), nullptr);
+    // The marked letters of an item's text, as the text with "*" for each marked one.
+    const auto marked = [this](int i) {
+        const QVCText& laid = static_cast<NSTextColumn*>(Item(i)->GetColumn())->GetText();
+        std::string out;
+        for (i32 p = 0; p < laid.GetParagraphCount(); ++p) {
+            const QVCParagraph* paragraph = laid.GetParagraph(p);
+            for (i32 c = 0; c < static_cast<i32>(paragraph->GetGlyphCount()); ++c) {
+                const QVCFormatRun* run = paragraph->RunOf(c, nullptr, nullptr);
+                out += run != nullptr && run->m_Format.m_Highlight ? '*' : '.';
+            }
+        }
+        return out;
+    };
+    EXPECT_EQ(marked(0).find('*'), std::string::npos);
+    const std::string target7 = marked(1);
+    EXPECT_EQ(target7.substr(0, 5), "****.");          // "Mill "
+    EXPECT_EQ(target7.substr(20, 6), ".****.");         // " mill;"
+    EXPECT_EQ(target7.find('*', 26), std::string::npos); // not inside "millers"
+    EXPECT_EQ(Style(1), "briefsH");
+}
+
 // After a later link, the brief selected before is drawn normally again and the new target highlighted
 // and selected; a link that targets no brief leaves nothing selected.
 TEST_F(NewsBriefsTest, AFinishedLinkMovesTheHighlightAndTheSelection) {
@@ -238,6 +270,22 @@ TEST_F(NewsBriefsTest, AFinishedLinkMovesTheHighlightAndTheSelection) {
     linkFinished(-1);
     EXPECT_EQ(m_Collage->GetSelection(), -1);
     EXPECT_EQ(Style(3), "briefs");
+}
+
+// Every item's text takes the briefs' style (the target's highlighted one), also when its column does not
+// keep its source text; a restyle lays the text out once.
+TEST_F(NewsBriefsTest, ItemsTakeTheBriefsStyleAndARestyleLaysOutOnce) {
+    Pend(7);
+    ASSERT_NE(Open({{5, false, true}, {7, true, false, kShort, false}, {9, false, false, kShort, false}}), nullptr);
+    EXPECT_EQ(Style(0), "briefs");
+    EXPECT_EQ(Style(1), "briefsH");
+    EXPECT_EQ(Style(2), "briefs");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(static_cast<NSTextColumn*>(Item(i)->GetColumn())->GetText().GetParagraphCount(), 1) << i;
+    auto* column = static_cast<NSTextColumn*>(Item(0)->GetColumn());
+    const u32 layouts = column->GetLayoutCount();
+    Item(0)->Restyle();
+    EXPECT_EQ(column->GetLayoutCount(), layouts + 1);
+    EXPECT_EQ(Style(0), "briefs");
 }
 
 TEST_F(NewsBriefsTest, ACollageWithoutANewsInBriefIsRefused) {

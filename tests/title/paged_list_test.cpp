@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -70,6 +71,40 @@ TEST(PagedListTest, TheLoadedWindowSlidesWithTheDrawing) {
     gap.Draw(2);
     EXPECT_EQ(gap.Draw(1), 0);
     EXPECT_EQ(gap.Loaded(), (std::set<i32>{0, 2}));
+}
+
+// The window after a run of draws: what is loaded, its first and last index, and what each draw loaded.
+TEST(PagedListTest, WindowTables) {
+    struct Case {
+        i32 window;
+        std::vector<i32> draws;
+        std::set<i32> loaded;
+        i32 first, last;
+        std::vector<u16> results;
+    };
+    const Case cases[] = {
+        {1, {0, 1, 2}, {2}, 2, 2, {1, 1, 1}},
+        {2, {0, 1, 2, 1, 0}, {0, 1}, 0, 1, {1, 1, 1, 0, 1}},
+        {3, {0, 1, 2, 3, 4, 5}, {3, 4, 5}, 3, 5, {1, 1, 1, 1, 1, 1}},
+        {3, {5, 4, 3, 2}, {2, 3, 4}, 2, 4, {1, 1, 1, 1}},
+        {3, {0, 1, 2, 1, 0, 2}, {0, 1, 2}, 0, 2, {1, 1, 1, 0, 0, 0}},
+        {4, {0, 10}, {10}, 10, 10, {1, 1}}, // a jump past the window's room drops its first entry
+        {2, {0, 10, 11}, {10, 11}, 10, 11, {1, 1, 1}},
+        {3, {6, 0}, {0}, 0, 0, {1, 1}}, // and one back before it its last
+        {0, {0, 1}, {1}, 1, 1, {1, 1}},  // a window of no entries drops the first it loads, then nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "window " << c.window << ", " << c.draws.size() << " draws");
+        TestList list(nullptr, c.window);
+        std::vector<u16> results;
+        for (i32 d : c.draws) results.push_back(list.Draw(d));
+        EXPECT_EQ(results, c.results);
+        EXPECT_EQ(list.Loaded(), c.loaded);
+        EXPECT_EQ(list.GetFirstLoaded(), c.first);
+        EXPECT_EQ(list.GetLastLoaded(), c.last);
+        EXPECT_EQ(list.MinLoadedIndex(), c.loaded.empty() ? -1 : *c.loaded.begin());
+        EXPECT_EQ(list.MaxLoadedIndex(), c.loaded.empty() ? -1 : *c.loaded.rbegin());
+    }
 }
 
 // Loaded items are objects of their panel, moved to their rows; unloaded ones leave it.

@@ -152,13 +152,7 @@ protected:
         TitlePartDescription part;
         part.m_Sections[0] = {"Politics", "p.bmp", {{2, 0}, {3, 0}}};
         part.m_Sections[4] = {"War", "w.bmp", {{1, 0}, {1, 0}, {1, 0}, {1, 0}, {4, 0}}};
-        const std::vector<std::uint8_t> section = WriteTitle(part);
-        auto* title = new TitleProduct;
-        m_App->SetTitle(title);
-        ASSERT_TRUE(title->Init());
-        QVCStream stream(section.data(), static_cast<u32>(section.size()));
-        stream.Seek(static_cast<u32>(m_PartStart));
-        title->ReadData(stream);
+        ReadTitle(part);
     }
     void TearDown() override {
         m_App->SetTitle(nullptr);

@@ -20,8 +20,16 @@
 #include "title_file_writer.h"
 #include "record_writer.h"
 #include "foundation/stream.h"
+#include "graphics/display_host.h"
+#include "graphics/offscreen_slate.h"
+#include "picture_writer.h"
+#include "platform/gdi/gdi.h"
 
 #include <algorithm>
+#include <utility>
+#include <cstdlib>
+#include <fstream>
+#include <png.h>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -291,19 +299,25 @@ TEST_F(TitleAppTest, NavigationRulesDisableButtonsOfOpenPages) {
     EXPECT_EQ(partial.GetRules()->size(), 1u);
 }
 
+namespace {
+
+// The animation control of an open page, or null.
+AnimationControl* FindAnimationControl(int page) {
+    QVCPage* open = GetApplication()->FindOpenPage(page);
+    if (open == nullptr || open->GetPageDefinition() == nullptr) return nullptr;
+    for (QVCListNode* p = open->GetPageDefinition()->m_Panels.GetHeadNode(); p != nullptr; p = p->m_Next)
+        for (QVCListNode* n = QVCPanelList::ItemOf(p)->GetObjects().GetHeadNode(); n != nullptr; n = n->m_Next)
+            if (auto* c = dynamic_cast<AnimationControl*>(QVCDisplayList::ItemOf(n))) return c;
+    return nullptr;
+}
+
+} // namespace
+
 // The world page's animation control takes its strip's size and the control's own geometry; it waits for
 // its play button (or its message), then the bar fills as the frames go by.
 TEST_F(TitleAppTest, TheAnimationControlPlaysWhenItsButtonOrMessageSaysSo) {
     Go(sampletitle::kWorldPage);
-    QVCProduct* app = GetApplication();
-    QVCPage* world = app->FindOpenPage(sampletitle::kWorldPage);
-    ASSERT_NE(world, nullptr);
-    AnimationControl* control = nullptr;
-    ASSERT_NE(world->GetPageDefinition(), nullptr);
-    for (QVCListNode* p = world->GetPageDefinition()->m_Panels.GetHeadNode(); p != nullptr && control == nullptr;
-         p = p->m_Next)
-        for (QVCListNode* n = QVCPanelList::ItemOf(p)->GetObjects().GetHeadNode(); n != nullptr; n = n->m_Next)
-            if (auto* c = dynamic_cast<AnimationControl*>(QVCDisplayList::ItemOf(n))) control = c;
+    AnimationControl* control = FindAnimationControl(sampletitle::kWorldPage);
     ASSERT_NE(control, nullptr);
     const QVCRect rect = control->GetRect();
     EXPECT_EQ(rect.Width(), 322);
@@ -348,5 +362,113 @@ TEST_F(TitleAppTest, TheNavigationPanelDisablesTheOpenPagesButton) {
             EXPECT_EQ(button->TestState(kStateDisabled) != 0, button->GetHwnd() == 100 + page) << page;
         }
         EXPECT_EQ(buttons, sampletitle::kPageCount);
+    }
+}
+
+namespace {
+
+// An animation control whose drawing shows the position and the length of a stand-in for its animation.
+class BarControl : public AnimationControl {
+public:
+    explicit BarControl(const QVCString& resource) { m_ResourceName = resource; }
+    ~BarControl() override { std::swap(m_Action, m_Frames); }
+    // The control shows the frames from here on (its own play action comes back at its end).
+    void UseFrames(QVCAction* frames) {
+        m_Frames = frames;
+        std::swap(m_Action, m_Frames);
+    }
+    void HoldRewind(u16 held) { m_RewindDown = held; }
+
+private:
+    QVCAction* m_Frames = nullptr;
+};
+
+class Frames : public QVCAction {
+public:
+    u32 GetPosition() override { return m_Position; }
+    u32 GetLength() override { return m_Length; }
+    i16 Execute() override { return 1; }
+    u32 m_Position = 0, m_Length = 0;
+};
+
+} // namespace
+
+// The control drawn at the start of its animation, in its middle, at its end, and at the start with the
+// rewind button held, against the golden images of tests/title/golden (QUARN_UPDATE_GOLDEN=1 writes them
+// afresh). The bar fills 0, 141 and 283 pixels (283 x position / length); held at the start, the rewind
+// button's place shows the strip and the bar is not drawn.
+TEST_F(TitleAppTest, TheAnimationControlsBarAtItsEndsAndMiddleMatchesItsGoldenImages) {
+    Go(sampletitle::kWorldPage);
+    AnimationControl* world = FindAnimationControl(sampletitle::kWorldPage);
+    ASSERT_NE(world, nullptr);
+    BarControl control(world->GetResourceName());
+    control.InitObject(world->GetPanel(), world->GetClassName());
+    ASSERT_EQ(control.Prepare(), 1);
+    const QVCRect all = control.GetRect();
+    ASSERT_EQ(all, QVCRect(0, 0, 322, 13));
+    Frames frames;
+    frames.m_Length = 90;
+    control.UseFrames(&frames);
+    // The control drawn into a slate of its size, as RGB rows from the top.
+    const auto draw = [&](u32 position, u16 held) {
+        frames.m_Position = position;
+        control.HoldRewind(held);
+        QVCOffscreenSlate slate(all.Width(), all.Height());
+        EXPECT_TRUE(slate.IsValid());
+        slate.FillRect(&all, QVCColour(255, 0, 255));
+        control.Draw(&slate, &all);
+        plat::BitmapDesc d;
+        plat::GetObject(slate.GetBitmap().m_Bitmap, &d);
+        const auto* bits = static_cast<const u8*>(slate.GetBitmap().m_Bits);
+        std::vector<std::uint8_t> rgb;
+        for (i32 y = 0; y < all.Height(); ++y)
+            for (i32 x = 0; x < all.Width(); ++x) {
+                const i32 row = slate.GetBitmap().m_TopDown ? y : d.bmHeight - 1 - y;
+                const QVCColour c = GetPaletteColour(bits[static_cast<std::size_t>(row) * d.bmWidthBytes + x]);
+                rgb.insert(rgb.end(), {c.red, c.green, c.blue});
+            }
+        return rgb;
+    };
+    // How many pixels of the bar's middle row, from its left end, differ from the strip without a bar.
+    const std::vector<std::uint8_t> start = draw(0, 0);
+    const auto filled = [&](const std::vector<std::uint8_t>& image) {
+        const std::size_t row = 6 * static_cast<std::size_t>(all.Width()) * 3;
+        int n = 0;
+        for (std::size_t x = 19; x < 19 + 283; ++x)
+            n += std::equal(&image[row + 3 * x], &image[row + 3 * x + 3], &start[row + 3 * x]) ? 0 : 1;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> image;
+        int bar;
+    };
+    const Case cases[] = {{"start", start, 0}, {"middle", draw(45, 0), 141}, {"end", draw(90, 0), 283},
+                          {"held", draw(0, 1), 0}};
+    EXPECT_NE(cases[3].image, start);
+    const bool update = std::getenv("QUARN_UPDATE_GOLDEN") != nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(filled(c.image), c.bar);
+        const std::string path = std::string(QUARN_GOLDEN_DIR) + "/animation_control_" + c.name + ".png";
+        if (update) {
+            testsupport::PngSpec png;
+            png.width = static_cast<std::uint32_t>(all.Width());
+            png.height = static_cast<std::uint32_t>(all.Height());
+            png.colourType = 2;
+            png.samples.assign(c.image.begin(), c.image.end());
+            const testsupport::Bytes bytes = testsupport::WritePng(png);
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        png_image golden{};
+        golden.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&golden, path.c_str())) << path;
+        golden.format = PNG_FORMAT_RGB;
+        ASSERT_EQ(golden.width, static_cast<png_uint_32>(all.Width()));
+        ASSERT_EQ(golden.height, static_cast<png_uint_32>(all.Height()));
+        std::vector<std::uint8_t> expected(PNG_IMAGE_SIZE(golden));
+        ASSERT_TRUE(png_image_finish_read(&golden, nullptr, expected.data(), 0, nullptr));
+        EXPECT_TRUE(expected == c.image) << path;
     }
 }

@@ -82,6 +82,34 @@ TEST_F(TitleButtonsTest, ARollButtonIgnoresTheMouseWhileAChildPageHoldsItsPage) 
     m_Objects.m_Page->RemoveChild(child);
 }
 
+// A button made in code takes its pictures and flags as the brief items make theirs. A transparent one
+// without the rectangle-hit flag is hit only where its picture shows; with the flag, anywhere in its
+// rectangle; one that starts disabled is disabled before its pictures are prepared.
+TEST_F(TitleButtonsTest, ARollButtonMadeInCodeIsHitWhereItsPictureShows) {
+    struct Case {
+        u16 transparent, startDisabled, rectHit;
+        int hits[3]; // the see-through first pixel, the next one, a point of the rectangle beyond the picture
+    };
+    const Case cases[] = {{1, 0, 0, {0, 1, 0}}, {1, 0, 1, {1, 1, 1}}, {1, 1, 1, {1, 1, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.transparent << c.startDisabled << c.rectHit);
+        QuarnRollButton button;
+        ASSERT_EQ(button.Init(&m_Objects.m_Panel, QVCClassName(), QVCRect(10, 20, 50, 60), QVCString("up"),
+                              QVCString("down"), QVCString("over"), QVCString("grey"), c.transparent, c.startDisabled,
+                              c.rectHit),
+                  1);
+        EXPECT_EQ(button.TestState(kStateDisabled) != 0, c.startDisabled != 0);
+        TestPicture* picture = Drawer().PictureOf(&button.GetSavedPicture());
+        ASSERT_NE(picture, nullptr);
+        picture->m_Width = 4;
+        picture->m_Height = 1;
+        picture->m_Bits = {255, 7, 7, 7};
+        const QVCPoint points[] = {{11, 21}, {12, 21}, {30, 40}};
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(button.HitTest(&points[i]), c.hits[i]) << i;
+        EXPECT_EQ(button.HitTest(&m_Outside), 0);
+    }
+}
+
 // The held picture shows while the mouse is down; a release tells the partner wherever it is, and only a
 // release inside fires "on_click"; pressed and disabled buttons rest on their own pictures.
 TEST_F(TitleButtonsTest, AToggleButtonTellsItsPartnerOfEveryRelease) {

@@ -3,6 +3,7 @@
 #include "foundation/error_report.h"
 #include "foundation/module.h"
 #include "foundation/stream.h"
+#include "title/title_product.h"
 #include "title_file_writer.h"
 
 
@@ -37,4 +38,14 @@ std::vector<std::uint8_t> TitleFixture::WriteTitle(const testsupport::TitlePartD
     const std::vector<std::uint8_t> bytes = testsupport::WriteTitleFile(file);
     m_Exe.Write("quarn.png", std::string(bytes.begin(), bytes.end()));
     return w.Data();
+}
+
+TitleProduct* TitleFixture::ReadTitle(const testsupport::TitlePartDescription& part) {
+    const std::vector<std::uint8_t> section = WriteTitle(part);
+    auto* title = new TitleProduct;
+    m_App->SetTitle(title);
+    if (!title->Init()) return nullptr;
+    QVCStream stream(section.data(), static_cast<u32>(section.size()));
+    stream.Seek(static_cast<u32>(m_PartStart));
+    return title->ReadData(stream) ? title : nullptr;
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class TitleProduct;
+
 class TitleFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -20,6 +22,9 @@ protected:
     // Writes "quarn.png" with the product record and the title part after it, and answers the section's
     // bytes; m_PartStart is where the title part starts in the section.
     std::vector<std::uint8_t> WriteTitle(const testsupport::TitlePartDescription& part, bool classHeaders = false);
+    // Reads the part through a new title object, which becomes the application's, as the engine reads it;
+    // null when the title cannot start or read it.
+    TitleProduct* ReadTitle(const testsupport::TitlePartDescription& part);
     // The reports shown so far.
     std::size_t Reports() const { return m_Presenter.GetShown().size(); }
 

@@ -5,6 +5,7 @@
 #include "sample_title.h"
 #include "title_part_writer.h"
 
+#include <string>
 #include <vector>
 
 namespace sampletitle {
@@ -15,8 +16,12 @@ inline constexpr int kIndexRowHeight = 15, kIndexRowStep = kIndexRowHeight + 1, 
 // The middle of a row's text.
 inline constexpr int IndexRowX() { return kIndexList.m_Left + 60; }
 inline constexpr int IndexRowY(int row) { return kIndexList.m_Top + kIndexRowStep * row + kIndexRowStep / 2; }
-// Under the top heading "Index": the heading "Pages" with every page, then "Stories" with the stories
-// of the world, science and sports pages. Each entry's id is its page's place.
+// Under the top heading "Index": the sections of the paper, each with its subjects in alphabetical order
+// (the sport under a sub-heading "Football" as well), then the front page. Each entry's id is its page's
+// place.
 std::vector<testsupport::IndexEntryRecord> IndexEntries();
+// The named style sheet of the rows: headings and subjects.
+inline constexpr const char* kIndexSheet = "index";
+std::string IndexStyleSheet();
 
 } // namespace sampletitle

@@ -295,6 +295,7 @@ const std::vector<std::pair<std::string, std::string>>& StyleSheetSources() {
         {kNewsSheet, NewsStyleSheet()},
         {"briefs", "style p { face \"Arial\" height 10 pt new_par 1 }\nstyle b { weight 700 }\n"},
         {"briefsH", "style p { face \"Arial\" height 10 pt new_par 1 text_colour 0 0 160 }\nstyle b { weight 700 }\n"},
+        {kIndexSheet, IndexStyleSheet()},
     };
     return sheets;
 }
