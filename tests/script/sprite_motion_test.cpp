@@ -4,6 +4,7 @@
 #include "sprite_fixture.h"
 #include "engine/product_services.h"
 #include "script/arg.h"
+#include "script/sprite_services.h"
 #include "script/variable.h"
 #include "script_writer.h"
 #include "sprite_writer.h"
@@ -499,6 +500,35 @@ TEST_F(SpritePanelMouse, TheMousePointGoesToTheFirstGlobalVariable) {
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->GetPointAt({}), QVCPoint(20, 40));
     SetProductServices(previous);
+}
+
+} // namespace
+
+namespace {
+
+using SpriteHandlers = spritetest::SpriteStage;
+
+// An "On Frame()" handler that shows its own frame again fires itself from inside: the nesting ends at a
+// bound instead of running the stack out, and the sprite stays on the frame.
+TEST_F(SpriteHandlers, AHandlerThatFiresItsOwnEventEndsAtABound) {
+    SpriteObject* s = AddSprite(QVCRect(0, 0, 10, 10));
+    s->m_FrameCount = 3;
+    s->m_Loaded.assign(3, 1);
+    testsupport::BlockRecord record;
+    record.m_Id = kEventFrame;
+    record.m_Parameter = 2;
+    record.m_Code = {4, 0};
+    using A = testsupport::ArgRecord;
+    record.m_Assignments = {{{{18}, {A::Name(-1, 61, kArgNumber)}, {}}, {{18}, {A::Number(2)}, {}}}};
+    const std::vector<std::uint8_t> bytes = testsupport::BlockBytes(record);
+    QVCStream stream(bytes.data(), static_cast<u32>(bytes.size()));
+    auto* block = new QVCScriptBlock;
+    ASSERT_EQ(block->Read(stream, s), 1);
+    ASSERT_TRUE(s->Handlers().Add(block));
+    InstallSpriteScriptServices();
+    EXPECT_EQ(s->SetIntProperty(61, 2), 0);
+    EXPECT_EQ(s->m_CurrentFrame, 1);
+    SetScriptSprites(nullptr);
 }
 
 } // namespace
