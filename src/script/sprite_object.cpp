@@ -662,7 +662,9 @@ u32 SpriteObject::GetPropertyInfo(u32 id, u32* labelId) {
         if (id >= kPropFirstHandler && id <= kPropLastHandler) kind = kPropertyMethod;
     }
     if (kind == kPropertyNone) return QVCDisplayObject::GetPropertyInfo(id, labelId);
-    if (labelId) *labelId = 0;
+    // The ids a sprite shares with other display objects keep their labels; its own have none.
+    const bool shared = id == kPropFile || id == kPropOnClick || id == kPropTransparent || id == kPropVisible;
+    if (labelId) *labelId = shared ? 1299 + id : 0;
     return kind;
 }
 

@@ -313,3 +313,27 @@ TEST_F(SpriteScripting, TheScriptsReachTheSprites) {
 }
 
 } // namespace
+
+namespace {
+
+using SpritePropertyInfo = spritetest::SpriteStage;
+
+// Each property answers its kind; those a sprite shares with other display objects keep their labels.
+TEST_F(SpritePropertyInfo, KindsAndLabels) {
+    SpriteObject* s = AddSprite(QVCRect(0, 0, 10, 10));
+    const struct {
+        u32 id, kind, label;
+    } cases[] = {
+        {24, kPropertyString, 1323}, {25, kPropertyMethod, 1324}, {26, kPropertyBool, 1325},
+        {30, kPropertyBool, 1329},   {35, kPropertyInt, 0},       {57, kPropertyString, 0},
+        {59, kPropertyBool, 0},      {62, kPropertyString, 0},    {77, kPropertyMethod, 0},
+        {105, kPropertyString, 0},   {110, kPropertyInt, 0},      {1, kPropertyInt, 1300},
+    };
+    for (const auto& c : cases) {
+        u32 label = 99;
+        EXPECT_EQ(s->GetPropertyInfo(c.id, &label), c.kind) << c.id;
+        EXPECT_EQ(label, c.label) << c.id;
+    }
+}
+
+} // namespace
