@@ -168,9 +168,12 @@ u16 SpritePanel::StepSprites() {
         if (!s->TestStateFlag(kSpriteEnabled)) continue;
         anyEnabled = true;
         u32 w = 0;
+        // Only a run that ends in this step is stopped: a sprite that was not running (stopped before, or
+        // enabled and never started) is left as it is, so that it is told of its stop once.
+        const bool wasRunning = s->TestStateFlag(kSpriteRunning) != 0;
         const u16 changed = s->Step(now, &w);
         if (w != 0 && (wake == 0 || w < wake)) wake = w;
-        if (!changed && !s->TestStateFlag(kSpriteRunning)) {
+        if (!changed && wasRunning && !s->TestStateFlag(kSpriteRunning)) {
             s->Stop();
             if (s->TestFlag(kSpriteIdler)) {
                 m_IdleStart = now;

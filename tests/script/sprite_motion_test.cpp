@@ -532,3 +532,54 @@ TEST_F(SpriteHandlers, AHandlerThatFiresItsOwnEventEndsAtABound) {
 }
 
 } // namespace
+
+namespace {
+
+using SpriteRunEnds = spritetest::SpriteStage;
+
+// A handler of the sprite's event that counts its runs in the sprite's "Start Speed X", which stopping does
+// not reset.
+QVCScriptBlock* CountingHandler(SpriteObject* s, std::int16_t event) {
+    using A = testsupport::ArgRecord;
+    testsupport::BlockRecord record;
+    record.m_Id = event;
+    record.m_Code = {4, 0};
+    record.m_Assignments = {{{{18}, {A::Name(-1, 54, kArgNumber)}, {}},
+                             {{18, 18, kOpAdd}, {A::Name(-1, 54, kArgNumber), A::Number(1)}, {}}}};
+    const std::vector<std::uint8_t> bytes = testsupport::BlockBytes(record);
+    QVCStream stream(bytes.data(), static_cast<u32>(bytes.size()));
+    auto* block = new QVCScriptBlock;
+    if (block->Read(stream, s) != 1 || !s->Handlers().Add(block)) {
+        delete block;
+        return nullptr;
+    }
+    return block;
+}
+
+// A sprite whose frames have run out is stopped by the panel once, though its start values keep it enabled;
+// a sprite enabled by its record but never started is not stopped at all.
+TEST_F(SpriteRunEnds, ThePanelStopsASpriteOnceWhenItsRunEnds) {
+    SpriteObject* ends = AddSprite(QVCRect(0, 0, 10, 10), 1);
+    ends->m_FrameCount = 2;
+    ends->m_Loaded.assign(2, 1);
+    ends->m_MsPerFrame = 100;
+    ends->m_Flags |= kSpriteFramed;
+    ends->m_Start.stateFlags |= kSpriteEnabled;
+    ends->m_Start.msPerFrame = 100;
+    ends->m_Start.flags |= kSpriteFramed;
+    ends->Start(Clock());
+    SpriteObject* waits = AddSprite(QVCRect(50, 0, 60, 10), 2, false);
+    waits->m_StateFlags |= kSpriteEnabled;
+    ASSERT_NE(CountingHandler(ends, kSpriteEventStop), nullptr);
+    ASSERT_NE(CountingHandler(waits, kSpriteEventStop), nullptr);
+    for (int pass = 0; pass < 10; ++pass) {
+        Clock() += 100;
+        m_Panel.StepSprites();
+    }
+    EXPECT_TRUE(ends->TestStateFlag(kSpriteFinished));
+    EXPECT_FALSE(ends->TestStateFlag(kSpriteRunning));
+    EXPECT_EQ(ends->m_Start.speedX, 1);
+    EXPECT_EQ(waits->m_Start.speedX, 0);
+}
+
+} // namespace
