@@ -582,8 +582,13 @@ void SpriteObject::SetStateFlag(u32 bits, u16 on) {
     if (changed == 0) return;
     if (changed & kSpriteVisible) Invalidate(kRedrawNew, m_Rect, m_Rect);
     if (changed & kSpriteEnabled) {
-        if (m_StateFlags & kSpriteEnabled) Start(ScriptTickCount());
-        else Stop();
+        if (m_StateFlags & kSpriteEnabled) {
+            Start(ScriptTickCount());
+        } else {
+            Stop();
+            // The start values that the stop restores must not enable again what was just disabled.
+            m_StateFlags &= ~kSpriteEnabled;
+        }
     }
     if (changed & kSpriteCaptured) {
         QVCPanelObject* panel = GetPanel();

@@ -337,3 +337,26 @@ TEST_F(SpritePropertyInfo, KindsAndLabels) {
 }
 
 } // namespace
+
+namespace {
+
+using SpriteEnabling = spritetest::SpriteStage;
+
+// A sprite whose start values hold Enabled, as a record may give them: disabling stops it and it stays
+// disabled, so that enabling it again starts it anew.
+TEST_F(SpriteEnabling, ASpriteEnabledByItsStartValuesStaysDisabledWhenDisabled) {
+    SpriteObject* s = AddSprite(QVCRect(10, 20, 30, 40), 1);
+    s->m_Start.stateFlags |= kSpriteEnabled;
+    ASSERT_EQ(s->SetBoolProperty(75, 0), 0);
+    u16 enabled = 1;
+    ASSERT_EQ(s->GetBoolProperty(75, &enabled), 0);
+    EXPECT_EQ(enabled, 0);
+    EXPECT_FALSE(s->TestStateFlag(kSpriteRunning));
+    EXPECT_TRUE(s->TestStateFlag(kSpriteFinished));
+    Clock() += 500;
+    ASSERT_EQ(s->SetBoolProperty(75, 1), 0);
+    EXPECT_TRUE(s->TestStateFlag(kSpriteRunning));
+    EXPECT_EQ(s->m_StartTick, Clock());
+}
+
+} // namespace
