@@ -129,7 +129,7 @@ void SpriteObject::MoveTo(i32 x, i32 y, u16 withEvents) {
     PlaceRect(CurrentBitmap());
     QVCRect now = m_Rect;
     i32 nx = now.left, ny = now.top;
-    const i32 w = now.Width(), h = now.Height();
+    const i32 w = SpriteWidth(now), h = SpriteHeight(now);
     const QVCRect& b = m_Boundary;
     if (!now.Intersects(b)) {
         if (m_AtBoundary == 4) {
@@ -333,12 +333,12 @@ i16 SpriteObject::OnMouseMove(const QVCPoint* point) {
     if (point && TestStateFlag(kSpriteCaptured) && TestStateFlag(kSpriteActive) && TestStateFlag(kSpriteRunning)) {
         QVCPoint mouse = *point;
         ConstrainDrag(&mouse);
-        const i32 w = m_Rect.Width(), h = m_Rect.Height();
+        const i32 w = SpriteWidth(m_Rect), h = SpriteHeight(m_Rect);
         MoveTo(Add(mouse.x, -i64(m_GrabOffset.x)), Add(mouse.y, -i64(m_GrabOffset.y)), 1);
         m_SideFlags = 0;
         if (m_Handlers.GetCurrentEvent() == 0) FireEvent(kSpriteEventMouseMove);
-        if (m_Rect.Width() != w || m_Rect.Height() != h) {
-            m_GrabOffset = QVCPoint(m_Rect.Width() / 2, m_Rect.Height() / 2);
+        if (SpriteWidth(m_Rect) != w || SpriteHeight(m_Rect) != h) {
+            m_GrabOffset = QVCPoint(SpriteWidth(m_Rect) / 2, SpriteHeight(m_Rect) / 2);
             MoveTo(Add(mouse.x, -i64(m_GrabOffset.x)), Add(mouse.y, -i64(m_GrabOffset.y)), 1);
         }
         u32 wake = 0;
@@ -367,7 +367,7 @@ i16 SpriteObject::OnClick(const QVCPoint* point, u16 flags) {
 }
 
 QVCPoint SpriteObject::ClampToBoundary(const QVCPoint& mouse, const QVCPoint& p, u16 withSize) {
-    const i32 w = withSize ? m_Rect.Width() : 0, h = withSize ? m_Rect.Height() : 0;
+    const i32 w = withSize ? SpriteWidth(m_Rect) : 0, h = withSize ? SpriteHeight(m_Rect) : 0;
     QVCPoint result = mouse;
     const QVCRect& b = m_Boundary;
     if (p.x < b.left) {
@@ -437,7 +437,7 @@ u16 SpriteObject::SetClipTo(const QVCRect& r) {
 void SpriteObject::SetStartPosition(const QVCPoint& p) {
     m_StartPosition = p;
     if (!TestStateFlag(kSpriteEnabled)) {
-        m_Rect.Set(p.x, p.y, Add(p.x, m_Rect.Width()), Add(p.y, m_Rect.Height()));
+        m_Rect.Set(p.x, p.y, Add(p.x, SpriteWidth(m_Rect)), Add(p.y, SpriteHeight(m_Rect)));
         m_Position = p;
         m_PathOrigin = p;
         PlaceRect(CurrentBitmap());

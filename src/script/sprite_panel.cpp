@@ -104,7 +104,7 @@ void SpritePanel::Activate() {
         product->AddIdleHandler(this);
         m_IdleHandler = true;
     }
-    m_Stage = QVCRect(0, 0, GetRect().Width(), GetRect().Height());
+    m_Stage = QVCRect(0, 0, SpriteWidth(GetRect()), SpriteHeight(GetRect()));
     m_IdleStart = ScriptTickCount();
     if (!m_Idlers.IsEmpty()) m_Idlers.Reset();
 }
@@ -198,8 +198,9 @@ u16 SpritePanel::StepSprites() {
     if (moved && GetPage()) {
         QVCPoint mouse;
         GetCursorPos(&mouse);
-        const QVCPoint client(mouse.x + GetRect().left - GetScrollOrigin().cx,
-                              mouse.y + GetRect().top - GetScrollOrigin().cy + GetPage()->GetCaptionHeight());
+        const QVCPoint client(SpriteSum(i64(mouse.x) + GetRect().left, -i64(GetScrollOrigin().cx)),
+                              SpriteSum(i64(mouse.y) + GetRect().top - GetScrollOrigin().cy,
+                                        GetPage()->GetCaptionHeight()));
         GetPage()->OnMouseMove(&client);
     }
     if (!anyEnabled) m_Activity = 0;
@@ -211,7 +212,7 @@ u16 SpritePanel::DrawPending() {
     // Merged first, so that rectangles kept for a later pass stay few.
     MergeSpriteRects(m_Pending);
     QVCDrawingServices& drawing = Drawing();
-    const QVCRect area(0, 0, GetRect().Width(), GetRect().Height());
+    const QVCRect area(0, 0, SpriteWidth(GetRect()), SpriteHeight(GetRect()));
     if (m_Offscreen && !(m_OffscreenArea == area)) {
         drawing.DeleteOffscreen(m_Offscreen);
         m_Offscreen = nullptr;
@@ -264,8 +265,8 @@ void SpritePanel::StoreMousePoint(const QVCPoint* point) {
     // A title without a point variable there has nowhere to keep the mouse.
     if (variable == nullptr) return;
     const i32 caption = GetPage() ? GetPage()->GetCaptionHeight() : 0;
-    const QVCPoint p(point->x + GetScrollOrigin().cx - GetRect().left,
-                     point->y + GetScrollOrigin().cy - GetRect().top - caption);
+    const QVCPoint p(SpriteSum(i64(point->x) + GetScrollOrigin().cx, -i64(GetRect().left)),
+                     SpriteSum(i64(point->y) + GetScrollOrigin().cy - GetRect().top, -i64(caption)));
     variable->SetPointAt(p, {});
 }
 

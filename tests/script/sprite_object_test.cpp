@@ -360,3 +360,55 @@ TEST_F(SpriteEnabling, ASpriteEnabledByItsStartValuesStaysDisabledWhenDisabled) 
 }
 
 } // namespace
+
+namespace {
+
+using SpriteExtremes = spritetest::SpriteStage;
+
+// Rectangles and offsets at the ends of the 32-bit range, as damaged records give them: sizes and places
+// saturate instead of overflowing.
+TEST_F(SpriteExtremes, SizesAndPlacesFromExtremeRecordsSaturate) {
+    constexpr std::int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+    const struct {
+        std::int32_t left, right;
+        std::uint16_t placement;
+        QVCRect placed;
+    } cases[] = {
+        {kMin, 0, 3, QVCRect(kMax, kMin, kMax, -1)},
+        {kMin, kMax, 3, QVCRect(kMax, kMin, kMax, -1)},
+        {kMin, 0, 0, QVCRect(0, kMin, kMax, kMin)},
+        {0, kMin, 3, QVCRect(kMax, kMin, -1, -1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        SpriteRecord r;
+        r.m_Object.m_Left = c.left;
+        r.m_Object.m_Right = c.right;
+        r.m_Object.m_Top = kMin;
+        r.m_Object.m_Bottom = kMax;
+        r.m_Placement = static_cast<std::int16_t>(c.placement);
+        r.m_StartX = kMax;
+        r.m_StartY = kMin;
+        const std::vector<std::uint8_t> bytes = Bytes(r);
+        QVCStream s(bytes.data(), static_cast<u32>(bytes.size()));
+        SpriteObject sprite;
+        ASSERT_EQ(sprite.Load(&s, &m_Panel, SpriteObject::ClassName()), 1);
+        sprite.ShowCurrentFrame();
+        EXPECT_EQ(sprite.GetRect(), c.placed);
+        sprite.SetNotifier(&m_Panel.Sprites().m_Notifier);
+        sprite.m_StateFlags |= kSpriteEnabled;
+        sprite.Start(Clock());
+        EXPECT_EQ(sprite.SetIntProperty(43, kMin), 0);
+        EXPECT_EQ(sprite.SetIntProperty(101, kMax), 0);
+        const QVCPoint mouse(kMax, kMin);
+        m_Panel.OnMouseMove(&mouse);
+        sprite.m_Flags |= kSpriteDraggable;
+        sprite.OnMouseDown(&mouse);
+        sprite.OnMouseMove(&mouse);
+        sprite.OnClick(&mouse, 0);
+        sprite.SetStartPosition(QVCPoint(kMin, kMax));
+        m_Panel.Sprites().Remove(&sprite);
+    }
+}
+
+} // namespace
