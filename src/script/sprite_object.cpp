@@ -124,6 +124,8 @@ QVCClassName& SpriteObject::ClassName() {
 SpriteObject::SpriteObject() { m_CursorName = "Arrow"; }
 
 SpriteObject::~SpriteObject() {
+    // The panel's lists hold the sprite without owning it.
+    if (auto* panel = dynamic_cast<SpritePanel*>(GetPanel())) panel->ForgetSprite(this);
     ReleaseBitmapNames();
     delete m_Region;
     // Partners forget this sprite.

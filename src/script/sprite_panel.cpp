@@ -53,7 +53,7 @@ QVCPanelTypeName& SpritePanel::TypeName() {
 SpritePanel::~SpritePanel() {
     // Idlers belong to the pool: they leave the display list without being deleted.
     for (SpriteObject* sprite : m_Sprites)
-        if (sprite->TestFlag(kSpriteIdler)) GetObjects().Remove(sprite);
+        if (sprite->TestFlag(kSpriteIdler)) LendBack(sprite);
     Deactivate();
     for (SpriteObject* sprite : m_Sprites) sprite->SetNotifier(nullptr);
     m_Sprites.RemoveAll();
@@ -135,6 +135,17 @@ void SpritePanel::RemoveIdleLoader(SpriteObject* sprite) {
     m_IdleLoaders.Remove(sprite);
 }
 
+void SpritePanel::ForgetSprite(SpriteObject* sprite) {
+    RemoveIdleLoader(sprite);
+    m_Sprites.Remove(sprite);
+}
+
+void SpritePanel::LendBack(SpriteObject* sprite) {
+    QVCListNode* node = GetObjects().FindNode(sprite);
+    if (node == nullptr || !GetObjects().UnlinkNode(node)) return;
+    delete node;
+}
+
 i16 SpritePanel::OnIdle(u32 count) {
     if (!m_IdleLoaders.IsEmpty()) {
         SpriteObject* next = m_IdleLoaders.GetNext(m_IdleCursor);
@@ -178,7 +189,7 @@ u16 SpritePanel::StepSprites() {
             if (s->TestFlag(kSpriteIdler)) {
                 m_IdleStart = now;
                 m_Sprites.Remove(s);
-                GetObjects().Remove(s);
+                LendBack(s);
                 if (GetCaptureObject() == s) ClearCaptureObject();
                 s->SetNotifier(nullptr);
                 m_Idlers.Finished();

@@ -1,4 +1,5 @@
 #include "engine/drawing_services.h"
+#include "foundation/scripted_presenter.h"
 #include "foundation/stream.h"
 #include "graphics/offscreen_slate.h"
 #include "sprite_fixture.h"
@@ -580,6 +581,51 @@ TEST_F(SpriteRunEnds, ThePanelStopsASpriteOnceWhenItsRunEnds) {
     EXPECT_FALSE(ends->TestStateFlag(kSpriteRunning));
     EXPECT_EQ(ends->m_Start.speedX, 1);
     EXPECT_EQ(waits->m_Start.speedX, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A sprite whose frames cannot be loaded fails its preparation, and the panel drops it: the panel's own
+// lists let it go too, so that the panel's preparation and steps never reach it.
+TEST(SpritePanelPreparing, ASpriteThatFailsToPrepareLeavesThePanelsLists) {
+    testsupport::PanelRecord record{0, 3, {}, {}, {}};
+    const auto sprites = static_cast<std::uint16_t>(SpriteObject::ClassName().m_Id);
+    for (const char* base : {"", "nosuchframe"}) {
+        testsupport::SpriteRecord r;
+        r.m_Object.m_Id = r.m_Object.m_Window = base[0] == 0 ? 1 : 2;
+        r.m_Object.m_Right = r.m_Object.m_Bottom = 10;
+        r.m_Object.m_Style = kStyleAutoPlay;
+        r.m_State = 0x52 | kSpriteEnabled;
+        if (base[0] != 0) {
+            r.m_FrameCount = 1;
+            r.m_BaseName = base;
+            r.m_LoadFirst = 1;
+            r.m_LoadLast = 1;
+        }
+        RecordWriter w;
+        r.Write(w);
+        record.m_Objects.emplace_back(sprites, w.Data());
+    }
+    const std::vector<std::uint8_t> bytes = testsupport::WritePanelRecord(record, false);
+    QVCStream s(bytes.data(), static_cast<u32>(bytes.size()));
+    QVCScriptedPresenter presenter;
+    presenter.SetQuiet(true);
+    QVCErrorPresenter* previous = &GetErrorPresenter();
+    SetErrorPresenter(&presenter);
+    {
+        SpritePanel panel;
+        panel.SetRect(QVCRect(0, 0, 640, 480));
+        ASSERT_EQ(panel.Load(&s, nullptr), 1);
+        ASSERT_EQ(panel.Sprites().GetCount(), 2);
+        EXPECT_EQ(panel.Prepare(), 1);
+        ASSERT_EQ(panel.GetObjects().GetCount(), 1);
+        ASSERT_EQ(panel.Sprites().GetCount(), 1);
+        EXPECT_EQ(panel.Sprites().GetAt(0)->GetObjectId(), 1);
+        panel.StepSprites();
+    }
+    SetErrorPresenter(previous);
 }
 
 } // namespace
