@@ -150,8 +150,8 @@ void SpriteObject::MoveTo(i32 x, i32 y, u16 withEvents) {
             if (now.top < b.top) ny = b.top;
             else if (now.bottom > b.bottom) ny = Add(b.bottom, -i64(h));
             if (m_AtBoundary == 2) {
-                if (nx != now.left) m_SpeedX = -m_SpeedX;
-                if (ny != now.top) m_SpeedY = -m_SpeedY;
+                if (nx != now.left) m_SpeedX = SpriteNegate(m_SpeedX);
+                if (ny != now.top) m_SpeedY = SpriteNegate(m_SpeedY);
             }
         }
     } else if (TestStateFlag(kSpriteCaptured)) {
@@ -160,20 +160,20 @@ void SpriteObject::MoveTo(i32 x, i32 y, u16 withEvents) {
         const bool bounce = m_AtBoundary == 2, stop = m_AtBoundary == 2 || m_AtBoundary == 3;
         if (now.left < b.left) {
             FireEvent(kEventBoundary, 1);
-            if (bounce) m_SpeedX = -m_SpeedX;
+            if (bounce) m_SpeedX = SpriteNegate(m_SpeedX);
             if (stop) nx = b.left;
         } else if (now.right > b.right) {
             FireEvent(kEventBoundary, 4);
-            if (bounce) m_SpeedX = -m_SpeedX;
+            if (bounce) m_SpeedX = SpriteNegate(m_SpeedX);
             if (stop) nx = Add(b.right, -i64(w));
         }
         if (now.top < b.top) {
             FireEvent(kEventBoundary, 2);
-            if (bounce) m_SpeedY = -m_SpeedY;
+            if (bounce) m_SpeedY = SpriteNegate(m_SpeedY);
             if (stop) ny = b.top;
         } else if (now.bottom > b.bottom) {
             FireEvent(kEventBoundary, 8);
-            if (bounce) m_SpeedY = -m_SpeedY;
+            if (bounce) m_SpeedY = SpriteNegate(m_SpeedY);
             if (stop) ny = Add(b.bottom, -i64(h));
         }
     } else {
@@ -189,8 +189,8 @@ void SpriteObject::MoveTo(i32 x, i32 y, u16 withEvents) {
             nx = Add(q.x, -i64(m_HotPoint.x));
             ny = Add(q.y, -i64(m_HotPoint.y));
             if (m_AtBoundary == 2) {
-                if (m_SideFlags & 5) m_SpeedX = -m_SpeedX;
-                if (m_SideFlags & 10) m_SpeedY = -m_SpeedY;
+                if (m_SideFlags & 5) m_SpeedX = SpriteNegate(m_SpeedX);
+                if (m_SideFlags & 10) m_SpeedY = SpriteNegate(m_SpeedY);
             }
         }
         FireEvent(kEventBoundary, m_SideFlags);
@@ -280,31 +280,31 @@ u16 SpriteObject::OnCollision(SpriteObject* other) {
     switch (side) {
     case 1:
         if (bounces) {
-            m_SpeedX = m_SpeedX < 0 ? -m_SpeedX : m_SpeedX;
+            m_SpeedX = m_SpeedX < 0 ? SpriteNegate(m_SpeedX) : m_SpeedX;
             m_LastMoveX = now;
         }
-        if (pushed && ox > 0) other->m_SpeedX = -ox;
+        if (pushed && ox > 0) other->m_SpeedX = SpriteNegate(ox);
         break;
     case 4:
         if (bounces) {
-            m_SpeedX = m_SpeedX > 0 ? -m_SpeedX : m_SpeedX;
+            m_SpeedX = m_SpeedX > 0 ? SpriteNegate(m_SpeedX) : m_SpeedX;
             m_LastMoveX = now;
         }
-        if (pushed && ox < 0) other->m_SpeedX = -ox;
+        if (pushed && ox < 0) other->m_SpeedX = SpriteNegate(ox);
         break;
     case 2:
         if (bounces) {
-            m_SpeedY = m_SpeedY < 0 ? -m_SpeedY : m_SpeedY;
+            m_SpeedY = m_SpeedY < 0 ? SpriteNegate(m_SpeedY) : m_SpeedY;
             m_LastMoveY = now;
         }
-        if (pushed && oy > 0) other->m_SpeedY = -oy;
+        if (pushed && oy > 0) other->m_SpeedY = SpriteNegate(oy);
         break;
     case 8:
         if (bounces) {
-            m_SpeedY = m_SpeedY > 0 ? -m_SpeedY : m_SpeedY;
+            m_SpeedY = m_SpeedY > 0 ? SpriteNegate(m_SpeedY) : m_SpeedY;
             m_LastMoveY = now;
         }
-        if (pushed && oy < 0) other->m_SpeedY = -oy;
+        if (pushed && oy < 0) other->m_SpeedY = SpriteNegate(oy);
         break;
     default:
         break;

@@ -629,3 +629,32 @@ TEST(SpritePanelPreparing, ASpriteThatFailsToPrepareLeavesThePanelsLists) {
 }
 
 } // namespace
+
+namespace {
+
+using SpriteSpeeds = spritetest::SpriteStage;
+
+// The lowest speed a script can set turns round to the highest instead of overflowing: at a boundary and in
+// a collision, for this sprite and for the one it pushes.
+TEST_F(SpriteSpeeds, TheLowestSpeedTurnsRoundToTheHighest) {
+    constexpr i32 kMin = INT32_MIN, kMax = INT32_MAX;
+    SpriteObject* s = AddSprite(QVCRect(0, 0, 20, 20));
+    s->m_AtBoundary = 2;
+    s->m_SpeedX = kMin;
+    s->MoveTo(-30, 10, 1);
+    EXPECT_EQ(s->m_SpeedX, kMax);
+    SpriteObject* a = AddSprite(QVCRect(100, 100, 120, 120));
+    SpriteObject* b = AddSprite(QVCRect(110, 105, 130, 115));
+    a->m_SpeedX = kMax;
+    b->m_SpeedX = kMin;
+    a->OnCollision(b); // b touches a's right edge
+    EXPECT_EQ(a->m_SpeedX, -kMax);
+    EXPECT_EQ(b->m_SpeedX, kMax);
+    SpriteObject* c = AddSprite(QVCRect(300, 300, 320, 320));
+    SpriteObject* d = AddSprite(QVCRect(290, 305, 310, 315));
+    c->m_SpeedX = kMin;
+    c->OnCollision(d); // d touches c's left edge
+    EXPECT_EQ(c->m_SpeedX, kMax);
+}
+
+} // namespace
