@@ -1,6 +1,7 @@
 #include "components/arrangement.h"
 
 #include "components/collage.h"
+#include "components/saturating.h"
 
 #include <algorithm>
 #include <new>
@@ -12,10 +13,6 @@ i32 NoHit(QVCArrangementManager*, QVCPoint, QVCCollage*) { return -1; }
 i32 NoItem(QVCArrangementManager*, i32) { return -1; }
 i32 StartAtZero(QVCArrangementManager*, i32) { return 0; }
 i32 EndAtExtent(QVCArrangementManager* a, i32) { return a->m_Extent; }
-
-i32 ClampToI32(i64 v) {
-    return static_cast<i32>(std::clamp<i64>(v, INT32_MIN, INT32_MAX));
-}
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "components/caret_manager.h"
 
+#include "components/saturating.h"
+
 #include "engine/display_object.h"
 #include "engine/page.h"
 #include "engine/panel_object.h"
@@ -56,7 +58,8 @@ void QVCEditCaretManager::SetOwner(QVCDisplayObject* object, QVCPoint position, 
     const QVCRect r = object->GetRect();
     QVCPanelObject* panel = object->GetPanel();
     const QVCRect panelRect = panel ? panel->GetRect() : QVCRect();
-    m_Origin = QVCPoint(r.left + panelRect.left, (page ? page->GetCaptionHeight() : 0) + r.top + panelRect.top);
+    m_Origin = QVCPoint(SumI32(r.left, panelRect.left),
+                        SumI32(i64{page ? page->GetCaptionHeight() : 0} + r.top, panelRect.top));
     m_Height = height;
     Calls().HideCaret(m_Window);
     Calls().CreateCaret(m_Window, kCaretWidth, m_Height);
@@ -68,7 +71,7 @@ bool QVCEditCaretManager::SetPosition(QVCDisplayObject* object, QVCPoint positio
     if (object == nullptr || object != m_Owner) return false;
     Calls().HideCaret(m_Window);
     m_Position = position;
-    Calls().SetCaretPos(m_Origin.x + position.x, m_Origin.y + position.y);
+    Calls().SetCaretPos(SumI32(m_Origin.x, position.x), SumI32(m_Origin.y, position.y));
     if (m_Shown) Calls().ShowCaret(m_Window);
     return true;
 }
@@ -117,7 +120,7 @@ void QVCEditCaretManager::RestoreAfterPaint() {
 u16 QVCEditCaretManager::OnSetFocus(plat::WindowHandle window) {
     if (window != m_Window || window == plat::kNoWindow) return 1;
     Calls().CreateCaret(window, kCaretWidth, m_Height);
-    Calls().SetCaretPos(m_Origin.x + m_Position.x, m_Origin.y + m_Position.y);
+    Calls().SetCaretPos(SumI32(m_Origin.x, m_Position.x), SumI32(m_Origin.y, m_Position.y));
     if (m_Shown) Calls().ShowCaret(window);
     return 0;
 }

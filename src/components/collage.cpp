@@ -217,9 +217,11 @@ i16 QVCCollage::Draw(QVCSlate* slate, const QVCRect* area) {
 
 QVCPoint QVCCollage::ClampIntoRect(QVCPoint p, bool* outside) const {
     const QVCPoint before = p;
-    if (p.x >= m_Rect.right) p.x = m_Rect.right - 1;
+    // The last pixel before an edge; an edge at the bottom of the range has none and stands for it.
+    const auto lastBefore = [](i32 edge) { return edge == INT32_MIN ? edge : edge - 1; };
+    if (p.x >= m_Rect.right) p.x = lastBefore(m_Rect.right);
     if (p.x < m_Rect.left) p.x = m_Rect.left;
-    if (p.y >= m_Rect.bottom) p.y = m_Rect.bottom - 1;
+    if (p.y >= m_Rect.bottom) p.y = lastBefore(m_Rect.bottom);
     if (p.y < m_Rect.top) p.y = m_Rect.top;
     *outside = p.x != before.x || p.y != before.y;
     return p;

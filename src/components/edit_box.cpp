@@ -2,6 +2,7 @@
 
 #include "components/component_host.h"
 #include "components/partner_codes.h"
+#include "components/saturating.h"
 #include "components/style_table.h"
 #include "components/text_style.h"
 #include "engine/drawing_services.h"
@@ -131,9 +132,8 @@ void QVCEditBox::Layout() {
     MeasuringDC dc(this);
     QVCTextStyle text(dc.Get(), m_Style, QVCPoint(0, 0), &m_Rect);
     m_LineHeight = text.LineHeight();
-    const i32 h = m_Rect.Height();
-    const i32 top = (h + 1 - m_LineHeight) / 2 - 1;
-    m_TextRect = QVCRect(0, top, m_Rect.Width(), (h + 1 - m_LineHeight) / 2 + m_LineHeight);
+    const i64 middle = (i64{HeightOf(m_Rect)} + 1 - m_LineHeight) / 2;
+    m_TextRect = QVCRect(0, ClampToI32(middle - 1), WidthOf(m_Rect), ClampToI32(middle + m_LineHeight));
 }
 
 const QVCDibHandle* QVCEditBox::Background() {
@@ -162,7 +162,8 @@ i16 QVCEditBox::Draw(QVCSlate* slate, const QVCRect* area) {
     const plat::DcHandle dc = static_cast<plat::DcHandle>(drawing.GetSlateDC(slate));
     if (m_Buffer.GetLength() > 0 && dc != plat::kNoDc) {
         QVCRect box = m_TextRect;
-        box.Offset(m_Rect.left, m_Rect.top);
+        box.Set(SumI32(box.left, m_Rect.left), SumI32(box.top, m_Rect.top), SumI32(box.right, m_Rect.left),
+                SumI32(box.bottom, m_Rect.top));
         const QVCPoint topLeft = drawing.SlateToDevice(slate, box.GetTopLeft());
         const QVCPoint bottomRight = drawing.SlateToDevice(slate, QVCPoint(box.right, box.bottom));
         const QVCRect device(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
@@ -216,8 +217,8 @@ void QVCEditBox::UpdateCaret() {
     if (dc.Get() == plat::kNoDc) return;
     QVCTextStyle text(dc.Get(), m_Style, QVCPoint(0, 0), nullptr);
     i32 x = text.TextWidth(m_Buffer.GetText(), m_Buffer.GetSelEnd(), 0);
-    if (x >= m_TextRect.Width()) x = 0;
-    caret->SetPosition(this, QVCPoint(m_TextRect.left + x, m_TextRect.top));
+    if (x >= WidthOf(m_TextRect)) x = 0;
+    caret->SetPosition(this, QVCPoint(SumI32(m_TextRect.left, x), m_TextRect.top));
 }
 
 u16 QVCEditBox::UpdateFull() {
@@ -229,7 +230,7 @@ u16 QVCEditBox::UpdateFull() {
     }
     if (dc != plat::kNoDc) plat::ReleaseDC(plat::kNoWindow, dc);
     // The text rectangle spans the box's width, laid out or not.
-    const u16 full = m_Rect.Width() < width ? 1 : 0;
+    const u16 full = WidthOf(m_Rect) < width ? 1 : 0;
     m_Buffer.SetFull(full);
     return full;
 }
@@ -341,7 +342,7 @@ i16 QVCEditBox::OnKey(const QVCKeyMessage* key) {
 i32 QVCEditBox::IndexAt(i32 x) {
     MeasuringDC dc(this);
     QVCTextStyle text(dc.Get(), m_Style, QVCPoint(0, 0), nullptr);
-    return text.CharIndexAt(m_Buffer.GetText(), x - m_Rect.left);
+    return text.CharIndexAt(m_Buffer.GetText(), SumI32(x, -i64{m_Rect.left}));
 }
 
 i16 QVCEditBox::OnMouseDown(const QVCPoint* point) {

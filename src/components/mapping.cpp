@@ -302,6 +302,8 @@ i32 V2RMap::SearchItems(const QVCString& key, bool prefix, i32 n) {
             const i32 shorter = keyLength < item.GetLength() ? keyLength : item.GetLength();
             c = CompareFirstChars(key.GetBuffer(), item.GetBuffer(), shorter);
             if (c == 0) c = -CompareText(key.GetBuffer(), item.GetBuffer());
+            // The word that is the prefix itself may have longer words after it: the search goes on past it.
+            if (c == 0) c = 1;
         }
         if (c == 0) return mid;
         if (c < 0) hi = mid - 1;

@@ -7,6 +7,7 @@
 #include "foundation/error_report.h"
 #include "foundation/stream.h"
 
+#include <algorithm>
 #include <new>
 #include <unordered_set>
 
@@ -14,10 +15,12 @@ namespace {
 
 constexpr const char* kSetMapSource = "generic\\Mappings\\Setmap";
 
-// The decimal number in characters first .. first + 5 (1-based) of a text; leading blanks allowed.
+// The decimal number in characters first .. first + 5 (1-based) of a text, or in those of them that a shorter
+// text holds; leading blanks allowed.
 i32 NumberAt(const QVCString& text, i32 first) {
-    if (text.GetLength() < first) return 0;
-    return text.Mid(first - 1, first + 4).ToInt();
+    const i32 length = text.GetLength();
+    if (length < first) return 0;
+    return text.Mid(first - 1, std::min(first + 4, length - 1)).ToInt();
 }
 
 } // namespace

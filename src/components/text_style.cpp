@@ -1,5 +1,6 @@
 #include "components/text_style.h"
 
+#include "components/saturating.h"
 #include "components/style_table.h"
 #include "foundation/system_services.h"
 #include "platform/gdi/gdi.h"
@@ -29,7 +30,7 @@ plat::FontHandle CharStyleFont(QVCCharStyle* style, plat::DcHandle dc) {
 }
 
 QVCTextStyle::QVCTextStyle(plat::DcHandle dc, QVCCharStyle* style, QVCPoint origin, const QVCRect* clip)
-    : m_Style(style), m_DC(dc), m_Limit(clip ? clip->Width() - 1 : 1000) {
+    : m_Style(style), m_DC(dc), m_Limit(clip ? SumI32(WidthOf(*clip), -1) : 1000) {
     if (clip != nullptr) {
         m_Clip = *clip;
         m_HasClip = true;
@@ -102,7 +103,7 @@ void QVCTextStyle::DrawText(i32 count, const char* text, u16 selected) {
         plat::SelectClipRgn(m_DC, plat::kNoRegion);
         plat::DeleteObject(clip);
     }
-    m_CurrentX += TextWidth(text, count, 0);
+    m_CurrentX = SumI32(m_CurrentX, TextWidth(text, count, 0));
     plat::MoveToEx(m_DC, m_CurrentX, m_Y, nullptr);
     if (previousText != plat::CLR_INVALID) plat::SetTextColor(m_DC, previousText);
 }

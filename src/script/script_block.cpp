@@ -360,6 +360,7 @@ bool QVCScriptBlock::CopyFrom(const QVCScriptBlock& source) {
 }
 
 u16 QVCScriptBlock::Run(QVCBaseObject* context) {
+    if (g_RunDepth >= kMaxScriptRunDepth) return 0;
     if (g_RunDepth == 0) g_StepsUsed = 0;
     ++g_RunDepth;
     QVCScopeStack* scopes = ScriptContext();

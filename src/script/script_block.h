@@ -109,3 +109,6 @@ void SetScriptStepLimit(u64 steps);
 u64 GetScriptStepLimit();
 // Nested function calls allowed; a deeper call fails.
 constexpr i32 kMaxScriptCallDepth = 64;
+// Blocks running inside other blocks (a handler whose script fires its own event again) allowed; a deeper
+// run stops with 0 before its first step.
+constexpr i32 kMaxScriptRunDepth = 64;

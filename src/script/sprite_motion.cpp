@@ -129,7 +129,7 @@ void SpriteObject::MoveTo(i32 x, i32 y, u16 withEvents) {
     PlaceRect(CurrentBitmap());
     QVCRect now = m_Rect;
     i32 nx = now.left, ny = now.top;
-    const i32 w = now.Width(), h = now.Height();
+    const i32 w = SpriteWidth(now), h = SpriteHeight(now);
     const QVCRect& b = m_Boundary;
     if (!now.Intersects(b)) {
         if (m_AtBoundary == 4) {
@@ -150,8 +150,8 @@ void SpriteObject::MoveTo(i32 x, i32 y, u16 withEvents) {
             if (now.top < b.top) ny = b.top;
             else if (now.bottom > b.bottom) ny = Add(b.bottom, -i64(h));
             if (m_AtBoundary == 2) {
-                if (nx != now.left) m_SpeedX = -m_SpeedX;
-                if (ny != now.top) m_SpeedY = -m_SpeedY;
+                if (nx != now.left) m_SpeedX = SpriteNegate(m_SpeedX);
+                if (ny != now.top) m_SpeedY = SpriteNegate(m_SpeedY);
             }
         }
     } else if (TestStateFlag(kSpriteCaptured)) {
@@ -160,20 +160,20 @@ void SpriteObject::MoveTo(i32 x, i32 y, u16 withEvents) {
         const bool bounce = m_AtBoundary == 2, stop = m_AtBoundary == 2 || m_AtBoundary == 3;
         if (now.left < b.left) {
             FireEvent(kEventBoundary, 1);
-            if (bounce) m_SpeedX = -m_SpeedX;
+            if (bounce) m_SpeedX = SpriteNegate(m_SpeedX);
             if (stop) nx = b.left;
         } else if (now.right > b.right) {
             FireEvent(kEventBoundary, 4);
-            if (bounce) m_SpeedX = -m_SpeedX;
+            if (bounce) m_SpeedX = SpriteNegate(m_SpeedX);
             if (stop) nx = Add(b.right, -i64(w));
         }
         if (now.top < b.top) {
             FireEvent(kEventBoundary, 2);
-            if (bounce) m_SpeedY = -m_SpeedY;
+            if (bounce) m_SpeedY = SpriteNegate(m_SpeedY);
             if (stop) ny = b.top;
         } else if (now.bottom > b.bottom) {
             FireEvent(kEventBoundary, 8);
-            if (bounce) m_SpeedY = -m_SpeedY;
+            if (bounce) m_SpeedY = SpriteNegate(m_SpeedY);
             if (stop) ny = Add(b.bottom, -i64(h));
         }
     } else {
@@ -189,8 +189,8 @@ void SpriteObject::MoveTo(i32 x, i32 y, u16 withEvents) {
             nx = Add(q.x, -i64(m_HotPoint.x));
             ny = Add(q.y, -i64(m_HotPoint.y));
             if (m_AtBoundary == 2) {
-                if (m_SideFlags & 5) m_SpeedX = -m_SpeedX;
-                if (m_SideFlags & 10) m_SpeedY = -m_SpeedY;
+                if (m_SideFlags & 5) m_SpeedX = SpriteNegate(m_SpeedX);
+                if (m_SideFlags & 10) m_SpeedY = SpriteNegate(m_SpeedY);
             }
         }
         FireEvent(kEventBoundary, m_SideFlags);
@@ -280,31 +280,31 @@ u16 SpriteObject::OnCollision(SpriteObject* other) {
     switch (side) {
     case 1:
         if (bounces) {
-            m_SpeedX = m_SpeedX < 0 ? -m_SpeedX : m_SpeedX;
+            m_SpeedX = m_SpeedX < 0 ? SpriteNegate(m_SpeedX) : m_SpeedX;
             m_LastMoveX = now;
         }
-        if (pushed && ox > 0) other->m_SpeedX = -ox;
+        if (pushed && ox > 0) other->m_SpeedX = SpriteNegate(ox);
         break;
     case 4:
         if (bounces) {
-            m_SpeedX = m_SpeedX > 0 ? -m_SpeedX : m_SpeedX;
+            m_SpeedX = m_SpeedX > 0 ? SpriteNegate(m_SpeedX) : m_SpeedX;
             m_LastMoveX = now;
         }
-        if (pushed && ox < 0) other->m_SpeedX = -ox;
+        if (pushed && ox < 0) other->m_SpeedX = SpriteNegate(ox);
         break;
     case 2:
         if (bounces) {
-            m_SpeedY = m_SpeedY < 0 ? -m_SpeedY : m_SpeedY;
+            m_SpeedY = m_SpeedY < 0 ? SpriteNegate(m_SpeedY) : m_SpeedY;
             m_LastMoveY = now;
         }
-        if (pushed && oy > 0) other->m_SpeedY = -oy;
+        if (pushed && oy > 0) other->m_SpeedY = SpriteNegate(oy);
         break;
     case 8:
         if (bounces) {
-            m_SpeedY = m_SpeedY > 0 ? -m_SpeedY : m_SpeedY;
+            m_SpeedY = m_SpeedY > 0 ? SpriteNegate(m_SpeedY) : m_SpeedY;
             m_LastMoveY = now;
         }
-        if (pushed && oy < 0) other->m_SpeedY = -oy;
+        if (pushed && oy < 0) other->m_SpeedY = SpriteNegate(oy);
         break;
     default:
         break;
@@ -333,12 +333,12 @@ i16 SpriteObject::OnMouseMove(const QVCPoint* point) {
     if (point && TestStateFlag(kSpriteCaptured) && TestStateFlag(kSpriteActive) && TestStateFlag(kSpriteRunning)) {
         QVCPoint mouse = *point;
         ConstrainDrag(&mouse);
-        const i32 w = m_Rect.Width(), h = m_Rect.Height();
+        const i32 w = SpriteWidth(m_Rect), h = SpriteHeight(m_Rect);
         MoveTo(Add(mouse.x, -i64(m_GrabOffset.x)), Add(mouse.y, -i64(m_GrabOffset.y)), 1);
         m_SideFlags = 0;
         if (m_Handlers.GetCurrentEvent() == 0) FireEvent(kSpriteEventMouseMove);
-        if (m_Rect.Width() != w || m_Rect.Height() != h) {
-            m_GrabOffset = QVCPoint(m_Rect.Width() / 2, m_Rect.Height() / 2);
+        if (SpriteWidth(m_Rect) != w || SpriteHeight(m_Rect) != h) {
+            m_GrabOffset = QVCPoint(SpriteWidth(m_Rect) / 2, SpriteHeight(m_Rect) / 2);
             MoveTo(Add(mouse.x, -i64(m_GrabOffset.x)), Add(mouse.y, -i64(m_GrabOffset.y)), 1);
         }
         u32 wake = 0;
@@ -367,7 +367,7 @@ i16 SpriteObject::OnClick(const QVCPoint* point, u16 flags) {
 }
 
 QVCPoint SpriteObject::ClampToBoundary(const QVCPoint& mouse, const QVCPoint& p, u16 withSize) {
-    const i32 w = withSize ? m_Rect.Width() : 0, h = withSize ? m_Rect.Height() : 0;
+    const i32 w = withSize ? SpriteWidth(m_Rect) : 0, h = withSize ? SpriteHeight(m_Rect) : 0;
     QVCPoint result = mouse;
     const QVCRect& b = m_Boundary;
     if (p.x < b.left) {
@@ -437,7 +437,7 @@ u16 SpriteObject::SetClipTo(const QVCRect& r) {
 void SpriteObject::SetStartPosition(const QVCPoint& p) {
     m_StartPosition = p;
     if (!TestStateFlag(kSpriteEnabled)) {
-        m_Rect.Set(p.x, p.y, Add(p.x, m_Rect.Width()), Add(p.y, m_Rect.Height()));
+        m_Rect.Set(p.x, p.y, Add(p.x, SpriteWidth(m_Rect)), Add(p.y, SpriteHeight(m_Rect)));
         m_Position = p;
         m_PathOrigin = p;
         PlaceRect(CurrentBitmap());

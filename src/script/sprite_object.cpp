@@ -124,6 +124,8 @@ QVCClassName& SpriteObject::ClassName() {
 SpriteObject::SpriteObject() { m_CursorName = "Arrow"; }
 
 SpriteObject::~SpriteObject() {
+    // The panel's lists hold the sprite without owning it.
+    if (auto* panel = dynamic_cast<SpritePanel*>(GetPanel())) panel->ForgetSprite(this);
     ReleaseBitmapNames();
     delete m_Region;
     // Partners forget this sprite.
@@ -377,7 +379,7 @@ i16 SpriteObject::ReleaseBitmapNames() {
 }
 
 void SpriteObject::PlaceRect(const QVCDibHandle* bitmap) {
-    i32 w = m_Rect.Width(), h = m_Rect.Height();
+    i32 w = SpriteWidth(m_Rect), h = SpriteHeight(m_Rect);
     QVCDibBits bits;
     if (m_FileType != 3 && bitmap && Drawing().GetDibBits(bitmap, &bits)) {
         w = bits.m_Width;
@@ -434,7 +436,7 @@ QVCRect SpriteObject::PanelArea() const {
     QVCPanelObject* panel = GetPanel();
     if (panel == nullptr) return QVCRect();
     const QVCRect r = panel->GetRect();
-    return QVCRect(0, 0, r.Width(), r.Height());
+    return QVCRect(0, 0, SpriteWidth(r), SpriteHeight(r));
 }
 
 i16 SpriteObject::Prepare() {
@@ -475,7 +477,7 @@ i16 SpriteObject::Draw(QVCSlate* slate, const QVCRect* area) {
     if (!m_ClipTo.IsEmpty()) limited.Intersect(m_ClipTo);
     if (limited.IsEmpty()) return 1;
     QVCPoint source(limited.left - m_Rect.left, limited.top - m_Rect.top);
-    if (m_FileType == 3) source.y = Add(source.y, i64(m_Rect.Height()) * m_CurrentFrame);
+    if (m_FileType == 3) source.y = Add(source.y, i64(SpriteHeight(m_Rect)) * m_CurrentFrame);
     return Drawing().DrawBitmap(slate, limited, source, bitmap, TestFlag(kSpriteTransparent) ? 1 : 0);
 }
 
@@ -487,7 +489,7 @@ i16 SpriteObject::HitTest(const QVCPoint* point) {
     if (bitmap == nullptr) return 0;
     if (TestStateFlag(kSpriteCaptured) || !TestFlag(kSpriteTransparent)) return 1;
     QVCPoint p = *point;
-    if (m_FileType == 3) p.y = Add(p.y, i64(m_Rect.Height()) * m_CurrentFrame);
+    if (m_FileType == 3) p.y = Add(p.y, i64(SpriteHeight(m_Rect)) * m_CurrentFrame);
     return HitTestBitmapPixel(bitmap, &p) ? 0 : 1;
 }
 
@@ -582,8 +584,13 @@ void SpriteObject::SetStateFlag(u32 bits, u16 on) {
     if (changed == 0) return;
     if (changed & kSpriteVisible) Invalidate(kRedrawNew, m_Rect, m_Rect);
     if (changed & kSpriteEnabled) {
-        if (m_StateFlags & kSpriteEnabled) Start(ScriptTickCount());
-        else Stop();
+        if (m_StateFlags & kSpriteEnabled) {
+            Start(ScriptTickCount());
+        } else {
+            Stop();
+            // The start values that the stop restores must not enable again what was just disabled.
+            m_StateFlags &= ~kSpriteEnabled;
+        }
     }
     if (changed & kSpriteCaptured) {
         QVCPanelObject* panel = GetPanel();
@@ -662,7 +669,9 @@ u32 SpriteObject::GetPropertyInfo(u32 id, u32* labelId) {
         if (id >= kPropFirstHandler && id <= kPropLastHandler) kind = kPropertyMethod;
     }
     if (kind == kPropertyNone) return QVCDisplayObject::GetPropertyInfo(id, labelId);
-    if (labelId) *labelId = 0;
+    // The ids a sprite shares with other display objects keep their labels; its own have none.
+    const bool shared = id == kPropFile || id == kPropOnClick || id == kPropTransparent || id == kPropVisible;
+    if (labelId) *labelId = shared ? 1299 + id : 0;
     return kind;
 }
 
@@ -705,7 +714,7 @@ i16 SpriteObject::GetIntProperty(u32 id, i32* out) {
 i16 SpriteObject::SetIntProperty(u32 id, i32 value) {
     const auto moveEdge = [&](bool horizontal, bool leadingEdge) {
         const u32 bit = horizontal ? 1 : 2;
-        const i32 size = horizontal ? m_Rect.Width() : m_Rect.Height();
+        const i32 size = horizontal ? SpriteWidth(m_Rect) : SpriteHeight(m_Rect);
         // The anchor is the leading edge when the placement bit is set, else the trailing one.
         const bool anchorLeading = (m_Placement & bit) != 0;
         i32 anchor = value;

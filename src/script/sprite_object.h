@@ -54,6 +54,11 @@ enum : i32 {
 
 // A sum of coordinates that saturates: coordinates come from outside data.
 inline i32 SpriteSum(i64 a, i64 b) { return static_cast<i32>(std::clamp<i64>(a + b, INT32_MIN, INT32_MAX)); }
+// A speed turned round, saturating like the sums.
+inline i32 SpriteNegate(i32 v) { return SpriteSum(0, -i64(v)); }
+// A rectangle's width and height, saturating like the sums.
+inline i32 SpriteWidth(const QVCRect& r) { return SpriteSum(r.right, -i64(r.left)); }
+inline i32 SpriteHeight(const QVCRect& r) { return SpriteSum(r.bottom, -i64(r.top)); }
 
 // Notifier flags: which of the old and new rectangles are redrawn.
 enum : u32 { kRedrawOld = 1, kRedrawBoth = 2, kRedrawNew = 4 };

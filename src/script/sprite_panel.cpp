@@ -53,7 +53,7 @@ QVCPanelTypeName& SpritePanel::TypeName() {
 SpritePanel::~SpritePanel() {
     // Idlers belong to the pool: they leave the display list without being deleted.
     for (SpriteObject* sprite : m_Sprites)
-        if (sprite->TestFlag(kSpriteIdler)) GetObjects().Remove(sprite);
+        if (sprite->TestFlag(kSpriteIdler)) LendBack(sprite);
     Deactivate();
     for (SpriteObject* sprite : m_Sprites) sprite->SetNotifier(nullptr);
     m_Sprites.RemoveAll();
@@ -104,7 +104,7 @@ void SpritePanel::Activate() {
         product->AddIdleHandler(this);
         m_IdleHandler = true;
     }
-    m_Stage = QVCRect(0, 0, GetRect().Width(), GetRect().Height());
+    m_Stage = QVCRect(0, 0, SpriteWidth(GetRect()), SpriteHeight(GetRect()));
     m_IdleStart = ScriptTickCount();
     if (!m_Idlers.IsEmpty()) m_Idlers.Reset();
 }
@@ -133,6 +133,17 @@ void SpritePanel::AddIdleLoader(SpriteObject* sprite) {
 void SpritePanel::RemoveIdleLoader(SpriteObject* sprite) {
     if (m_IdleCursor == sprite) m_IdleCursor = nullptr;
     m_IdleLoaders.Remove(sprite);
+}
+
+void SpritePanel::ForgetSprite(SpriteObject* sprite) {
+    RemoveIdleLoader(sprite);
+    m_Sprites.Remove(sprite);
+}
+
+void SpritePanel::LendBack(SpriteObject* sprite) {
+    QVCListNode* node = GetObjects().FindNode(sprite);
+    if (node == nullptr || !GetObjects().UnlinkNode(node)) return;
+    delete node;
 }
 
 i16 SpritePanel::OnIdle(u32 count) {
@@ -168,14 +179,17 @@ u16 SpritePanel::StepSprites() {
         if (!s->TestStateFlag(kSpriteEnabled)) continue;
         anyEnabled = true;
         u32 w = 0;
+        // Only a run that ends in this step is stopped: a sprite that was not running (stopped before, or
+        // enabled and never started) is left as it is, so that it is told of its stop once.
+        const bool wasRunning = s->TestStateFlag(kSpriteRunning) != 0;
         const u16 changed = s->Step(now, &w);
         if (w != 0 && (wake == 0 || w < wake)) wake = w;
-        if (!changed && !s->TestStateFlag(kSpriteRunning)) {
+        if (!changed && wasRunning && !s->TestStateFlag(kSpriteRunning)) {
             s->Stop();
             if (s->TestFlag(kSpriteIdler)) {
                 m_IdleStart = now;
                 m_Sprites.Remove(s);
-                GetObjects().Remove(s);
+                LendBack(s);
                 if (GetCaptureObject() == s) ClearCaptureObject();
                 s->SetNotifier(nullptr);
                 m_Idlers.Finished();
@@ -195,8 +209,9 @@ u16 SpritePanel::StepSprites() {
     if (moved && GetPage()) {
         QVCPoint mouse;
         GetCursorPos(&mouse);
-        const QVCPoint client(mouse.x + GetRect().left - GetScrollOrigin().cx,
-                              mouse.y + GetRect().top - GetScrollOrigin().cy + GetPage()->GetCaptionHeight());
+        const QVCPoint client(SpriteSum(i64(mouse.x) + GetRect().left, -i64(GetScrollOrigin().cx)),
+                              SpriteSum(i64(mouse.y) + GetRect().top - GetScrollOrigin().cy,
+                                        GetPage()->GetCaptionHeight()));
         GetPage()->OnMouseMove(&client);
     }
     if (!anyEnabled) m_Activity = 0;
@@ -208,7 +223,7 @@ u16 SpritePanel::DrawPending() {
     // Merged first, so that rectangles kept for a later pass stay few.
     MergeSpriteRects(m_Pending);
     QVCDrawingServices& drawing = Drawing();
-    const QVCRect area(0, 0, GetRect().Width(), GetRect().Height());
+    const QVCRect area(0, 0, SpriteWidth(GetRect()), SpriteHeight(GetRect()));
     if (m_Offscreen && !(m_OffscreenArea == area)) {
         drawing.DeleteOffscreen(m_Offscreen);
         m_Offscreen = nullptr;
@@ -261,8 +276,8 @@ void SpritePanel::StoreMousePoint(const QVCPoint* point) {
     // A title without a point variable there has nowhere to keep the mouse.
     if (variable == nullptr) return;
     const i32 caption = GetPage() ? GetPage()->GetCaptionHeight() : 0;
-    const QVCPoint p(point->x + GetScrollOrigin().cx - GetRect().left,
-                     point->y + GetScrollOrigin().cy - GetRect().top - caption);
+    const QVCPoint p(SpriteSum(i64(point->x) + GetScrollOrigin().cx, -i64(GetRect().left)),
+                     SpriteSum(i64(point->y) + GetScrollOrigin().cy - GetRect().top, -i64(caption)));
     variable->SetPointAt(p, {});
 }
 

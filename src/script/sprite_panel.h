@@ -35,6 +35,9 @@ public:
     void Invalidate(const QVCRect* rect);
     void AddIdleLoader(SpriteObject* sprite);
     void RemoveIdleLoader(SpriteObject* sprite);
+    // A sprite of the panel that goes (dropped when it cannot be prepared, or deleted): the panel's lists
+    // let it go.
+    void ForgetSprite(SpriteObject* sprite);
     u16 StepSprites();
 
     QVCSpriteCollection& Sprites() { return m_Sprites; }
@@ -47,6 +50,8 @@ private:
     void Activate();
     void Deactivate();
     void StoreMousePoint(const QVCPoint* point);
+    // Takes a sprite of the pool out of the display-object list without deleting it.
+    void LendBack(SpriteObject* sprite);
 
     QVCRect m_Stage;
     QVCSpriteCollection m_Sprites;

@@ -535,3 +535,37 @@ TEST_F(GroupCollageTest, PartsThatGoAreForgottenAndAGroupThatGoesUnlinksTheRest)
 }
 
 } // namespace
+
+namespace {
+
+// Rectangles at the ends of the 32-bit range, as damaged records give them: the mouse, the auto-scroll and
+// the drawing go through them without overflowing.
+TEST_F(CollageTest, RectanglesAtTheEndsOfTheRangeAreHandled) {
+    constexpr i32 kMin = INT32_MIN, kMax = INT32_MAX;
+    for (QVCRect r : {QVCRect(kMin, kMin, kMin, kMin), QVCRect(kMin, kMin, kMax, kMax), QVCRect(kMax, kMax, kMax, kMax),
+                      QVCRect(kMax, kMax, kMin, kMin), QVCRect(0, 0, 100, kMax)}) {
+        for (u16 horizontal : {0, 1}) {
+            SCOPED_TRACE(r.left);
+            testsupport::CollageRecord rec;
+            rec.horizontal = horizontal;
+            QVCCollage* c = Make(r, rec);
+            ASSERT_NE(c, nullptr);
+            for (QVCPoint p : {QVCPoint(kMin, kMin), QVCPoint(kMax, kMax), QVCPoint(0, 0), QVCPoint(5, 5)}) {
+                c->OnMouseDown(&p);
+                c->OnMouseMove(&p);
+                for (int i = 0; i < 12; ++i) c->OnTimer(nullptr);
+                c->OnClick(&p, 0);
+                c->OnDoubleClick(&p);
+                c->OnMouseLeave();
+            }
+            c->ScrollTo(kMax, &QVCCollage::Nothing);
+            c->ScrollTo(kMin, &QVCCollage::Nothing);
+            c->Refresh(5);
+            EXPECT_GE(c->GetScrollPosition(), 0);
+            EXPECT_EQ(c->Draw(nullptr, nullptr), 1);
+            m_Objects.m_Panel.GetObjects().RemoveAll();
+        }
+    }
+}
+
+} // namespace

@@ -216,3 +216,33 @@ TEST_F(EditBoxTest, ClicksPlaceTheSelection) {
 }
 
 } // namespace
+
+namespace {
+
+// Rectangles at the ends of the 32-bit range, as damaged records give them: laying out, typing, the caret
+// and the mouse go through them without overflowing.
+TEST_F(EditBoxTest, RectanglesAtTheEndsOfTheRangeAreHandled) {
+    constexpr i32 kMin = INT32_MIN, kMax = INT32_MAX;
+    QVCEditBox* box = Box();
+    ASSERT_NE(box, nullptr);
+    for (QVCRect r : {QVCRect(kMin, kMin, kMin, kMin), QVCRect(kMin, kMin, kMax, kMax), QVCRect(kMax, kMax, kMax, kMax),
+                      QVCRect(kMax, kMax, kMin, kMin), QVCRect(0, 0, 100, kMax)}) {
+        SCOPED_TRACE(r.left);
+        box->SetRect(r);
+        box->InvalidateLayout();
+        box->Layout();
+        EXPECT_LE(box->GetTextRect().top, box->GetTextRect().bottom);
+        box->OnSetFocus();
+        Type(box, "hello");
+        for (QVCPoint p : {QVCPoint(kMin, kMin), QVCPoint(kMax, kMax), QVCPoint(0, 0)}) {
+            box->OnMouseDown(&p);
+            box->OnMouseMove(&p);
+            box->OnClick(&p, 0);
+        }
+        box->UpdateCaret();
+        box->UpdateFull();
+        box->OnKillFocus();
+    }
+}
+
+} // namespace

@@ -124,6 +124,8 @@ TEST(QueryHit, NumbersStandInFixedColumns) {
         {"      000123                            001987Heading", 123, 1987, "Heading"},
         {"AB12CD   123xxxxxxxxxxxxxxxxxxxxxxxxxxxx    -4", 123, -4, ""},
         {"short", 0, 0, ""},
+        {"      12", 12, 0, ""},
+        {"      001987                            42", 1987, 42, ""},
     };
     for (const Case& c : cases) {
         QVCQueryHit hit(QVCString(c.m_Text.c_str()), nullptr);

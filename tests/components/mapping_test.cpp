@@ -248,3 +248,23 @@ TEST_F(MappingTest, FoldersComeFromTheProductSettings) {
 }
 
 } // namespace
+
+namespace {
+
+using MappingPrefixes = MappingTest;
+
+// A prefix that is itself a word: the range goes on over the longer words that begin with it, wherever the
+// search first meets the word.
+TEST_F(MappingPrefixes, APrefixThatIsAWordKeepsTheWordsAfterIt) {
+    Words({"ab", "ban", "bana"});
+    struct Case {
+        const char* m_Key;
+        std::vector<i32> m_Range;
+    } cases[] = {
+        {"ban*", {1, 2}}, {"BAN*", {1, 2}}, {"bana*", {2, 2}}, {"ba*", {1, 2}},
+        {"ab*", {0, 0}},  {"ban", {1, 1}},  {"bz*", {2, -1}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Key(c.m_Key), c.m_Range) << c.m_Key;
+}
+
+} // namespace

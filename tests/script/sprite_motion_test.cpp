@@ -1,9 +1,11 @@
 #include "engine/drawing_services.h"
+#include "foundation/scripted_presenter.h"
 #include "foundation/stream.h"
 #include "graphics/offscreen_slate.h"
 #include "sprite_fixture.h"
 #include "engine/product_services.h"
 #include "script/arg.h"
+#include "script/sprite_services.h"
 #include "script/variable.h"
 #include "script_writer.h"
 #include "sprite_writer.h"
@@ -499,6 +501,160 @@ TEST_F(SpritePanelMouse, TheMousePointGoesToTheFirstGlobalVariable) {
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->GetPointAt({}), QVCPoint(20, 40));
     SetProductServices(previous);
+}
+
+} // namespace
+
+namespace {
+
+using SpriteHandlers = spritetest::SpriteStage;
+
+// An "On Frame()" handler that shows its own frame again fires itself from inside: the nesting ends at a
+// bound instead of running the stack out, and the sprite stays on the frame.
+TEST_F(SpriteHandlers, AHandlerThatFiresItsOwnEventEndsAtABound) {
+    SpriteObject* s = AddSprite(QVCRect(0, 0, 10, 10));
+    s->m_FrameCount = 3;
+    s->m_Loaded.assign(3, 1);
+    testsupport::BlockRecord record;
+    record.m_Id = kEventFrame;
+    record.m_Parameter = 2;
+    record.m_Code = {4, 0};
+    using A = testsupport::ArgRecord;
+    record.m_Assignments = {{{{18}, {A::Name(-1, 61, kArgNumber)}, {}}, {{18}, {A::Number(2)}, {}}}};
+    const std::vector<std::uint8_t> bytes = testsupport::BlockBytes(record);
+    QVCStream stream(bytes.data(), static_cast<u32>(bytes.size()));
+    auto* block = new QVCScriptBlock;
+    ASSERT_EQ(block->Read(stream, s), 1);
+    ASSERT_TRUE(s->Handlers().Add(block));
+    InstallSpriteScriptServices();
+    EXPECT_EQ(s->SetIntProperty(61, 2), 0);
+    EXPECT_EQ(s->m_CurrentFrame, 1);
+    SetScriptSprites(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+using SpriteRunEnds = spritetest::SpriteStage;
+
+// A handler of the sprite's event that counts its runs in the sprite's "Start Speed X", which stopping does
+// not reset.
+QVCScriptBlock* CountingHandler(SpriteObject* s, std::int16_t event) {
+    using A = testsupport::ArgRecord;
+    testsupport::BlockRecord record;
+    record.m_Id = event;
+    record.m_Code = {4, 0};
+    record.m_Assignments = {{{{18}, {A::Name(-1, 54, kArgNumber)}, {}},
+                             {{18, 18, kOpAdd}, {A::Name(-1, 54, kArgNumber), A::Number(1)}, {}}}};
+    const std::vector<std::uint8_t> bytes = testsupport::BlockBytes(record);
+    QVCStream stream(bytes.data(), static_cast<u32>(bytes.size()));
+    auto* block = new QVCScriptBlock;
+    if (block->Read(stream, s) != 1 || !s->Handlers().Add(block)) {
+        delete block;
+        return nullptr;
+    }
+    return block;
+}
+
+// A sprite whose frames have run out is stopped by the panel once, though its start values keep it enabled;
+// a sprite enabled by its record but never started is not stopped at all.
+TEST_F(SpriteRunEnds, ThePanelStopsASpriteOnceWhenItsRunEnds) {
+    SpriteObject* ends = AddSprite(QVCRect(0, 0, 10, 10), 1);
+    ends->m_FrameCount = 2;
+    ends->m_Loaded.assign(2, 1);
+    ends->m_MsPerFrame = 100;
+    ends->m_Flags |= kSpriteFramed;
+    ends->m_Start.stateFlags |= kSpriteEnabled;
+    ends->m_Start.msPerFrame = 100;
+    ends->m_Start.flags |= kSpriteFramed;
+    ends->Start(Clock());
+    SpriteObject* waits = AddSprite(QVCRect(50, 0, 60, 10), 2, false);
+    waits->m_StateFlags |= kSpriteEnabled;
+    ASSERT_NE(CountingHandler(ends, kSpriteEventStop), nullptr);
+    ASSERT_NE(CountingHandler(waits, kSpriteEventStop), nullptr);
+    for (int pass = 0; pass < 10; ++pass) {
+        Clock() += 100;
+        m_Panel.StepSprites();
+    }
+    EXPECT_TRUE(ends->TestStateFlag(kSpriteFinished));
+    EXPECT_FALSE(ends->TestStateFlag(kSpriteRunning));
+    EXPECT_EQ(ends->m_Start.speedX, 1);
+    EXPECT_EQ(waits->m_Start.speedX, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A sprite whose frames cannot be loaded fails its preparation, and the panel drops it: the panel's own
+// lists let it go too, so that the panel's preparation and steps never reach it.
+TEST(SpritePanelPreparing, ASpriteThatFailsToPrepareLeavesThePanelsLists) {
+    testsupport::PanelRecord record{0, 3, {}, {}, {}};
+    const auto sprites = static_cast<std::uint16_t>(SpriteObject::ClassName().m_Id);
+    for (const char* base : {"", "nosuchframe"}) {
+        testsupport::SpriteRecord r;
+        r.m_Object.m_Id = r.m_Object.m_Window = base[0] == 0 ? 1 : 2;
+        r.m_Object.m_Right = r.m_Object.m_Bottom = 10;
+        r.m_Object.m_Style = kStyleAutoPlay;
+        r.m_State = 0x52 | kSpriteEnabled;
+        if (base[0] != 0) {
+            r.m_FrameCount = 1;
+            r.m_BaseName = base;
+            r.m_LoadFirst = 1;
+            r.m_LoadLast = 1;
+        }
+        RecordWriter w;
+        r.Write(w);
+        record.m_Objects.emplace_back(sprites, w.Data());
+    }
+    const std::vector<std::uint8_t> bytes = testsupport::WritePanelRecord(record, false);
+    QVCStream s(bytes.data(), static_cast<u32>(bytes.size()));
+    QVCScriptedPresenter presenter;
+    presenter.SetQuiet(true);
+    QVCErrorPresenter* previous = &GetErrorPresenter();
+    SetErrorPresenter(&presenter);
+    {
+        SpritePanel panel;
+        panel.SetRect(QVCRect(0, 0, 640, 480));
+        ASSERT_EQ(panel.Load(&s, nullptr), 1);
+        ASSERT_EQ(panel.Sprites().GetCount(), 2);
+        EXPECT_EQ(panel.Prepare(), 1);
+        ASSERT_EQ(panel.GetObjects().GetCount(), 1);
+        ASSERT_EQ(panel.Sprites().GetCount(), 1);
+        EXPECT_EQ(panel.Sprites().GetAt(0)->GetObjectId(), 1);
+        panel.StepSprites();
+    }
+    SetErrorPresenter(previous);
+}
+
+} // namespace
+
+namespace {
+
+using SpriteSpeeds = spritetest::SpriteStage;
+
+// The lowest speed a script can set turns round to the highest instead of overflowing: at a boundary and in
+// a collision, for this sprite and for the one it pushes.
+TEST_F(SpriteSpeeds, TheLowestSpeedTurnsRoundToTheHighest) {
+    constexpr i32 kMin = INT32_MIN, kMax = INT32_MAX;
+    SpriteObject* s = AddSprite(QVCRect(0, 0, 20, 20));
+    s->m_AtBoundary = 2;
+    s->m_SpeedX = kMin;
+    s->MoveTo(-30, 10, 1);
+    EXPECT_EQ(s->m_SpeedX, kMax);
+    SpriteObject* a = AddSprite(QVCRect(100, 100, 120, 120));
+    SpriteObject* b = AddSprite(QVCRect(110, 105, 130, 115));
+    a->m_SpeedX = kMax;
+    b->m_SpeedX = kMin;
+    a->OnCollision(b); // b touches a's right edge
+    EXPECT_EQ(a->m_SpeedX, -kMax);
+    EXPECT_EQ(b->m_SpeedX, kMax);
+    SpriteObject* c = AddSprite(QVCRect(300, 300, 320, 320));
+    SpriteObject* d = AddSprite(QVCRect(290, 305, 310, 315));
+    c->m_SpeedX = kMin;
+    c->OnCollision(d); // d touches c's left edge
+    EXPECT_EQ(c->m_SpeedX, kMax);
 }
 
 } // namespace

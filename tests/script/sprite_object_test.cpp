@@ -313,3 +313,102 @@ TEST_F(SpriteScripting, TheScriptsReachTheSprites) {
 }
 
 } // namespace
+
+namespace {
+
+using SpritePropertyInfo = spritetest::SpriteStage;
+
+// Each property answers its kind; those a sprite shares with other display objects keep their labels.
+TEST_F(SpritePropertyInfo, KindsAndLabels) {
+    SpriteObject* s = AddSprite(QVCRect(0, 0, 10, 10));
+    const struct {
+        u32 id, kind, label;
+    } cases[] = {
+        {24, kPropertyString, 1323}, {25, kPropertyMethod, 1324}, {26, kPropertyBool, 1325},
+        {30, kPropertyBool, 1329},   {35, kPropertyInt, 0},       {57, kPropertyString, 0},
+        {59, kPropertyBool, 0},      {62, kPropertyString, 0},    {77, kPropertyMethod, 0},
+        {105, kPropertyString, 0},   {110, kPropertyInt, 0},      {1, kPropertyInt, 1300},
+    };
+    for (const auto& c : cases) {
+        u32 label = 99;
+        EXPECT_EQ(s->GetPropertyInfo(c.id, &label), c.kind) << c.id;
+        EXPECT_EQ(label, c.label) << c.id;
+    }
+}
+
+} // namespace
+
+namespace {
+
+using SpriteEnabling = spritetest::SpriteStage;
+
+// A sprite whose start values hold Enabled, as a record may give them: disabling stops it and it stays
+// disabled, so that enabling it again starts it anew.
+TEST_F(SpriteEnabling, ASpriteEnabledByItsStartValuesStaysDisabledWhenDisabled) {
+    SpriteObject* s = AddSprite(QVCRect(10, 20, 30, 40), 1);
+    s->m_Start.stateFlags |= kSpriteEnabled;
+    ASSERT_EQ(s->SetBoolProperty(75, 0), 0);
+    u16 enabled = 1;
+    ASSERT_EQ(s->GetBoolProperty(75, &enabled), 0);
+    EXPECT_EQ(enabled, 0);
+    EXPECT_FALSE(s->TestStateFlag(kSpriteRunning));
+    EXPECT_TRUE(s->TestStateFlag(kSpriteFinished));
+    Clock() += 500;
+    ASSERT_EQ(s->SetBoolProperty(75, 1), 0);
+    EXPECT_TRUE(s->TestStateFlag(kSpriteRunning));
+    EXPECT_EQ(s->m_StartTick, Clock());
+}
+
+} // namespace
+
+namespace {
+
+using SpriteExtremes = spritetest::SpriteStage;
+
+// Rectangles and offsets at the ends of the 32-bit range, as damaged records give them: sizes and places
+// saturate instead of overflowing.
+TEST_F(SpriteExtremes, SizesAndPlacesFromExtremeRecordsSaturate) {
+    constexpr std::int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+    const struct {
+        std::int32_t left, right;
+        std::uint16_t placement;
+        QVCRect placed;
+    } cases[] = {
+        {kMin, 0, 3, QVCRect(kMax, kMin, kMax, -1)},
+        {kMin, kMax, 3, QVCRect(kMax, kMin, kMax, -1)},
+        {kMin, 0, 0, QVCRect(0, kMin, kMax, kMin)},
+        {0, kMin, 3, QVCRect(kMax, kMin, -1, -1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        SpriteRecord r;
+        r.m_Object.m_Left = c.left;
+        r.m_Object.m_Right = c.right;
+        r.m_Object.m_Top = kMin;
+        r.m_Object.m_Bottom = kMax;
+        r.m_Placement = static_cast<std::int16_t>(c.placement);
+        r.m_StartX = kMax;
+        r.m_StartY = kMin;
+        const std::vector<std::uint8_t> bytes = Bytes(r);
+        QVCStream s(bytes.data(), static_cast<u32>(bytes.size()));
+        SpriteObject sprite;
+        ASSERT_EQ(sprite.Load(&s, &m_Panel, SpriteObject::ClassName()), 1);
+        sprite.ShowCurrentFrame();
+        EXPECT_EQ(sprite.GetRect(), c.placed);
+        sprite.SetNotifier(&m_Panel.Sprites().m_Notifier);
+        sprite.m_StateFlags |= kSpriteEnabled;
+        sprite.Start(Clock());
+        EXPECT_EQ(sprite.SetIntProperty(43, kMin), 0);
+        EXPECT_EQ(sprite.SetIntProperty(101, kMax), 0);
+        const QVCPoint mouse(kMax, kMin);
+        m_Panel.OnMouseMove(&mouse);
+        sprite.m_Flags |= kSpriteDraggable;
+        sprite.OnMouseDown(&mouse);
+        sprite.OnMouseMove(&mouse);
+        sprite.OnClick(&mouse, 0);
+        sprite.SetStartPosition(QVCPoint(kMin, kMax));
+        m_Panel.Sprites().Remove(&sprite);
+    }
+}
+
+} // namespace

@@ -207,3 +207,36 @@ TEST_F(IdlerScheduling, OneSpriteInAllAreasIsPickedEveryTime) {
 }
 
 } // namespace
+
+namespace {
+
+using IdlersOnThePanel = IdlerScheduling;
+using spritetest::Clock;
+
+// An idler is lent to the panel while it plays and handed back to the pool when it finishes: the panel's
+// lists let it go without deleting it, and it can be lent again.
+TEST_F(IdlersOnThePanel, AFinishedIdlerGoesBackToThePool) {
+    SpriteObject* s = AddPoolSprite(7, 10, 10, 0);
+    s->m_Flags |= kSpriteFramed;
+    s->m_MsPerFrame = 100;
+    s->m_Start.flags = s->m_Flags;
+    s->m_Start.msPerFrame = 100;
+    AddArea(QVCRect(0, 0, 100, 100), {7});
+    m_Panel.Open();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Clock() += 100000;
+        m_Panel.OnIdle(1);
+        ASSERT_EQ(m_Panel.Sprites().GetCount(), 1) << "the idler plays on the panel";
+        EXPECT_NE(m_Panel.GetObjects().FindNode(s), nullptr);
+        Clock() += 100;
+        m_Panel.OnIdle(1);
+        EXPECT_EQ(m_Panel.Sprites().GetCount(), 0);
+        EXPECT_EQ(m_Panel.GetObjects().FindNode(s), nullptr);
+        ASSERT_EQ(SpritePool().m_Sprites.GetCount(), 1);
+        EXPECT_EQ(SpritePool().m_Sprites.GetAt(0), s);
+        EXPECT_TRUE(s->TestStateFlag(kSpriteFinished));
+    }
+}
+
+} // namespace
