@@ -25,7 +25,6 @@ enum : std::uint16_t { kNewsScreenType = 70 };
 // The sheets' names, as the columns name them in the title's string table.
 constexpr const char* kSectionSheet = "newssect";
 constexpr const char* kHeadlineSheet = "newshead";
-constexpr const char* kStorySheet = "newsstory";
 constexpr const char* kBoxSheet = "newsside";
 constexpr const char* kSlotSheet = "NEWSREVR";
 constexpr Colour kNewsPaperColour{255, 251, 240};
@@ -78,7 +77,7 @@ void AddStoryColumn(PageBuild& page, int story) {
     testsupport::STextColumnRecord column;
     column.m_Object = Placed(102, kNewsStoryView, kNewsStoryWindow, 1);
     column.m_View = {kNewsStoryView.m_Left, kNewsStoryView.m_Top, kNewsStoryView.m_Right, kNewsStoryView.m_Bottom};
-    column.m_StyleSheet = StringIndex(page.m_Title, kStorySheet);
+    column.m_StyleSheet = StringIndex(page.m_Title, kNewsSheet);
     column.m_Text.m_File = std::string("PICS\\") + kNewsFile; // named from the data folder
     column.m_Text.m_Buffer = static_cast<std::uint32_t>(story);
     column.m_PartnerB = kNewsStoryBarWindow;
@@ -202,12 +201,12 @@ const std::vector<std::pair<std::string, std::string>>& NewsStyleSheets() {
     static const std::vector<std::pair<std::string, std::string>> sheets = {
         {kSectionSheet, StyleDefinition("p", serif + "height 16 pt weight 700 new_par 1")},
         {kHeadlineSheet, StyleDefinition("p", serif + "height 18 pt weight 700 new_par 1")},
-        {kStorySheet, StyleDefinition("body", serif + "height 10 pt") +
+        {kNewsSheet, StyleDefinition("body", serif + "height 10 pt") +
                           StyleDefinition("p", serif + "height 10 pt new_par 1 below 4 pt") +
                           StyleDefinition("date", "face \"Arial\" height 8 pt italic 1 new_par 1 below 4 pt text_colour 96 96 96") +
-                          StyleDefinition("caption", "face \"Arial\" height 8 pt italic 1") +
+                          StyleDefinition("fig", "face \"Arial\" height 8 pt italic 1 new_par 1 justify centre below 4 pt") +
                           StyleDefinition("em", "italic 1") + StyleDefinition("b", "weight 700") +
-                          StyleDefinition("a", "text_colour 204 0 0")},
+                          StyleDefinition("a", "text_colour 204 0 0") + StyleDefinition("link", "", "a")},
         {kBoxSheet, StyleDefinition("body", serif + "height 10 pt") + StyleDefinition("p", serif + "height 11 pt weight 700 new_par 1") +
                         StyleDefinition("b", "face \"Arial\" height 8 pt weight 700 new_par 1") +
                         StyleDefinition("em", "face \"Arial\" height 8 pt italic 1 new_par 1")},

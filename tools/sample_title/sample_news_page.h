@@ -35,6 +35,8 @@ const char* NewsHeadline(int story);
 std::string NewsScreenName(int page);
 
 inline constexpr const char* kNewsFile = "NEWS"; // the stories, in the page's folder ("PICS"), without extension
+// The named style sheet of the screens' story columns: a link is an "a" (or "link") in red.
+inline constexpr const char* kNewsSheet = "newsstory";
 
 // Where the screen's objects lie, in the content panel.
 inline constexpr Area kNewsSectionTitle{12, 4, 330, 30};
@@ -50,6 +52,11 @@ inline constexpr Area kNewsSeeAlso{344, 180, 500, 254};
 inline constexpr int kNewsBarTop = 302, kNewsBarBottom = 366, kNewsSlotWidth = 150;
 inline constexpr int NewsSlotLeft(int slot) { return 12 + slot * 160; }
 inline constexpr int kNewsSlotPicture = 56, kNewsSlotPictureHeight = 42;
+// In the main window's client area: a point of the first story's link once its column's bar has paged it
+// down twice (a click on the bar below its thumb pages once), and that point of the bar.
+inline constexpr Area kNewsStoryPageDown{kContentLeft + kNewsStoryBarLeft, kContentTop + 240, kContentLeft + kNewsStoryBarLeft + 16,
+                                         kContentTop + 260};
+inline constexpr int kNewsScrolledLinkX = 304, kNewsScrolledLinkY = 277;
 
 // Window numbers of the screen's objects.
 enum : std::int16_t {

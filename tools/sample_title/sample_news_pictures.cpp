@@ -263,7 +263,14 @@ Picture NewsSectionPicture(int section, int w, int h) {
     std::string text(name);
     const std::size_t amp = text.find("&amp;");
     if (amp != std::string::npos) text.replace(amp, 5, "&");
-    Letter(p, text, "Times New Roman", text.size() > 14 ? 12 : 15, true, (h + w) / 2, h / 2 + 5, kInk);
+    // A long name on two lines, broken at its last blank.
+    const std::size_t blank = text.size() > 12 ? text.rfind(' ') : std::string::npos;
+    if (blank == std::string::npos) {
+        Letter(p, text, "Times New Roman", 15, true, (h + w) / 2, h / 2 + 5, kInk);
+    } else {
+        Letter(p, text.substr(0, blank), "Times New Roman", 13, true, (h + w) / 2, h / 2 - 2, kInk);
+        Letter(p, text.substr(blank + 1), "Times New Roman", 13, true, (h + w) / 2, h / 2 + 13, kInk);
+    }
     return p;
 }
 

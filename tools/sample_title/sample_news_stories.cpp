@@ -216,8 +216,8 @@ const std::vector<std::string>& NewsStories() {
             for (int n = 0; n < 5; ++n) {
                 text += SgmlElement("p", Linked(s.m_Text[n], s.m_Link.m_Words)) + "\n";
                 if (n == 0)
-                    text += "<pic source=NSTORY" + std::to_string(i) + ">" + SgmlElement("caption", s.m_Caption) +
-                            "</pic>\n";
+                    text += "<fig><pic source=NSTORY" + std::to_string(i) + ">" + SgmlElement("caption", s.m_Caption) +
+                            "</pic></fig>\n"; // the caption takes the style of its figure
             }
             out.push_back(text);
         }
