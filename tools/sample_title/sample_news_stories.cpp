@@ -71,7 +71,7 @@ const Story kStories[kNewsStories] = {
       "Older Berliners remembered the blockade of 1948 and the planes of the airlift that kept the western "
       "sectors alive then. This time no road is closed to the West; it is the East that has been shut in.",
       "Concrete blocks were being unloaded at the Potsdamer Platz this evening."},
-     {0, {"war", "guns"}}},
+     {6, {"Berlin", "gold"}}},
     {"Mould that kills germs found by chance",
      "London, 30 September 1928",
      "Dr Alexander Fleming in his laboratory",
@@ -153,7 +153,7 @@ const Story kStories[kNewsStories] = {
       "<q>like an explosion</q> at the tape.",
       "England now hopes for as much from its footballers, who will try for the World Cup in the years "
       "to come."},
-     {8, {"England", "crowd"}}},
+     {3, {"laboratory", "germs"}}},
     {"England win the World Cup",
      "Wembley, 30 July 1966",
      "Wembley Stadium on the day of the final",
