@@ -110,6 +110,12 @@ TEST_F(NewsScreenAppTest, TheFirstScreenShowsTheFirstStoryAndTheBarItsNeighbours
     EXPECT_GE(story->GetText().GetParagraphCount(), 6);
     EXPECT_NE(story->GetScrollBar(), nullptr);
     EXPECT_GT(story->GetText().GetMaxScroll(), 0) << "the story is longer than its view";
+    // The story shown is drawn in the bar's bold style, the others in its regular one.
+    for (int slot = 0; slot < 3; ++slot) {
+        auto* headline = Object<NSTextColumn>(st::kNewsSlotHeadlineWindow + slot);
+        ASSERT_NE(headline, nullptr) << slot;
+        EXPECT_EQ(headline->GetStyleSheetName(), QVCString(slot == 0 ? "NEWSREVB" : "NEWSREVR")) << slot;
+    }
     auto* section = Object<NSTextColumn>(st::kNewsSectionWindow);
     ASSERT_NE(section, nullptr);
     QVCCharString name;

@@ -210,7 +210,7 @@ const std::vector<std::pair<std::string, std::string>>& NewsStyleSheets() {
         {kBoxSheet, StyleDefinition("body", serif + "height 10 pt") + StyleDefinition("p", serif + "height 11 pt weight 700 new_par 1") +
                         StyleDefinition("b", "face \"Arial\" height 8 pt weight 700 new_par 1") +
                         StyleDefinition("em", "face \"Arial\" height 8 pt italic 1 new_par 1")},
-        {"NEWSREVB", StyleDefinition("p", "face \"Arial\" height 8 pt weight 700 new_par 1")},
+        {"NEWSREVB", StyleDefinition("p", "face \"Arial\" height 8 pt weight 700 new_par 1 text_colour 0 0 128")},
         {kSlotSheet, StyleDefinition("p", "face \"Arial\" height 8 pt new_par 1")},
     };
     return sheets;
