@@ -1151,7 +1151,8 @@ TEST_F(RunTest, TheNewsPagePrintsItsPicture) {
 
 // The news screens: the first story's, its news extra's text turning after five seconds; its story column
 // paged down to the link, which leads to the next story, and Back; the review bar's slots to the story after
-// next and to the one before it; and there the "See also" link, whose words are marked on arrival.
+// next and to the one before it; there the "See also" link, whose words are marked on arrival; and the
+// news extra's popup, opened by its text and closed by its close box.
 TEST_F(RunTest, TheNewsScreensTurnScrollFollowTheirLinksAndMarkThemOnArrival) {
     namespace st = sampletitle;
     auto at = [](int x, int y) { return " " + std::to_string(x + 1) + " " + std::to_string(y + 21) + "\n"; };
@@ -1162,7 +1163,7 @@ TEST_F(RunTest, TheNewsScreensTurnScrollFollowTheirLinksAndMarkThemOnArrival) {
     };
     const st::Button& news = st::MastheadButtons()[0];
     const std::string shots = m_Dir + "/news-";
-    const char* const names[] = {"first", "turned", "scrolled", "link", "back", "next", "previous", "see"};
+    const char* const names[] = {"first", "turned", "scrolled", "link", "back", "next", "previous", "see", "popup", "closed"};
     const std::string pageDown = "click left" + at(st::kNewsStoryPageDown.CentreX(), st::kNewsStoryPageDown.CentreY());
     const std::string steps[] = {
         "500 click left" + at(news.CentreX(), news.CentreY()),
@@ -1172,11 +1173,13 @@ TEST_F(RunTest, TheNewsScreensTurnScrollFollowTheirLinksAndMarkThemOnArrival) {
         "12500 click left" + slot(2),
         "14500 click left" + slot(0),
         "16500 click left" + content(st::kNewsSeeAlso),
+        "18500 click left" + content(st::kNewsExtraText),
+        "20500 click left" + at(st::PopupCloseBox().CentreX(), st::PopupCloseBox().CentreY()),
     };
-    const int shotAt[] = {2000, 6600 + 500, 8200, 10000, 12000, 14000, 16000, 18000};
+    const int shotAt[] = {2000, 6600 + 500, 8200, 10000, 12000, 14000, 16000, 18000, 20000, 22000};
     std::string tour;
     for (const std::string& s : steps) tour += s;
-    for (int i = 0; i < 8; ++i) tour += std::to_string(shotAt[i]) + " screenshot " + shots + names[i] + ".png\n";
+    for (int i = 0; i < 10; ++i) tour += std::to_string(shotAt[i]) + " screenshot " + shots + names[i] + ".png\n";
     EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
     std::map<std::string, Image> shot;
     for (const char* n : names) {
@@ -1207,6 +1210,11 @@ TEST_F(RunTest, TheNewsScreensTurnScrollFollowTheirLinksAndMarkThemOnArrival) {
     EXPECT_EQ(differ(shot["see"], shot["next"], st::kNewsSectionTitle, false), 0);
     EXPECT_GT(differ(shot["see"], shot["next"], headline, true), 300) << "the headline's word marked";
     EXPECT_GT(differ(shot["see"], shot["next"], view, true), 100) << "the story's words marked";
+    // The extra's text opens its popup over the screen; its close box closes it.
+    const st::Area popup = st::PopupWindow(); // a point of its panel below its text
+    const int px = 1 + popup.m_Left + 150, py = 21 + popup.m_Top + st::kPopupCaption + st::kPopupHeight - 10;
+    EXPECT_TRUE(Same(shot["popup"].At(px, py), st::kPopupColour));
+    EXPECT_FALSE(Same(shot["closed"].At(px, py), st::kPopupColour));
     // The headline in a serif face, the section's name too: ink across the area.
     int lettered = 0;
     for (int y = headline.m_Top; y < headline.m_Top + 30; ++y)

@@ -11,6 +11,7 @@
 #include "text/paragraph.h"
 #include "title/link_action.h"
 #include "title/link_target.h"
+#include "title/news_extra.h"
 #include "title/news_review_bar.h"
 #include "title/news_screen.h"
 #include "title/ns_text_column.h"
@@ -206,6 +207,30 @@ TEST_F(NewsScreenAppTest, TheSeeAlsoLinkMarksItsWordsWhereItArrives) {
     ASSERT_EQ(m_Host.ShownPage(), st::kNewsPage);
     ASSERT_NE(Object<STextColumn>(st::kNewsStoryWindow), nullptr);
     EXPECT_TRUE(Highlighted(Object<STextColumn>(st::kNewsStoryWindow)->GetText()).empty());
+}
+
+// The news extra turns its texts every five seconds; a click on the text opens its popup over the screen
+// and holds the turning until the popup is closed.
+TEST_F(NewsScreenAppTest, TheNewsExtrasTextOpensItsPopupAndTurnsAgainWhenItCloses) {
+    auto* extra = Object<NewsExtra>(st::kNewsExtraWindow);
+    ASSERT_NE(extra, nullptr);
+    ASSERT_EQ(extra->GetCount(), st::kNewsExtraTexts);
+    EXPECT_TRUE(extra->IsCycling());
+    const i32 before = extra->GetCurrent();
+    m_Host.Input("5200 move 5 5\n");
+    EXPECT_EQ(extra->GetCurrent(), (before + 1) % st::kNewsExtraTexts);
+    m_Host.ClickClient(st::kContentLeft + st::kNewsExtraText.CentreX(), st::kContentTop + st::kNewsExtraText.CentreY());
+    Settle();
+    const i32 shown = extra->GetCurrent();
+    EXPECT_NE(m_Host.App()->FindOpenPage(st::kFirstNewsExtraPage + shown), nullptr);
+    EXPECT_FALSE(extra->IsCycling());
+    m_Host.Input("6000 move 5 5\n");
+    EXPECT_EQ(extra->GetCurrent(), shown) << "held while the popup is open";
+    const st::Area close = st::PopupCloseBox();
+    m_Host.ClickClient(close.CentreX(), close.CentreY());
+    Settle();
+    EXPECT_EQ(m_Host.App()->FindOpenPage(st::kFirstNewsExtraPage + shown), nullptr);
+    EXPECT_TRUE(extra->IsCycling());
 }
 
 // Every story's screen can be reached from the News page: through the review bar's slots within a section,

@@ -50,6 +50,9 @@ std::string StoryPictureName(int story) { return "NSTORY" + std::to_string(story
 std::string ThumbName(int story) { return "NTHUMB" + std::to_string(story); }
 std::string SectionPictureName(int section) { return "NSECT" + std::to_string(section); }
 std::string ExtraButtonName(int i, bool selected) { return (selected ? "NXSEL" : "NXBTN") + std::to_string(i); }
+std::string ExtraPictureName(int i) { return "NXPOP" + std::to_string(i); }
+constexpr int kExtraPictureWidth = 80, kExtraPictureHeight = 60;
+constexpr const char* kExtraSheet = "newsscrn"; // the title's news screen sheet, as the news extra's
 
 testsupport::DisplayObjectRecord Placed(std::int16_t id, const Area& a, std::int16_t window, std::int16_t z) {
     testsupport::DisplayObjectRecord o = At(id, a.m_Left, a.m_Top, a.m_Right, a.m_Bottom, z);
@@ -146,7 +149,7 @@ void AddNewsExtra(PageBuild& page) {
         testsupport::NewsExtraRecord::Text text;
         text.m_Text.m_File = kNewsFile;
         text.m_Text.m_Buffer = static_cast<std::uint32_t>(kNewsStories + i);
-        text.m_Page = static_cast<std::uint32_t>(NewsScreenPage(NewsExtraStory(i)));
+        text.m_Page = static_cast<std::uint32_t>(kFirstNewsExtraPage + i);
         text.m_Button = window;
         extra.m_Texts.push_back(text);
     }
@@ -223,6 +226,7 @@ void AddNewsNames(testsupport::TitleFileDescription& title) {
     title.m_NameTables[0].push_back({"newsextra", kNewsExtraClass});
     title.m_NameTables[3].push_back({"newsscreen", kNewsScreenType});
     for (const auto& [name, source] : NewsStyleSheets()) title.m_Strings.push_back(name);
+    title.m_Strings.push_back(kExtraSheet);
 }
 
 void AddNewsReview(testsupport::TitlePartDescription& part, std::int16_t contentPanel) {
@@ -264,6 +268,22 @@ void AddNewsPage(PageBuild& page, int screen) {
     page.m_Content.m_Tail = RecordWriter().String(NewsStoryCode(story)).Data();
 }
 
+// The popup of an extra's text: its picture and, beside it, the text at length.
+void AddNewsExtraPage(PageBuild& page, int i) {
+    auto& objects = page.m_Content.m_Objects;
+    objects.emplace_back(kBitmapClass, ObjectRecord(At(100, 8, 8, 8 + kExtraPictureWidth, 8 + kExtraPictureHeight, 0),
+                                                    kBitmapClass, ExtraPictureName(i), page.m_Headers));
+    testsupport::NSTextColumnRecord column;
+    column.m_Object = At(101, 16 + kExtraPictureWidth, 8, kPopupWidth - 8, kPopupHeight - 8, 1);
+    column.m_Rect = {16 + kExtraPictureWidth, 8, kPopupWidth - 8, kPopupHeight - 8};
+    column.m_StyleSheet = StringIndex(page.m_Title, kExtraSheet);
+    column.m_Text.m_File = kNewsFile;
+    column.m_Text.m_Buffer = static_cast<std::uint32_t>(kNewsStories + kNewsExtraTexts + i);
+    RecordWriter w(page.m_Headers);
+    column.Write(w);
+    objects.emplace_back(kNewsColumnClass, w.Data());
+}
+
 bool WriteNewsFiles(const std::string& cdFolder, std::string* error) {
     const std::string pics = cdFolder + "/PICS/";
     if (!MakeFolders(cdFolder + "/PICS") || !WriteFile(pics + "NEWS.STR", testsupport::StrFileBytes(NewsStories()), error) ||
@@ -280,11 +300,15 @@ bool WriteNewsFiles(const std::string& cdFolder, std::string* error) {
             return false;
     for (int i = 0; i < kNewsExtraTexts; ++i)
         for (bool selected : {false, true}) {
-            Picture p = NewsStoryPicture(NewsExtraStory(i), kNewsExtraButtonSide, kNewsExtraButtonHeight);
+            Picture p = NewsExtraPicture(i, kNewsExtraButtonSide, kNewsExtraButtonHeight);
             p.Frame(0, 0, p.m_Width, p.m_Height, selected ? Colour{204, 0, 0} : kInk);
             if (selected) p.Frame(2, 2, p.m_Width - 2, p.m_Height - 2, Colour{204, 0, 0});
             if (!WritePngFile(pics + ExtraButtonName(i, selected) + ".PNG", p, error)) return false;
         }
+    for (int i = 0; i < kNewsExtraTexts; ++i)
+        if (!WritePngFile(pics + ExtraPictureName(i) + ".PNG",
+                          NewsExtraPicture(i, kExtraPictureWidth, kExtraPictureHeight), error))
+            return false;
     return WriteNewsActionFiles(cdFolder, error);
 }
 

@@ -8,6 +8,7 @@
 // to the first story's screen (kNewsPage); the others follow the last of the title's screens.
 
 #include "sample_common.h"
+#include "sample_pages.h"
 #include "title_part_writer.h"
 
 #include <string>
@@ -84,10 +85,15 @@ struct NewsSeeAlso {
     std::vector<std::string> m_Words;
 };
 NewsSeeAlso NewsStorySeeAlso(int story);
-// The story whose screen a click on the news extra's text i opens.
-int NewsExtraStory(int i);
+// A click on the news extra's text opens its popup page over the screen: the text at length beside its
+// picture. The popups follow the news screens.
+inline constexpr int kFirstNewsExtraPage = kLastNewsScreen + 1;
+inline constexpr int kLastNewsExtraPage = kFirstNewsExtraPage + kNewsExtraTexts - 1;
+// The popup's objects, on a panel of the popup's size.
+void AddNewsExtraPage(PageBuild& page, int i);
 
-// The stories as the screens' story columns read them, one buffer a story, then the news extra's texts.
+// The stories as the screens' story columns read them, one buffer a story, then the news extra's texts, then
+// the same at length for its popups.
 const std::vector<std::string>& NewsStories();
 // The title's style sheets of the news screens: name and source.
 const std::vector<std::pair<std::string, std::string>>& NewsStyleSheets();
@@ -98,6 +104,8 @@ void AddNewsReview(testsupport::TitlePartDescription& part, std::int16_t content
 // paper, drawn here.
 Picture NewsStoryPicture(int story, int w, int h);
 Picture NewsSectionPicture(int section, int w, int h);
+// The pictures of the news extra's texts: a liner, an aeroplane, a doctor.
+Picture NewsExtraPicture(int i, int w, int h);
 Picture NewsPaper();
 
 } // namespace sampletitle

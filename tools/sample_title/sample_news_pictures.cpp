@@ -195,6 +195,37 @@ void Stadium(Picture& p) {
     p.Frame(0, 0, p.m_Width, p.m_Height, kInk);
 }
 
+// A liner of four funnels on a dark sea, an iceberg ahead.
+void Liner(Picture& p) {
+    const double w = p.m_Width, h = p.m_Height;
+    p.Fill(0, 0, p.m_Width, p.m_Height, Colour{40, 48, 88});
+    for (int i = 0; i < 12; ++i) p.Fill((i * 29) % p.m_Width, (i * 17) % std::max(1, static_cast<int>(h * 0.5)),
+                                        (i * 29) % p.m_Width + 1, (i * 17) % std::max(1, static_cast<int>(h * 0.5)) + 1, kWhite);
+    p.Fill(0, static_cast<int>(h * 0.7), p.m_Width, p.m_Height, Colour{16, 24, 56});
+    p.Fill(static_cast<int>(w * 0.1), static_cast<int>(h * 0.55), static_cast<int>(w * 0.7), static_cast<int>(h * 0.72), kDark);
+    p.Fill(static_cast<int>(w * 0.14), static_cast<int>(h * 0.5), static_cast<int>(w * 0.66), static_cast<int>(h * 0.56), kWhite);
+    for (int i = 0; i < 4; ++i) {
+        const int x = static_cast<int>(w * (0.2 + 0.11 * i));
+        p.Fill(x, static_cast<int>(h * 0.3), x + std::max(2, static_cast<int>(w * 0.06)), static_cast<int>(h * 0.5), Colour{224, 176, 0});
+        p.Fill(x, static_cast<int>(h * 0.3), x + std::max(2, static_cast<int>(w * 0.06)), static_cast<int>(h * 0.35), kDark);
+    }
+    for (int y = 0; y < static_cast<int>(h * 0.4); ++y)
+        Line(p, w * 0.85 - y * 0.35, h * 0.72 - y, w * 0.85 + y * 0.2, h * 0.72 - y, Colour{220, 235, 245});
+    p.Frame(0, 0, p.m_Width, p.m_Height, kInk);
+}
+
+// A monoplane over the clouds.
+void Plane(Picture& p) {
+    const double w = p.m_Width, h = p.m_Height;
+    p.Fill(0, 0, p.m_Width, p.m_Height, kSky);
+    for (double cx : {0.2, 0.5, 0.8}) Ellipse(p, w * cx, h * 0.85, w * 0.16, h * 0.12, kWhite);
+    Ellipse(p, w * 0.5, h * 0.45, w * 0.3, h * 0.07, Colour{176, 176, 184});       // the fuselage
+    p.Fill(static_cast<int>(w * 0.38), static_cast<int>(h * 0.32), static_cast<int>(w * 0.58), static_cast<int>(h * 0.38), kGrey);
+    Line(p, w * 0.22, h * 0.45, w * 0.16, h * 0.3, Colour{176, 176, 184}, 3);       // the tail
+    Line(p, w * 0.8, h * 0.3, w * 0.8, h * 0.6, kDark, 2);                          // the propeller
+    p.Frame(0, 0, p.m_Width, p.m_Height, kInk);
+}
+
 // The emblems of the sections: a globe, a flask, a laurel wreath round a ball; and an open book for the
 // review's end.
 void Emblem(Picture& p, int section, double cx, double cy, double r) {
@@ -248,6 +279,14 @@ Picture NewsStoryPicture(int story, int w, int h) {
     case 7: Track(p); break;
     default: Stadium(p); break;
     }
+    return p;
+}
+
+Picture NewsExtraPicture(int i, int w, int h) {
+    Picture p(w, h, kCream);
+    if (i == 0) Liner(p);
+    else if (i == 1) Plane(p);
+    else Portrait(p, 0);
     return p;
 }
 

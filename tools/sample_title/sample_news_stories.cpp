@@ -177,7 +177,15 @@ constexpr const char* kExtras[kNewsExtraTexts] = {
     "<p><b>1927</b> Lindbergh lands in Paris after thirty-three hours alone over the Atlantic.</p>",
     "<p><b>1955</b> A vaccine against polio is declared safe and effective.</p>",
 };
-constexpr int kExtraStories[kNewsExtraTexts] = {0, 1, 5};
+// The same at length, as the extra's popups show them.
+constexpr const char* kExtrasAtLength[kNewsExtraTexts] = {
+    "<p><b>15 April 1912</b> The Titanic strikes an iceberg on her maiden voyage; of 2,224 aboard, 1,500 "
+    "are lost.</p>",
+    "<p><b>21 May 1927</b> Lindbergh lands at Le Bourget after thirty-three hours alone over the "
+    "Atlantic.</p>",
+    "<p><b>12 April 1955</b> Dr Salk&rsquo;s vaccine against polio is declared safe after a trial among "
+    "two million children.</p>",
+};
 
 std::string Linked(const std::string& text, const char* words) {
     const std::string w(words);
@@ -204,7 +212,6 @@ std::string NewsScreenName(int page) {
 
 NewsLink NewsStoryLink(int story) { return kStories[story].m_Link; }
 NewsSeeAlso NewsStorySeeAlso(int story) { return kStories[story].m_SeeAlso; }
-int NewsExtraStory(int i) { return kExtraStories[i]; }
 
 // A story: its dateline, its paragraphs with the picture after the first, and its link.
 const std::vector<std::string>& NewsStories() {
@@ -222,6 +229,7 @@ const std::vector<std::string>& NewsStories() {
             out.push_back(text);
         }
         for (const char* extra : kExtras) out.emplace_back(extra);
+        for (const char* extra : kExtrasAtLength) out.emplace_back(extra);
         return out;
     }();
     return stories;

@@ -668,6 +668,20 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
                       {build.m_ContentPanelType, content}};
         title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
     }
+    // The news extra's popups, after the news screens.
+    static_assert(kFirstNewsExtraPage == kLastNewsScreen + 1, "the news extra's popups follow the news screens");
+    for (int i = 0; i < kNewsExtraTexts; ++i) {
+        PageRecord p;
+        p.m_Name = "In the news " + std::to_string(i + 1);
+        p.m_PageType = kPopupPageType;
+        p.m_TemplateId = kPopupTemplate;
+        p.m_FolderRef = 2;
+        PanelRecord panel{0, kPopupPanel, {}, {}, {}};
+        PageBuild build{title, panel, headers};
+        AddNewsExtraPage(build, i);
+        p.m_Panels = {{kDisplayPanel, panel}};
+        title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
+    }
     if (!WriteFile(programFolder + "/quarn.png", testsupport::WriteTitleFile(title), error)) return false;
     // The search's mapping files beside the program, built from the stories' word list, which is kept too.
     const std::string words(kStoryWords);
