@@ -251,15 +251,18 @@ i16 QVCPanelObject::Prepare() {
         for (QVCListNode* n = m_Objects.GetHeadNode(); n != nullptr; n = n->m_Next) {
             QVCDisplayObject* object = QVCDisplayList::ItemOf(n);
             QVCSetLinksFn set = nullptr;
+            const void* const* records = links->m_Records;
             if (links->m_TargetWindow == -1) {
-                if (IsOfClass(object, "stextcolumn"))
+                if (IsOfClass(object, "stextcolumn")) {
                     set = setLinks.m_STextColumn;
-                else if (IsOfClass(object, "nstextcolumn"))
+                    records = links->m_StoryRecords;
+                } else if (IsOfClass(object, "nstextcolumn")) {
                     set = setLinks.m_NSTextColumn;
+                }
             } else if (IsOfClass(object, "sbtextcolumn") && object->GetHwnd() == links->m_TargetWindow) {
                 set = setLinks.m_NSTextColumn;
             }
-            if (set) set(object, 1, links->m_Records, 0, 0, 0x7FFFFFFF, 0x7FFFFFFF);
+            if (set) set(object, 1, records, 0, 0, 0x7FFFFFFF, 0x7FFFFFFF);
         }
     }
 

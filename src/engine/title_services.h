@@ -33,11 +33,12 @@ void SetTitleFactory(QVCTitleFactory factory);
 // A new title object, or null when no title registered its factory.
 QVCTitle* CreateTitle();
 
-// The news screens' current link setting.
+// The news screens' current link setting: what the text columns of a prepared panel highlight.
 struct QVCLinkSetting {
     i32 m_TargetWindow = -1; // -1: every text column
     u16 m_LinksOn = 0;
-    const void* const* m_Records = nullptr; // null-terminated hyperlink records
+    const void* const* m_Records = nullptr;      // null-terminated anchor texts, for "NSTextColumn" and "SBTextColumn"
+    const void* const* m_StoryRecords = nullptr; // null-terminated hyperlink records of the same texts, for "STextColumn"
 };
 extern QVCLinkSetting* g_LinkSetting;
 

@@ -1,11 +1,13 @@
 #include "title/link_target.h"
 
 #include "engine/change_page_action.h"
+#include "engine/title_services.h"
 #include "foundation/registry.h"
 #include "foundation/stream.h"
 #include "title/link_action.h"
 #include "title/title_product.h"
 
+#include <memory>
 #include <new>
 
 namespace {
@@ -13,6 +15,53 @@ namespace {
 LinkTarget*& Pending() {
     static LinkTarget* pending = nullptr;
     return pending;
+}
+
+// The link setting the engine's panel preparation reads while a followed link's target is pending: its
+// object, and its anchor texts both as strings (news columns) and as hyperlink records (story columns).
+class PendingLinks {
+public:
+    void Set(const LinkTarget& target) {
+        Clear();
+        const i32 n = target.GetParameterCount();
+        m_Records.reset(new (std::nothrow) HyperlinkRecord[n + 1]);
+        m_Anchors.reset(new (std::nothrow) const void*[n + 1]);
+        m_StoryAnchors.reset(new (std::nothrow) const void*[n + 1]);
+        if (!m_Records || !m_Anchors || !m_StoryAnchors) return Clear();
+        for (i32 i = 0; i < n; ++i) {
+            m_Records[i].m_Name = target.GetParameter(i);
+            m_Anchors[i] = &m_Records[i].m_Name;
+            m_StoryAnchors[i] = &m_Records[i];
+        }
+        m_Anchors[n] = m_StoryAnchors[n] = nullptr;
+        m_Setting.m_TargetWindow = target.m_ObjectId;
+        m_Setting.m_LinksOn = n > 0 ? 1 : 0;
+        m_Setting.m_Records = m_Anchors.get();
+        m_Setting.m_StoryRecords = m_StoryAnchors.get();
+        g_LinkSetting = &m_Setting;
+    }
+    void Clear() {
+        if (g_LinkSetting == &m_Setting) g_LinkSetting = nullptr;
+        m_Setting = QVCLinkSetting();
+        m_Anchors.reset();
+        m_StoryAnchors.reset();
+        m_Records.reset();
+    }
+
+private:
+    QVCLinkSetting m_Setting;
+    std::unique_ptr<HyperlinkRecord[]> m_Records;
+    std::unique_ptr<const void*[]> m_Anchors, m_StoryAnchors;
+};
+
+PendingLinks& Links() {
+    static auto* links = new PendingLinks;
+    return *links;
+}
+
+void ClearPending() {
+    Pending() = nullptr;
+    Links().Clear();
 }
 
 QVCString WithoutTrailingBlanks(const QVCString& text) {
@@ -87,7 +136,7 @@ void LinkTarget::ClearTarget() {
     Clear();
     m_ObjectId = -1;
     ClearParameters();
-    if (Pending() == this) Pending() = nullptr;
+    if (Pending() == this) ClearPending();
 }
 
 void LinkTarget::Copy(const LinkTarget& other) {
@@ -106,11 +155,12 @@ void SetPendingLinkTarget(const LinkTarget& target) {
     if (&target == Pending()) return;
     DeletePendingLinkTarget();
     Pending() = new (std::nothrow) LinkTarget(target);
+    if (Pending() != nullptr) Links().Set(*Pending());
 }
 
 void DeletePendingLinkTarget() {
     LinkTarget* pending = Pending();
-    Pending() = nullptr;
+    ClearPending();
     delete pending;
 }
 

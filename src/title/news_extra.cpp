@@ -11,6 +11,8 @@
 #include "platform/window/codes.h"
 #include "platform/window/window_manager.h"
 #include "text/paragraph.h"
+#include "text/sgml_builder.h"
+#include "text/style_sheet.h"
 #include "text/text.h"
 #include "title/link_action.h"
 #include "title/style_sheet_list.h"
@@ -25,12 +27,20 @@ constexpr const char* kSource = "Title\\NewsExtra";
 
 const QVCDisplayClassRegistration g_NewsExtra("NewsExtra", ToAnyFunction(&NewsExtra::Create), &NewsExtra::ClassName());
 
-u16 ReadAsMarkup(QVCText& text, const QVCString& source, const StyleSheetEntry*, i32 width, i32 height) {
-    return text.SetTextInColumns(source.GetBuffer(), QVCText::kMarkup, width, height, 1, 16);
+// A text is SGML, laid out with the sheet in one column of the text area's size.
+u16 ReadAsSgml(QVCText& text, const QVCString& source, const StyleSheetEntry* sheet, i32 width, i32 height) {
+    SetStyleSheetForStyleCommand(sheet ? const_cast<QVCStyleSheet*>(&sheet->m_Sheet) : nullptr);
+    const u16 made = text.SetTextInColumns("", QVCText::kMarkup, width, height, 1, 16);
+    if (made) {
+        QVCSgmlBuilder builder(&text);
+        builder.Parse(source.GetBuffer());
+    }
+    SetStyleSheetForStyleCommand(nullptr);
+    return made;
 }
 
 NewsTextReader& Reader() {
-    static NewsTextReader reader = &ReadAsMarkup;
+    static NewsTextReader reader = &ReadAsSgml;
     return reader;
 }
 
@@ -42,7 +52,7 @@ bool Empty(const QVCRect& r) {
 
 NewsTextReader SetNewsTextReader(NewsTextReader reader) {
     const NewsTextReader before = Reader();
-    Reader() = reader ? reader : &ReadAsMarkup;
+    Reader() = reader ? reader : &ReadAsSgml;
     return before;
 }
 

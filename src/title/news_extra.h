@@ -10,7 +10,7 @@ class QVCText;
 class StyleSheetEntry;
 
 // Reads a text's source into a text laid out in one column of the given width and height with the
-// title's sheet; answers 1 when the text could be read. The default reads the source as markup.
+// title's sheet; answers 1 when the text could be read. The default reads the source as SGML.
 using NewsTextReader = u16 (*)(QVCText& text, const QVCString& source, const StyleSheetEntry* sheet, i32 width,
                                i32 height);
 // Replaces the reader (null: the default); answers the one before.

@@ -1152,39 +1152,78 @@ TEST_F(RunTest, TheNewsPagePrintsItsPicture) {
     EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
 }
 
-// The News page shows its three story columns, the link in red; a click on the link goes to the sports
-// page and Back returns to the News page.
-TEST_F(RunTest, TheNewsPageColumnsFollowTheirLinkAndBackReturns) {
+// The news screens: the first story's, its news extra's text turning after five seconds; its story column
+// paged down to the link, which leads to the next story, and Back; the review bar's slots to the story after
+// next and to the one before it; there the "See also" link, whose words are marked on arrival; and the
+// news extra's popup, opened by its text and closed by its close box.
+TEST_F(RunTest, TheNewsScreensTurnScrollFollowTheirLinksAndMarkThemOnArrival) {
+    namespace st = sampletitle;
     auto at = [](int x, int y) { return " " + std::to_string(x + 1) + " " + std::to_string(y + 21) + "\n"; };
-    const sampletitle::Button& news = sampletitle::MastheadButtons()[0];
-    ASSERT_EQ(news.m_Page, sampletitle::kNewsPage);
-    const std::string shots = m_Dir + "/news";
-    const sampletitle::Area link = sampletitle::kNewsLink;
-    const std::string tour = "500 click left" + at(news.CentreX(), news.CentreY()) + "2000 screenshot " + shots +
-                             "1.png\n" + "2500 click left" + at(link.CentreX(), link.CentreY()) +
-                             "4000 screenshot " + shots + "2.png\n" + "4500 click left" +
-                             at(sampletitle::kBackButton.CentreX(), sampletitle::kBackButton.CentreY()) +
-                             "6000 screenshot " + shots + "3.png\n";
+    auto content = [&at](const st::Area& a) { return at(st::kContentLeft + a.CentreX(), st::kContentTop + a.CentreY()); };
+    auto slot = [&at](int i) {
+        return at(st::kContentLeft + st::NewsSlotLeft(i) + st::kNewsSlotWidth / 2,
+                  st::kContentTop + (st::kNewsBarTop + st::kNewsBarBottom) / 2);
+    };
+    const st::Button& news = st::MastheadButtons()[0];
+    const std::string shots = m_Dir + "/news-";
+    const char* const names[] = {"first", "turned", "scrolled", "link", "back", "next", "previous", "see", "popup", "closed"};
+    const std::string pageDown = "click left" + at(st::kNewsStoryPageDown.CentreX(), st::kNewsStoryPageDown.CentreY());
+    const std::string steps[] = {
+        "500 click left" + at(news.CentreX(), news.CentreY()),
+        "7000 " + pageDown + "7600 " + pageDown,
+        "8500 click left" + at(st::kNewsScrolledLinkX, st::kNewsScrolledLinkY),
+        "10500 click left" + at(st::kBackButton.CentreX(), st::kBackButton.CentreY()),
+        "12500 click left" + slot(2),
+        "14500 click left" + slot(0),
+        "16500 click left" + content(st::kNewsSeeAlso),
+        "18500 click left" + content(st::kNewsExtraText),
+        "20500 click left" + at(st::PopupCloseBox().CentreX(), st::PopupCloseBox().CentreY()),
+    };
+    const int shotAt[] = {2000, 6600 + 500, 8200, 10000, 12000, 14000, 16000, 18000, 20000, 22000};
+    std::string tour;
+    for (const std::string& s : steps) tour += s;
+    for (int i = 0; i < 10; ++i) tour += std::to_string(shotAt[i]) + " screenshot " + shots + names[i] + ".png\n";
     EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
-    EXPECT_EQ(PageShown(shots + "1.png"), sampletitle::kNewsPage);
-    EXPECT_EQ(PageShown(shots + "2.png"), sampletitle::kNewsLinkPage);
-    EXPECT_EQ(PageShown(shots + "3.png"), sampletitle::kNewsPage);
-    Image image;
-    ASSERT_TRUE(ReadPng(shots + "1.png", &image));
-    bool red = false;
-    for (int x = link.m_Left; x < link.m_Left + 40; ++x)
-        for (int y = link.m_Top - 4; y < link.m_Bottom + 4; ++y) {
-            const sampletitle::Colour c = image.At(x + 1, y + 21);
-            red = red || (c.r >= 190 && c.g < 100 && c.b < 100);
-        }
-    EXPECT_TRUE(red) << "the link is drawn in its colour";
-    for (int i = 0; i < sampletitle::kNewsColumns; ++i) {
-        const int left = 1 + sampletitle::kContentLeft + sampletitle::NewsColumnLeft(i);
-        int lettered = 0;
-        for (int y = 21 + sampletitle::kContentTop + 60; y < 21 + sampletitle::kContentTop + 160; ++y)
-            lettered += InkChanges(image, y, left, left + sampletitle::kNewsColumnWidth) > 6;
-        EXPECT_GT(lettered, 20) << "column " << i << " shows its story";
+    std::map<std::string, Image> shot;
+    for (const char* n : names) {
+        ASSERT_TRUE(ReadPng(shots + n + ".png", &shot[n])) << n;
+        EXPECT_EQ(PageShown(shots + n + ".png"), st::kNewsPage) << n;
     }
+    // Pixels of a content area that differ between two shots; and those that are dark in the first only.
+    auto differ = [](const Image& a, const Image& b, const st::Area& area, bool darkInA) {
+        int n = 0;
+        for (int y = area.m_Top; y < area.m_Bottom; ++y)
+            for (int x = area.m_Left; x < area.m_Right; ++x) {
+                const st::Colour p = a.At(1 + st::kContentLeft + x, 21 + st::kContentTop + y),
+                                 q = b.At(1 + st::kContentLeft + x, 21 + st::kContentTop + y);
+                const bool dark = p.r < 64 && p.g < 64 && p.b < 64, wasLight = q.r > 192 && q.g > 192 && q.b > 192;
+                n += darkInA ? dark && wasLight : !Same(p, q);
+            }
+        return n;
+    };
+    const st::Area headline = st::kNewsHeadline, extra = st::kNewsExtraText, view = st::kNewsStoryView;
+    EXPECT_GT(differ(shot["turned"], shot["first"], extra, false), 200) << "the extra's next text";
+    EXPECT_EQ(differ(shot["turned"], shot["first"], headline, false), 0);
+    EXPECT_GT(differ(shot["scrolled"], shot["first"], view, false), 500) << "the column scrolled";
+    EXPECT_GT(differ(shot["link"], shot["first"], headline, false), 200) << "the next story";
+    EXPECT_EQ(differ(shot["back"], shot["first"], headline, false), 0) << "Back to the first story";
+    EXPECT_GT(differ(shot["next"], shot["link"], headline, false), 200) << "the story after next";
+    EXPECT_EQ(differ(shot["previous"], shot["link"], headline, false), 0) << "the story before it";
+    // The "See also" link arrives on the story after next, with its words marked: dark where they were paper.
+    EXPECT_EQ(differ(shot["see"], shot["next"], st::kNewsSectionTitle, false), 0);
+    EXPECT_GT(differ(shot["see"], shot["next"], headline, true), 300) << "the headline's word marked";
+    EXPECT_GT(differ(shot["see"], shot["next"], view, true), 100) << "the story's words marked";
+    // The extra's text opens its popup over the screen; its close box closes it.
+    const st::Area popup = st::PopupWindow(); // a point of its panel below its text
+    const int px = 1 + popup.m_Left + 150, py = 21 + popup.m_Top + st::kPopupCaption + st::kPopupHeight - 10;
+    EXPECT_TRUE(Same(shot["popup"].At(px, py), st::kPopupColour));
+    EXPECT_FALSE(Same(shot["closed"].At(px, py), st::kPopupColour));
+    // The headline in a serif face, the section's name too: ink across the area.
+    int lettered = 0;
+    for (int y = headline.m_Top; y < headline.m_Top + 30; ++y)
+        lettered += InkChanges(shot["first"], 21 + st::kContentTop + y, 1 + st::kContentLeft + headline.m_Left,
+                               1 + st::kContentLeft + headline.m_Right) > 10;
+    EXPECT_GT(lettered, 10) << "the headline is drawn";
 }
 
 // The Briefs page: the third brief's right button leads to the fourth brief, drawn in the highlighted

@@ -9,6 +9,10 @@
 #include "platform/window/codes.h"
 #include "platform/window/window_manager.h"
 #include "sample_host.h"
+#include "graphics/font.h"
+#include "text/char_string.h"
+#include "text/glyph.h"
+#include "text/paragraph.h"
 #include "text/text.h"
 #include "title/news_extra.h"
 #include "title_part_writer.h"
@@ -261,6 +265,33 @@ TEST_F(NewsExtraTest, AClickOnTheTextOpensItsPageAndTurningResumesWhenTheScreenI
     EXPECT_TRUE(extra->IsCycling());
     Wait(NewsExtra::kPeriodMs + 10);
     EXPECT_EQ(extra->GetCurrent(), 2);
+}
+
+// The texts are SGML laid out with the title's news screen sheet: their tags give styles and are not shown.
+TEST_F(NewsExtraTest, TheTextsAreSgmlLaidOutWithTheNewsScreensSheet) {
+    AddButtons(1);
+    NewsExtraRecord r = Record(1);
+    r.m_Texts[0].m_Text.m_Text = "<p><b>1912</b> The liner sinks.</p>";
+    RecordingExtra* extra = Load(r);
+    ASSERT_NE(extra, nullptr);
+    const QVCText* text = extra->GetText(0);
+    ASSERT_NE(text, nullptr);
+    const QVCParagraph* p = text->m_First;
+    ASSERT_NE(p, nullptr);
+    QVCCharString plain;
+    const QVCTextPos from{0, 0}, to{0, static_cast<i32>(p->GetGlyphCount())};
+    text->Write(plain, 0, 0, &from, &to);
+    EXPECT_EQ(std::string(plain.Text()), "1912 The liner sinks.");
+    // The year bold, the rest not; all in the sheet's face.
+    auto font = [p](std::size_t i) -> const QVCFontDesc* {
+        QVCFont* f = i < p->m_Glyphs.size() && p->m_Glyphs[i].Get() ? p->m_Glyphs[i].Get()->GetFont() : nullptr;
+        return f ? &f->GetDesc() : nullptr;
+    };
+    for (std::size_t i : {std::size_t{0}, std::size_t{6}}) {
+        ASSERT_NE(font(i), nullptr) << i;
+        EXPECT_EQ(font(i)->m_Weight, i == 0 ? 700 : 400) << i;
+        EXPECT_EQ(std::string(font(i)->m_Face), "Times New Roman") << i;
+    }
 }
 
 } // namespace

@@ -392,8 +392,9 @@ TEST_F(QuarnActionTest, TheNewsPagesCopyButtonCopiesItsColumns) {
     m_Host.ClickClient(b.CentreX(), b.CentreY());
     m_Host.Input("500 move 6 6\n");
     std::string text = ClipboardText(plat::CF_TEXT);
-    const auto first = text.find("Harbour strike ends"), second = text.find("stay open late"),
-               third = text.find("Kick-off is at half past seven");
+    // The section's name, the headline, the "See also" box, then the review bar's headlines.
+    const auto first = text.find("World Affairs"), second = text.find("See also"),
+               third = text.find("A wall divides Berlin overnight");
     ASSERT_NE(first, std::string::npos) << text;
     ASSERT_NE(second, std::string::npos) << text;
     ASSERT_NE(third, std::string::npos) << text;

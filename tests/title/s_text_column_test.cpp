@@ -14,6 +14,8 @@
 #include "program_palette_host.h"
 #include "text/paragraph.h"
 #include "title/link_action.h"
+#include "title/link_target.h"
+#include "title/ns_text_column.h"
 #include "title/registered_names.h"
 #include "title/s_text_column.h"
 #include "title/scroll_bar.h"
@@ -457,6 +459,79 @@ TEST_F(STextColumnTest, TheTextIsBuiltOnceAndScrollStepsShareOneSlate) {
     column->PageUp();
     EXPECT_GT(column->GetText().GetScroll(), 0);
     EXPECT_EQ(column->GetOffscreenCount(), 1u);
+}
+
+// The marks of a text, paragraph after paragraph: 'h' for a highlighted character, '.' for another.
+std::string Marks(const QVCText& text) {
+    std::string marks;
+    for (const QVCParagraph* p = text.m_First; p != nullptr; p = p->m_Next)
+        for (const QVCFormatRun& run : p->m_Runs)
+            for (u32 i = 0; i < run.m_Length; ++i) marks += run.m_Format.m_Highlight ? 'h' : '.';
+    return marks;
+}
+
+// While a followed link's target is pending, the panels prepared on arrival mark its anchor texts: in every
+// story and news column when it names no object, only in the "SBTextColumn" it names otherwise, nowhere
+// when it has no anchors; once the target goes, nothing is marked.
+TEST_F(STextColumnTest, APendingLinksAnchorsAreMarkedInTheColumnsOfThePanelsPreparedOnArrival) {
+    const char* const story = "<p>The treaty is signed at Versailles.</p>";
+    const std::string treaty = "....hhhhhh..............hhhhhhhhhh.", none(treaty.size(), '.');
+    const QVCClassName sb(DisplayClassRegistry().FindId(QVCString("sbtextcolumn")));
+    ASSERT_GE(sb.m_Id, 0);
+    constexpr i16 kSbWindow = 40;
+    struct Case {
+        const char* name;
+        i32 object;
+        std::vector<const char*> anchors;
+        bool pending;
+        std::string story, news, named;
+    } cases[] = {
+        {"every column", -1, {"TREATY", "versailles"}, true, treaty, treaty, none},
+        {"the named one", kSbWindow, {"Treaty", "Versailles"}, true, none, none, treaty},
+        {"no anchors", -1, {}, true, none, none, none},
+        {"gone", -1, {"treaty", "versailles"}, false, none, none, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkTarget target;
+        target.m_ObjectId = c.object;
+        for (const char* a : c.anchors) target.AddParameter(QVCString(a));
+        SetPendingLinkTarget(target);
+        if (!c.pending) DeletePendingLinkTarget();
+        EXPECT_EQ(g_LinkSetting != nullptr, c.pending);
+
+        STextColumn* column = Load(Record(story, QVCRect(0, 0, 600, 100)));
+        ASSERT_NE(column, nullptr);
+        std::vector<NSTextColumn*> news;
+        for (const auto& [name, window] : {std::pair{NSTextColumn::ClassName(), kColumnWindow + 2},
+                                          std::pair{QVCClassName(sb), static_cast<int>(kSbWindow)}}) {
+            NSTextColumnRecord r;
+            r.m_Object.m_Window = static_cast<std::int16_t>(window);
+            r.m_Rect = {0, 100, 600, 200};
+            r.m_StyleSheet = 2;
+            r.m_Text.m_Text = story;
+            RecordWriter w;
+            r.Write(w);
+            QVCStream s(w.Data().data(), static_cast<u32>(w.Size()));
+            auto* n = new NSTextColumn;
+            ASSERT_EQ(n->Load(&s, m_Panel, name), 1);
+            m_Panel->GetObjects().Insert(n);
+            news.push_back(n);
+        }
+        EXPECT_EQ(m_Panel->Prepare(), 1);
+        EXPECT_EQ(Marks(column->GetText()), c.story);
+        EXPECT_EQ(Marks(news[0]->GetText()), c.news);
+        EXPECT_EQ(Marks(news[1]->GetText()), c.named);
+        for (QVCDisplayObject* o : {static_cast<QVCDisplayObject*>(column), static_cast<QVCDisplayObject*>(news[0]),
+                                    static_cast<QVCDisplayObject*>(news[1])})
+            m_Panel->GetObjects().Remove(o); // and deleted
+        // Clearing the pending target in place ends its setting too.
+        if (LinkTarget* pending = PendingLinkTarget()) {
+            pending->ClearTarget();
+            EXPECT_EQ(g_LinkSetting, nullptr);
+            delete pending;
+        }
+    }
 }
 
 } // namespace

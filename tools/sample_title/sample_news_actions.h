@@ -8,10 +8,10 @@
 namespace sampletitle {
 
 // Main-window areas of the buttons.
-inline constexpr Area kNewsPrintButton{kContentLeft + 330, kContentTop + 340, kContentLeft + 390, kContentTop + 366};
-inline constexpr Area kNewsCopyButton{kContentLeft + 398, kContentTop + 340, kContentLeft + 458, kContentTop + 366};
+inline constexpr Area kNewsPrintButton{kContentLeft + 344, kContentTop + 262, kContentLeft + 418, kContentTop + 288};
+inline constexpr Area kNewsCopyButton{kContentLeft + 426, kContentTop + 262, kContentLeft + 500, kContentTop + 288};
 
-// Adds the action's name (News range) and the two buttons to the page.
+// Adds the action's name (News range) and the two buttons to the page (the first news screen's).
 void AddNewsActions(PageBuild& page);
 bool WriteNewsActionFiles(const std::string& cdFolder, std::string* error);
 

@@ -44,7 +44,8 @@ void AddGalleryPage(PageBuild& page);
 bool WriteGalleryFiles(const std::string& cdFolder, std::string* error);
 
 void AddNewsNames(testsupport::TitleFileDescription& title);
-void AddNewsPage(PageBuild& page);
+// The news screen on a page (kNewsPage or a page of the review's other stories, sample_news_page.h).
+void AddNewsPage(PageBuild& page, int screen);
 bool WriteNewsFiles(const std::string& cdFolder, std::string* error);
 
 void AddBriefsNames(testsupport::TitleFileDescription& title);

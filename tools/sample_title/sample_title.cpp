@@ -237,7 +237,7 @@ PanelRecord MastheadPanel(int page, bool headers) {
         const auto n = static_cast<std::int16_t>(s.m_Page - kNewsPage);
         panel.m_Objects.emplace_back(
             kBitmapClass, ObjectRecord(At(static_cast<std::int16_t>(6 + 2 * n), s.m_Left, s.m_Top, s.m_Right, s.m_Bottom, 1),
-                                       kBitmapClass, ScreenButtonName(s.m_Page, s.m_Page == page), headers));
+                                       kBitmapClass, ScreenButtonName(s.m_Page, s.m_Page == (NewsStoryOf(page) >= 0 ? kNewsPage : page)), headers));
         DisplayObjectRecord spot = At(static_cast<std::int16_t>(7 + 2 * n), s.m_Left, s.m_Top, s.m_Right, s.m_Bottom, 2);
         spot.m_Style = kStopsMedia;
         spot.m_Handlers = {HandlerRecord{kOnClick, {ButtonSound(headers), ChangePage(s.m_Page, kDissolveName, headers)}}};
@@ -287,16 +287,19 @@ const std::vector<std::string>& Stories() {
 }
 
 const std::vector<std::pair<std::string, std::string>>& StyleSheetSources() {
-    static const std::vector<std::pair<std::string, std::string>> sheets = {
+    static const std::vector<std::pair<std::string, std::string>> sheets = [] {
+        std::vector<std::pair<std::string, std::string>> own = {
         {"newsscrn", "// The news screen\nstyle body { face \"Times New Roman\" height 12 pt }\n"
-                     "style head, body { height 18 pt }\n"},
+                     "style head, body { height 18 pt }\nstyle p, body { new_par 1 }\nstyle b { weight 700 }\n"},
         {"story", "style body { face \"Arial\" height 10 pt }\nstyle head, body { height 14 pt }\n"},
         {kFeatureSheet, testsupport::StoryStyleSheet()},
-        {kNewsSheet, NewsStyleSheet()},
         {"briefs", "style p { face \"Arial\" height 10 pt new_par 1 }\nstyle b { weight 700 }\n"},
         {"briefsH", "style p { face \"Arial\" height 10 pt new_par 1 text_colour 0 0 160 }\nstyle b { weight 700 }\n"},
         {kIndexSheet, IndexStyleSheet()},
-    };
+        };
+        own.insert(own.end(), NewsStyleSheets().begin(), NewsStyleSheets().end());
+        return own;
+    }();
     return sheets;
 }
 
@@ -325,6 +328,7 @@ std::vector<std::uint8_t> TitlePart() {
     for (std::size_t i = 0; i < index.size(); ++i)
         part.m_Index.push_back({static_cast<std::uint32_t>(i), testsupport::IndexEntryBytes(index[i])});
     part.m_MappingData = SearchIndexOfStories().m_MappingData;
+    AddNewsReview(part, kContentPanel);
     RecordWriter w;
     testsupport::WriteTitlePart(w, part);
     return w.Data();
@@ -502,6 +506,7 @@ const char* PageName(int page) {
     return page >= 0 && page < kPageCount ? kPageNames[page] : "";
 }
 Colour ContentColour(int page) {
+    if (NewsStoryOf(page) >= 0) page = kNewsPage; // every news screen
     if (page >= kNewsPage && page <= kLastPage) return kScreenColours[page - kNewsPage];
     return kContentColours[page >= 0 && page < kPageCount ? page : 0];
 }
@@ -593,7 +598,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         t.m_PageWords[testsupport::kSurvivesOwner] = 1;
         product.m_Templates.push_back(t);
     }
-    for (int screen = kNewsPage; screen <= kLastPage; ++screen) {
+    for (int screen = kNewsPage; screen <= kLastNewsScreen; ++screen) {
         TemplateRecord t;
         t.m_PageType = kBasePage;
         t.m_TemplateId = static_cast<std::int16_t>(kScreenTemplate + screen - kNewsPage);
@@ -651,21 +656,35 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     }
     // The title's screens, after the tour page.
     static_assert(kNewsPage == kTourPage + 1, "the screens follow the tour page in the data file");
-    for (int screen = kNewsPage; screen <= kLastPage; ++screen) {
+    for (int screen = kNewsPage; screen <= kLastNewsScreen; ++screen) {
         PageRecord p;
-        p.m_Name = PageName(screen);
+        p.m_Name = screen > kLastPage ? NewsScreenName(screen) : PageName(screen);
         p.m_PageType = kBasePage;
         p.m_TemplateId = static_cast<std::int16_t>(kScreenTemplate + screen - kNewsPage);
         p.m_FolderRef = 2;
         PanelRecord content{0, kContentPanel, {}, {}, {}};
         PageBuild build{title, content, headers};
-        if (screen == kNewsPage) AddNewsPage(build);
+        if (NewsStoryOf(screen) >= 0) AddNewsPage(build, screen);
         if (screen == kBriefsPage) AddBriefsPage(build);
         if (screen == kIndexPage) AddIndexPage(build);
         if (screen == kSearchPage) AddSearchPage(build);
         p.m_Panels = {{kDisplayPanel, MastheadPanel(screen, headers)},
                       {kNavPanelType, NavigationPanel(screen, headers)},
                       {build.m_ContentPanelType, content}};
+        title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
+    }
+    // The news extra's popups, after the news screens.
+    static_assert(kFirstNewsExtraPage == kLastNewsScreen + 1, "the news extra's popups follow the news screens");
+    for (int i = 0; i < kNewsExtraTexts; ++i) {
+        PageRecord p;
+        p.m_Name = "In the news " + std::to_string(i + 1);
+        p.m_PageType = kPopupPageType;
+        p.m_TemplateId = kPopupTemplate;
+        p.m_FolderRef = 2;
+        PanelRecord panel{0, kPopupPanel, {}, {}, {}};
+        PageBuild build{title, panel, headers};
+        AddNewsExtraPage(build, i);
+        p.m_Panels = {{kDisplayPanel, panel}};
         title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
     }
     if (!WriteFile(programFolder + "/quarn.png", testsupport::WriteTitleFile(title), error)) return false;
