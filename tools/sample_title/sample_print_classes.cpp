@@ -81,8 +81,13 @@ const char* PrintedStoryMarkup() {
 }
 
 const char* PrintCaptionMarkup() {
-    return "\\[ft\\|aa_sup\\]\\[f\\|1\\]\\[h\\|20\\]\\[bm\\|t\\]\\[bc\\|0,255,0\\]\\[tc\\|0,0,0\\]"
-           "A smoothed caption";
+    // Smoothed into the science page's paper.
+    static const std::string markup = [] {
+        const Colour& c = kSciencePaper;
+        return "\\[ft\\|aa_sup\\]\\[f\\|1\\]\\[h\\|20\\]\\[bm\\|t\\]\\[bc\\|" + std::to_string(c.r) + "," +
+               std::to_string(c.g) + "," + std::to_string(c.b) + "\\]\\[tc\\|0,0,0\\]A smoothed caption";
+    }();
+    return markup.c_str();
 }
 
 void RegisterPrintClasses() {

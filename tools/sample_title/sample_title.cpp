@@ -7,6 +7,7 @@
 #include "sample_index_page.h"
 #include "sample_pages.h"
 #include "sample_print.h"
+#include "sample_sections.h"
 #include "sample_video.h"
 
 #include "platform/font/font.h"
@@ -82,7 +83,7 @@ constexpr const char* kPictureNames[kSectionPictures] = {"FRONT", "WORLD", "SCIE
 constexpr const char* kScreenNames[kScreenCount] = {"News", "Briefs", "Index", "Search"};
 constexpr Colour kScreenColours[kScreenCount] = {{128, 128, 0}, {0, 128, 128}, {128, 0, 128}, {0, 0, 128}};
 constexpr std::int16_t kScreenTemplate = 3 + kPageCount; // the first screen's; the others follow
-constexpr Colour kContentColours[kPageCount] = {{255, 255, 255}, {0, 0, 255},     {0, 255, 0},     {255, 0, 0},
+constexpr Colour kContentColours[kPageCount] = {{255, 255, 255}, kWorldPaper,     kSciencePaper,   kSportsPaper,
                                                {255, 251, 240}, {166, 202, 240}, {192, 220, 192}, {160, 160, 164}};
 constexpr const char* kTitleName = "Quarn";
 
@@ -134,11 +135,12 @@ Picture TourPicture() {
 // The section pictures: the harbour bridge of the front page's story, a map of the coast, the observatory and
 // the football ground.
 Picture SectionPicture(int page) {
+    const int w = kSectionPicture.m_Right - kSectionPicture.m_Left, h = kSectionPicture.m_Bottom - kSectionPicture.m_Top;
     switch (page) {
     case kFrontPage: return HarbourBridge(300, 200);
-    case kWorldPage: return CoastMap(300, 200);
-    case kSciencePage: return Observatory(300, 200);
-    default: return FootballGround(300, 200);
+    case kWorldPage: return CoastMap(w, h);
+    case kSciencePage: return Observatory(w, h);
+    default: return FootballGround(w, h);
     }
 }
 
@@ -293,6 +295,7 @@ const std::vector<std::pair<std::string, std::string>>& StyleSheetSources() {
         {"story", "style body { face \"Arial\" height 10 pt }\nstyle head, body { height 14 pt }\n"},
         {kFeatureSheet, testsupport::StoryStyleSheet()},
         {kNewsSheet, NewsStyleSheet()},
+        {kSectionSheet, SectionStyleSheet()},
         {"briefs", "style p { face \"Arial\" height 10 pt new_par 1 }\nstyle b { weight 700 }\n"},
         {"briefsH", "style p { face \"Arial\" height 10 pt new_par 1 text_colour 0 0 160 }\nstyle b { weight 700 }\n"},
     };
@@ -366,8 +369,9 @@ PanelRecord NavigationPanel(int page, bool headers) {
 PanelRecord ContentPanel(int page, bool headers) {
     PanelRecord panel{0, kContentPanel, {}, {}, {}};
     if (page < kSectionPictures)
-        panel.m_Objects.emplace_back(
-            kBitmapClass, ObjectRecord(At(30, 105, 95, 405, 295, 0), kBitmapClass, kPictureNames[page], headers));
+        panel.m_Objects.emplace_back(kBitmapClass, ObjectRecord(page == kFrontPage ? At(30, 105, 95, 405, 295, 0)
+                                                                                   : InContent(30, kSectionPicture, 0),
+                                                                kBitmapClass, kPictureNames[page], headers));
     if (page == kFrontPage) panel.m_Handlers = FrontPageMedia(kOnOpen, headers);
     if (page == kWorldPage) {
         // The front page's animation again, played where it is clicked.
@@ -623,6 +627,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         if (page == kGamesPage) AddGamesPage(build);
         if (page == kGalleryPage) AddGalleryPage(build);
         if (page == kSciencePage) AddSciencePrint(build);
+        AddSectionStory(build, page);
         p.m_Panels = {{kDisplayPanel, MastheadPanel(page, headers)},
                       {kNavPanelType, NavigationPanel(page, headers)},
                       {build.m_ContentPanelType, content}};
@@ -694,7 +699,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
             return false;
         }
     if (!WriteFile(cdFolder + "/PICS/BACK.DIB", BmpOf(BackPicture()), error)) return false;
-    if (!WriteFile(cdFolder + "/PICS/TOUR.DIB", BmpOf(TourPicture()), error)) return false;
+    if (!WritePngFile(cdFolder + "/PICS/TOUR.PNG", TourPicture(), error)) return false;
     if (!MakeFolders(cdFolder + "/TEXT") ||
         !WriteFile(cdFolder + "/TEXT/STORIES.STR", testsupport::StrFileBytes(Stories()), error))
         return false;
@@ -707,8 +712,8 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
             return false;
     for (int page = 0; page < kPageCount; ++page) {
         for (bool current : {false, true})
-            if (!WriteFile(cdFolder + "/PICS/" + ButtonPictureName(page, current) + ".DIB",
-                           BmpOf(ButtonPicture(page, current)), error))
+            if (!WritePngFile(cdFolder + "/PICS/" + ButtonPictureName(page, current) + ".PNG",
+                              ButtonPicture(page, current), error))
                 return false;
         if (page < kSectionPictures &&
             !WritePngFile(cdFolder + "/PICS/" + kPictureNames[page] + std::string(".PNG"), SectionPicture(page), error))
@@ -717,7 +722,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     return WriteMediaFiles(cdFolder + "/PICS", error) && WriteStoriesFiles(cdFolder, error) &&
            WriteLettersFiles(cdFolder, error) && WriteGamesFiles(cdFolder, error) && WriteGalleryFiles(cdFolder, error) &&
            WriteNewsFiles(cdFolder, error) && WriteBriefsFiles(cdFolder, error) && WriteIndexFiles(cdFolder, error) &&
-           WriteSearchFiles(cdFolder, error) && WriteScreenButtons(cdFolder, error);
+           WriteSearchFiles(cdFolder, error) && WriteScreenButtons(cdFolder, error) && WriteSectionFiles(cdFolder, error);
 }
 
 bool WriteDriveTable(const std::string& path, const std::string& cdFolder, std::string* error) {
