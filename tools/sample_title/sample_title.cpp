@@ -144,6 +144,14 @@ Picture SectionPicture(int page) {
     }
 }
 
+// The sports page's command button: its word on the paper colour, framed.
+Picture CommandButtonPicture() {
+    const int w = kCommandButton.m_Right - kCommandButton.m_Left, h = kCommandButton.m_Bottom - kCommandButton.m_Top;
+    Picture p = Filled(w, h, kPaper);
+    Letter(p, "Go", "Arial", 16, true, w / 2, h / 2 + 6, kInk);
+    return p;
+}
+
 // A radio button's pictures: a ring, filled when checked.
 Picture RadioPicture(bool checked) {
     Picture p(kRadioSide, kRadioSide, kPaper);
@@ -689,8 +697,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         {"STAR2", Filled(side, side, kChangedStarColour)},
         {"DOT", Filled(side, side, kDotColour)},
         {"MAYOR", Portrait(40, 50, 1)},
-        {"GO", Filled(kCommandButton.m_Right - kCommandButton.m_Left, kCommandButton.m_Bottom - kCommandButton.m_Top,
-                      kPaper)},
+        {"GO", CommandButtonPicture()},
     };
     for (const auto& [name, picture] : commandPictures)
         if (!plat::WritePng(cdFolder + "/PICS/" + name + ".PNG", picture.m_Pixels.data(), picture.m_Width,
@@ -712,6 +719,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
             return false;
     for (int page = 0; page < kPageCount; ++page) {
         for (bool current : {false, true})
+            // As PNG: the section colours of the pages are not all static colours.
             if (!WritePngFile(cdFolder + "/PICS/" + ButtonPictureName(page, current) + ".PNG",
                               ButtonPicture(page, current), error))
                 return false;
