@@ -123,12 +123,16 @@ Picture BackPicture() {
     return p;
 }
 
-// Three steps, one after another.
+// Three steps, one after another, in the colours of the pages the tour shows.
 Picture TourPicture() {
     const int w = kTourButton.m_Right - kTourButton.m_Left, h = kTourButton.m_Bottom - kTourButton.m_Top;
     Picture p(w, h, kPaper);
     p.Frame(0, 0, w, h, kInk);
-    for (int i = 0; i < 3; ++i) p.Fill(6 + i * 15, 30 - i * 8, 18 + i * 15, 38 - i * 8, kContentColours[1 + i]);
+    for (int i = 0; i < 3; ++i) {
+        const int l = 6 + i * 15, t = 28 - i * 8;
+        p.Fill(l, t, l + 14, t + 12, kInk);
+        p.Fill(l + 2, t + 2, l + 12, t + 10, kContentColours[1 + i]);
+    }
     return p;
 }
 
