@@ -4,6 +4,7 @@
 
 #include "sample_drawing.h"
 #include "sample_pages.h"
+#include "sample_print.h"
 #include "sgml_writer.h"
 #include "str_file_writer.h"
 #include "title_part_writer.h"
@@ -67,9 +68,9 @@ Area SectionColumn(int page, int column) {
     if (page < kWorldPage || page > kSportsPage || column < 0 || column >= kSectionColumns) return {};
     const Area& p = kSectionPicture;
     if (column == 0) return {kContentLeft + 6, p.m_Top, p.m_Left - 9, kContentTop + 384};
-    // Under the caption down to the page's own objects.
-    static constexpr int kBottoms[] = {kAnimationStrip.m_Top - 6, kContentTop + 336, kEntryBox.m_Top - 6};
-    return {p.m_Left, kSectionCaption.m_Bottom + 4, p.m_Right, kBottoms[SectionOf(page)]};
+    // Under the caption down to the page's own objects: the animation strip, the print button, the edit box.
+    static constexpr int kObjectTops[] = {kAnimationStrip.m_Top, kContentTop + kPrintObject.m_Top, kEntryBox.m_Top};
+    return {p.m_Left, kSectionCaption.m_Bottom + 4, p.m_Right, kObjectTops[SectionOf(page)] - 6};
 }
 
 std::string SectionStyleSheet() {
@@ -105,9 +106,8 @@ const std::vector<std::string>& SectionStories() {
             SgmlElement("p", "The astronomers say that it will see a thousand million light years into space, "
                              "twice as far as any instrument before it."),
         SgmlElement("p", "It bears the name of George Ellery Hale, who asked for the money in 1928 and did not "
-                         "live to see it finished. The first photographs are promised for the autumn: the "
-                         "observers hope to learn how fast the distant nebulae fly apart, and so how old the "
-                         "universe may be."),
+                         "live to see it finished. The first photographs are promised for the autumn; they may "
+                         "tell how old the universe is."),
         // The sports page: the final of the World Cup.
         SgmlElement("sub", "By our football correspondent, Wembley, 30 July 1966") + "\n" +
             SgmlElement("p", "<b>England are the champions of the world.</b> Before ninety-seven thousand at "
