@@ -1347,3 +1347,39 @@ TEST_F(RunTest, TheSearchPageFindsAWordAndFollowsAResult) {
     // "world" finds the world cup final, a story of the sports page.
     EXPECT_EQ(PageShown(shots + "-followed.png"), kSportsPage);
 }
+
+// The world, science and sports pages read as a newspaper's section pages: on the page's paper, the heading,
+// the picture's caption and both columns of the story carry lines of lettering in ink.
+TEST_F(RunTest, TheSectionPagesSetTheirStoriesInColumns) {
+    using namespace sampletitle;
+    const std::string shots = m_Dir + "/section";
+    const int pages[] = {kWorldPage, kSciencePage, kSportsPage};
+    std::string tour;
+    int t = 500;
+    for (int page : pages) {
+        tour += Click(t, page) + std::to_string(t + 1200) + " screenshot " + shots + std::to_string(page) + ".png\n";
+        t += 1500;
+    }
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    struct Part {
+        const char* m_Name;
+        int m_Column; // -1: the heading, -2: the caption
+        int m_Rows;   // rows of lettering at least
+    };
+    const Part parts[] = {{"heading", -1, 18}, {"caption", -2, 5}, {"first column", 0, 120}, {"second column", 1, 25}};
+    for (int page : pages) {
+        const std::string shot = shots + std::to_string(page) + ".png";
+        EXPECT_EQ(PageShown(shot), page);
+        Image image;
+        ASSERT_TRUE(ReadPng(shot, &image));
+        for (const Part& part : parts) {
+            const Area a = part.m_Column == -1   ? kSectionHeading
+                           : part.m_Column == -2 ? kSectionCaption
+                                                 : SectionColumn(page, part.m_Column);
+            // A row of lettering changes between ink and paper often; a rule or a block does not.
+            int rows = 0;
+            for (int y = a.m_Top; y < a.m_Bottom; ++y) rows += InkChanges(image, 21 + y, 1 + a.m_Left, 1 + a.m_Right) >= 10;
+            EXPECT_GE(rows, part.m_Rows) << PageName(page) << ": its " << part.m_Name;
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include "platform/font/font.h"
 #include "platform/headless/headless_backend.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -175,6 +176,20 @@ bool WritePngFile(const std::string& path, const Picture& p, std::string* error)
     if (plat::WritePng(path, p.m_Pixels.data(), p.m_Width, p.m_Height, &why)) return true;
     if (error) *error = why;
     return false;
+}
+
+std::int16_t TableIndex(testsupport::TitleFileDescription& title, const std::string& text) {
+    auto& strings = title.m_Strings;
+    auto it = std::find(strings.begin(), strings.end(), text);
+    if (it == strings.end()) it = strings.insert(strings.end(), text);
+    return static_cast<std::int16_t>(it - strings.begin() + 1);
+}
+
+std::uint16_t ClassId(testsupport::TitleFileDescription& title, const std::string& name, std::uint16_t id) {
+    for (const auto& entry : title.m_NameTables[0])
+        if (entry.first == name) return entry.second;
+    title.m_NameTables[0].push_back({name, id});
+    return id;
 }
 
 } // namespace sampletitle

@@ -84,6 +84,11 @@ testsupport::DisplayObjectRecord InContent(std::int16_t id, const Area& a, std::
 // The record of a "Bitmap" (the picture's name) or of a "Hotspot" (its highlight colour).
 std::vector<std::uint8_t> ObjectRecord(const testsupport::DisplayObjectRecord& base, std::uint16_t classId,
                                        const std::string& picture, bool classHeaders, std::int16_t highlight = 0);
+// The index of a text in the title's string table (1-based), added when it is not there yet.
+std::int16_t TableIndex(testsupport::TitleFileDescription& title, const std::string& text);
+// The id of a display class in the title's name table; the class is added with the given id when no page
+// names it yet (a name stands in the table once).
+std::uint16_t ClassId(testsupport::TitleFileDescription& title, const std::string& name, std::uint16_t id);
 // An "OPENPAGE" of the page without transitions.
 testsupport::ActionRecord OpenPage(int page, bool headers);
 

@@ -282,4 +282,29 @@ Picture QuayScene(int w, int h) {
     return p;
 }
 
+Picture SectionHeading(int w, int h, Colour paper, const std::string& section, const std::string& headline,
+                       const std::string& reference, const Area& referenceArea) {
+    constexpr const char* kSerif = "Times New Roman";
+    Picture p(w, h, paper);
+    p.Fill(0, 0, w, 1, kInk);
+    Letter(p, section, kSerif, 24, true, w / 2, 25, kInk);
+    p.Fill(0, 30, w, 32, kInk);
+    p.Fill(0, 34, w, 35, kInk);
+    Letter(p, headline, kSerif, 19, true, w / 2, 53, kInk);
+    p.Fill(0, h - 2, w, h - 1, kInk);
+    if (!reference.empty()) {
+        const Area& a = referenceArea;
+        p.Frame(a.m_Left, a.m_Top, a.m_Right, a.m_Bottom, kInk);
+        Letter(p, reference, kSerif, 13, true, a.CentreX(), a.m_Bottom - 8, kInk);
+    }
+    return p;
+}
+
+Picture CaptionLine(int w, int h, Colour paper, const std::string& caption) {
+    Picture p(w, h, paper);
+    p.Fill(0, 0, w, 1, Grey(96));
+    Letter(p, caption, "Times New Roman", 11, false, w / 2, h - 4, kInk);
+    return p;
+}
+
 } // namespace sampletitle

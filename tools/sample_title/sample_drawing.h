@@ -5,6 +5,7 @@
 
 #include "sample_common.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -29,5 +30,12 @@ Picture FootballGround(int w, int h);
 Picture Portrait(int w, int h, int variant);
 // Ferries at a quay, the town behind.
 Picture QuayScene(int w, int h);
+
+// A section page's heading on its paper: the section's name in the title's serif face between rules and the
+// story's headline under them. A cross-reference, when there is one, stands framed in its area at the left.
+Picture SectionHeading(int w, int h, Colour paper, const std::string& section, const std::string& headline,
+                       const std::string& reference = "", const Area& referenceArea = {});
+// A picture's caption: a line in the serif face on the paper, over a hairline.
+Picture CaptionLine(int w, int h, Colour paper, const std::string& caption);
 
 } // namespace sampletitle

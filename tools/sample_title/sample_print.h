@@ -12,9 +12,9 @@ struct PageBuild;
 
 // Where the object lies in the science page's content panel; the button at its left, the caption to its
 // right.
-inline constexpr Area kPrintObject{110, 305, 460, 345};
-inline constexpr Area kPrintButton{110, 305, 170, 329};
-inline constexpr Area kPrintCaption{180, 305, 460, 345};
+inline constexpr Area kPrintObject{155, 340, 455, 380};
+inline constexpr Area kPrintButton{155, 340, 215, 364};
+inline constexpr Area kPrintCaption{225, 340, 455, 380};
 // The printed document's name and the number of its pages.
 inline constexpr const char* kPrintDocument = "Science story";
 inline constexpr int kPrintedPages = 3;

@@ -54,7 +54,7 @@ public:
     i16 OnMouseDown(const QVCPoint* point) override {
         if (point == nullptr || !Offset(kPrintButton, m_Rect).Contains(*point)) return 1;
         QVCTextPrinter printer(kPrintDocument, 0);
-        printer.SetHeader("\\[f\\|2\\]\\[h\\|12\\]Science, page \\[folio\\]");
+        printer.SetHeader("\\[f\\|2\\]\\[h\\|12\\]Science, page \\[folio\\]: Telescope report");
         printer.PrintMarkup(PrintedStoryMarkup());
         return 1;
     }
@@ -70,19 +70,60 @@ QVCDisplayObject* CreateSamplePrint() {
 } // namespace
 
 const char* PrintedStoryMarkup() {
-    // 55 paragraphs of one line at 24 big points: three pages of a letter page in 9-inch bodies.
+    // The science page's story at length, in 22 big points: three pages of a letter page in 9-inch bodies.
+    static const char* const kParagraphs[] = {
+        "From our science correspondent, Pasadena, 3 June 1948.",
+        "The largest telescope in the world was dedicated today on Palomar Mountain, in the hills north of San "
+        "Diego, before a thousand guests who had climbed the new road to the summit in a long line of motor cars. "
+        "Its mirror, two hundred inches across and fourteen tons of glass, took eleven years to cast, to cool and "
+        "to grind, and the astronomers of the California Institute of Technology say that it will see a thousand "
+        "million light years into space, twice as far as any instrument before it.",
+        "The telescope bears the name of George Ellery Hale, who asked the Rockefeller Foundation for the money in "
+        "1928 and did not live to see it finished. Dr Hale had built the great telescopes on Mount Wilson, in the "
+        "hills above Pasadena, and he held that each larger mirror would answer questions the last one had only "
+        "asked. The Foundation gave six million dollars, the largest gift ever made to science.",
+        "The disc of glass was cast at Corning, in the state of New York, in the spring of 1934. The first pouring "
+        "failed when the cores of the mould broke loose and floated up through the melt; the second was cooled so "
+        "slowly, a few degrees a day, that the annealing took ten months. In 1936 the disc crossed the country on "
+        "a special train that travelled by day at no more than twenty-five miles an hour, while crowds stood by "
+        "the line to watch it pass.",
+        "In the optical shop at Pasadena the opticians ground away more than five tons of glass. The work stopped "
+        "for the war, when the shop made lenses and prisms for the Navy, and began again in 1945. The surface of "
+        "the finished mirror is true, the makers say, to two millionths of an inch; a coat of aluminium, laid on "
+        "in a vacuum tank on the mountain, makes it a mirror.",
+        "The tube and its mounting weigh five hundred tons and turn so smoothly on a film of oil that a motor of a "
+        "twelfth of a horse power keeps them following the stars. The observer rides in a cage at the top of the "
+        "tube, inside the beam of light itself, and changes his photographic plates in the dark through the long "
+        "winter nights.",
+        "The dome above it is as high as a twelve-storey building, and its shutter, open to the sky in the "
+        "photograph on our science page, is thirty feet wide. The astronomers will not begin their work at once: "
+        "the mirror must settle in its cell through the summer, and the first photographs are promised for the "
+        "autumn.",
+        "What will it look for? The observers hope first to learn how fast the distant nebulae fly apart, and so "
+        "how old the universe may be. They will count the faint galaxies at the edge of what can be seen, study "
+        "the clouds of gas from which new stars are born, and photograph the planets in finer detail than any "
+        "telescope has shown them.",
+        "Dr Edwin Hubble, who spoke at the ceremony, said that the telescope would take the astronomers as far "
+        "again into space as they had gone in the whole of history. \"We do not know what we shall find\", he said, "
+        "\"and that is why we have built it.\"",
+    };
     static const std::string markup = [] {
-        std::string s = "\\[f\\|1\\]\\[h\\|24bp\\]";
-        for (int i = 1; i <= 55; ++i)
-            s += "Telescope report, line " + std::to_string(i) + ".\n";
+        std::string s = "\\[f\\|1\\]\\[h\\|28bp\\]\\[b\\]Telescope report: the great eye opens on Palomar\\[b\\|0\\]\n"
+                        "\\[h\\|22bp\\]";
+        for (const char* paragraph : kParagraphs) s += std::string(paragraph) + "\n";
         return s;
     }();
     return markup.c_str();
 }
 
 const char* PrintCaptionMarkup() {
-    return "\\[ft\\|aa_sup\\]\\[f\\|1\\]\\[h\\|20\\]\\[bm\\|t\\]\\[bc\\|0,255,0\\]\\[tc\\|0,0,0\\]"
-           "A smoothed caption";
+    // Smoothed into the science page's paper.
+    static const std::string markup = [] {
+        const Colour& c = kSciencePaper;
+        return "\\[ft\\|aa_sup\\]\\[f\\|1\\]\\[h\\|20\\]\\[bm\\|t\\]\\[bc\\|" + std::to_string(c.r) + "," +
+               std::to_string(c.g) + "," + std::to_string(c.b) + "\\]\\[tc\\|0,0,0\\]A smoothed caption";
+    }();
+    return markup.c_str();
 }
 
 void RegisterPrintClasses() {

@@ -18,23 +18,6 @@ namespace {
 
 enum : std::uint16_t { kSTextColumnClass = 20, kStoryBarClass = 21 };
 
-// The index of a text in the title's string table (1-based), added when it is not there yet.
-std::int16_t TableIndex(testsupport::TitleFileDescription& title, const std::string& text) {
-    auto& strings = title.m_Strings;
-    auto it = std::find(strings.begin(), strings.end(), text);
-    if (it == strings.end()) it = strings.insert(strings.end(), text);
-    return static_cast<std::int16_t>(it - strings.begin() + 1);
-}
-
-// The id of a display class in the title's name table; the class is added with the given id when no page
-// names it yet (a name stands in the table once).
-std::uint16_t ClassId(testsupport::TitleFileDescription& title, const std::string& name, std::uint16_t id) {
-    for (const auto& entry : title.m_NameTables[0])
-        if (entry.first == name) return entry.second;
-    title.m_NameTables[0].push_back({name, id});
-    return id;
-}
-
 std::string StoryPicture(int i, const char* caption) {
     return "<pic source=" + std::string(kStoryPictures[i]) + ">" + testsupport::SgmlElement("caption", caption) +
            "</pic>";

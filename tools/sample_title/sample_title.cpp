@@ -7,6 +7,7 @@
 #include "sample_index_page.h"
 #include "sample_pages.h"
 #include "sample_print.h"
+#include "sample_sections.h"
 #include "sample_video.h"
 
 #include "platform/font/font.h"
@@ -82,7 +83,7 @@ constexpr const char* kPictureNames[kSectionPictures] = {"FRONT", "WORLD", "SCIE
 constexpr const char* kScreenNames[kScreenCount] = {"News", "Briefs", "Index", "Search"};
 constexpr Colour kScreenColours[kScreenCount] = {{128, 128, 0}, {0, 128, 128}, {128, 0, 128}, {0, 0, 128}};
 constexpr std::int16_t kScreenTemplate = 3 + kPageCount; // the first screen's; the others follow
-constexpr Colour kContentColours[kPageCount] = {{255, 255, 255}, {0, 0, 255},     {0, 255, 0},     {255, 0, 0},
+constexpr Colour kContentColours[kPageCount] = {{255, 255, 255}, kWorldPaper,     kSciencePaper,   kSportsPaper,
                                                {255, 251, 240}, {166, 202, 240}, {192, 220, 192}, {160, 160, 164}};
 constexpr const char* kTitleName = "Quarn";
 
@@ -122,24 +123,37 @@ Picture BackPicture() {
     return p;
 }
 
-// Three steps, one after another.
+// Three steps, one after another, in the colours of the pages the tour shows.
 Picture TourPicture() {
     const int w = kTourButton.m_Right - kTourButton.m_Left, h = kTourButton.m_Bottom - kTourButton.m_Top;
     Picture p(w, h, kPaper);
     p.Frame(0, 0, w, h, kInk);
-    for (int i = 0; i < 3; ++i) p.Fill(6 + i * 15, 30 - i * 8, 18 + i * 15, 38 - i * 8, kContentColours[1 + i]);
+    for (int i = 0; i < 3; ++i) {
+        const int l = 6 + i * 15, t = 28 - i * 8;
+        p.Fill(l, t, l + 14, t + 12, kInk);
+        p.Fill(l + 2, t + 2, l + 12, t + 10, kContentColours[1 + i]);
+    }
     return p;
 }
 
 // The section pictures: the harbour bridge of the front page's story, a map of the coast, the observatory and
 // the football ground.
 Picture SectionPicture(int page) {
+    const int w = kSectionPicture.m_Right - kSectionPicture.m_Left, h = kSectionPicture.m_Bottom - kSectionPicture.m_Top;
     switch (page) {
     case kFrontPage: return HarbourBridge(300, 200);
-    case kWorldPage: return CoastMap(300, 200);
-    case kSciencePage: return Observatory(300, 200);
-    default: return FootballGround(300, 200);
+    case kWorldPage: return CoastMap(w, h);
+    case kSciencePage: return Observatory(w, h);
+    default: return FootballGround(w, h);
     }
+}
+
+// The sports page's command button: its word on the paper colour, framed.
+Picture CommandButtonPicture() {
+    const int w = kCommandButton.m_Right - kCommandButton.m_Left, h = kCommandButton.m_Bottom - kCommandButton.m_Top;
+    Picture p = Filled(w, h, kPaper);
+    Letter(p, "Go", "Arial", 16, true, w / 2, h / 2 + 6, kInk);
+    return p;
 }
 
 // A radio button's pictures: a ring, filled when checked.
@@ -293,6 +307,7 @@ const std::vector<std::pair<std::string, std::string>>& StyleSheetSources() {
                      "style head, body { height 18 pt }\nstyle p, body { new_par 1 }\nstyle b { weight 700 }\n"},
         {"story", "style body { face \"Arial\" height 10 pt }\nstyle head, body { height 14 pt }\n"},
         {kFeatureSheet, testsupport::StoryStyleSheet()},
+        {kSectionSheet, SectionStyleSheet()},
         {"briefs", "style p { face \"Arial\" height 10 pt new_par 1 }\nstyle b { weight 700 }\n"},
         {"briefsH", "style p { face \"Arial\" height 10 pt new_par 1 text_colour 0 0 160 }\nstyle b { weight 700 }\n"},
         {kIndexSheet, IndexStyleSheet()},
@@ -371,8 +386,9 @@ PanelRecord NavigationPanel(int page, bool headers) {
 PanelRecord ContentPanel(int page, bool headers) {
     PanelRecord panel{0, kContentPanel, {}, {}, {}};
     if (page < kSectionPictures)
-        panel.m_Objects.emplace_back(
-            kBitmapClass, ObjectRecord(At(30, 105, 95, 405, 295, 0), kBitmapClass, kPictureNames[page], headers));
+        panel.m_Objects.emplace_back(kBitmapClass, ObjectRecord(page == kFrontPage ? At(30, 105, 95, 405, 295, 0)
+                                                                                   : InContent(30, kSectionPicture, 0),
+                                                                kBitmapClass, kPictureNames[page], headers));
     if (page == kFrontPage) panel.m_Handlers = FrontPageMedia(kOnOpen, headers);
     if (page == kWorldPage) {
         // The front page's animation again, played where it is clicked.
@@ -629,6 +645,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         if (page == kGamesPage) AddGamesPage(build);
         if (page == kGalleryPage) AddGalleryPage(build);
         if (page == kSciencePage) AddSciencePrint(build);
+        AddSectionStory(build, page);
         p.m_Panels = {{kDisplayPanel, MastheadPanel(page, headers)},
                       {kNavPanelType, NavigationPanel(page, headers)},
                       {build.m_ContentPanelType, content}};
@@ -704,8 +721,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         {"STAR2", Filled(side, side, kChangedStarColour)},
         {"DOT", Filled(side, side, kDotColour)},
         {"MAYOR", Portrait(40, 50, 1)},
-        {"GO", Filled(kCommandButton.m_Right - kCommandButton.m_Left, kCommandButton.m_Bottom - kCommandButton.m_Top,
-                      kPaper)},
+        {"GO", CommandButtonPicture()},
     };
     for (const auto& [name, picture] : commandPictures)
         if (!plat::WritePng(cdFolder + "/PICS/" + name + ".PNG", picture.m_Pixels.data(), picture.m_Width,
@@ -714,7 +730,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
             return false;
         }
     if (!WriteFile(cdFolder + "/PICS/BACK.DIB", BmpOf(BackPicture()), error)) return false;
-    if (!WriteFile(cdFolder + "/PICS/TOUR.DIB", BmpOf(TourPicture()), error)) return false;
+    if (!WritePngFile(cdFolder + "/PICS/TOUR.PNG", TourPicture(), error)) return false;
     if (!MakeFolders(cdFolder + "/TEXT") ||
         !WriteFile(cdFolder + "/TEXT/STORIES.STR", testsupport::StrFileBytes(Stories()), error))
         return false;
@@ -727,8 +743,9 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
             return false;
     for (int page = 0; page < kPageCount; ++page) {
         for (bool current : {false, true})
-            if (!WriteFile(cdFolder + "/PICS/" + ButtonPictureName(page, current) + ".DIB",
-                           BmpOf(ButtonPicture(page, current)), error))
+            // As PNG: the section colours of the pages are not all static colours.
+            if (!WritePngFile(cdFolder + "/PICS/" + ButtonPictureName(page, current) + ".PNG",
+                              ButtonPicture(page, current), error))
                 return false;
         if (page < kSectionPictures &&
             !WritePngFile(cdFolder + "/PICS/" + kPictureNames[page] + std::string(".PNG"), SectionPicture(page), error))
@@ -737,7 +754,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     return WriteMediaFiles(cdFolder + "/PICS", error) && WriteStoriesFiles(cdFolder, error) &&
            WriteLettersFiles(cdFolder, error) && WriteGamesFiles(cdFolder, error) && WriteGalleryFiles(cdFolder, error) &&
            WriteNewsFiles(cdFolder, error) && WriteBriefsFiles(cdFolder, error) && WriteIndexFiles(cdFolder, error) &&
-           WriteSearchFiles(cdFolder, error) && WriteScreenButtons(cdFolder, error);
+           WriteSearchFiles(cdFolder, error) && WriteScreenButtons(cdFolder, error) && WriteSectionFiles(cdFolder, error);
 }
 
 bool WriteDriveTable(const std::string& path, const std::string& cdFolder, std::string* error) {

@@ -43,6 +43,8 @@ struct Colour {
 };
 Colour ContentColour(int page);
 inline constexpr int kContentLeft = 130, kContentTop = 70;
+// The section pages' paper: newsprint yellow for the world, grey for science, the pink of a sports paper.
+inline constexpr Colour kWorldPaper{255, 255, 204}, kSciencePaper{231, 231, 231}, kSportsPaper{255, 204, 204};
 
 // The front page's section picture is a hotspot that lights while it opens the popup page "About": a framed
 // window with a caption, centred over the page, in the popup colour. Rectangles are in the main window's
@@ -58,21 +60,21 @@ inline constexpr int kPopupWidth = 240, kPopupHeight = 120, kPopupCaption = 18, 
 inline constexpr Colour kPopupColour{255, 255, 0};
 // On the world page, an animation hotspot plays the front page's animation where it lies.
 inline constexpr Area kAnimationHotspot{kContentLeft + 420, kContentTop + 20, kContentLeft + 484, kContentTop + 84};
-// Under the world page's section picture, an animation control plays the same animation beside the hotspot;
-// the message number presses its play button.
-inline constexpr Area kAnimationStrip{kContentLeft + 105, kContentTop + 305, kContentLeft + 427, kContentTop + 318};
+// Under the world page's story, an animation control plays the same animation beside the hotspot; the
+// message number presses its play button.
+inline constexpr Area kAnimationStrip{kContentLeft + 148, kContentTop + 362, kContentLeft + 470, kContentTop + 375};
 inline constexpr Area kStripFrames{kContentLeft + 420, kContentTop + 100, kContentLeft + 484, kContentTop + 164};
 inline constexpr int kAnimationPlayMessage = 4401;
 // On the sports page, a command button runs a script: it shows the hidden dot, moves the star to its second
 // place, gives it its second picture and plays the button sound.
 inline constexpr Area kCommandButton{kContentLeft + 410, kContentTop + 305, kContentLeft + 500, kContentTop + 345};
-inline constexpr Area kStarBefore{kContentLeft + 10, kContentTop + 110, kContentLeft + 50, kContentTop + 150};
-inline constexpr Area kStarAfter{kContentLeft + 55, kContentTop + 110, kContentLeft + 95, kContentTop + 150};
-inline constexpr Area kCommandDot{kContentLeft + 10, kContentTop + 170, kContentLeft + 50, kContentTop + 210};
+inline constexpr Area kStarBefore{kContentLeft + 300, kContentTop + 346, kContentLeft + 340, kContentTop + 386};
+inline constexpr Area kStarAfter{kContentLeft + 345, kContentTop + 346, kContentLeft + 385, kContentTop + 386};
+inline constexpr Area kCommandDot{kContentLeft + 250, kContentTop + 346, kContentLeft + 290, kContentTop + 386};
 inline constexpr Colour kStarColour{255, 255, 0}, kChangedStarColour{0, 255, 255}, kDotColour{255, 0, 255};
-// On the sports page, a hotspot whose link goes to the world page; in the masthead, a "Back" button that
-// returns to the place before.
-inline constexpr Area kLinkHotspot{kContentLeft + 20, kContentTop + 20, kContentLeft + 84, kContentTop + 84};
+// On the sports page, a hotspot over the heading's "See World" whose link goes to the world page; in the
+// masthead, a "Back" button that returns to the place before.
+inline constexpr Area kLinkHotspot{kContentLeft + 6, kContentTop + 4, kContentLeft + 86, kContentTop + 30};
 inline constexpr int kLinkTargetPage = kWorldPage;
 inline constexpr Area kBackButton{500, 10, 566, 56};
 // In the masthead, a "Tour" button opens the tour page, a popup like "About" whose TourSpot shows the
@@ -94,14 +96,23 @@ const std::vector<std::string>& Stories();
 const std::vector<std::pair<std::string, std::string>>& StyleSheetSources();
 // On the sports page, an edit box that takes the keys when the page opens, and under it a radio group of two
 // buttons, each a square ring that is filled while it is checked.
-inline constexpr Area kEntryBox{kContentLeft + 105, kContentTop + 310, kContentLeft + 405, kContentTop + 334};
-inline constexpr int kRadioTop = kContentTop + 345, kRadioLeft = kContentLeft + 105, kRadioSide = 20;
+inline constexpr Area kEntryBox{kContentLeft + 155, kContentTop + 318, kContentLeft + 405, kContentTop + 342};
+inline constexpr int kRadioTop = kContentTop + 350, kRadioLeft = kContentLeft + 155, kRadioSide = 20;
 inline constexpr int kRadioSpacing = 40;
 inline constexpr int RadioButtonLeft(int i) { return kRadioLeft + i * kRadioSpacing; }
 // Also on the sports page, a list of picture tiles (a collage) in rows of kTileRow pixels, more than it
 // shows at once.
 inline constexpr Area kTileList{kContentLeft + 420, kContentTop + 20, kContentLeft + 500, kContentTop + 300};
 inline constexpr int kTileRow = 40, kTileSide = 36, kTileCount = 12;
+// The world, science and sports pages are laid out as a newspaper's section pages: across the top a heading
+// with the section's name and the story's headline, under it the section picture with its caption, and the
+// story in two columns, one left of the picture and one under its caption (each page's objects below it).
+inline constexpr Area kSectionHeading{kContentLeft, kContentTop, kContentLeft + 405, kContentTop + 60};
+inline constexpr Area kSectionPicture{kContentLeft + 155, kContentTop + 66, kContentLeft + 405, kContentTop + 232};
+inline constexpr Area kSectionCaption{kContentLeft + 155, kContentTop + 234, kContentLeft + 405, kContentTop + 250};
+inline constexpr int kSectionColumns = 2;
+// A section page's story column (0: left of the picture, 1: under its caption).
+Area SectionColumn(int page, int column);
 // The popup window's rectangle (caption and shadow included) and its close box.
 Area PopupWindow();
 Area PopupCloseBox();
