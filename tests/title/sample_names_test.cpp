@@ -100,21 +100,15 @@ const std::set<std::string>& StillUnused() {
         // News screens: in progress.
         "display class newsextra", "display class newsreviewbar", "display class sbtextcolumn", "panel type newsscreen",
         // Not on a page of the sample yet.
-        "action _seekv", "action _stopv", "action anplaywavech", "action appendpage", "action closepage",
-        "action disableback", "action donotauthor", "action enableback", "action go_url", "action nbplaywave",
-        "action oldpics", "action onlinesetup", "action playambientsound", "action playwave", "action quit",
-        "action seekpics", "action seekwave", "action seekwavech", "action sendmessage", "action setmap",
-        "action settimelineborder", "action stoppics", "action stopwave", "action stopwavech", "action trplaywavech",
-        "display class cliprect", "display class collagebutton", "display class datescontrols",
-        "display class openpagehotspot", "display class quarnrollbutton", "display class repeatingbutton",
-        "display class resultsmincontrol", "display class rolloverbutton", "display class storydata",
-        "display class timelinebitmap", "display class togglebitmap", "display class videocontrol",
-        "display class videohotspot", "event on_activateapp", "event on_atend", "event on_atstart", "event on_close",
-        "event on_doubleclick", "event on_finish", "event on_fullscreenfinished", "event on_newstory", "event on_off",
-        "event on_on", "event on_popupclose", "event on_preopen", "event on_rewind", "event on_rolloff",
-        "event on_rollon", "page type child_page", "panel type datespanel", "panel type resultspanel",
-        "panel type searchpanel", "panel type text", "panel type transparent", "resource type anires",
-        "resource type wavechannelres", "transition kind none", "transition kind null",
+        "action _seekv", "action _stopv", "action appendpage", "action nbplaywave", "action oldpics",
+        "action playambientsound", "action playwave", "action seekpics", "action seekwave", "action seekwavech",
+        "action setmap", "action stoppics", "action stopwave", "action stopwavech", "display class cliprect",
+        "display class collagebutton", "display class datescontrols", "display class resultsmincontrol",
+        "display class storydata", "display class videocontrol", "display class videohotspot", "event on_activateapp",
+        "event on_atend", "event on_atstart", "event on_close", "event on_doubleclick", "event on_finish",
+        "event on_fullscreenfinished", "event on_newstory", "event on_off", "event on_on", "event on_preopen",
+        "event on_rewind", "panel type datespanel", "panel type resultspanel", "panel type searchpanel",
+        "resource type anires", "resource type wavechannelres",
     };
     return unused;
 }
@@ -134,6 +128,7 @@ TEST(SampleNamesTest, TheSampleTitleUsesEveryNameItsDataFileCanName) {
     QVCProduct* app = host.App();
     ASSERT_NE(app, nullptr);
     for (u32 i = 0; i < app->GetTitleData().GetObjectCount(); ++i) {
+        if (app->SeekObject(static_cast<i32>(i)) == nullptr) continue; // ids that hold no page
         QVCPageDefinition definition;
         definition.LoadById(static_cast<i32>(i));
     }

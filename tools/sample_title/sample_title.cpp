@@ -6,6 +6,7 @@
 #include "sample_index_page.h"
 #include "sample_pages.h"
 #include "sample_print.h"
+#include "sample_timeline_page.h"
 #include "sample_video.h"
 
 #include "platform/font/font.h"
@@ -81,6 +82,7 @@ constexpr const char* kPictureNames[kSectionPictures] = {"FRONT", "WORLD", "SCIE
 constexpr const char* kScreenNames[kScreenCount] = {"News", "Briefs", "Index", "Search"};
 constexpr Colour kScreenColours[kScreenCount] = {{128, 128, 0}, {0, 128, 128}, {128, 0, 128}, {0, 0, 128}};
 constexpr std::int16_t kScreenTemplate = 3 + kPageCount; // the first screen's; the others follow
+constexpr std::int16_t kTimelineTemplate = 110;
 constexpr Colour kContentColours[kPageCount] = {{255, 255, 255}, {0, 0, 255},     {0, 255, 0},     {255, 0, 0},
                                                {255, 251, 240}, {166, 202, 240}, {192, 220, 192}, {160, 160, 164}};
 constexpr const char* kTitleName = "Quarn";
@@ -304,6 +306,7 @@ std::vector<std::uint8_t> TitlePart() {
     testsupport::TransitionRecord dissolve{kDissolveTransition, testsupport::kDisolveKind};
     testsupport::TransitionRecord slide{kSlideTransition, testsupport::kSlideKind, 1, 34, 0, 300, 0, 2, 0};
     part.m_Transitions = {dissolve, slide};
+    AddTimelineTransitions(part.m_Transitions);
     part.m_StyleSheets = StyleSheetSources();
     testsupport::CharStyleRecord entry;
     entry.m_Id = kEditStyle;
@@ -494,10 +497,12 @@ Area PopupCloseBox() {
 
 const char* PageName(int page) {
     if (page >= kNewsPage && page <= kLastPage) return kScreenNames[page - kNewsPage];
+    if (page == kTimelinePage) return "Timeline";
     return page >= 0 && page < kPageCount ? kPageNames[page] : "";
 }
 Colour ContentColour(int page) {
     if (page >= kNewsPage && page <= kLastPage) return kScreenColours[page - kNewsPage];
+    if (page == kTimelinePage) return kTimelineColour;
     return kContentColours[page >= 0 && page < kPageCount ? page : 0];
 }
 
@@ -551,6 +556,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     AddBriefsNames(title);
     AddIndexNames(title);
     AddSearchNames(title);
+    AddTimelineNames(title);
 
     testsupport::ProductRecord product;
     product.m_ProductRef = 1;
@@ -588,10 +594,11 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         t.m_PageWords[testsupport::kSurvivesOwner] = 1;
         product.m_Templates.push_back(t);
     }
-    for (int screen = kNewsPage; screen <= kLastPage; ++screen) {
+    // The title's screens, each a masthead, a navigation panel and a content panel of its own colour.
+    auto screenTemplate = [](int screen, std::int16_t id) {
         TemplateRecord t;
         t.m_PageType = kBasePage;
-        t.m_TemplateId = static_cast<std::int16_t>(kScreenTemplate + screen - kNewsPage);
+        t.m_TemplateId = id;
         t.m_Width = kWidth;
         t.m_Height = kHeight;
         t.m_Panels = {PanelDefinition(OwnPanel(kMastheadPanel, screen), 0, 0, kWidth, kMastheadHeight, kPaper),
@@ -599,8 +606,12 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
                                       kHeight - kMastheadHeight, kPaper),
                       PanelDefinition(kContentPanel, kContentLeft, kContentTop, kWidth - kContentLeft,
                                       kHeight - kContentTop, ContentColour(screen))};
-        product.m_Templates.push_back(t);
-    }
+        return t;
+    };
+    for (int screen = kNewsPage; screen <= kLastPage; ++screen)
+        product.m_Templates.push_back(screenTemplate(screen, static_cast<std::int16_t>(kScreenTemplate + screen - kNewsPage)));
+    product.m_Templates.push_back(screenTemplate(kTimelinePage, kTimelineTemplate));
+    AddTimelineTemplates(product.m_Templates);
     title.m_ProductSection = testsupport::WriteProductRecord(product, headers);
     const std::vector<std::uint8_t> part = TitlePart();
     title.m_ProductSection.insert(title.m_ProductSection.end(), part.begin(), part.end());
@@ -619,6 +630,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         if (page == kGamesPage) AddGamesPage(build);
         if (page == kGalleryPage) AddGalleryPage(build);
         if (page == kSciencePage) AddSciencePrint(build);
+        if (page == kFrontPage) AddCenturyButton(build);
         p.m_Panels = {{kDisplayPanel, MastheadPanel(page, headers)},
                       {kNavPanelType, NavigationPanel(page, headers)},
                       {build.m_ContentPanelType, content}};
@@ -646,23 +658,30 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     }
     // The title's screens, after the tour page.
     static_assert(kNewsPage == kTourPage + 1, "the screens follow the tour page in the data file");
-    for (int screen = kNewsPage; screen <= kLastPage; ++screen) {
+    auto screenPage = [&title, headers](int screen, std::int16_t templateId, void (*addContent)(PageBuild&)) {
         PageRecord p;
         p.m_Name = PageName(screen);
         p.m_PageType = kBasePage;
-        p.m_TemplateId = static_cast<std::int16_t>(kScreenTemplate + screen - kNewsPage);
+        p.m_TemplateId = templateId;
         p.m_FolderRef = 2;
         PanelRecord content{0, kContentPanel, {}, {}, {}};
         PageBuild build{title, content, headers};
-        if (screen == kNewsPage) AddNewsPage(build);
-        if (screen == kBriefsPage) AddBriefsPage(build);
-        if (screen == kIndexPage) AddIndexPage(build);
-        if (screen == kSearchPage) AddSearchPage(build);
+        addContent(build);
         p.m_Panels = {{kDisplayPanel, MastheadPanel(screen, headers)},
                       {kNavPanelType, NavigationPanel(screen, headers)},
                       {build.m_ContentPanelType, content}};
-        title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
-    }
+        return testsupport::WritePageRecord(p, headers);
+    };
+    void (*const screenContents[kScreenCount])(PageBuild&) = {&AddNewsPage, &AddBriefsPage, &AddIndexPage,
+                                                              &AddSearchPage};
+    for (int screen = kNewsPage; screen <= kLastPage; ++screen)
+        title.m_Objects.emplace_back(screenPage(screen, static_cast<std::int16_t>(kScreenTemplate + screen - kNewsPage),
+                                                screenContents[screen - kNewsPage]));
+    // The Timeline screen and its era page, at ids of their own.
+    title.m_Objects.resize(kTimelinePage);
+    title.m_Objects.emplace_back(screenPage(kTimelinePage, kTimelineTemplate, &AddTimelinePage));
+    static_assert(kEraPage == kTimelinePage + 1, "the era page follows the Timeline screen");
+    title.m_Objects.emplace_back(EraPageRecord(headers));
     if (!WriteFile(programFolder + "/quarn.png", testsupport::WriteTitleFile(title), error)) return false;
     // The search's mapping files beside the program, built from the stories' word list, which is kept too.
     const std::string words(kStoryWords);
@@ -712,7 +731,8 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     return WriteMediaFiles(cdFolder + "/PICS", error) && WriteStoriesFiles(cdFolder, error) &&
            WriteLettersFiles(cdFolder, error) && WriteGamesFiles(cdFolder, error) && WriteGalleryFiles(cdFolder, error) &&
            WriteNewsFiles(cdFolder, error) && WriteBriefsFiles(cdFolder, error) && WriteIndexFiles(cdFolder, error) &&
-           WriteSearchFiles(cdFolder, error) && WriteScreenButtons(cdFolder, error);
+           WriteSearchFiles(cdFolder, error) && WriteScreenButtons(cdFolder, error) &&
+           WriteTimelineFiles(cdFolder, error);
 }
 
 bool WriteDriveTable(const std::string& path, const std::string& cdFolder, std::string* error) {
