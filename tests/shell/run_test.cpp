@@ -12,6 +12,7 @@
 #include "sample_news_actions.h"
 #include "sample_news_page.h"
 #include "sample_search_page.h"
+#include "sample_timeline_page.h"
 #include "sample_title.h"
 #include "sample_video.h"
 #include "virtual_display.h"
@@ -1291,4 +1292,74 @@ TEST_F(RunTest, TheSearchPageFindsAWordAndFollowsAResult) {
     EXPECT_GT(after, 20);
     // "world" finds the world cup final, a story of the sports page.
     EXPECT_EQ(PageShown(shots + "-followed.png"), kSportsPage);
+}
+
+TEST_F(RunTest, TheTimelineScreenShowsItsDecadesErasAndLamp) {
+    using namespace sampletitle;
+    const std::string shots = m_Dir + "/timeline";
+    const auto at = [](const Area& a) {
+        return std::to_string(1 + a.CentreX()) + " " + std::to_string(21 + a.CentreY());
+    };
+    const auto Pixel = [](const Image& image, int x, int y) { return image.At(1 + x, 21 + y); };
+    std::string tour = "1000 click left " + at(kCenturyButton) + "\n";
+    tour += "2500 screenshot " + shots + "-open.png\n";
+    tour += "2600 move " + at(DecadeArea(4)) + "\n";
+    tour += "2900 screenshot " + shots + "-decade.png\n";
+    tour += "3000 move " + at(kWebButton) + "\n";
+    tour += "3100 down left " + at(kLaterButton) + "\n4100 up left " + at(kLaterButton) + "\n";
+    tour += "4300 screenshot " + shots + "-later.png\n";
+    for (int era = 0; era < 2; ++era) {
+        const int t = 4500 + era * 2500;
+        tour += std::to_string(t) + " click left " + at(EraButton(era)) + "\n";
+        tour += std::to_string(t + 1200) + " screenshot " + shots + "-era" + std::to_string(era) + ".png\n";
+        tour += std::to_string(t + 1400) + " click left " + at(kEraCloseBox) + "\n";
+    }
+    tour += "9000 screenshot " + shots + "-read.png\n";
+    for (int lamp = 0; lamp < 2; ++lamp) {
+        const int t = 9200 + lamp * 600;
+        tour += std::to_string(t) + " click left " + at(LampButton(lamp)) + "\n";
+        tour += std::to_string(t + 400) + " screenshot " + shots + "-lamp" + std::to_string(lamp) + ".png\n";
+    }
+    tour += "10600 click left " + at(kBackButton) + "\n";
+    tour += "12000 screenshot " + shots + "-back.png\n";
+    ASSERT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+
+    const char* names[] = {"open", "decade", "later", "era0", "era1", "read", "lamp0", "lamp1", "back"};
+    std::map<std::string, Image> shot;
+    for (const char* name : names) ASSERT_TRUE(ReadPng(shots + "-" + name + ".png", &shot[name])) << name;
+    const Colour corner = Pixel(shot["open"], kContentLeft + 485, kContentTop + 380);
+    EXPECT_TRUE(Same(corner, kTimelineColour));
+    // The caption under the strip shows while the mouse is over its decade only.
+    const Area& caption = kDecadeCaption;
+    EXPECT_TRUE(Same(Pixel(shot["open"], caption.m_Left + 5, caption.CentreY()), kTimelineColour));
+    EXPECT_TRUE(Same(Pixel(shot["decade"], caption.m_Left + 5, caption.CentreY()), Colour{255, 255, 0}));
+    EXPECT_TRUE(Same(Pixel(shot["later"], caption.m_Left + 5, caption.CentreY()), kTimelineColour));
+    // Held, the "Later" button moves the pointer along the axis: a step at once and one a period after.
+    const int pointerY = kPointer.m_Top + 2;
+    const auto pointerAt = [&](const Image& image) {
+        for (int x = kContentLeft + 10; x < kContentLeft + 500; ++x)
+            if (Same(Pixel(image, x, pointerY), Colour{255, 0, 0})) return x;
+        return -1;
+    };
+    const int before = pointerAt(shot["open"]), after = pointerAt(shot["later"]);
+    EXPECT_TRUE(before > kPointer.m_Left && before < kPointer.m_Right) << before;
+    EXPECT_GE(after - before, 4 * kPointerStep);
+    EXPECT_EQ((after - before) % kPointerStep, 0);
+    // Each era button gives the era page that era's scene.
+    const int sceneX = kEraWindow.m_Left + 20, sceneY = kEraWindow.m_Top + 40;
+    EXPECT_TRUE(Same(Pixel(shot["era0"], sceneX, sceneY), kEraSky[0]));
+    EXPECT_TRUE(Same(Pixel(shot["era1"], sceneX, sceneY), kEraSky[1]));
+    // Closed again, the era page leaves the note that a chronicle was read.
+    const Colour ground = Pixel(shot["later"], kChronicleNote.CentreX(), kChronicleNote.m_Top + 3);
+    EXPECT_TRUE(Same(ground, kTimelineColour));
+    EXPECT_FALSE(Same(Pixel(shot["read"], sceneX, sceneY), kEraSky[1]));
+    EXPECT_TRUE(Same(Pixel(shot["read"], kChronicleNote.CentreX(), kChronicleNote.m_Top + 3), Colour{255, 251, 240}));
+    // The lamp's lights change the palette the lamp's glow is drawn in.
+    const int glowX = LampButton(0).m_Left + 10, glowY = LampButton(0).m_Top + 8;
+    const Colour low = Pixel(shot["open"], glowX, glowY), bright = Pixel(shot["lamp0"], glowX, glowY);
+    EXPECT_FALSE(Same(low, bright));
+    EXPECT_GT(bright.g, low.g);
+    EXPECT_TRUE(Same(Pixel(shot["lamp1"], glowX, glowY), low));
+    // The era pages were no places of their own: Back returns to the front page.
+    EXPECT_TRUE(Same(Pixel(shot["back"], kContentLeft + 485, kContentTop + 380), ContentColour(kFrontPage)));
 }
