@@ -1349,11 +1349,11 @@ TEST_F(RunTest, TheTimelineScreenShowsItsDecadesErasAndLamp) {
     const int sceneX = kEraWindow.m_Left + 20, sceneY = kEraWindow.m_Top + 40;
     EXPECT_TRUE(Same(Pixel(shot["era0"], sceneX, sceneY), kEraSky[0]));
     EXPECT_TRUE(Same(Pixel(shot["era1"], sceneX, sceneY), kEraSky[1]));
-    // Closed again, the era page leaves the note that a chronicle was read.
-    const Colour ground = Pixel(shot["later"], kChronicleNote.CentreX(), kChronicleNote.m_Top + 3);
-    EXPECT_TRUE(Same(ground, kTimelineColour));
+    // Closed again, the era page leaves the note that a chronicle was read over the help line.
+    const int noteX = kChronicleNote.m_Left + 6, noteY = kChronicleNote.m_Top + 6;
+    EXPECT_FALSE(Same(Pixel(shot["later"], noteX, noteY), kNoteColour));
     EXPECT_FALSE(Same(Pixel(shot["read"], sceneX, sceneY), kEraSky[1]));
-    EXPECT_TRUE(Same(Pixel(shot["read"], kChronicleNote.CentreX(), kChronicleNote.m_Top + 3), Colour{255, 251, 240}));
+    EXPECT_TRUE(Same(Pixel(shot["read"], noteX, noteY), kNoteColour));
     // The lamp's lights change the palette the lamp's glow is drawn in.
     const int glowX = LampButton(0).m_Left + 10, glowY = LampButton(0).m_Top + 8;
     const Colour low = Pixel(shot["open"], glowX, glowY), bright = Pixel(shot["lamp0"], glowX, glowY);
@@ -1362,4 +1362,47 @@ TEST_F(RunTest, TheTimelineScreenShowsItsDecadesErasAndLamp) {
     EXPECT_TRUE(Same(Pixel(shot["lamp1"], glowX, glowY), low));
     // The era pages were no places of their own: Back returns to the front page.
     EXPECT_TRUE(Same(Pixel(shot["back"], kContentLeft + 485, kContentTop + 380), ContentColour(kFrontPage)));
+}
+
+TEST_F(RunTest, TheTimelineNewsreelsPlayEndAndTellOfTheFullScreenAndTheReturn) {
+    using namespace sampletitle;
+    const std::string shots = m_Dir + "/reel";
+    const auto at = [](int x, int y) { return std::to_string(1 + x) + " " + std::to_string(21 + y); };
+    const int barY = kReelControl.m_Top + 9;
+    std::string tour = "1000 click left " + at(kCenturyButton.CentreX(), kCenturyButton.CentreY()) + "\n";
+    tour += "2500 screenshot " + shots + "-open.png\n";
+    tour += "2600 click left " + at(kReelControl.m_Left + 9, barY) + "\n"; // play
+    tour += "3400 screenshot " + shots + "-playing.png\n";
+    tour += "4600 click left " + at(kReelSpot.CentreX(), kReelSpot.CentreY()) + "\n";
+    tour += "5000 screenshot " + shots + "-spot.png\n";
+    tour += "6500 screenshot " + shots + "-end.png\n";
+    tour += "6600 click left " + at(kReelControl.m_Left + kFullScreenOrigin + 9, barY) + "\n";
+    tour += "7000 screenshot " + shots + "-full.png\n";
+    tour += "9500 screenshot " + shots + "-full-ended.png\n";
+    tour += "9700 deactivate\n10100 click left " + at(320, 30) + "\n";
+    tour += "10600 screenshot " + shots + "-welcome.png\n";
+    tour += "10700 move " + at(DecadeArea(2).CentreX(), DecadeArea(2).CentreY()) + "\n";
+    tour += "11000 screenshot " + shots + "-decade.png\n";
+    ASSERT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    std::map<std::string, Image> shot;
+    for (const char* name : {"open", "playing", "spot", "end", "full", "full-ended", "welcome", "decade"})
+        ASSERT_TRUE(ReadPng(shots + "-" + name + ".png", &shot[name])) << name;
+    const auto Pixel = [&shot](const char* name, int x, int y) { return shot[name].At(1 + x, 21 + y); };
+    // The control bar's reel plays in its window: the clip's red left half.
+    EXPECT_FALSE(Same(Pixel("open", kReelWindow.m_Left + 2, kReelWindow.CentreY()), Colour{255, 0, 0}));
+    EXPECT_TRUE(Same(Pixel("playing", kReelWindow.m_Left + 2, kReelWindow.CentreY()), Colour{255, 0, 0}));
+    // The second reel plays over its still and ends on its title card.
+    const int spotX = kReelSpot.m_Left + 2, spotY = kReelSpot.CentreY();
+    EXPECT_FALSE(Same(Pixel("open", spotX, spotY), Colour{255, 0, 0}));
+    EXPECT_TRUE(Same(Pixel("spot", spotX, spotY), Colour{255, 0, 0}));
+    EXPECT_TRUE(Same(Pixel("end", kReelSpot.CentreX(), kReelSpot.m_Top + 3), kEndCardColour));
+    // Full screen, the reel covers the whole window; when it has ended, the note shows under the bar.
+    EXPECT_TRUE(Same(Pixel("full", 20, 240), Colour{255, 0, 0}));
+    EXPECT_FALSE(Same(Pixel("end", kReelCaption.m_Left + 6, kReelCaption.m_Top + 6), kReelNoteColour));
+    EXPECT_TRUE(Same(Pixel("full-ended", kReelCaption.m_Left + 6, kReelCaption.m_Top + 6), kReelNoteColour));
+    // Active again, the program greets; a decade's caption takes its place.
+    const int captionX = kDecadeCaption.m_Left + 6, captionY = kDecadeCaption.m_Top + 6;
+    EXPECT_FALSE(Same(Pixel("full-ended", captionX, captionY), kGreetingColour));
+    EXPECT_TRUE(Same(Pixel("welcome", captionX, captionY), kGreetingColour));
+    EXPECT_TRUE(Same(Pixel("decade", kDecadeCaption.m_Left + 5, kDecadeCaption.CentreY()), Colour{255, 255, 0}));
 }

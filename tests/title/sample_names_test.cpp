@@ -98,24 +98,49 @@ std::set<std::string> FormatsOnDisc(const std::string& folder) {
 const std::set<std::string>& StillUnused() {
     static const std::set<std::string> unused = {
         // News screens: in progress.
-        "display class newsextra", "display class newsreviewbar", "display class sbtextcolumn", "panel type newsscreen",
+        "display class newsextra",
+        "display class newsreviewbar",
+        "display class sbtextcolumn",
+        "panel type newsscreen",
         // Not on a page of the sample yet.
-        "action _seekv", "action _stopv", "action appendpage", "action nbplaywave", "action oldpics",
-        "action playambientsound", "action playwave", "action seekpics", "action seekwave", "action seekwavech",
-        "action setmap", "action stoppics", "action stopwave", "action stopwavech", "display class cliprect",
-        "display class collagebutton", "display class datescontrols", "display class resultsmincontrol",
-        "display class storydata", "display class videocontrol", "display class videohotspot", "event on_activateapp",
-        "event on_atend", "event on_atstart", "event on_close", "event on_doubleclick", "event on_finish",
-        "event on_fullscreenfinished", "event on_newstory", "event on_off", "event on_on", "event on_preopen",
-        "event on_rewind", "panel type datespanel", "panel type resultspanel", "panel type searchpanel",
-        "resource type anires", "resource type wavechannelres",
+        "action _seekv",
+        "action appendpage",
+        "action nbplaywave",
+        "action oldpics",
+        "action playambientsound",
+        "action playwave",
+        "action seekpics",
+        "action seekwave",
+        "action seekwavech",
+        "action setmap",
+        "action stoppics",
+        "action stopwave",
+        "display class cliprect",
+        "display class collagebutton",
+        "display class datescontrols",
+        "display class resultsmincontrol",
+        "display class storydata",
+        "event on_atend",
+        "event on_atstart",
+        "event on_doubleclick",
+        "event on_newstory",
+        "event on_off",
+        "event on_on",
+        "event on_preopen",
+        "event on_rewind",
+        "panel type datespanel",
+        "panel type resultspanel",
+        "panel type searchpanel",
+        "resource type anires",
+        "resource type wavechannelres",
     };
     return unused;
 }
 
 std::string Listed(const std::set<std::string>& names) {
     std::string text;
-    for (const std::string& n : names) text += "\n  " + n;
+    for (const std::string& n : names)
+        text += "\n  " + n;
     return text.empty() ? " (none)" : text;
 }
 
@@ -153,8 +178,10 @@ TEST(SampleNamesTest, TheSampleTitleUsesEveryNameItsDataFileCanName) {
         if (!used.count(name) && !StillUnused().count(name)) unused.insert(name);
     for (const std::string& name : StillUnused())
         if (used.count(name) || !registered.count(name)) newlyUsed.insert(name);
-    EXPECT_TRUE(unused.empty()) << "names a title file may use that the sample title does not:" << Listed(unused);
-    EXPECT_TRUE(newlyUsed.empty()) << "listed as unused but used now, or no longer registered:" << Listed(newlyUsed);
+    EXPECT_TRUE(unused.empty()) << "names a title file may use that the sample title does not:"
+                                << Listed(unused);
+    EXPECT_TRUE(newlyUsed.empty()) << "listed as unused but used now, or no longer registered:"
+                                   << Listed(newlyUsed);
 }
 
 } // namespace

@@ -9,11 +9,13 @@
 
 #include "sample_timeline_page.h"
 
+#include "avi_writer.h"
 #include "sample_media.h"
 #include "script_writer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <tuple>
 
 namespace sampletitle {
@@ -34,6 +36,9 @@ enum : std::uint16_t {
     kRepeatingButtonClass = 114,
     kOpenPageHotspotClass = 115,
     kZibelButClass = 116, // unless another page named it first
+    kVideoControlClass = 117,
+    kVideoHotspotClass = 118,
+    kVideoWindowClass = 119, // unless the science page named it first
 };
 enum : std::uint16_t {
     kSetTimelineBorder = 110,
@@ -47,10 +52,20 @@ enum : std::uint16_t {
     kQuit = 118,
     kGoUrl = 119,
     kOnLineSetup = 120,
+    kStopVideo = 121,
+    kStopSound = 122,
 };
 enum : std::uint16_t { kChildPageType = 110 };
 enum : std::uint16_t { kTextPanelType = 110, kTransparentPanelType = 111 };
-enum : std::uint16_t { kOnRollOn = 110, kOnRollOff = 111, kOnPopupClose = 112 };
+enum : std::uint16_t {
+    kOnRollOn = 110,
+    kOnRollOff = 111,
+    kOnPopupClose = 112,
+    kOnFinish = 113,
+    kOnFullScreenFinished = 114,
+    kOnActivateApp = 115
+};
+enum : std::uint16_t { kVideoResType = 110 }; // unless the science page named it first
 // The transition names of the page changes, and the kinds the title's transition list gives them.
 enum : std::int16_t { kNoneName = 110, kTimebarDownName = 111 };
 constexpr std::int16_t kTimelineTemplate = 110, kEraTemplate = 111;
@@ -72,6 +87,14 @@ enum : std::int16_t {
     kQuitId = 130,
     kNoteId = 131,
     kHelpId = 132,
+    kReelWindowId = 133,
+    kReelControlId = 134,
+    kReelCaptionId = 135,
+    kStillId = 136,
+    kReelSpotId = 137,
+    kEndCardId = 138,
+    kReelNoteId = 139,
+    kGreetingId = 140,
     kCenturyId = 110, // on the front page
 };
 enum : std::int16_t { kPropLeft = 1, kNumberArg = 1 };
@@ -103,8 +126,15 @@ const char* const kEraButtonPictures[2][4] = {{"ERA1UP", "ERA1HELD", "ERA1SET", 
                                               {"ERA2UP", "ERA2HELD", "ERA2SET", "ERA2GREY"}};
 // The picture the era page shows while no era was chosen.
 constexpr const char* kNoEraPicture = "StaticBitmap";
+// The newsreels' files: the control bar's and the still's.
+constexpr const char* kControlReel = "REEL";
+constexpr const char* kSpotReel = "MOONREEL";
+constexpr std::int16_t kReelWindowNumber = 133;
+constexpr std::int16_t kReelPlayMessage = 5104;
 
-std::string CaptionName(int i) { return "TLCAP" + std::to_string(i); }
+std::string CaptionName(int i) {
+    return "TLCAP" + std::to_string(i);
+}
 
 DisplayObjectRecord InPanel(std::int16_t id, const Area& a, std::int16_t z) {
     DisplayObjectRecord o = InContent(id, a, z);
@@ -124,7 +154,8 @@ void Disc(Picture& p, int cx, int cy, int r, Colour c) {
 
 // A triangle pointing up, its tip at (cx, top).
 void Peak(Picture& p, int cx, int top, int height, Colour c) {
-    for (int y = 0; y < height; ++y) p.Fill(cx - y / 2, top + y, cx + y / 2 + 1, top + y + 1, c);
+    for (int y = 0; y < height; ++y)
+        p.Fill(cx - y / 2, top + y, cx + y / 2 + 1, top + y + 1, c);
 }
 
 // The decade's vignette, 62 by 58: a scene of its news.
@@ -136,14 +167,16 @@ void Vignette(Picture& p, int decade, int x, int y) {
         p.Fill(x, y + 44, x + w, y + h, kYellow);
         p.Fill(x + 12, y + 16, x + 50, y + 19, kInk);
         p.Fill(x + 12, y + 27, x + 50, y + 30, kInk);
-        for (int s : {16, 30, 44}) p.Fill(x + s, y + 19, x + s + 2, y + 27, kGrey);
+        for (int s : {16, 30, 44})
+            p.Fill(x + s, y + 19, x + s + 2, y + 27, kGrey);
         p.Fill(x + 24, y + 21, x + 58, y + 25, kDarkRed);
         break;
     case 1: // a liner at sea, four funnels
         p.Fill(x, y + 40, x + w, y + h, kSea);
         p.Fill(x + 6, y + 30, x + 56, y + 42, kInk);
         p.Fill(x + 10, y + 24, x + 52, y + 30, kWhite);
-        for (int f = 0; f < 4; ++f) p.Fill(x + 14 + f * 10, y + 12, x + 20 + f * 10, y + 24, kDarkRed);
+        for (int f = 0; f < 4; ++f)
+            p.Fill(x + 14 + f * 10, y + 12, x + 20 + f * 10, y + 24, kDarkRed);
         break;
     case 2: // a motor car on the road
         p.Fill(x, y + 46, x + w, y + h, kGrey);
@@ -157,7 +190,8 @@ void Vignette(Picture& p, int decade, int x, int y) {
         p.Fill(x, y, x + w, y + h, kCream);
         p.Fill(x + 10, y + 8, x + 52, y + 52, kDarkRed);
         p.Fill(x + 14, y + 12, x + 48, y + 32, kYellow);
-        for (int l = 0; l < 4; ++l) p.Fill(x + 16, y + 15 + l * 4, x + 46, y + 16 + l * 4, kInk);
+        for (int l = 0; l < 4; ++l)
+            p.Fill(x + 16, y + 15 + l * 4, x + 46, y + 16 + l * 4, kInk);
         Disc(p, x + 22, y + 42, 5, kInk);
         Disc(p, x + 40, y + 42, 5, kInk);
         break;
@@ -165,7 +199,8 @@ void Vignette(Picture& p, int decade, int x, int y) {
         p.Fill(x, y, x + w, y + h, kGrey);
         p.Fill(x + 6, y + 6, x + 56, y + 54, kWhite);
         Letter(p, "PEACE", "Times New Roman", 13, true, x + 31, y + 22, kInk);
-        for (int l = 0; l < 5; ++l) p.Fill(x + 10, y + 28 + l * 5, x + 52 - (l % 2) * 8, y + 30 + l * 5, kGrey);
+        for (int l = 0; l < 5; ++l)
+            p.Fill(x + 10, y + 28 + l * 5, x + 52 - (l % 2) * 8, y + 30 + l * 5, kGrey);
         break;
     case 5: // a television set
         p.Fill(x, y, x + w, y + h, kCream);
@@ -177,7 +212,8 @@ void Vignette(Picture& p, int decade, int x, int y) {
         break;
     default: // a rocket climbing
         p.Fill(x, y, x + w, y + h, kNavy);
-        for (int s = 0; s < 6; ++s) p.Fill(x + 5 + s * 11, y + 4 + (s * 7) % 30, x + 6 + s * 11, y + 5 + (s * 7) % 30, kWhite);
+        for (int s = 0; s < 6; ++s)
+            p.Fill(x + 5 + s * 11, y + 4 + (s * 7) % 30, x + 6 + s * 11, y + 5 + (s * 7) % 30, kWhite);
         Peak(p, x + 31, y + 6, 12, kRed);
         p.Fill(x + 26, y + 17, x + 37, y + 44, kWhite);
         p.Fill(x + 22, y + 36, x + 26, y + 46, kRed);
@@ -193,15 +229,19 @@ Picture Banner() {
     Picture p(490, 124, kCream);
     Letter(p, "The Century at a Glance", "Times New Roman", 24, true, 245, 24, kInk);
     p.Fill(0, 28, 490, 29, kInk);
-    for (int i = 0; i < kDecades; ++i) Vignette(p, i, 2 + i * 70, 34);
+    for (int i = 0; i < kDecades; ++i)
+        Vignette(p, i, 2 + i * 70, 34);
     p.Fill(2, 104, 488, 106, kInk);
-    for (int i = 0; i <= kDecades; ++i) p.Fill(2 + i * 70 - (i == kDecades ? 2 : 0), 100, 4 + i * 70, 110, kInk);
-    for (int i = 0; i < kDecades; ++i) Letter(p, kDecadeNames[i], "Arial", 11, true, 33 + i * 70, 121, kInk);
+    for (int i = 0; i <= kDecades; ++i)
+        p.Fill(2 + i * 70 - (i == kDecades ? 2 : 0), 100, 4 + i * 70, 110, kInk);
+    for (int i = 0; i < kDecades; ++i)
+        Letter(p, kDecadeNames[i], "Arial", 11, true, 33 + i * 70, 121, kInk);
     return p;
 }
 
 Picture Caption(int decade) {
-    Picture p(kDecadeCaption.m_Right - kDecadeCaption.m_Left, kDecadeCaption.m_Bottom - kDecadeCaption.m_Top, kYellow);
+    Picture p(kDecadeCaption.m_Right - kDecadeCaption.m_Left, kDecadeCaption.m_Bottom - kDecadeCaption.m_Top,
+              kYellow);
     p.Frame(0, 0, p.m_Width, p.m_Height, kInk);
     Letter(p, kCaptions[decade], "Times New Roman", 13, false, p.m_Width / 2, 19, kInk);
     return p;
@@ -210,7 +250,8 @@ Picture Caption(int decade) {
 // A pointer down onto the axis.
 Picture Pointer() {
     Picture p(kPointer.m_Right - kPointer.m_Left, kPointer.m_Bottom - kPointer.m_Top, kCream);
-    for (int y = 0; y < p.m_Height; ++y) p.Fill(y / 2 + 1, y, p.m_Width - 1 - y / 2, y + 1, kRed);
+    for (int y = 0; y < p.m_Height; ++y)
+        p.Fill(y / 2 + 1, y, p.m_Width - 1 - y / 2, y + 1, kRed);
     return p;
 }
 
@@ -226,10 +267,14 @@ Picture Face(const Area& a, const std::string& words, Colour ground, Colour ink,
 Picture EraButtonPicture(int era, int which) {
     const Area& a = EraButton(era);
     switch (which) {
-    case 0: return Face(a, kEraLabels[era], kPaper, kEraColours[era], false);
-    case 1: return Face(a, kEraLabels[era], kEraColours[era], kWhite, true);
-    case 2: return Face(a, kEraLabels[era], kWhite, kEraColours[era], true);
-    default: return Face(a, kEraLabels[era], kPaper, kGrey, false);
+    case 0:
+        return Face(a, kEraLabels[era], kPaper, kEraColours[era], false);
+    case 1:
+        return Face(a, kEraLabels[era], kEraColours[era], kWhite, true);
+    case 2:
+        return Face(a, kEraLabels[era], kWhite, kEraColours[era], true);
+    default:
+        return Face(a, kEraLabels[era], kPaper, kGrey, false);
     }
 }
 
@@ -241,16 +286,19 @@ Picture EraScene(int era) {
         p.Fill(0, 100, 300, 150, kSea);
         p.Fill(40, 80, 230, 104, kInk);
         p.Fill(60, 66, 210, 80, kCream);
-        for (int f = 0; f < 4; ++f) p.Fill(80 + f * 30, 36, 94 + f * 30, 66, kDarkRed);
+        for (int f = 0; f < 4; ++f)
+            p.Fill(80 + f * 30, 36, 94 + f * 30, 66, kDarkRed);
         p.Fill(200, 20, 270, 24, kInk);
         p.Fill(200, 34, 270, 38, kInk);
         p.Fill(225, 26, 290, 32, kDarkRed);
         p.Fill(250, 104, 300, 150, kYellow);
     } else {
         p.Fill(0, 110, 300, 150, kGreen);
-        for (int b = 0; b < 6; ++b) p.Fill(10 + b * 40, 70 - (b % 3) * 12, 44 + b * 40, 112, b % 2 ? kGrey : kDarkRed);
+        for (int b = 0; b < 6; ++b)
+            p.Fill(10 + b * 40, 70 - (b % 3) * 12, 44 + b * 40, 112, b % 2 ? kGrey : kDarkRed);
         p.Fill(262, 20, 266, 112, kInk);
-        for (int r = 0; r < 3; ++r) p.Fill(254 - r * 4, 30 + r * 20, 274 + r * 4, 32 + r * 20, kInk);
+        for (int r = 0; r < 3; ++r)
+            p.Fill(254 - r * 4, 30 + r * 20, 274 + r * 4, 32 + r * 20, kInk);
         Peak(p, 150, 8, 14, kRed);
         p.Fill(144, 21, 157, 50, kCream);
         Peak(p, 150, 50, 14, kYellow);
@@ -283,13 +331,15 @@ Picture NoEra() {
 }
 
 Picture Chronicle() {
-    Picture p(kChronicleSpot.m_Right - kChronicleSpot.m_Left, kChronicleSpot.m_Bottom - kChronicleSpot.m_Top, kCream);
+    Picture p(kChronicleSpot.m_Right - kChronicleSpot.m_Left, kChronicleSpot.m_Bottom - kChronicleSpot.m_Top,
+              kCream);
     p.Frame(0, 0, p.m_Width, p.m_Height, kInk);
     // An open book.
     p.Fill(8, 8, 24, 28, kWhite);
     p.Fill(24, 8, 40, 28, kWhite);
     p.Fill(23, 6, 25, 30, kInk);
-    for (int l = 0; l < 4; ++l) p.Fill(11, 12 + l * 4, 21, 13 + l * 4, kGrey), p.Fill(27, 12 + l * 4, 37, 13 + l * 4, kGrey);
+    for (int l = 0; l < 4; ++l)
+        p.Fill(11, 12 + l * 4, 21, 13 + l * 4, kGrey), p.Fill(27, 12 + l * 4, 37, 13 + l * 4, kGrey);
     Letter(p, "Read the era's chronicle", "Arial", 12, true, 138, 23, kInk);
     return p;
 }
@@ -305,16 +355,31 @@ Picture Lamp(int i, bool pressed) {
 }
 
 Picture Help() {
-    Picture p(kChronicleNote.m_Right - kChronicleNote.m_Left, 40, kCream);
-    Letter(p, "Point at a decade for its news; hold Later to move the pointer.", "Arial", 11, false, p.m_Width / 2, 14, kInk);
-    Letter(p, "Choose an era to read its chronicle.", "Arial", 11, false, p.m_Width / 2, 31, kInk);
+    Picture p(kChronicleNote.m_Right - kChronicleNote.m_Left, kChronicleNote.m_Bottom - kChronicleNote.m_Top,
+              kCream);
+    Letter(p, "Point at a decade for its news, hold Later to move the pointer, choose an era.", "Arial", 11,
+           false, p.m_Width / 2, 16, kInk);
     return p;
 }
 
-Picture Note() {
-    Picture p(kChronicleNote.m_Right - kChronicleNote.m_Left, kChronicleNote.m_Bottom - kChronicleNote.m_Top, kCream);
-    p.Frame(0, 0, p.m_Width, p.m_Height, kDarkRed);
-    Letter(p, "You have read a chronicle: the other era awaits.", "Times New Roman", 13, true, p.m_Width / 2, 17, kDarkRed);
+// A card of the reels' words: the end card, the still's label, the notes.
+Picture Card(const Area& a, const std::string& words, Colour ground, Colour ink, int em) {
+    Picture p(a.m_Right - a.m_Left, a.m_Bottom - a.m_Top, ground);
+    p.Frame(0, 0, p.m_Width, p.m_Height, ink);
+    Letter(p, words, "Times New Roman", em, true, p.m_Width / 2, p.m_Height / 2 + em / 3, ink);
+    return p;
+}
+
+// The second reel's still: a strip of film with the moon and the lander on it.
+Picture Still() {
+    Picture p(kReelSpot.m_Right - kReelSpot.m_Left, kReelSpot.m_Bottom - kReelSpot.m_Top, kInk);
+    for (int y = 2; y < p.m_Height; y += 8)
+        p.Fill(2, y, 6, y + 4, kCream), p.Fill(p.m_Width - 6, y, p.m_Width - 2, y + 4, kCream);
+    p.Fill(9, 4, p.m_Width - 9, p.m_Height - 4, kStillColour);
+    Disc(p, 40, 16, 8, kCream);
+    p.Fill(9, 34, p.m_Width - 9, p.m_Height - 4, kGrey);
+    p.Fill(22, 26, 32, 34, kLightGrey);
+    p.Fill(20, 34, 22, 38, kLightGrey), p.Fill(32, 34, 34, 38, kLightGrey);
     return p;
 }
 
@@ -322,12 +387,16 @@ Picture Note() {
 // Records
 
 ActionRecord SendMessage(std::int16_t object, std::int16_t message, bool headers) {
-    return {kSendMessage, RecordWriter(headers).ClassHeader("QVCSendMessageAction").I16(object).I16(message).Data()};
+    return {kSendMessage,
+            RecordWriter(headers).ClassHeader("QVCSendMessageAction").I16(object).I16(message).Data()};
 }
 
-ActionRecord Plain(std::uint16_t type) { return {type, {}}; }
+ActionRecord Plain(std::uint16_t type) {
+    return {type, {}};
+}
 
-std::vector<std::uint8_t> BitmapRecord(const DisplayObjectRecord& base, const std::string& picture, bool headers) {
+std::vector<std::uint8_t> BitmapRecord(const DisplayObjectRecord& base, const std::string& picture,
+                                       bool headers) {
     return ObjectRecord(base, kBitmapClass, picture, headers);
 }
 
@@ -357,15 +426,16 @@ ActionRecord OpenEraPage(bool headers) {
                            .Data()};
 }
 
-std::uint16_t ClassId(const testsupport::TitleFileDescription& title, const std::string& name) {
-    for (const auto& entry : title.m_NameTables[0])
-        if (entry.first == name) return entry.second;
-    return 0;
-}
-
 std::int16_t StringId(const testsupport::TitleFileDescription& title, const std::string& name) {
     const auto it = std::find(title.m_Strings.begin(), title.m_Strings.end(), name);
     return it == title.m_Strings.end() ? 0 : static_cast<std::int16_t>(it - title.m_Strings.begin() + 1);
+}
+
+std::uint16_t NameIdIn(const std::vector<std::pair<std::string, std::uint16_t>>& table,
+                       const std::string& name, std::uint16_t otherwise) {
+    for (const auto& entry : table)
+        if (entry.first == name) return entry.second;
+    return otherwise;
 }
 
 // The "Later" button's script: the pointer one step to the right.
@@ -383,28 +453,111 @@ struct Drawn {
 };
 
 std::vector<Drawn> Pictures() {
-    std::vector<Drawn> pictures = {{"TLBANNER", Banner()},   {"TLPOINT", Pointer()}, {"TLCHRON", Chronicle()},
-                                   {"TLHELP", Help()},       {"TLNOTE", Note()},     {kNoEraPicture, NoEra()}, {"ERAFRAME", EraFrame()},
-                                   {"ERACLOSE", Face(kEraCloseBox, "x", kPaper, kInk, false)}};
-    for (int i = 0; i < kDecades; ++i) pictures.push_back({CaptionName(i), Caption(i)});
+    std::vector<Drawn> pictures = {
+        {"TLBANNER", Banner()},
+        {"TLPOINT", Pointer()},
+        {"TLCHRON", Chronicle()},
+        {"TLHELP", Help()},
+        {"TLNOTE",
+         Card(kChronicleNote, "You have read a chronicle: the other era awaits.", kNoteColour, kCream, 13)},
+        {kNoEraPicture, NoEra()},
+        {"ERAFRAME", EraFrame()},
+        {"ERACLOSE", Face(kEraCloseBox, "x", kPaper, kInk, false)}};
+    for (int i = 0; i < kDecades; ++i)
+        pictures.push_back({CaptionName(i), Caption(i)});
     for (int era = 0; era < 2; ++era) {
         pictures.push_back({kEraScenes[era], EraScene(era)});
         pictures.push_back({kEraTitles[era], EraTitle(era)});
         for (int which = 0; which < 4; ++which)
             pictures.push_back({kEraButtonPictures[era][which], EraButtonPicture(era, which)});
     }
-    const std::pair<const char*, const char*> buttons[] = {
-        {"TLCENT", "The century at a glance"}, {"TLLATER", "Later"}, {"TLWEB", "The Quarn on the Web"},
-        {"TLSETUP", "Browser set-up"}, {"TLQUIT", "Close the paper"}};
+    const std::pair<const char*, const char*> buttons[] = {{"TLCENT", "The century at a glance"},
+                                                           {"TLLATER", "Later"},
+                                                           {"TLWEB", "The Quarn on the Web"},
+                                                           {"TLSETUP", "Browser set-up"},
+                                                           {"TLQUIT", "Close the paper"}};
     const Area areas[] = {kCenturyButton, kLaterButton, kWebButton, kSetupButton, kQuitButton};
     for (std::size_t i = 0; i < std::size(buttons); ++i)
         for (bool pressed : {false, true})
             pictures.push_back({std::string(buttons[i].first) + (pressed ? "D" : ""),
-                                Face(areas[i], buttons[i].second, pressed ? kInk : kPaper, pressed ? kPaper : kInk, pressed)});
+                                Face(areas[i], buttons[i].second, pressed ? kInk : kPaper,
+                                     pressed ? kPaper : kInk, pressed)});
+    pictures.push_back({"REELCAP", Card(kReelCaption, "Newsreel: play, rewind, or the square for full screen",
+                                        kCream, kInk, 11)});
+    pictures.push_back({"REELSTIL", Still()});
+    pictures.push_back({"REELEND", Card(kReelSpot, "THE END", kEndCardColour, kCream, 12)});
+    pictures.push_back(
+        {"REELNOTE", Card(kReelCaption, "The full-screen newsreel has ended", kReelNoteColour, kCream, 12)});
+    pictures.push_back(
+        {"GREETING", Card(kDecadeCaption, "Welcome back to the Quarn", kGreetingColour, kCream, 14)});
     return pictures;
 }
 
+// A toggle bitmap, hidden until its show message.
+std::vector<std::uint8_t> Toggle(std::int16_t id, const Area& a, std::int16_t z, const std::string& picture,
+                                 bool headers) {
+    DisplayObjectRecord hidden = InPanel(id, a, z);
+    hidden.m_Visible = 0;
+    RecordWriter w(headers);
+    testsupport::WriteDisplayObject(w, hidden);
+    w.ClassHeader("QVCBitmap").String(picture).I16(kShowMessage).I16(kHideMessage);
+    return w.Data();
+}
+
+// The newsreel row: the control bar's reel in its window, the second reel on its still.
+void AddNewsreels(PageBuild& page) {
+    const bool headers = page.m_Headers;
+    auto& title = page.m_Title;
+    auto& objects = page.m_Content.m_Objects;
+    RecordWriter window;
+    window.I16(kReelWindowNumber)
+        .Rect(kReelWindow.m_Left - kContentLeft, kReelWindow.m_Top - kContentTop,
+              kReelWindow.m_Right - kContentLeft, kReelWindow.m_Bottom - kContentTop);
+    objects.emplace_back(NameIdIn(title.m_NameTables[0], "videowindow", kVideoWindowClass), window.Data());
+    {
+        RecordWriter w(headers);
+        testsupport::WriteDisplayObject(w, InPanel(kReelControlId, kReelControl, 2));
+        const Area r{kReelControl.m_Left - kContentLeft, kReelControl.m_Top - kContentTop,
+                     kReelControl.m_Right - kContentLeft, kReelControl.m_Bottom - kContentTop};
+        // Style, rectangle, the reel and the usual cursor, not playing at open, rewound at its end, the
+        // origins of its parts (their own).
+        w.ClassHeader("QVCResourceController").I16(0);
+        w.U32(static_cast<std::uint32_t>(r.m_Left)).U32(static_cast<std::uint32_t>(r.m_Top));
+        w.U32(static_cast<std::uint32_t>(r.m_Right)).U32(static_cast<std::uint32_t>(r.m_Bottom));
+        w.I16(StringId(title, kControlReel)).I16(0).U16(0).U16(1);
+        for (int i = 0; i < 6; ++i)
+            w.U32(0);
+        w.I16(kReelWindowNumber)
+            .I16(kReelPlayMessage)
+            .I16(static_cast<std::int16_t>(NameIdIn(title.m_NameTables[5], "videores", kVideoResType)));
+        // Zoom 1; the full-screen button, then no second and third button.
+        w.I16(1).I16(0).U32(kFullScreenOrigin).U32(0);
+        for (int i = 0; i < 2; ++i)
+            w.I16(3).U32(0).U32(0);
+        objects.emplace_back(kVideoControlClass, w.Data());
+    }
+    objects.emplace_back(kBitmapClass,
+                         BitmapRecord(InPanel(kReelCaptionId, kReelCaption, 1), "REELCAP", headers));
+    objects.emplace_back(kToggleBitmapClass, Toggle(kReelNoteId, kReelCaption, 2, "REELNOTE", headers));
+    objects.emplace_back(kBitmapClass, BitmapRecord(InPanel(kStillId, kReelSpot, 1), "REELSTIL", headers));
+    objects.emplace_back(kToggleBitmapClass, Toggle(kEndCardId, kReelSpot, 2, "REELEND", headers));
+    DisplayObjectRecord spot = InPanel(kReelSpotId, kReelSpot, 3);
+    // Played again, the reel hides its end card first.
+    spot.m_Handlers = {HandlerRecord{kOnClick, {SendMessage(kEndCardId, kHideMessage, headers)}},
+                       HandlerRecord{kOnFinish, {SendMessage(kEndCardId, kShowMessage, headers)}}};
+    RecordWriter w(headers);
+    testsupport::WriteDisplayObject(w, spot);
+    w.ClassHeader("QVCHotspot").I16(0).I16(0).String(kSpotReel);
+    objects.emplace_back(kVideoHotspotClass, w.Data());
+    objects.emplace_back(kToggleBitmapClass, Toggle(kGreetingId, kDecadeCaption, 3, "GREETING", headers));
+}
+
 } // namespace
+
+std::vector<HandlerRecord> TimelineTitleHandlers(bool headers) {
+    return {HandlerRecord{kOnFullScreenFinished, {SendMessage(kReelNoteId, kShowMessage, headers)}},
+            HandlerRecord{kOnActivateApp, {SendMessage(kGreetingId, kShowMessage, headers)}}};
+}
 
 void AddTimelineNames(testsupport::TitleFileDescription& title) {
     auto& classes = title.m_NameTables[0];
@@ -414,28 +567,42 @@ void AddTimelineNames(testsupport::TitleFileDescription& title) {
                                    {"quarnrollbutton", kQuarnRollButtonClass},
                                    {"repeatingbutton", kRepeatingButtonClass},
                                    {"openpagehotspot", kOpenPageHotspotClass}});
-    if (ClassId(title, "zibelbut") == 0) classes.push_back({"zibelbut", kZibelButClass});
-    title.m_NameTables[1].insert(title.m_NameTables[1].end(),
-                                 {{"settimelineborder", kSetTimelineBorder},
-                                  {"sendmessage", kSendMessage},
-                                  {"closepage", kClosePage},
-                                  {"disableback", kDisableBack},
-                                  {"enableback", kEnableBack},
-                                  {"donotauthor", kDoNotAuthor},
-                                  {"trplaywavech", kTransitionSound},
-                                  {"anplaywavech", kNarration},
-                                  {"quit", kQuit},
-                                  {"go_url", kGoUrl},
-                                  {"onlinesetup", kOnLineSetup}});
+    if (NameIdIn(title.m_NameTables[0], "zibelbut", 0) == 0) classes.push_back({"zibelbut", kZibelButClass});
+    if (NameIdIn(title.m_NameTables[0], "videowindow", 0) == 0)
+        classes.push_back({"videowindow", kVideoWindowClass});
+    classes.insert(classes.end(),
+                   {{"videocontrol", kVideoControlClass}, {"videohotspot", kVideoHotspotClass}});
+    if (NameIdIn(title.m_NameTables[5], "videores", 0) == 0)
+        title.m_NameTables[5].push_back({"videores", kVideoResType});
+    title.m_Strings.push_back(kControlReel);
+    title.m_NameTables[1].insert(title.m_NameTables[1].end(), {{"settimelineborder", kSetTimelineBorder},
+                                                               {"sendmessage", kSendMessage},
+                                                               {"closepage", kClosePage},
+                                                               {"disableback", kDisableBack},
+                                                               {"enableback", kEnableBack},
+                                                               {"donotauthor", kDoNotAuthor},
+                                                               {"trplaywavech", kTransitionSound},
+                                                               {"anplaywavech", kNarration},
+                                                               {"quit", kQuit},
+                                                               {"go_url", kGoUrl},
+                                                               {"onlinesetup", kOnLineSetup},
+                                                               {"_stopv", kStopVideo},
+                                                               {"stopwavech", kStopSound}});
     title.m_NameTables[2].push_back({"child_page", kChildPageType});
     title.m_NameTables[3].insert(title.m_NameTables[3].end(),
                                  {{"text", kTextPanelType}, {"transparent", kTransparentPanelType}});
     title.m_NameTables[4].insert(title.m_NameTables[4].end(),
-                                 {{"on_rollon", kOnRollOn}, {"on_rolloff", kOnRollOff}, {"on_popupclose", kOnPopupClose}});
+                                 {{"on_rollon", kOnRollOn},
+                                  {"on_rolloff", kOnRollOff},
+                                  {"on_popupclose", kOnPopupClose},
+                                  {"on_finish", kOnFinish},
+                                  {"on_fullscreenfinished", kOnFullScreenFinished},
+                                  {"on_activateapp", kOnActivateApp}});
     title.m_NameTables[6].insert(title.m_NameTables[6].end(),
                                  {{"none", kNoneName}, {"timebardown", kTimebarDownName}});
     for (const auto& era : kEraButtonPictures)
-        for (const char* name : era) title.m_Strings.push_back(name);
+        for (const char* name : era)
+            title.m_Strings.push_back(name);
 }
 
 void AddTimelineTransitions(std::vector<testsupport::TransitionRecord>& transitions) {
@@ -461,7 +628,8 @@ void AddTimelineTemplates(std::vector<testsupport::TemplateRecord>& templates) {
 void AddCenturyButton(PageBuild& front) {
     const bool headers = front.m_Headers;
     // The page turns with its transition sound, which the "Transition Sounds" option silences.
-    const ActionRecord sound{kTransitionSound, RecordWriter(headers).String("CLICK").U16(2).U16(0).U16(1).U16(0).Data()};
+    const ActionRecord sound{kTransitionSound,
+                             RecordWriter(headers).String("CLICK").U16(2).U16(0).U16(1).U16(0).Data()};
     const ActionRecord change{kChangePage, RecordWriter(headers)
                                                .ClassHeader("QVCChangePageAction")
                                                .U32(static_cast<std::uint32_t>(kTimelinePage))
@@ -478,37 +646,46 @@ void AddTimelinePage(PageBuild& page) {
     page.m_ContentPanelType = kTextPanelType;
     auto& objects = page.m_Content.m_Objects;
     // The narration of the screen when it opens, which the "Auto Narrations" option silences.
-    page.m_Content.m_Handlers = {HandlerRecord{
-        kOnOpen, {{kNarration, RecordWriter(headers).String("NARRATE").U16(1).U16(0).U16(1).U16(0).Data()}}}};
+    page.m_Content.m_Handlers = {
+        HandlerRecord{
+            kOnOpen,
+            {{kNarration, RecordWriter(headers).String("NARRATE").U16(1).U16(0).U16(1).U16(0).Data()}}},
+        // Leaving, the narration and the newsreel stop.
+        HandlerRecord{
+            kOnClose,
+            {{kStopSound, RecordWriter(headers).String("NARRATE").Data()},
+             {kStopVideo,
+              RecordWriter(headers).ClassHeader("QVCBaseStopVideoAction").String(kControlReel).Data()}}}};
     const Area banner{kContentLeft + 10, kContentTop + 6, kContentLeft + 500, kContentTop + 130};
     objects.emplace_back(kBitmapClass, BitmapRecord(InPanel(kBannerId, banner, 0), "TLBANNER", headers));
     for (int i = 0; i < kDecades; ++i) {
         const auto caption = static_cast<std::int16_t>(kFirstCaptionId + i);
         DisplayObjectRecord spot = InPanel(static_cast<std::int16_t>(kFirstDecadeId + i), DecadeArea(i), 2);
-        spot.m_Handlers = {HandlerRecord{kOnRollOn, {SendMessage(caption, kShowMessage, headers)}},
+        // The greeting, when it shows, gives way to the decade's caption.
+        spot.m_Handlers = {HandlerRecord{kOnRollOn,
+                                         {SendMessage(kGreetingId, kHideMessage, headers),
+                                          SendMessage(caption, kShowMessage, headers)}},
                            HandlerRecord{kOnRollOff, {SendMessage(caption, kHideMessage, headers)}}};
         objects.emplace_back(kHotspotClass, ObjectRecord(spot, kHotspotClass, "", headers));
-        DisplayObjectRecord toggle = InPanel(caption, kDecadeCaption, 1);
-        toggle.m_Visible = 0;
-        RecordWriter w(headers);
-        testsupport::WriteDisplayObject(w, toggle);
-        w.ClassHeader("QVCBitmap").String(CaptionName(i)).I16(kShowMessage).I16(kHideMessage);
-        objects.emplace_back(kToggleBitmapClass, w.Data());
+        objects.emplace_back(kToggleBitmapClass, Toggle(caption, kDecadeCaption, 1, CaptionName(i), headers));
     }
     objects.emplace_back(kBitmapClass, BitmapRecord(InPanel(kPointerId, kPointer, 1), "TLPOINT", headers));
     // The era buttons: the era page's pictures, then the chronicle opens it.
-    const std::uint16_t zibelBut = ClassId(page.m_Title, "zibelbut");
+    const std::uint16_t zibelBut = NameIdIn(page.m_Title.m_NameTables[0], "zibelbut", 0);
     for (int era = 0; era < 2; ++era) {
         DisplayObjectRecord base = InPanel(static_cast<std::int16_t>(kFirstEraId + era), EraButton(era), 2);
-        const ActionRecord border{kSetTimelineBorder,
-                                  RecordWriter(headers).String(kEraScenes[era]).String(kEraTitles[era]).Data()};
-        base.m_Handlers = {HandlerRecord{kOnClick, {border, SendMessage(kChronicleSpotId, kOpenMessage, headers)}}};
+        const ActionRecord border{
+            kSetTimelineBorder, RecordWriter(headers).String(kEraScenes[era]).String(kEraTitles[era]).Data()};
+        base.m_Handlers = {
+            HandlerRecord{kOnClick, {border, SendMessage(kChronicleSpotId, kOpenMessage, headers)}}};
         RecordWriter w(headers);
         testsupport::WriteDisplayObject(w, base);
-        for (const char* name : kEraButtonPictures[era]) w.I16(StringId(page.m_Title, name));
+        for (const char* name : kEraButtonPictures[era])
+            w.I16(StringId(page.m_Title, name));
         objects.emplace_back(zibelBut, w.Data());
     }
-    objects.emplace_back(kBitmapClass, BitmapRecord(InPanel(kChronicleId, kChronicleSpot, 1), "TLCHRON", headers));
+    objects.emplace_back(kBitmapClass,
+                         BitmapRecord(InPanel(kChronicleId, kChronicleSpot, 1), "TLCHRON", headers));
     {
         DisplayObjectRecord spot = InPanel(kChronicleSpotId, kChronicleSpot, 2);
         spot.m_Handlers = {HandlerRecord{kOnClick, {Plain(kDisableBack)}},
@@ -530,26 +707,23 @@ void AddTimelinePage(PageBuild& page) {
     }
     for (int i = 0; i < 2; ++i) {
         const std::string name = "TLLAMP" + std::to_string(i);
-        objects.emplace_back(kRolloverButtonClass,
-                             RolloverButton(InPanel(static_cast<std::int16_t>(kFirstLampId + i), LampButton(i), 2), name,
-                                            {{kDoNotAuthor, RecordWriter(headers).I16(kLampLevels[i]).Data()}}, headers));
+        objects.emplace_back(
+            kRolloverButtonClass,
+            RolloverButton(InPanel(static_cast<std::int16_t>(kFirstLampId + i), LampButton(i), 2), name,
+                           {{kDoNotAuthor, RecordWriter(headers).I16(kLampLevels[i]).Data()}}, headers));
     }
-    objects.emplace_back(kQuarnRollButtonClass,
-                         RolloverButton(InPanel(kWebId, kWebButton, 2), "TLWEB",
-                                        {{kGoUrl, RecordWriter(headers).String("\\WEB\\QUARN.HTM").String("").Data()}},
-                                        headers));
-    objects.emplace_back(kQuarnRollButtonClass,
-                         RolloverButton(InPanel(kSetupId, kSetupButton, 2), "TLSETUP", {Plain(kOnLineSetup)}, headers));
+    objects.emplace_back(
+        kQuarnRollButtonClass,
+        RolloverButton(InPanel(kWebId, kWebButton, 2), "TLWEB",
+                       {{kGoUrl, RecordWriter(headers).String("\\WEB\\QUARN.HTM").String("").Data()}},
+                       headers));
+    objects.emplace_back(kQuarnRollButtonClass, RolloverButton(InPanel(kSetupId, kSetupButton, 2), "TLSETUP",
+                                                               {Plain(kOnLineSetup)}, headers));
     objects.emplace_back(kRolloverButtonClass,
                          RolloverButton(InPanel(kQuitId, kQuitButton, 2), "TLQUIT", {Plain(kQuit)}, headers));
-    const Area help{kChronicleNote.m_Left, kChronicleNote.m_Bottom + 6, kChronicleNote.m_Right, kChronicleNote.m_Bottom + 46};
-    objects.emplace_back(kBitmapClass, BitmapRecord(InPanel(kHelpId, help, 0), "TLHELP", headers));
-    RecordWriter note(headers);
-    DisplayObjectRecord hidden = InPanel(kNoteId, kChronicleNote, 1);
-    hidden.m_Visible = 0;
-    testsupport::WriteDisplayObject(note, hidden);
-    note.ClassHeader("QVCBitmap").String("TLNOTE").I16(kShowMessage).I16(kHideMessage);
-    objects.emplace_back(kToggleBitmapClass, note.Data());
+    objects.emplace_back(kBitmapClass, BitmapRecord(InPanel(kHelpId, kChronicleNote, 0), "TLHELP", headers));
+    objects.emplace_back(kToggleBitmapClass, Toggle(kNoteId, kChronicleNote, 1, "TLNOTE", headers));
+    AddNewsreels(page);
 }
 
 std::vector<std::uint8_t> EraPageRecord(bool headers) {
@@ -572,12 +746,14 @@ std::vector<std::uint8_t> EraPageRecord(bool headers) {
     }
     const Area box{kEraCloseBox.m_Left - kEraWindow.m_Left, kEraCloseBox.m_Top - kEraWindow.m_Top,
                    kEraCloseBox.m_Right - kEraWindow.m_Left, kEraCloseBox.m_Bottom - kEraWindow.m_Top};
-    panel.m_Objects.emplace_back(kBitmapClass, BitmapRecord(At(3, box.m_Left, box.m_Top, box.m_Right, box.m_Bottom, 1),
-                                                            "ERACLOSE", headers));
+    panel.m_Objects.emplace_back(
+        kBitmapClass,
+        BitmapRecord(At(3, box.m_Left, box.m_Top, box.m_Right, box.m_Bottom, 1), "ERACLOSE", headers));
     DisplayObjectRecord close = At(4, box.m_Left, box.m_Top, box.m_Right, box.m_Bottom, 2);
     close.m_Handlers = {HandlerRecord{
         kOnClick,
-        {{kClosePage, RecordWriter(headers).ClassHeader("QVCClosePageAction").U32(kEraPage).Data()}, Plain(kEnableBack)}}};
+        {{kClosePage, RecordWriter(headers).ClassHeader("QVCClosePageAction").U32(kEraPage).Data()},
+         Plain(kEnableBack)}}};
     panel.m_Objects.emplace_back(kHotspotClass, ObjectRecord(close, kHotspotClass, "", headers));
     p.m_Panels = {{kTransparentPanelType, panel}};
     return testsupport::WritePageRecord(p, headers);
@@ -592,9 +768,22 @@ bool WriteTimelineFiles(const std::string& cdFolder, std::string* error) {
             if (!WritePngFile(cdFolder + "/PICS/TLLAMP" + std::to_string(i) + (pressed ? "D" : "") + ".PNG",
                               Lamp(i, pressed), error))
                 return false;
-    const std::string page =
-        "<html><head><title>The Quarn on line</title></head><body><h1>The Quarn</h1>"
-        "<p>The century's news, day by day: this week's edition, the archive and the letters page.</p></body></html>\n";
+    // The video objects play the files of the second set, their names followed by "m", where the processor
+    // has MMX: both sets are on the CD.
+    for (const std::string reel : {kControlReel, kSpotReel, "REELm", "MOONREELm"}) {
+        const std::string path = cdFolder + "/PICS/" + reel + ".AVI";
+        const std::string clip = testsupport::WriteMovingBarAvi(
+            kReelWindow.m_Right - kReelWindow.m_Left, kReelWindow.m_Bottom - kReelWindow.m_Top, 8, 4, 8, 7);
+        std::ofstream out(path, std::ios::binary);
+        out.write(clip.data(), static_cast<std::streamsize>(clip.size()));
+        if (!out) {
+            if (error) *error = "cannot write " + path;
+            return false;
+        }
+    }
+    const std::string page = "<html><head><title>The Quarn on line</title></head><body><h1>The Quarn</h1>"
+                             "<p>The century's news, day by day: this week's edition, the archive and the "
+                             "letters page.</p></body></html>\n";
     return MakeFolders(cdFolder + "/WEB") &&
            WriteFile(cdFolder + "/WEB/QUARN.HTM", std::vector<std::uint8_t>(page.begin(), page.end()), error);
 }

@@ -565,6 +565,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     product.m_Red = kPaper.r, product.m_Green = kPaper.g, product.m_Blue = kPaper.b;
     product.m_StartPages = {kFrontPage};
     product.m_Extension = testsupport::ScriptContextBytes({}); // the title's script context
+    product.m_Handlers = TimelineTitleHandlers(headers);
     for (int page = 0; page < kPageCount; ++page) {
         TemplateRecord t;
         t.m_PageType = kBasePage;
