@@ -1349,6 +1349,11 @@ TEST_F(RunTest, TheTimelineScreenShowsItsDecadesErasAndLamp) {
     const int sceneX = kEraWindow.m_Left + 20, sceneY = kEraWindow.m_Top + 40;
     EXPECT_TRUE(Same(Pixel(shot["era0"], sceneX, sceneY), kEraSky[0]));
     EXPECT_TRUE(Same(Pixel(shot["era1"], sceneX, sceneY), kEraSky[1]));
+    // Under the scene, the buttons of the era's broadcast.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(Same(Pixel(shot["era0"], EraSoundButton(i).m_Left + 4, EraSoundButton(i).m_Top + 4),
+                         Colour{192, 192, 192}))
+            << i;
     // Closed again, the era page leaves the note that a chronicle was read over the help line.
     const int noteX = kChronicleNote.m_Left + 6, noteY = kChronicleNote.m_Top + 6;
     EXPECT_FALSE(Same(Pixel(shot["later"], noteX, noteY), kNoteColour));

@@ -98,41 +98,25 @@ std::set<std::string> FormatsOnDisc(const std::string& folder) {
 const std::set<std::string>& StillUnused() {
     static const std::set<std::string> unused = {
         // News screens: in progress.
-        "display class newsextra",
-        "display class newsreviewbar",
-        "display class sbtextcolumn",
+        "display class newsextra", "display class newsreviewbar", "display class sbtextcolumn",
         "panel type newsscreen",
-        // Not on a page of the sample yet.
+        // The news review bar fires these on the news screens: in progress with them.
+        "event on_atend", "event on_atstart", "event on_newstory",
+        // The news in brief's sound and the index outline's double-click belong to the Briefs and Index pages,
+        // which their own work is changing now.
+        "action nbplaywave", "event on_doubleclick",
+        // No object fires these: a handler of them would never run.
+        "event on_off", "event on_on",
+        // Made only by the video controls' own code: a title's handlers hold the play and stop actions.
         "action _seekv",
-        "action appendpage",
-        "action nbplaywave",
-        "action oldpics",
-        "action playambientsound",
-        "action playwave",
-        "action seekpics",
-        "action seekwave",
-        "action seekwavech",
-        "action setmap",
-        "action stoppics",
-        "action stopwave",
-        "display class cliprect",
-        "display class collagebutton",
-        "display class datescontrols",
-        "display class resultsmincontrol",
-        "display class storydata",
-        "event on_atend",
-        "event on_atstart",
-        "event on_doubleclick",
-        "event on_newstory",
-        "event on_off",
-        "event on_on",
-        "event on_preopen",
-        "event on_rewind",
-        "panel type datespanel",
-        "panel type resultspanel",
-        "panel type searchpanel",
-        "resource type anires",
-        "resource type wavechannelres",
+        // Records name a resource type only in the video controls and video actions, whose resource is a
+        // video; the sound and animation actions bind their resource types themselves.
+        "resource type anires", "resource type wavechannelres",
+        // Not on a page of the sample yet.
+        "action appendpage", "action oldpics", "action seekpics", "action setmap", "action stoppics",
+        "display class cliprect", "display class collagebutton", "display class datescontrols",
+        "display class resultsmincontrol", "display class storydata", "event on_preopen", "event on_rewind",
+        "panel type datespanel", "panel type resultspanel",
     };
     return unused;
 }

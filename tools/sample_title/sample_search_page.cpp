@@ -19,6 +19,8 @@ enum : std::uint16_t {
     kResultsControlClass = 103,
     kSearchGroupClass = 104,
 };
+// The page's content panel is the search screen's own panel type.
+enum : std::uint16_t { kSearchPanelType = 100 };
 constexpr std::int16_t kZ = 5;
 const char* const kButtonPictures[] = {"SRCHUP", "SRCHHELD", "SRCHSET", "SRCHGREY"};
 
@@ -68,6 +70,7 @@ void AddSearchNames(testsupport::TitleFileDescription& title) {
     for (const auto& [name, id] : names)
         if (NameId(title, name) == 0) title.m_NameTables[0].push_back({name, id});
     for (const char* name : kButtonPictures) title.m_Strings.push_back(name);
+    title.m_NameTables[3].push_back({"searchpanel", kSearchPanelType});
 }
 
 void AddSearchPage(PageBuild& page) {
@@ -75,6 +78,7 @@ void AddSearchPage(PageBuild& page) {
     auto& objects = page.m_Content.m_Objects;
     const auto id = [&page](const char* name) { return NameId(page.m_Title, name); };
     const std::uint16_t groupClass = id("groupcollage");
+    page.m_ContentPanelType = kSearchPanelType;
     for (const Area& field : {kSearchField1, kSearchField2})
         objects.emplace_back(id("editcontrol"),
                              Object(field, field.m_Top == kSearchField1.m_Top ? kField1Id : kField2Id,

@@ -54,6 +54,11 @@ enum : std::uint16_t {
     kOnLineSetup = 120,
     kStopVideo = 121,
     kStopSound = 122,
+    kPlayWave = 123,
+    kAmbientSound = 124,
+    kStopWave = 125,
+    kSeekWave = 126,
+    kSeekSound = 127,
 };
 enum : std::uint16_t { kChildPageType = 110 };
 enum : std::uint16_t { kTextPanelType = 110, kTransparentPanelType = 111 };
@@ -131,6 +136,10 @@ constexpr const char* kControlReel = "REEL";
 constexpr const char* kSpotReel = "MOONREEL";
 constexpr std::int16_t kReelWindowNumber = 133;
 constexpr std::int16_t kReelPlayMessage = 5104;
+// The era page's sounds: the crowd it opens to, and the broadcast of the era.
+constexpr const char* kCrowdSound = "CROWD";
+constexpr const char* kBroadcastSound = "BROADCST";
+const char* const kEraSoundWords[4] = {"Listen", "Hush", "From start", "Narration"};
 
 std::string CaptionName(int i) {
     return "TLCAP" + std::to_string(i);
@@ -395,6 +404,11 @@ ActionRecord Plain(std::uint16_t type) {
     return {type, {}};
 }
 
+// A wave action's record: the sound, channel 0, no resource key, the repeat count (negative: for ever).
+std::vector<std::uint8_t> Wave(const char* sound, std::int16_t repeat, bool headers) {
+    return RecordWriter(headers).String(sound).U16(0).U16(0).U16(static_cast<std::uint16_t>(repeat)).U16(0).Data();
+}
+
 std::vector<std::uint8_t> BitmapRecord(const DisplayObjectRecord& base, const std::string& picture,
                                        bool headers) {
     return ObjectRecord(base, kBitmapClass, picture, headers);
@@ -485,6 +499,11 @@ std::vector<Drawn> Pictures() {
     pictures.push_back({"REELCAP", Card(kReelCaption, "Newsreel: play, rewind, or the square for full screen",
                                         kCream, kInk, 11)});
     pictures.push_back({"REELSTIL", Still()});
+    for (int i = 0; i < 4; ++i)
+        for (bool pressed : {false, true})
+            pictures.push_back({"ERASND" + std::to_string(i) + (pressed ? "D" : ""),
+                                Face(EraSoundButton(i), kEraSoundWords[i], pressed ? kInk : kPaper,
+                                     pressed ? kPaper : kInk, pressed)});
     pictures.push_back({"REELEND", Card(kReelSpot, "THE END", kEndCardColour, kCream, 12)});
     pictures.push_back(
         {"REELNOTE", Card(kReelCaption, "The full-screen newsreel has ended", kReelNoteColour, kCream, 12)});
@@ -587,7 +606,12 @@ void AddTimelineNames(testsupport::TitleFileDescription& title) {
                                                                {"go_url", kGoUrl},
                                                                {"onlinesetup", kOnLineSetup},
                                                                {"_stopv", kStopVideo},
-                                                               {"stopwavech", kStopSound}});
+                                                               {"stopwavech", kStopSound},
+                                                               {"playwave", kPlayWave},
+                                                               {"playambientsound", kAmbientSound},
+                                                               {"stopwave", kStopWave},
+                                                               {"seekwave", kSeekWave},
+                                                               {"seekwavech", kSeekSound}});
     title.m_NameTables[2].push_back({"child_page", kChildPageType});
     title.m_NameTables[3].insert(title.m_NameTables[3].end(),
                                  {{"text", kTextPanelType}, {"transparent", kTransparentPanelType}});
@@ -750,6 +774,23 @@ std::vector<std::uint8_t> EraPageRecord(bool headers) {
         kBitmapClass,
         BitmapRecord(At(3, box.m_Left, box.m_Top, box.m_Right, box.m_Bottom, 1), "ERACLOSE", headers));
     DisplayObjectRecord close = At(4, box.m_Left, box.m_Top, box.m_Right, box.m_Bottom, 2);
+    // The crowd of the era's street while the page is open, and the broadcast's buttons.
+    panel.m_Handlers = {HandlerRecord{kOnOpen, {{kAmbientSound, Wave(kCrowdSound, -1, headers)}}}};
+    const ActionRecord sounds[4] = {{kPlayWave, Wave(kBroadcastSound, 1, headers)},
+                                    {kStopWave, RecordWriter(headers).String(kBroadcastSound).Data()},
+                                    {kSeekWave, RecordWriter(headers).String(kBroadcastSound).U16(0).Data()},
+                                    {kSeekSound, RecordWriter(headers).String("NARRATE").U16(0).Data()}};
+    for (int i = 0; i < 4; ++i) {
+        const Area& b = EraSoundButton(i);
+        DisplayObjectRecord base = At(static_cast<std::int16_t>(10 + i), b.m_Left - kEraWindow.m_Left,
+                                      b.m_Top - kEraWindow.m_Top, b.m_Right - kEraWindow.m_Left,
+                                      b.m_Bottom - kEraWindow.m_Top, 2);
+        base.m_Window = static_cast<std::int16_t>(10 + i);
+        base.m_Style = kStopsMedia;
+        panel.m_Objects.emplace_back(kRolloverButtonClass,
+                                     RolloverButton(base, "ERASND" + std::to_string(i), {sounds[i]}, headers));
+    }
+    close.m_Style = kStopsMedia; // the crowd plays on while the page is open
     close.m_Handlers = {HandlerRecord{
         kOnClick,
         {{kClosePage, RecordWriter(headers).ClassHeader("QVCClosePageAction").U32(kEraPage).Data()},
@@ -781,6 +822,12 @@ bool WriteTimelineFiles(const std::string& cdFolder, std::string* error) {
             return false;
         }
     }
+    // A crowd's murmur, low notes; the broadcast, a few bars of a march.
+    const std::pair<const char*, std::vector<std::uint8_t>> sounds[] = {
+        {kCrowdSound, TuneWave({110, 123, 98, 116, 104, 110}, kSoundRate / 3)},
+        {kBroadcastSound, TuneWave({392, 392, 523, 494, 440, 392, 330, 392, 523}, kSoundRate / 4)}};
+    for (const auto& [name, bytes] : sounds)
+        if (!WriteFile(cdFolder + "/PICS/" + name + ".WAV", bytes, error)) return false;
     const std::string page = "<html><head><title>The Quarn on line</title></head><body><h1>The Quarn</h1>"
                              "<p>The century's news, day by day: this week's edition, the archive and the "
                              "letters page.</p></body></html>\n";

@@ -63,8 +63,13 @@ inline constexpr Area kReelSpot{kContentLeft + 420, kContentTop + 322, kContentL
 inline constexpr int kFullScreenOrigin = 308;
 inline constexpr Colour kEndCardColour{0, 0, 0}, kStillColour{160, 160, 164}, kNoteColour{0, 128, 0};
 inline constexpr Colour kReelNoteColour{0, 128, 128}, kGreetingColour{0, 0, 128};
-// The era page: a child window over the screen with the era's scene and its title, and a close box.
-inline constexpr Area kEraWindow{kContentLeft + 95, kContentTop + 160, kContentLeft + 415, kContentTop + 370};
+// The era page: a child window over the screen with the era's scene and its title, a close box, and a row
+// of buttons for the era's broadcast: listen, hush, from the start, and the screen's narration again.
+inline constexpr Area kEraWindow{kContentLeft + 95, kContentTop + 130, kContentLeft + 415, kContentTop + 370};
+inline constexpr Area EraSoundButton(int i) {
+    return Area{kEraWindow.m_Left + 10 + i * 76, kEraWindow.m_Top + 212, kEraWindow.m_Left + 82 + i * 76,
+                kEraWindow.m_Top + 234};
+}
 inline constexpr Area kEraCloseBox{kEraWindow.m_Right - 22, kEraWindow.m_Top + 4, kEraWindow.m_Right - 4,
                                    kEraWindow.m_Top + 22};
 // The colour of the era buttons' lettering on their normal pictures, one an era.
