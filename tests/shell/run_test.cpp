@@ -1411,3 +1411,35 @@ TEST_F(RunTest, TheTimelineNewsreelsPlayEndAndTellOfTheFullScreenAndTheReturn) {
     EXPECT_TRUE(Same(Pixel("welcome", captionX, captionY), kGreetingColour));
     EXPECT_TRUE(Same(Pixel("decade", kDecadeCaption.m_Left + 5, kDecadeCaption.CentreY()), Colour{255, 255, 0}));
 }
+
+TEST_F(RunTest, TheSearchPagesReadButtonFollowsTheSelectedResultOnceThereAreResults) {
+    using namespace sampletitle;
+    const std::string shots = m_Dir + "/read";
+    const auto at = [](int x, int y) {
+        return std::to_string(1 + kContentLeft + x) + " " + std::to_string(21 + kContentTop + y);
+    };
+    const Button& search = MastheadButtons()[kSearchPage - kNewsPage];
+    std::string tour = "500 click left " + std::to_string(search.CentreX() + 1) + " " +
+                       std::to_string(search.CentreY() + 21) + "\n";
+    tour += "1500 screenshot " + shots + "-none.png\n";
+    tour += "1600 click left " + at(kReadButton.CentreX(), kReadButton.CentreY()) + "\n"; // disabled: nothing
+    tour += "1800 click left " + at(kSearchField1.m_Left + 10, kSearchField1.CentreY()) + "\n";
+    int t = 1900;
+    for (char c : std::string("world")) tour += std::to_string(t += 50) + " char " + c + "\n";
+    tour += "2400 click left " + at(kSearchButton.CentreX(), kSearchButton.CentreY()) + "\n";
+    tour += "3000 screenshot " + shots + "-results.png\n";
+    tour += "3200 click left " + at(kSearchResults.m_Left + 20, kSearchResults.m_Top + 4) + "\n";
+    tour += "3800 click left " + at(kReadButton.CentreX(), kReadButton.CentreY()) + "\n";
+    tour += "5000 screenshot " + shots + "-followed.png\n";
+    ASSERT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    Image none, results;
+    ASSERT_TRUE(ReadPng(shots + "-none.png", &none));
+    ASSERT_TRUE(ReadPng(shots + "-results.png", &results));
+    // Disabled (grey) while there are no results, enabled (white) once the search found some.
+    const int x = 1 + kContentLeft + kReadButton.m_Left + 6, y = 21 + kContentTop + kReadButton.m_Top + 6;
+    EXPECT_TRUE(Same(none.At(x, y), Colour{192, 192, 192}));
+    EXPECT_TRUE(Same(results.At(x, y), Colour{255, 255, 255}));
+    EXPECT_EQ(PageShown(shots + "-none.png"), kSearchPage);
+    // "world" finds the world cup final, a story of the sports page.
+    EXPECT_EQ(PageShown(shots + "-followed.png"), kSportsPage);
+}

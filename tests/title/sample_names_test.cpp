@@ -114,7 +114,7 @@ const std::set<std::string>& StillUnused() {
         "resource type anires", "resource type wavechannelres",
         // Not on a page of the sample yet.
         "action appendpage", "action oldpics", "action seekpics", "action setmap", "action stoppics",
-        "display class cliprect", "display class collagebutton", "display class datescontrols",
+        "display class cliprect", "display class datescontrols",
         "display class resultsmincontrol", "display class storydata", "event on_preopen", "event on_rewind",
         "panel type datespanel", "panel type resultspanel",
     };
