@@ -431,6 +431,19 @@ std::vector<std::uint8_t> RolloverButton(DisplayObjectRecord base, const std::st
     return w.Data();
 }
 
+// A button of the era page: its picture, and over it a hotspot that lights while pressed and runs the
+// actions (the page's sounds play on: its clicks stop them).
+void AddPictureButton(testsupport::PanelRecord& panel, DisplayObjectRecord base, const std::string& picture,
+                      std::vector<ActionRecord> actions, bool headers) {
+    panel.m_Objects.emplace_back(kBitmapClass, BitmapRecord(base, picture, headers));
+    base.m_Id = static_cast<std::int16_t>(base.m_Id + 20);
+    base.m_Window = base.m_Id;
+    base.m_Z = static_cast<std::int16_t>(base.m_Z + 1);
+    base.m_Style = kStopsMedia;
+    base.m_Handlers = {HandlerRecord{kOnClick, std::move(actions)}};
+    panel.m_Objects.emplace_back(kHotspotClass, ObjectRecord(base, kHotspotClass, "", headers, kHighlightYellow));
+}
+
 ActionRecord OpenEraPage(bool headers) {
     return {kOpenPage, RecordWriter(headers)
                            .ClassHeader("QVCOpenPageAction")
@@ -785,10 +798,7 @@ std::vector<std::uint8_t> EraPageRecord(bool headers) {
         DisplayObjectRecord base = At(static_cast<std::int16_t>(10 + i), b.m_Left - kEraWindow.m_Left,
                                       b.m_Top - kEraWindow.m_Top, b.m_Right - kEraWindow.m_Left,
                                       b.m_Bottom - kEraWindow.m_Top, 2);
-        base.m_Window = static_cast<std::int16_t>(10 + i);
-        base.m_Style = kStopsMedia;
-        panel.m_Objects.emplace_back(kRolloverButtonClass,
-                                     RolloverButton(base, "ERASND" + std::to_string(i), {sounds[i]}, headers));
+        AddPictureButton(panel, base, "ERASND" + std::to_string(i), {sounds[i]}, headers);
     }
     close.m_Style = kStopsMedia; // the crowd plays on while the page is open
     close.m_Handlers = {HandlerRecord{
