@@ -112,11 +112,19 @@ const std::set<std::string>& StillUnused() {
         // Records name a resource type only in the video controls and video actions, whose resource is a
         // video; the sound and animation actions bind their resource types themselves.
         "resource type anires", "resource type wavechannelres",
-        // Not on a page of the sample yet.
-        "action appendpage", "action oldpics", "action seekpics", "action setmap", "action stoppics",
-        "display class cliprect", "display class datescontrols",
-        "display class resultsmincontrol", "display class storydata", "event on_preopen", "event on_rewind",
-        "panel type datespanel", "panel type resultspanel",
+        // Not on a page of the sample yet. Its one picture animation plays with "PlayPics"; no page pauses,
+        // seeks or rewinds one.
+        "action oldpics", "action seekpics", "action stoppics", "event on_rewind",
+        // Its popups open from base pages with "OPENPAGE"; a card appended over the era page, a child page,
+        // did not open.
+        "action appendpage", "event on_preopen",
+        // The Search page has no section switches nor a page of results of its own.
+        "action setmap", "display class datescontrols", "display class resultsmincontrol", "panel type datespanel",
+        "panel type resultspanel",
+        // The story data reads the news review data of the news screens.
+        "display class storydata",
+        // The Games page's sprite panel has no idler sprites.
+        "display class cliprect",
     };
     return unused;
 }
