@@ -1412,7 +1412,7 @@ TEST_F(RunTest, TheTimelineNewsreelsPlayEndAndTellOfTheFullScreenAndTheReturn) {
     EXPECT_TRUE(Same(Pixel("decade", kDecadeCaption.m_Left + 5, kDecadeCaption.CentreY()), Colour{255, 255, 0}));
 }
 
-TEST_F(RunTest, TheSearchPagesReadButtonFollowsTheSelectedResultOnceThereAreResults) {
+TEST_F(RunTest, TheSearchPagesReadButtonFollowsTheSelectedResultAndIsDisabledWithoutResults) {
     using namespace sampletitle;
     const std::string shots = m_Dir + "/read";
     const auto at = [](int x, int y) {
@@ -1421,25 +1421,35 @@ TEST_F(RunTest, TheSearchPagesReadButtonFollowsTheSelectedResultOnceThereAreResu
     const Button& search = MastheadButtons()[kSearchPage - kNewsPage];
     std::string tour = "500 click left " + std::to_string(search.CentreX() + 1) + " " +
                        std::to_string(search.CentreY() + 21) + "\n";
-    tour += "1500 screenshot " + shots + "-none.png\n";
-    tour += "1600 click left " + at(kReadButton.CentreX(), kReadButton.CentreY()) + "\n"; // disabled: nothing
-    tour += "1800 click left " + at(kSearchField1.m_Left + 10, kSearchField1.CentreY()) + "\n";
-    int t = 1900;
-    for (char c : std::string("world")) tour += std::to_string(t += 50) + " char " + c + "\n";
+    tour += "1500 screenshot " + shots + "-first.png\n";
+    tour += "1600 click left " + at(kSearchField1.m_Left + 10, kSearchField1.CentreY()) + "\n";
+    int t = 1700;
+    const auto type = [&tour, &t](const std::string& keys) {
+        for (char c : keys) tour += std::to_string(t += 50) + " char " + c + "\n";
+    };
+    type("zzzz");
     tour += "2400 click left " + at(kSearchButton.CentreX(), kSearchButton.CentreY()) + "\n";
-    tour += "3000 screenshot " + shots + "-results.png\n";
-    tour += "3200 click left " + at(kSearchResults.m_Left + 20, kSearchResults.m_Top + 4) + "\n";
-    tour += "3800 click left " + at(kReadButton.CentreX(), kReadButton.CentreY()) + "\n";
-    tour += "5000 screenshot " + shots + "-followed.png\n";
+    tour += "3000 screenshot " + shots + "-nothing.png\n";
+    tour += "3100 click left " + at(kSearchField1.m_Left + 100, kSearchField1.CentreY()) + "\n";
+    t = 3200;
+    for (int i = 0; i < 4; ++i) tour += std::to_string(t += 50) + " char 0x08\n";
+    type("world");
+    tour += "4000 click left " + at(kSearchButton.CentreX(), kSearchButton.CentreY()) + "\n";
+    tour += "4600 screenshot " + shots + "-results.png\n";
+    tour += "4800 click left " + at(kSearchResults.m_Left + 20, kSearchResults.m_Top + 4) + "\n";
+    tour += "5400 click left " + at(kReadButton.CentreX(), kReadButton.CentreY()) + "\n";
+    tour += "6600 screenshot " + shots + "-followed.png\n";
     ASSERT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
-    Image none, results;
-    ASSERT_TRUE(ReadPng(shots + "-none.png", &none));
+    Image first, nothing, results;
+    ASSERT_TRUE(ReadPng(shots + "-first.png", &first));
+    ASSERT_TRUE(ReadPng(shots + "-nothing.png", &nothing));
     ASSERT_TRUE(ReadPng(shots + "-results.png", &results));
-    // Disabled (grey) while there are no results, enabled (white) once the search found some.
+    // Enabled (white) at first and while there are results, disabled (grey) by a search that finds nothing.
     const int x = 1 + kContentLeft + kReadButton.m_Left + 6, y = 21 + kContentTop + kReadButton.m_Top + 6;
-    EXPECT_TRUE(Same(none.At(x, y), Colour{192, 192, 192}));
+    EXPECT_TRUE(Same(first.At(x, y), Colour{255, 255, 255}));
+    EXPECT_TRUE(Same(nothing.At(x, y), Colour{192, 192, 192}));
     EXPECT_TRUE(Same(results.At(x, y), Colour{255, 255, 255}));
-    EXPECT_EQ(PageShown(shots + "-none.png"), kSearchPage);
+    EXPECT_EQ(PageShown(shots + "-results.png"), kSearchPage);
     // "world" finds the world cup final, a story of the sports page.
     EXPECT_EQ(PageShown(shots + "-followed.png"), kSportsPage);
 }

@@ -103,11 +103,11 @@ void AddSearchPage(PageBuild& page) {
     // The results' group holds the read button as well.
     objects.emplace_back(groupClass, Group(kSearchResults, kResultListId, kResultCollageId, {kReadButtonId}, headers));
     {
-        // Normal, pressed and disabled pictures, starts disabled, opaque, hit anywhere; shown, and the value
-        // the results' double-click takes.
+        // Normal, pressed and disabled pictures, starts enabled (the results of an earlier search stay),
+        // opaque, hit anywhere; shown, and the value the results' double-click takes.
         testsupport::RecordWriter read(headers);
         read.ClassHeader("QVCButton").String(kReadPictures[0]).String(kReadPictures[1]).String(kReadPictures[2]);
-        read.U16(1).U16(0).U16(1).U16(1).U32(0);
+        read.U16(0).U16(0).U16(1).U16(1).U32(0);
         objects.emplace_back(id("collagebutton"), Object(kReadButton, kReadButtonId, read.Data(), headers));
     }
     testsupport::RecordWriter control;
