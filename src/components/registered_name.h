@@ -41,6 +41,7 @@ QVCStream& ReadName(QVCStream& stream, QVCRegisteredName<R>& handle) {
     QVCString name;
     ReadString(stream, name);
     handle.SetName(name);
+    NoteNameField(R(), handle.m_Id);
     return stream;
 }
 

@@ -601,15 +601,24 @@ QVCResourceTypeRegistration::QVCResourceTypeRegistration(const char* name, QVCAn
 
 namespace {
 
+QVCNameFieldObserver g_NameFieldObserver = nullptr;
+
 template <class Name>
 QVCStream& ReadNameId(QVCStream& s, Name& name) {
     i32 id = -1;
     ReadI16(s, id);
     name.Assign(Name(id));
+    NoteNameField(Name::Registry(), id);
     return s;
 }
 
 } // namespace
+
+void SetNameFieldObserver(QVCNameFieldObserver observer) { g_NameFieldObserver = observer; }
+
+void NoteNameField(QVCRegistry& registry, i32 id) {
+    if (g_NameFieldObserver != nullptr && !registry.GetName(id).IsEmpty()) g_NameFieldObserver(registry, id);
+}
 
 QVCStream& ReadClassName(QVCStream& s, QVCClassName& name) { return ReadNameId(s, name); }
 QVCStream& ReadActionName(QVCStream& s, QVCActionName& name) { return ReadNameId(s, name); }

@@ -339,6 +339,13 @@ public:
     QVCString m_Name;
 };
 
+// Told of each name a record gives, by registry and id, while set; a survey of the names a title's data
+// really uses sets it. Null stops it.
+using QVCNameFieldObserver = void (*)(QVCRegistry& registry, i32 id);
+void SetNameFieldObserver(QVCNameFieldObserver observer);
+// Tells the observer, when one is set, that a record gave this name.
+void NoteNameField(QVCRegistry& registry, i32 id);
+
 // The name fields of records: a 16-bit id (-1 = none) into the handle of the matching registry.
 QVCStream& ReadClassName(QVCStream& s, QVCClassName& name);
 QVCStream& ReadActionName(QVCStream& s, QVCActionName& name);

@@ -64,6 +64,7 @@ u16 TransitionEntryRead(QVCStream& stream, QVCString* name, i32* kind, Transitio
     ReadString(stream, *name);
     ReadI16(stream, *kind);
     if (stream.HadShortRead()) return 0;
+    NoteNameField(TransitionKindRegistry(), *kind);
     Transition* made = CreateTransitionOfKind(*kind);
     if (made == nullptr) {
         // Every entry holds the common settings: they are read past, so that the next entry is found.

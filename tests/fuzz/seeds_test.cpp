@@ -82,7 +82,7 @@ TEST_F(FuzzSeedsTest, EveryTargetHasSeedsOfItsOwnNames) {
             EXPECT_TRUE(names.insert(seed.m_Name).second) << seed.m_Name;
             EXPECT_FALSE(seed.m_Bytes.empty()) << seed.m_Name;
             // Seeds stay small; the sample title's data file is the largest.
-            EXPECT_LE(seed.m_Bytes.size(), 64u * 1024) << seed.m_Name << ": seeds stay small";
+            EXPECT_LE(seed.m_Bytes.size(), 128u * 1024) << seed.m_Name << ": seeds stay small";
         }
     }
     std::vector<Seed> none;

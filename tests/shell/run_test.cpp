@@ -12,6 +12,7 @@
 #include "sample_news_actions.h"
 #include "sample_news_page.h"
 #include "sample_search_page.h"
+#include "sample_timeline_page.h"
 #include "sample_title.h"
 #include "sample_video.h"
 #include "virtual_display.h"
@@ -1382,4 +1383,164 @@ TEST_F(RunTest, TheSectionPagesSetTheirStoriesInColumns) {
             EXPECT_GE(rows, part.m_Rows) << PageName(page) << ": its " << part.m_Name;
         }
     }
+}
+
+TEST_F(RunTest, TheTimelineScreenShowsItsDecadesErasAndLamp) {
+    using namespace sampletitle;
+    const std::string shots = m_Dir + "/timeline";
+    const auto at = [](const Area& a) {
+        return std::to_string(1 + a.CentreX()) + " " + std::to_string(21 + a.CentreY());
+    };
+    const auto Pixel = [](const Image& image, int x, int y) { return image.At(1 + x, 21 + y); };
+    std::string tour = "1000 click left " + at(kCenturyButton) + "\n";
+    tour += "2500 screenshot " + shots + "-open.png\n";
+    tour += "2600 move " + at(DecadeArea(4)) + "\n";
+    tour += "2900 screenshot " + shots + "-decade.png\n";
+    tour += "3000 move " + at(kWebButton) + "\n";
+    tour += "3100 down left " + at(kLaterButton) + "\n4100 up left " + at(kLaterButton) + "\n";
+    tour += "4300 screenshot " + shots + "-later.png\n";
+    for (int era = 0; era < 2; ++era) {
+        const int t = 4500 + era * 2500;
+        tour += std::to_string(t) + " click left " + at(EraButton(era)) + "\n";
+        tour += std::to_string(t + 1200) + " screenshot " + shots + "-era" + std::to_string(era) + ".png\n";
+        tour += std::to_string(t + 1400) + " click left " + at(kEraCloseBox) + "\n";
+    }
+    tour += "9000 screenshot " + shots + "-read.png\n";
+    for (int lamp = 0; lamp < 2; ++lamp) {
+        const int t = 9200 + lamp * 600;
+        tour += std::to_string(t) + " click left " + at(LampButton(lamp)) + "\n";
+        tour += std::to_string(t + 400) + " screenshot " + shots + "-lamp" + std::to_string(lamp) + ".png\n";
+    }
+    tour += "10600 click left " + at(kBackButton) + "\n";
+    tour += "12000 screenshot " + shots + "-back.png\n";
+    ASSERT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+
+    const char* names[] = {"open", "decade", "later", "era0", "era1", "read", "lamp0", "lamp1", "back"};
+    std::map<std::string, Image> shot;
+    for (const char* name : names) ASSERT_TRUE(ReadPng(shots + "-" + name + ".png", &shot[name])) << name;
+    const Colour corner = Pixel(shot["open"], kContentLeft + 485, kContentTop + 380);
+    EXPECT_TRUE(Same(corner, kTimelineColour));
+    // The caption under the strip shows while the mouse is over its decade only.
+    const Area& caption = kDecadeCaption;
+    EXPECT_TRUE(Same(Pixel(shot["open"], caption.m_Left + 5, caption.CentreY()), kTimelineColour));
+    EXPECT_TRUE(Same(Pixel(shot["decade"], caption.m_Left + 5, caption.CentreY()), Colour{255, 255, 0}));
+    EXPECT_TRUE(Same(Pixel(shot["later"], caption.m_Left + 5, caption.CentreY()), kTimelineColour));
+    // Held, the "Later" button moves the pointer along the axis: a step at once and one a period after.
+    const int pointerY = kPointer.m_Top + 2;
+    const auto pointerAt = [&](const Image& image) {
+        for (int x = kContentLeft + 10; x < kContentLeft + 500; ++x)
+            if (Same(Pixel(image, x, pointerY), Colour{255, 0, 0})) return x;
+        return -1;
+    };
+    const int before = pointerAt(shot["open"]), after = pointerAt(shot["later"]);
+    EXPECT_TRUE(before > kPointer.m_Left && before < kPointer.m_Right) << before;
+    EXPECT_GE(after - before, 4 * kPointerStep);
+    EXPECT_EQ((after - before) % kPointerStep, 0);
+    // Each era button gives the era page that era's scene.
+    const int sceneX = kEraWindow.m_Left + 20, sceneY = kEraWindow.m_Top + 40;
+    EXPECT_TRUE(Same(Pixel(shot["era0"], sceneX, sceneY), kEraSky[0]));
+    EXPECT_TRUE(Same(Pixel(shot["era1"], sceneX, sceneY), kEraSky[1]));
+    // Under the scene, the buttons of the era's broadcast.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(Same(Pixel(shot["era0"], EraSoundButton(i).m_Left + 4, EraSoundButton(i).m_Top + 4),
+                         Colour{192, 192, 192}))
+            << i;
+    // Closed again, the era page leaves the note that a chronicle was read over the help line.
+    const int noteX = kChronicleNote.m_Left + 6, noteY = kChronicleNote.m_Top + 6;
+    EXPECT_FALSE(Same(Pixel(shot["later"], noteX, noteY), kNoteColour));
+    EXPECT_FALSE(Same(Pixel(shot["read"], sceneX, sceneY), kEraSky[1]));
+    EXPECT_TRUE(Same(Pixel(shot["read"], noteX, noteY), kNoteColour));
+    // The lamp's lights change the palette the lamp's glow is drawn in.
+    const int glowX = LampButton(0).m_Left + 10, glowY = LampButton(0).m_Top + 8;
+    const Colour low = Pixel(shot["open"], glowX, glowY), bright = Pixel(shot["lamp0"], glowX, glowY);
+    EXPECT_FALSE(Same(low, bright));
+    EXPECT_GT(bright.g, low.g);
+    EXPECT_TRUE(Same(Pixel(shot["lamp1"], glowX, glowY), low));
+    // The era pages were no places of their own: Back returns to the front page.
+    EXPECT_TRUE(Same(Pixel(shot["back"], kContentLeft + 485, kContentTop + 380), ContentColour(kFrontPage)));
+}
+
+TEST_F(RunTest, TheTimelineNewsreelsPlayEndAndTellOfTheFullScreenAndTheReturn) {
+    using namespace sampletitle;
+    const std::string shots = m_Dir + "/reel";
+    const auto at = [](int x, int y) { return std::to_string(1 + x) + " " + std::to_string(21 + y); };
+    const int barY = kReelControl.m_Top + 9;
+    std::string tour = "1000 click left " + at(kCenturyButton.CentreX(), kCenturyButton.CentreY()) + "\n";
+    tour += "2500 screenshot " + shots + "-open.png\n";
+    tour += "2600 click left " + at(kReelControl.m_Left + 9, barY) + "\n"; // play
+    tour += "3400 screenshot " + shots + "-playing.png\n";
+    tour += "4600 click left " + at(kReelSpot.CentreX(), kReelSpot.CentreY()) + "\n";
+    tour += "5000 screenshot " + shots + "-spot.png\n";
+    tour += "6500 screenshot " + shots + "-end.png\n";
+    tour += "6600 click left " + at(kReelControl.m_Left + kFullScreenOrigin + 9, barY) + "\n";
+    tour += "7000 screenshot " + shots + "-full.png\n";
+    tour += "9500 screenshot " + shots + "-full-ended.png\n";
+    tour += "9700 deactivate\n10100 click left " + at(320, 30) + "\n";
+    tour += "10600 screenshot " + shots + "-welcome.png\n";
+    tour += "10700 move " + at(DecadeArea(2).CentreX(), DecadeArea(2).CentreY()) + "\n";
+    tour += "11000 screenshot " + shots + "-decade.png\n";
+    ASSERT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    std::map<std::string, Image> shot;
+    for (const char* name : {"open", "playing", "spot", "end", "full", "full-ended", "welcome", "decade"})
+        ASSERT_TRUE(ReadPng(shots + "-" + name + ".png", &shot[name])) << name;
+    const auto Pixel = [&shot](const char* name, int x, int y) { return shot[name].At(1 + x, 21 + y); };
+    // The control bar's reel plays in its window: the clip's red left half.
+    EXPECT_FALSE(Same(Pixel("open", kReelWindow.m_Left + 2, kReelWindow.CentreY()), Colour{255, 0, 0}));
+    EXPECT_TRUE(Same(Pixel("playing", kReelWindow.m_Left + 2, kReelWindow.CentreY()), Colour{255, 0, 0}));
+    // The second reel plays over its still and ends on its title card.
+    const int spotX = kReelSpot.m_Left + 2, spotY = kReelSpot.CentreY();
+    EXPECT_FALSE(Same(Pixel("open", spotX, spotY), Colour{255, 0, 0}));
+    EXPECT_TRUE(Same(Pixel("spot", spotX, spotY), Colour{255, 0, 0}));
+    EXPECT_TRUE(Same(Pixel("end", kReelSpot.CentreX(), kReelSpot.m_Top + 3), kEndCardColour));
+    // Full screen, the reel covers the whole window; when it has ended, the note shows under the bar.
+    EXPECT_TRUE(Same(Pixel("full", 20, 240), Colour{255, 0, 0}));
+    EXPECT_FALSE(Same(Pixel("end", kReelCaption.m_Left + 6, kReelCaption.m_Top + 6), kReelNoteColour));
+    EXPECT_TRUE(Same(Pixel("full-ended", kReelCaption.m_Left + 6, kReelCaption.m_Top + 6), kReelNoteColour));
+    // Active again, the program greets; a decade's caption takes its place.
+    const int captionX = kDecadeCaption.m_Left + 6, captionY = kDecadeCaption.m_Top + 6;
+    EXPECT_FALSE(Same(Pixel("full-ended", captionX, captionY), kGreetingColour));
+    EXPECT_TRUE(Same(Pixel("welcome", captionX, captionY), kGreetingColour));
+    EXPECT_TRUE(Same(Pixel("decade", kDecadeCaption.m_Left + 5, kDecadeCaption.CentreY()), Colour{255, 255, 0}));
+}
+
+TEST_F(RunTest, TheSearchPagesReadButtonFollowsTheSelectedResultAndIsDisabledWithoutResults) {
+    using namespace sampletitle;
+    const std::string shots = m_Dir + "/read";
+    const auto at = [](int x, int y) {
+        return std::to_string(1 + kContentLeft + x) + " " + std::to_string(21 + kContentTop + y);
+    };
+    const Button& search = MastheadButtons()[kSearchPage - kNewsPage];
+    std::string tour = "500 click left " + std::to_string(search.CentreX() + 1) + " " +
+                       std::to_string(search.CentreY() + 21) + "\n";
+    tour += "1500 screenshot " + shots + "-first.png\n";
+    tour += "1600 click left " + at(kSearchField1.m_Left + 10, kSearchField1.CentreY()) + "\n";
+    int t = 1700;
+    const auto type = [&tour, &t](const std::string& keys) {
+        for (char c : keys) tour += std::to_string(t += 50) + " char " + c + "\n";
+    };
+    type("zzzz");
+    tour += "2400 click left " + at(kSearchButton.CentreX(), kSearchButton.CentreY()) + "\n";
+    tour += "3000 screenshot " + shots + "-nothing.png\n";
+    tour += "3100 click left " + at(kSearchField1.m_Left + 100, kSearchField1.CentreY()) + "\n";
+    t = 3200;
+    for (int i = 0; i < 4; ++i) tour += std::to_string(t += 50) + " char 0x08\n";
+    type("world");
+    tour += "4000 click left " + at(kSearchButton.CentreX(), kSearchButton.CentreY()) + "\n";
+    tour += "4600 screenshot " + shots + "-results.png\n";
+    tour += "4800 click left " + at(kSearchResults.m_Left + 20, kSearchResults.m_Top + 4) + "\n";
+    tour += "5400 click left " + at(kReadButton.CentreX(), kReadButton.CentreY()) + "\n";
+    tour += "6600 screenshot " + shots + "-followed.png\n";
+    ASSERT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    Image first, nothing, results;
+    ASSERT_TRUE(ReadPng(shots + "-first.png", &first));
+    ASSERT_TRUE(ReadPng(shots + "-nothing.png", &nothing));
+    ASSERT_TRUE(ReadPng(shots + "-results.png", &results));
+    // Enabled (white) at first and while there are results, disabled (grey) by a search that finds nothing.
+    const int x = 1 + kContentLeft + kReadButton.m_Left + 6, y = 21 + kContentTop + kReadButton.m_Top + 6;
+    EXPECT_TRUE(Same(first.At(x, y), Colour{255, 255, 255}));
+    EXPECT_TRUE(Same(nothing.At(x, y), Colour{192, 192, 192}));
+    EXPECT_TRUE(Same(results.At(x, y), Colour{255, 255, 255}));
+    EXPECT_EQ(PageShown(shots + "-results.png"), kSearchPage);
+    // "world" finds the world cup final, a story of the sports page.
+    EXPECT_EQ(PageShown(shots + "-followed.png"), kSportsPage);
 }

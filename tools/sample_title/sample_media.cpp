@@ -86,6 +86,15 @@ ActionRecord PlayWave(const char* name, std::uint16_t channel, bool headers) {
 
 } // namespace
 
+std::vector<std::uint8_t> TuneWave(const std::vector<double>& notes, std::uint32_t samplesPerNote) {
+    std::vector<std::int16_t> samples;
+    for (double hertz : notes) {
+        const std::vector<std::int16_t> note = Tone(samplesPerNote, hertz, 8000, true);
+        samples.insert(samples.end(), note.begin(), note.end());
+    }
+    return Wave(samples);
+}
+
 std::vector<std::int16_t> NarrationSamples() {
     return Tone(kSoundRate, 330, 9000, false);
 }

@@ -37,6 +37,8 @@ std::vector<testsupport::HandlerRecord> FrontPageMedia(std::uint16_t onOpen, boo
 inline constexpr std::uint32_t kStopsMedia = 0x4 | 0x1;
 // The click of a navigation button, before its page change.
 testsupport::ActionRecord ButtonSound(bool headers);
+// A tune as a WAVE file: each note (its pitch in hertz) for the given number of samples, fading out.
+std::vector<std::uint8_t> TuneWave(const std::vector<double>& notes, std::uint32_t samplesPerNote);
 // Writes the sounds and the animation into the folder (it exists).
 bool WriteMediaFiles(const std::string& folder, std::string* error);
 

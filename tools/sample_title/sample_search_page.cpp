@@ -18,9 +18,14 @@ enum : std::uint16_t {
     kZibelButClass = 102,
     kResultsControlClass = 103,
     kSearchGroupClass = 104,
+    kCollageButtonClass = 105,
 };
+// The page's content panel is the search screen's own panel type.
+enum : std::uint16_t { kSearchPanelType = 100 };
 constexpr std::int16_t kZ = 5;
 const char* const kButtonPictures[] = {"SRCHUP", "SRCHHELD", "SRCHSET", "SRCHGREY"};
+// The read button's normal, pressed and disabled pictures.
+const char* const kReadPictures[] = {"SRCHREAD", "SRCHREDD", "SRCHREDX"};
 
 std::int16_t StringId(const testsupport::TitleFileDescription& title, const std::string& name) {
     const auto it = std::find(title.m_Strings.begin(), title.m_Strings.end(), name);
@@ -53,8 +58,13 @@ std::vector<std::uint8_t> List(const Area& a, std::int16_t id, const char* manag
     return Object(a, id, testsupport::CollageTail(record), headers);
 }
 
-std::vector<std::uint8_t> Group(const Area& a, std::int16_t id, std::int16_t collage, bool headers) {
-    return Object(a, id, testsupport::RecordWriter().U16(1).I16(collage).U16(0).U16(0).I16(0).U16(0).Data(), headers);
+// A group collage of the collage and the collage buttons.
+std::vector<std::uint8_t> Group(const Area& a, std::int16_t id, std::int16_t collage,
+                                const std::vector<std::int16_t>& buttons, bool headers) {
+    testsupport::RecordWriter w;
+    w.U16(1).I16(collage).U16(0).U16(0).I16(static_cast<std::int16_t>(buttons.size()));
+    for (std::int16_t button : buttons) w.I16(button);
+    return Object(a, id, w.U16(0).Data(), headers);
 }
 
 } // namespace
@@ -64,10 +74,11 @@ void AddSearchNames(testsupport::TitleFileDescription& title) {
     const std::pair<const char*, std::uint16_t> names[] = {
         {"editcontrol", kEditControlClass},     {"searchcontrol", kSearchControlClass},
         {"zibelbut", kZibelButClass},           {"resultscontrol", kResultsControlClass},
-        {"groupcollage", kSearchGroupClass}};
+        {"groupcollage", kSearchGroupClass},    {"collagebutton", kCollageButtonClass}};
     for (const auto& [name, id] : names)
         if (NameId(title, name) == 0) title.m_NameTables[0].push_back({name, id});
     for (const char* name : kButtonPictures) title.m_Strings.push_back(name);
+    title.m_NameTables[3].push_back({"searchpanel", kSearchPanelType});
 }
 
 void AddSearchPage(PageBuild& page) {
@@ -75,6 +86,7 @@ void AddSearchPage(PageBuild& page) {
     auto& objects = page.m_Content.m_Objects;
     const auto id = [&page](const char* name) { return NameId(page.m_Title, name); };
     const std::uint16_t groupClass = id("groupcollage");
+    page.m_ContentPanelType = kSearchPanelType;
     for (const Area& field : {kSearchField1, kSearchField2})
         objects.emplace_back(id("editcontrol"),
                              Object(field, field.m_Top == kSearchField1.m_Top ? kField1Id : kField2Id,
@@ -84,11 +96,20 @@ void AddSearchPage(PageBuild& page) {
     objects.emplace_back(id("zibelbut"), Object(kSearchButton, kSearchButtonId, button.Data(), headers));
     objects.emplace_back(kCollageClass, List(kSearchHits, kHitCollageId, "SearchDataManager", "Standard",
                                              testsupport::RecordWriter().String("").Data(), headers));
-    objects.emplace_back(groupClass, Group(kSearchHits, kHitListId, kHitCollageId, headers));
+    objects.emplace_back(groupClass, Group(kSearchHits, kHitListId, kHitCollageId, {}, headers));
     objects.emplace_back(kCollageClass,
                          List(kSearchResults, kResultCollageId, "ResultsListDataManager", "ResultsArrangement",
                               testsupport::RecordWriter().String("").U32(kSearchPage).Data(), headers));
-    objects.emplace_back(groupClass, Group(kSearchResults, kResultListId, kResultCollageId, headers));
+    // The results' group holds the read button as well.
+    objects.emplace_back(groupClass, Group(kSearchResults, kResultListId, kResultCollageId, {kReadButtonId}, headers));
+    {
+        // Normal, pressed and disabled pictures, starts enabled (the results of an earlier search stay),
+        // opaque, hit anywhere; shown, and the value the results' double-click takes.
+        testsupport::RecordWriter read(headers);
+        read.ClassHeader("QVCButton").String(kReadPictures[0]).String(kReadPictures[1]).String(kReadPictures[2]);
+        read.U16(0).U16(0).U16(1).U16(1).U32(0);
+        objects.emplace_back(id("collagebutton"), Object(kReadButton, kReadButtonId, read.Data(), headers));
+    }
     testsupport::RecordWriter control;
     for (std::int16_t n : {kField1Id, kField2Id, kHitListId}) control.U16(1).I16(n);
     control.U16(0).U16(0).U16(0).U16(0); // one search mode
@@ -107,6 +128,13 @@ bool WriteSearchFiles(const std::string& cdFolder, std::string* error) {
                            faces[i]);
         Letter(p, "Search", "Arial", 14, true, p.m_Width / 2, 17, kInk);
         if (!WriteBmp(cdFolder + "/PICS/" + kButtonPictures[i] + ".DIB", p, error)) return false;
+    }
+    const Colour reads[][2] = {{{255, 255, 255}, kInk}, {kInk, {255, 255, 255}}, {{192, 192, 192}, {128, 128, 128}}};
+    for (int i = 0; i < 3; ++i) {
+        Picture p = Filled(kReadButton.m_Right - kReadButton.m_Left, kReadButton.m_Bottom - kReadButton.m_Top,
+                           reads[i][0]);
+        Letter(p, "Read the story", "Arial", 13, true, p.m_Width / 2, 17, reads[i][1]);
+        if (!WriteBmp(cdFolder + "/PICS/" + kReadPictures[i] + ".DIB", p, error)) return false;
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include "sample_pages.h"
 #include "sample_print.h"
 #include "sample_sections.h"
+#include "sample_timeline_page.h"
 #include "sample_video.h"
 
 #include "platform/font/font.h"
@@ -83,6 +84,7 @@ constexpr const char* kPictureNames[kSectionPictures] = {"FRONT", "WORLD", "SCIE
 constexpr const char* kScreenNames[kScreenCount] = {"News", "Briefs", "Index", "Search"};
 constexpr Colour kScreenColours[kScreenCount] = {{128, 128, 0}, {0, 128, 128}, {128, 0, 128}, {0, 0, 128}};
 constexpr std::int16_t kScreenTemplate = 3 + kPageCount; // the first screen's; the others follow
+constexpr std::int16_t kTimelineTemplate = 110;
 constexpr Colour kContentColours[kPageCount] = {{255, 255, 255}, kWorldPaper,     kSciencePaper,   kSportsPaper,
                                                {255, 251, 240}, {166, 202, 240}, {192, 220, 192}, {160, 160, 164}};
 constexpr const char* kTitleName = "Quarn";
@@ -327,6 +329,7 @@ std::vector<std::uint8_t> TitlePart() {
     testsupport::TransitionRecord dissolve{kDissolveTransition, testsupport::kDisolveKind};
     testsupport::TransitionRecord slide{kSlideTransition, testsupport::kSlideKind, 1, 34, 0, 300, 0, 2, 0};
     part.m_Transitions = {dissolve, slide};
+    AddTimelineTransitions(part.m_Transitions);
     part.m_StyleSheets = StyleSheetSources();
     testsupport::CharStyleRecord entry;
     entry.m_Id = kEditStyle;
@@ -519,11 +522,13 @@ Area PopupCloseBox() {
 
 const char* PageName(int page) {
     if (page >= kNewsPage && page <= kLastPage) return kScreenNames[page - kNewsPage];
+    if (page == kTimelinePage) return "Timeline";
     return page >= 0 && page < kPageCount ? kPageNames[page] : "";
 }
 Colour ContentColour(int page) {
     if (NewsStoryOf(page) >= 0) page = kNewsPage; // every news screen
     if (page >= kNewsPage && page <= kLastPage) return kScreenColours[page - kNewsPage];
+    if (page == kTimelinePage) return kTimelineColour;
     return kContentColours[page >= 0 && page < kPageCount ? page : 0];
 }
 
@@ -577,6 +582,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     AddBriefsNames(title);
     AddIndexNames(title);
     AddSearchNames(title);
+    AddTimelineNames(title);
 
     testsupport::ProductRecord product;
     product.m_ProductRef = 1;
@@ -585,6 +591,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     product.m_Red = kPaper.r, product.m_Green = kPaper.g, product.m_Blue = kPaper.b;
     product.m_StartPages = {kFrontPage};
     product.m_Extension = testsupport::ScriptContextBytes({}); // the title's script context
+    product.m_Handlers = TimelineTitleHandlers(headers);
     for (int page = 0; page < kPageCount; ++page) {
         TemplateRecord t;
         t.m_PageType = kBasePage;
@@ -614,10 +621,11 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         t.m_PageWords[testsupport::kSurvivesOwner] = 1;
         product.m_Templates.push_back(t);
     }
-    for (int screen = kNewsPage; screen <= kLastNewsScreen; ++screen) {
+    // The title's screens, each a masthead, a navigation panel and a content panel of its own colour.
+    auto screenTemplate = [](int screen, std::int16_t id) {
         TemplateRecord t;
         t.m_PageType = kBasePage;
-        t.m_TemplateId = static_cast<std::int16_t>(kScreenTemplate + screen - kNewsPage);
+        t.m_TemplateId = id;
         t.m_Width = kWidth;
         t.m_Height = kHeight;
         t.m_Panels = {PanelDefinition(OwnPanel(kMastheadPanel, screen), 0, 0, kWidth, kMastheadHeight, kPaper),
@@ -625,8 +633,12 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
                                       kHeight - kMastheadHeight, kPaper),
                       PanelDefinition(kContentPanel, kContentLeft, kContentTop, kWidth - kContentLeft,
                                       kHeight - kContentTop, ContentColour(screen))};
-        product.m_Templates.push_back(t);
-    }
+        return t;
+    };
+    for (int screen = kNewsPage; screen <= kLastNewsScreen; ++screen)
+        product.m_Templates.push_back(screenTemplate(screen, static_cast<std::int16_t>(kScreenTemplate + screen - kNewsPage)));
+    product.m_Templates.push_back(screenTemplate(kTimelinePage, kTimelineTemplate));
+    AddTimelineTemplates(product.m_Templates);
     title.m_ProductSection = testsupport::WriteProductRecord(product, headers);
     const std::vector<std::uint8_t> part = TitlePart();
     title.m_ProductSection.insert(title.m_ProductSection.end(), part.begin(), part.end());
@@ -646,6 +658,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         if (page == kGalleryPage) AddGalleryPage(build);
         if (page == kSciencePage) AddSciencePrint(build);
         AddSectionStory(build, page);
+        if (page == kFrontPage) AddCenturyButton(build);
         p.m_Panels = {{kDisplayPanel, MastheadPanel(page, headers)},
                       {kNavPanelType, NavigationPanel(page, headers)},
                       {build.m_ContentPanelType, content}};
@@ -704,6 +717,24 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         p.m_Panels = {{kDisplayPanel, panel}};
         title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
     }
+    // The Timeline screen and its era page, at ids of their own.
+    title.m_Objects.resize(kTimelinePage);
+    {
+        PageRecord p;
+        p.m_Name = PageName(kTimelinePage);
+        p.m_PageType = kBasePage;
+        p.m_TemplateId = kTimelineTemplate;
+        p.m_FolderRef = 2;
+        PanelRecord content{0, kContentPanel, {}, {}, {}};
+        PageBuild build{title, content, headers};
+        AddTimelinePage(build);
+        p.m_Panels = {{kDisplayPanel, MastheadPanel(kTimelinePage, headers)},
+                      {kNavPanelType, NavigationPanel(kTimelinePage, headers)},
+                      {build.m_ContentPanelType, content}};
+        title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
+    }
+    static_assert(kEraPage == kTimelinePage + 1, "the era page follows the Timeline screen");
+    title.m_Objects.emplace_back(EraPageRecord(headers));
     if (!WriteFile(programFolder + "/quarn.png", testsupport::WriteTitleFile(title), error)) return false;
     // The search's mapping files beside the program, built from the stories' word list, which is kept too.
     const std::string words(kStoryWords);
@@ -754,7 +785,8 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     return WriteMediaFiles(cdFolder + "/PICS", error) && WriteStoriesFiles(cdFolder, error) &&
            WriteLettersFiles(cdFolder, error) && WriteGamesFiles(cdFolder, error) && WriteGalleryFiles(cdFolder, error) &&
            WriteNewsFiles(cdFolder, error) && WriteBriefsFiles(cdFolder, error) && WriteIndexFiles(cdFolder, error) &&
-           WriteSearchFiles(cdFolder, error) && WriteScreenButtons(cdFolder, error) && WriteSectionFiles(cdFolder, error);
+           WriteSearchFiles(cdFolder, error) && WriteScreenButtons(cdFolder, error) && WriteSectionFiles(cdFolder, error) &&
+           WriteTimelineFiles(cdFolder, error);
 }
 
 bool WriteDriveTable(const std::string& path, const std::string& cdFolder, std::string* error) {
