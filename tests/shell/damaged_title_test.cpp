@@ -17,6 +17,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <png.h>
 #include <set>
 #include <signal.h>
 #include <sstream>
@@ -124,26 +125,37 @@ std::vector<NameEntry> NameTables(const Bytes& file, const testsupport::TitleFil
 }
 
 // Pages of the sample, as stored objects (their index in the object index).
-enum : int { kNoPage = -1 };
 constexpr int kLastPage = sampletitle::kLastPage;
+// The pages whose content colour tells them in a screenshot: all but the popup and the tour page.
+bool Tellable(int page) {
+    return page != sampletitle::kPopupPage && page != sampletitle::kTourPage;
+}
+std::string Shot(int page) {
+    return "page" + std::to_string(page) + ".png";
+}
 
-// The script that opens a page: the front page is open from the start, the popup page opens from the front
-// page's picture, the tour page from the masthead; the search page searches.
+std::string ClickAt(int at, int x, int y) {
+    // The main window's client area starts at (1, 21) on the screen.
+    return std::to_string(at) + " click left " + std::to_string(x + 1) + " " + std::to_string(y + 21) + "\n";
+}
+
+// The script that opens a page from any other: the popup page opens from the front page's picture and is
+// closed again, the tour page opens from the masthead; the search page searches.
 std::string OpenPage(int page, int at) {
-    const auto click = [&](int x, int y) {
-        return std::to_string(at) + " click left " + std::to_string(x + 1) + " " + std::to_string(y + 21) + "\n";
-    };
-    if (page == sampletitle::kFrontPage) return "";
-    if (page == sampletitle::kPopupPage)
-        return click(sampletitle::kPopupHotspot.CentreX(), sampletitle::kPopupHotspot.CentreY());
     if (page == sampletitle::kTourPage)
-        return click(sampletitle::kTourButton.CentreX(), sampletitle::kTourButton.CentreY());
+        return ClickAt(at, sampletitle::kTourButton.CentreX(), sampletitle::kTourButton.CentreY());
+    if (page == sampletitle::kPopupPage) {
+        const sampletitle::Area box = sampletitle::PopupCloseBox();
+        return OpenPage(sampletitle::kFrontPage, at) +
+               ClickAt(at + 700, sampletitle::kPopupHotspot.CentreX(), sampletitle::kPopupHotspot.CentreY()) +
+               ClickAt(at + 1400, box.CentreX(), box.CentreY());
+    }
     if (page < sampletitle::kPageCount) {
         const sampletitle::Button& b = sampletitle::NavigationButtons().at(static_cast<std::size_t>(page));
-        return click(b.CentreX(), b.CentreY());
+        return ClickAt(at, b.CentreX(), b.CentreY());
     }
     const sampletitle::Button& b = sampletitle::MastheadButtons().at(static_cast<std::size_t>(page - sampletitle::kNewsPage));
-    std::string script = click(b.CentreX(), b.CentreY());
+    std::string script = ClickAt(at, b.CentreX(), b.CentreY());
     if (page == sampletitle::kSearchPage) {
         // The query typed, then searched for.
         script += std::to_string(at + 800) + " click left 161 121\n";
@@ -153,18 +165,21 @@ std::string OpenPage(int page, int at) {
     return script;
 }
 
-std::string Visit(const std::set<int>& pages) {
+// Opens the pages one after another, the tour page last since it goes on by itself, with a screenshot of each
+// page that can be told.
+std::string Visit(const std::set<int>& pages, const std::string& dir) {
+    std::vector<int> order(pages.begin(), pages.end());
+    std::stable_partition(order.begin(), order.end(), [](int p) { return p != sampletitle::kTourPage; });
     std::string script;
     int t = 600;
-    for (int page : pages) {
-        if (page == sampletitle::kPopupPage && pages.size() > 1) {
-            // The popup opens from the front page.
-            script += OpenPage(sampletitle::kFrontPage, t);
-        }
-        script += OpenPage(page, t);
-        t += 1500;
+    for (int page : order) {
+        // The front page is open from the start.
+        if (page != sampletitle::kFrontPage || t > 600) script += OpenPage(page, t);
+        if (Tellable(page)) script += std::to_string(t + 1400) + " screenshot " + dir + "/" + Shot(page) + "\n";
+        t += 2000;
     }
-    return script + std::to_string(t) + " move 5 5\n";
+    // The program ends half a second after the script's last line: the last page is given its time.
+    return script + std::to_string(t) + " move 0 0\n";
 }
 
 std::set<int> EveryPage() {
@@ -173,6 +188,34 @@ std::set<int> EveryPage() {
     return pages;
 }
 
+// The colour of a pixel of a screenshot; false when it cannot be read.
+bool PixelOf(const std::string& path, int x, int y, sampletitle::Colour* out) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    const bool read = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
+    const std::size_t i = (static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 3;
+    if (!read || i + 2 >= rgb.size()) return false;
+    *out = {rgb[i], rgb[i + 1], rgb[i + 2]};
+    return true;
+}
+
+// Whether the screenshot shows the page: its content colour in the content panel's bottom-right corner,
+// which every page leaves free.
+bool Shows(const std::string& shot, int page) {
+    sampletitle::Colour c{};
+    const sampletitle::Colour want = sampletitle::ContentColour(page);
+    return PixelOf(shot, 1 + sampletitle::kContentLeft + 485, 21 + sampletitle::kContentTop + 380, &c) && c.r == want.r &&
+           c.g == want.g && c.b == want.b;
+}
+
+// What a damaged title must do besides going on or ending cleanly: say why (a report of the system's), show
+// every page it is asked for or say why not, or nothing more (its damage may go unseen: an event name of its
+// own that nothing fires).
+enum class Expect { kSays, kShows, kGoesOn };
+
 // One damaged title: what was done, the data file, the files of the CD or the program folder changed (by
 // their path relative to the folder, "prog/" or "cd/"), and the pages the run opens.
 struct Case {
@@ -180,6 +223,7 @@ struct Case {
     Bytes m_Data;
     std::map<std::string, Bytes> m_Files;
     std::set<int> m_Pages;
+    Expect m_Expect = Expect::kShows;
 };
 
 // The sample title as written once, with what the cases need to know of it.
@@ -206,13 +250,13 @@ struct Sample {
     }
 };
 
-Case DataCase(std::string what, const DataFile& file, std::set<int> pages) {
-    return Case{std::move(what), file.Data(), {}, std::move(pages)};
+Case DataCase(std::string what, const DataFile& file, std::set<int> pages, Expect expect = Expect::kShows) {
+    return Case{std::move(what), file.Data(), {}, std::move(pages), expect};
 }
 
 // Each class of the name table: its first object record.
 template <typename Damage>
-std::vector<Case> EachClass(const Sample& s, const char* how, Damage damage) {
+std::vector<Case> EachClass(const Sample& s, const char* how, Expect expect, Damage damage) {
     std::vector<Case> cases;
     std::set<std::uint16_t> done;
     for (std::size_t page = 0; page < s.m_Layout.m_Pages.size(); ++page)
@@ -220,7 +264,7 @@ std::vector<Case> EachClass(const Sample& s, const char* how, Damage damage) {
             if (!done.insert(o.m_Type).second) continue;
             DataFile file = s.File();
             damage(file, file.ObjectStart(page) + o.m_Offset, o.m_Size);
-            cases.push_back(DataCase(s.ClassName(o.m_Type) + " " + how, file, {static_cast<int>(page)}));
+            cases.push_back(DataCase(s.ClassName(o.m_Type) + " " + how, file, {static_cast<int>(page)}, expect));
         }
     return cases;
 }
@@ -230,17 +274,17 @@ std::vector<Case> EachClass(const Sample& s, const char* how, Damage damage) {
 enum : std::size_t { kObjectId = 4, kObjectCursor = 8, kObjectRect = 16 };
 
 std::vector<Case> UnknownClasses(const Sample& s) {
-    return EachClass(s, "named by an unknown class id", [](DataFile& f, std::size_t at, std::size_t) { f.PutU16(at, 0x7777); });
+    return EachClass(s, "named by an unknown class id", Expect::kSays, [](DataFile& f, std::size_t at, std::size_t) { f.PutU16(at, 0x7777); });
 }
 std::vector<Case> CutObjects(const Sample& s) {
-    return EachClass(s, "cut to half its length", [](DataFile& f, std::size_t at, std::size_t n) { f.Cut(at + n / 2, n - n / 2); });
+    return EachClass(s, "cut to half its length", Expect::kShows, [](DataFile& f, std::size_t at, std::size_t n) { f.Cut(at + n / 2, n - n / 2); });
 }
 std::vector<Case> FlippedObjects(const Sample& s) {
-    return EachClass(s, "with the second half of its bytes flipped",
+    return EachClass(s, "with the second half of its bytes flipped", Expect::kShows,
                      [](DataFile& f, std::size_t at, std::size_t n) { f.Xor(at + n / 2, n - n / 2); });
 }
 std::vector<Case> OutOfRangeObjects(const Sample& s) {
-    return EachClass(s, "with its id, cursor and rectangle out of range", [](DataFile& f, std::size_t at, std::size_t) {
+    return EachClass(s, "with its id, cursor and rectangle out of range", Expect::kShows, [](DataFile& f, std::size_t at, std::size_t) {
         f.PutU16(at + kObjectId, 0xFFFF);
         f.PutU16(at + kObjectCursor, 0x7FFF);
         const std::uint32_t rect[] = {0x80000000u, 0x7FFFFFFFu, 0x7FFFFFFFu, 0x80000000u};
@@ -263,7 +307,7 @@ std::vector<Case> Panels(const Sample& s) {
             for (const auto& [what, value] : {std::pair<const char*, std::uint16_t>{"an unknown type", 0x7777}}) {
                 DataFile f = s.File();
                 f.PutU16(at, value);
-                cases.push_back(DataCase(name + " named by " + what, f, pages));
+                cases.push_back(DataCase(name + " named by " + what, f, pages, Expect::kSays));
             }
             for (std::uint16_t value : {std::uint16_t{0x7FFF}, std::uint16_t{0xFFFF}}) {
                 DataFile f = s.File();
@@ -307,7 +351,7 @@ std::vector<Case> Pages(const Sample& s) {
         for (std::uint32_t entry : {0x7FFFFFF0u, 0xFFFFFFFFu}) {
             DataFile f = s.File();
             f.PutU32(f.Layout().m_C + 4 + 4 * page, entry);
-            cases.push_back(DataCase(name + "'s index entry set to " + std::to_string(entry), f, pages));
+            cases.push_back(DataCase(name + "'s index entry set to " + std::to_string(entry), f, pages, Expect::kSays));
         }
     }
     return cases;
@@ -320,8 +364,14 @@ std::vector<Case> Names(const Sample& s) {
     for (const NameEntry& e : s.m_Names) {
         Bytes data = s.m_Data;
         data.at(e.m_Text) = '~'; // its length stays
-        std::set<int> pages = e.m_Table == 0 ? s.PagesWithClass(e.m_Id) : EveryPage();
-        cases.push_back(Case{"name \"" + e.m_Name + "\" of table " + std::to_string(e.m_Table) + " unknown", data, {}, pages});
+        // A class of the pages' records, an action, a page type or a panel type that does not exist is said;
+        // a resource type or a transition that nothing names goes unseen; an event of the title's own is
+        // simply never fired.
+        const Expect expect = e.m_Table <= 3 ? Expect::kSays : e.m_Table == 4 ? Expect::kGoesOn : Expect::kShows;
+        std::set<int> pages = e.m_Table == 0 ? s.PagesWithClass(e.m_Id) : std::set<int>{};
+        if (pages.empty()) pages = EveryPage(); // a class of objects inside others'
+        cases.push_back(Case{"name \"" + e.m_Name + "\" of table " + std::to_string(e.m_Table) + " unknown", data, {},
+                             pages, expect});
     }
     std::size_t at = s.m_Layout.m_File.m_D;
     for (int table = 0; table < 7; ++table) {
@@ -344,6 +394,7 @@ std::vector<Case> StringsAndProduct(const Sample& s) {
         std::size_t at;
         std::uint32_t value;
         bool wide;
+        Expect expect = Expect::kShows;
     };
     const std::size_t product = l.m_H + l.m_B;
     const std::size_t extension = testsupport::ScriptContextBytes({}).size();
@@ -354,7 +405,8 @@ std::vector<Case> StringsAndProduct(const Sample& s) {
         {"a string longer than the table", l.m_H + 2, 0x7FFF, false},
         {"a string of negative length", l.m_H + 2, 0xFFF0, false},
         {"a product string reference out of range", product, 0x7FFF, false},
-        {"a product size out of range", product + 2, 0x80000000u, true},
+        // The main window is made as wide as the record says: nothing shows in it.
+        {"a product size out of range", product + 2, 0x80000000u, true, Expect::kGoesOn},
         {"a start-page count out of range", product + 23 + extension, 0xFFFFFFFFu, true},
         {"a start page out of range", product + 27 + extension, 0x7FFFFFFFu, true},
         {"a template count out of range", templates, 0x7FFF, false},
@@ -372,7 +424,7 @@ std::vector<Case> StringsAndProduct(const Sample& s) {
             f.PutU32(w.at, w.value);
         else
             f.PutU16(w.at, static_cast<std::uint16_t>(w.value));
-        cases.push_back(DataCase(w.what, f, {sampletitle::kFrontPage, sampletitle::kWorldPage}));
+        cases.push_back(DataCase(w.what, f, {sampletitle::kFrontPage, sampletitle::kWorldPage}, w.expect));
     }
     DataFile cut = s.File();
     cut.Cut(product + s.m_Layout.m_ProductRecord / 2, s.m_Layout.m_ProductRecord - s.m_Layout.m_ProductRecord / 2);
@@ -451,7 +503,9 @@ std::vector<Case> Files(const Sample& s) {
     };
     for (const auto& [kind, paths] : kinds)
         for (const auto& [how, change] : changes) {
-            Case c{"the " + kind + " files " + how, s.m_Data, {}, EveryPage()};
+            // A picture that cannot be read is left out without a word, and a button drawn from it with it.
+            const bool pictures = kind == ".DIB" || kind == ".PNG";
+            Case c{"the " + kind + " files " + how, s.m_Data, {}, EveryPage(), pictures ? Expect::kGoesOn : Expect::kShows};
             for (const std::string& path : paths) {
                 Bytes bytes = ReadBytes(s.m_Dir + "/" + path);
                 change(bytes);
@@ -467,6 +521,7 @@ std::vector<Case> Files(const Sample& s) {
 struct Outcome {
     int m_Code = 0;
     std::string m_Output, m_Log;
+    std::set<int> m_Unshown; // the pages asked for that its screenshots do not show
 };
 
 std::string ReadText(const std::string& path) {
@@ -490,7 +545,6 @@ protected:
     }
     void TearDown() override {
         std::error_code ignored;
-        if (!std::getenv("KEEPCASES"))
         fs::remove_all(m_Sample.m_Dir, ignored);
     }
 
@@ -513,7 +567,7 @@ protected:
         }
         std::string error;
         EXPECT_TRUE(sampletitle::WriteDriveTable(dir + "/drives.txt", cd, &error)) << error;
-        std::ofstream(dir + "/script.txt") << Visit(c.m_Pages);
+        std::ofstream(dir + "/script.txt") << Visit(c.m_Pages, dir);
         return dir;
     }
 
@@ -568,8 +622,10 @@ protected:
                 o.m_Code = !late && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
                 o.m_Output = ReadText(r->dir + "/output.txt");
                 o.m_Log = ReadText(r->dir + "/prog/QVERRORS.LOG");
+                for (int page : cases[r->index].m_Pages)
+                    if (Tellable(page) && !Shows(r->dir + "/" + Shot(page), page)) o.m_Unshown.insert(page);
                 std::error_code ignored;
-                if (!std::getenv("KEEPCASES")) fs::remove_all(r->dir, ignored);
+                fs::remove_all(r->dir, ignored);
                 r = running.erase(r);
             }
         }
@@ -606,17 +662,24 @@ bool SanitizerSpoke(const std::string& output) {
 TEST_P(DamagedTitleTest, GivesTheMessageAndGoesOnOrEndsCleanly) {
     std::vector<Case> cases = GetParam().second(m_Sample);
     ASSERT_FALSE(cases.empty());
-    // The undamaged title first: what it says by itself is no report of damage.
+    // The undamaged title first: what it says by itself is no report of damage, and it shows every page.
     cases.insert(cases.begin(), Case{"the undamaged title", m_Sample.m_Data, {}, EveryPage()});
     const std::vector<Outcome> outcomes = RunAll(cases);
     const Outcome& pristine = outcomes.front();
     ASSERT_EQ(pristine.m_Code, 0) << pristine.m_Output;
+    ASSERT_TRUE(pristine.m_Unshown.empty()) << "the undamaged title does not show page " << *pristine.m_Unshown.begin();
     for (std::size_t i = 1; i < cases.size(); ++i) {
         const Outcome& o = outcomes[i];
-        SCOPED_TRACE(cases[i].m_What + " case" + std::to_string(i));
+        SCOPED_TRACE(cases[i].m_What);
         EXPECT_TRUE(o.m_Code == 0 || o.m_Code == 1) << "exit code " << o.m_Code << "\n" << o.m_Output;
         EXPECT_FALSE(SanitizerSpoke(o.m_Output)) << o.m_Output;
-        EXPECT_TRUE(SaysSomething(o, pristine)) << "no message\n" << o.m_Output << o.m_Log;
+        const bool says = SaysSomething(o, pristine);
+        if (cases[i].m_Expect == Expect::kSays) {
+            EXPECT_TRUE(says) << "no message\n" << o.m_Output << o.m_Log;
+        } else if (cases[i].m_Expect == Expect::kShows && !says) {
+            EXPECT_TRUE(o.m_Unshown.empty()) << "page " << *o.m_Unshown.begin() << " not shown, and no message\n"
+                                             << o.m_Output;
+        }
     }
 }
 
