@@ -1,6 +1,7 @@
 // The program run headless on the sample title with one of its records damaged at a time: truncated, its
 // bytes flipped, its counts and ids out of range, or its names unknown. Every run says what went wrong (a
 // report on standard error or in the error log) and goes on, or ends cleanly, without a sanitizer's report.
+#include "program_run.h"
 #include "sample_layout.h"
 #include "sample_title.h"
 #include "script_writer.h"
@@ -8,10 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <climits>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,7 +19,6 @@
 #include <set>
 #include <signal.h>
 #include <sstream>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -572,24 +569,8 @@ protected:
     }
 
     static pid_t Start(const std::string& dir) {
-        const pid_t pid = fork();
-        if (pid != 0) return pid;
-        const int out = open((dir + "/output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(out, 2);
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        setenv("QUARN_DRIVES", (dir + "/drives.txt").c_str(), 1);
-        setenv("QUARN_CONFIG_DIR", (dir + "/config").c_str(), 1);
-        setenv("QUARN_PRINTER_FOLDER", dir.c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        // Leaks on the paths of bad input are faults too.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=1").c_str(), 1);
-        const std::string program = dir + "/prog/quarn", input = "--input=" + dir + "/script.txt";
-        execl(program.c_str(), "quarn", "--backend=headless", input.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+        testsupport::ProgramRun run{dir + "/prog/quarn", dir, dir + "/drives.txt", {"--input=" + dir + "/script.txt"}, {}};
+        return run.Start();
     }
 
     // Runs the cases, a few side by side.
@@ -653,12 +634,6 @@ bool SaysSomething(const Outcome& o, const Outcome& pristine) {
     return news(reports, known) || news(logged, knownLogged);
 }
 
-bool SanitizerSpoke(const std::string& output) {
-    for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "SUMMARY: "})
-        if (output.find(mark) != std::string::npos) return true;
-    return false;
-}
-
 TEST_P(DamagedTitleTest, GivesTheMessageAndGoesOnOrEndsCleanly) {
     std::vector<Case> cases = GetParam().second(m_Sample);
     ASSERT_FALSE(cases.empty());
@@ -672,7 +647,7 @@ TEST_P(DamagedTitleTest, GivesTheMessageAndGoesOnOrEndsCleanly) {
         const Outcome& o = outcomes[i];
         SCOPED_TRACE(cases[i].m_What);
         EXPECT_TRUE(o.m_Code == 0 || o.m_Code == 1) << "exit code " << o.m_Code << "\n" << o.m_Output;
-        EXPECT_FALSE(SanitizerSpoke(o.m_Output)) << o.m_Output;
+        EXPECT_FALSE(testsupport::SanitizerReported(o.m_Output)) << o.m_Output;
         const bool says = SaysSomething(o, pristine);
         if (cases[i].m_Expect == Expect::kSays) {
             EXPECT_TRUE(says) << "no message\n" << o.m_Output << o.m_Log;
