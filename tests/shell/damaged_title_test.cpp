@@ -1,6 +1,7 @@
-// The program run headless on the sample title with one of its records damaged at a time: truncated, its
-// bytes flipped, its counts and ids out of range, or its names unknown. Every run says what went wrong (a
-// report on standard error or in the error log) and goes on, or ends cleanly, without a sanitizer's report.
+// The program run headless on the sample title with one kind of its records or files damaged at a time:
+// truncated, bytes flipped, counts and ids out of range, names unknown. Every run goes on or ends cleanly,
+// without a sanitizer's report, and a page or a title that the damage stops is said (a report on standard
+// error or in the error log).
 #include "program_run.h"
 #include "sample_layout.h"
 #include "sample_title.h"
@@ -51,8 +52,6 @@ public:
 
     const Bytes& Data() const { return m_Bytes; }
     const testsupport::TitleFileLayout& Layout() const { return m_Layout; }
-    std::size_t StringTable() const { return m_Layout.m_H; }
-    std::size_t ProductSection() const { return m_Layout.m_H + m_Layout.m_B; }
     std::size_t ObjectStart(std::size_t i) const { return m_Layout.m_A + m_Layout.m_ObjectOffsets.at(i); }
 
     void PutU16(std::size_t at, std::uint16_t v) {
@@ -289,6 +288,44 @@ std::vector<Case> OutOfRangeObjects(const Sample& s) {
     });
 }
 
+// The first handler of an object lies after the display-object record's rectangle (objects without a region
+// mask, whose rectangle is stored): its count, then the event, the action count and the first action's type.
+enum : std::size_t { kObjectStyle = 6, kHandlerCount = 32, kHandlerEvent = 34, kActionCount = 36, kActionType = 38 };
+
+// Each action type of the objects' first handlers, at its first object: the type unknown, the handler's
+// action count out of range, and its event unknown.
+std::vector<Case> Actions(const Sample& s) {
+    std::vector<Case> cases;
+    std::set<std::uint16_t> done;
+    for (std::size_t page = 0; page < s.m_Layout.m_Pages.size(); ++page)
+        for (const testsupport::RecordSpan& o : s.m_Layout.m_Pages[page].m_Objects) {
+            const std::size_t at = s.File().ObjectStart(page) + o.m_Offset;
+            if ((GetU16(s.m_Data, at + kObjectStyle) & 0x900) != 0 || o.m_Size <= kActionType + 2) continue;
+            if (GetU16(s.m_Data, at + kHandlerCount) == 0 || GetU16(s.m_Data, at + kActionCount) == 0) continue;
+            const std::uint16_t type = GetU16(s.m_Data, at + kActionType);
+            if (!done.insert(type).second) continue;
+            std::string name = "action " + std::to_string(type);
+            for (const NameEntry& e : s.m_Names)
+                if (e.m_Table == 1 && e.m_Id == type) name = e.m_Name;
+            name += " of a " + s.ClassName(o.m_Type);
+            const std::set<int> pages{static_cast<int>(page)};
+            struct Word {
+                const char* what;
+                std::size_t at;
+                std::uint16_t value;
+                Expect expect;
+            };
+            for (const Word& w : {Word{" of an unknown type", kActionType, 0x7777, Expect::kSays},
+                                  Word{" with an action count out of range", kActionCount, 0x7FFF, Expect::kShows},
+                                  Word{" for an unknown event", kHandlerEvent, 0x7777, Expect::kShows}}) {
+                DataFile f = s.File();
+                f.PutU16(at + w.at, w.value);
+                cases.push_back(DataCase(name + w.what, f, pages, w.expect));
+            }
+        }
+    return cases;
+}
+
 // Each panel type's first panel record: the type's id, the object count, or the record cut.
 std::vector<Case> Panels(const Sample& s) {
     std::vector<Case> cases;
@@ -487,6 +524,7 @@ std::vector<Case> Files(const Sample& s) {
             std::string extension = entry.path().extension().string();
             std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::toupper(c); });
             const std::string relative = fs::relative(entry.path(), s.m_Dir).string();
+            if (extension == ".TXT") continue; // the word list the mapping files were made from
             kinds[std::string(folder).rfind("prog", 0) == 0 ? "mapping " + extension : extension].push_back(relative);
         }
     std::vector<Case> cases;
@@ -500,9 +538,9 @@ std::vector<Case> Files(const Sample& s) {
     };
     for (const auto& [kind, paths] : kinds)
         for (const auto& [how, change] : changes) {
-            // A picture that cannot be read is left out without a word, and a button drawn from it with it.
-            const bool pictures = kind == ".DIB" || kind == ".PNG";
-            Case c{"the " + kind + " files " + how, s.m_Data, {}, EveryPage(), pictures ? Expect::kGoesOn : Expect::kShows};
+            // A picture that cannot be read is left out without a word, and a button drawn from it with it: the
+            // navigation buttons are drawn from DIB pictures, and without them their pages cannot be reached.
+            Case c{"the " + kind + " files " + how, s.m_Data, {}, EveryPage(), kind == ".DIB" ? Expect::kGoesOn : Expect::kShows};
             for (const std::string& path : paths) {
                 Bytes bytes = ReadBytes(s.m_Dir + "/" + path);
                 change(bytes);
@@ -662,7 +700,7 @@ INSTANTIATE_TEST_SUITE_P(
     Records, DamagedTitleTest,
     ::testing::Values(std::make_pair("UnknownClasses", &UnknownClasses), std::make_pair("CutObjects", &CutObjects),
                       std::make_pair("FlippedObjects", &FlippedObjects), std::make_pair("OutOfRangeObjects", &OutOfRangeObjects),
-                      std::make_pair("Panels", &Panels), std::make_pair("Pages", &Pages), std::make_pair("Names", &Names),
+                      std::make_pair("Actions", &Actions), std::make_pair("Panels", &Panels), std::make_pair("Pages", &Pages), std::make_pair("Names", &Names),
                       std::make_pair("StringsAndProduct", &StringsAndProduct), std::make_pair("TitlePart", &TitlePart),
                       std::make_pair("Files", &Files)),
     [](const auto& param) { return std::string(param.param.first); });
