@@ -16,6 +16,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <png.h>
 #include <set>
 #include <signal.h>
@@ -44,6 +45,10 @@ std::uint16_t GetU16(const Bytes& b, std::size_t at) {
     return static_cast<std::uint16_t>(b.at(at) << 8 | b.at(at + 1));
 }
 
+std::uint32_t GetU32(const Bytes& b, std::size_t at) {
+    return static_cast<std::uint32_t>(GetU16(b, at)) << 16 | GetU16(b, at + 2);
+}
+
 // The sample's data file, damaged in place. A cut keeps the sections' bounds and the object index pointing
 // where they pointed, so that the damage stays in the record it was made in.
 class DataFile {
@@ -64,6 +69,10 @@ public:
     }
     void Xor(std::size_t at, std::size_t n) {
         for (std::size_t i = at; i < at + n && i < m_Bytes.size(); ++i) m_Bytes[i] ^= 0xFF;
+    }
+    // Every count, length and id there reads large: 0x7F7F as 16 bits, 0x7F7F7F7F as 32.
+    void Fill(std::size_t at, std::size_t n) {
+        for (std::size_t i = at; i < at + n && i < m_Bytes.size(); ++i) m_Bytes[i] = 0x7F;
     }
     // Removes n bytes at an offset inside one section.
     void Cut(std::size_t at, std::size_t n) {
@@ -163,7 +172,8 @@ std::string OpenPage(int page, int at) {
 
 // Opens the pages one after another, the tour page last since it goes on by itself, with a screenshot of each
 // page that can be told.
-std::string Visit(const std::set<int>& pages, const std::string& dir) {
+// A click on the last page, after its screenshot, when one is given (main-window client coordinates).
+std::string Visit(const std::set<int>& pages, const std::string& dir, const std::optional<std::pair<int, int>>& click) {
     std::vector<int> order(pages.begin(), pages.end());
     std::stable_partition(order.begin(), order.end(), [](int p) { return p != sampletitle::kTourPage; });
     std::string script;
@@ -173,6 +183,10 @@ std::string Visit(const std::set<int>& pages, const std::string& dir) {
         if (page != sampletitle::kFrontPage || t > 600) script += OpenPage(page, t);
         if (Tellable(page)) script += std::to_string(t + 1400) + " screenshot " + dir + "/" + Shot(page) + "\n";
         t += 2000;
+    }
+    if (click) {
+        script += ClickAt(t, click->first, click->second);
+        t += 1500;
     }
     // The program ends half a second after the script's last line: the last page is given its time.
     return script + std::to_string(t) + " move 0 0\n";
@@ -220,6 +234,7 @@ struct Case {
     std::map<std::string, Bytes> m_Files;
     std::set<int> m_Pages;
     Expect m_Expect = Expect::kShows;
+    std::optional<std::pair<int, int>> m_Click; // on the damaged object, once its page is shown
 };
 
 // The sample title as written once, with what the cases need to know of it.
@@ -247,8 +262,12 @@ struct Sample {
 };
 
 Case DataCase(std::string what, const DataFile& file, std::set<int> pages, Expect expect = Expect::kShows) {
-    return Case{std::move(what), file.Data(), {}, std::move(pages), expect};
+    return Case{std::move(what), file.Data(), {}, std::move(pages), expect, std::nullopt};
 }
+
+// The display-object record after the class id: window, id, style, cursor, visible, Z, transparent, then the
+// rectangle.
+enum : std::size_t { kObjectId = 4, kObjectStyle = 6, kObjectCursor = 8, kObjectRect = 16 };
 
 // Each class of the name table: its first object record.
 template <typename Damage>
@@ -259,15 +278,21 @@ std::vector<Case> EachClass(const Sample& s, const char* how, Expect expect, Dam
         for (const testsupport::RecordSpan& o : s.m_Layout.m_Pages[page].m_Objects) {
             if (!done.insert(o.m_Type).second) continue;
             DataFile file = s.File();
-            damage(file, file.ObjectStart(page) + o.m_Offset, o.m_Size);
-            cases.push_back(DataCase(s.ClassName(o.m_Type) + " " + how, file, {static_cast<int>(page)}, expect));
+            const std::size_t at = file.ObjectStart(page) + o.m_Offset;
+            damage(file, at, o.m_Size);
+            Case c = DataCase(s.ClassName(o.m_Type) + " " + how, file, {static_cast<int>(page)}, expect);
+            // The object is clicked where it was, on a page of the main window (its panels: the masthead, the
+            // navigation panel and the content).
+            const int origins[3][2] = {{0, 0}, {0, sampletitle::kContentTop}, {sampletitle::kContentLeft, sampletitle::kContentTop}};
+            if (Tellable(static_cast<int>(page)) && o.m_Panel < 3 && (GetU16(s.m_Data, at + kObjectStyle) & 0x100) == 0) {
+                const auto edge = [&](int i) { return static_cast<int>(GetU32(s.m_Data, at + kObjectRect + 4 * static_cast<std::size_t>(i))); };
+                c.m_Click = std::make_pair(origins[o.m_Panel][0] + (edge(0) + edge(2)) / 2, origins[o.m_Panel][1] + (edge(1) + edge(3)) / 2);
+            }
+            cases.push_back(c);
         }
     return cases;
 }
 
-// The display-object record after the class id: window, id, style, cursor, visible, Z, transparent, then the
-// rectangle.
-enum : std::size_t { kObjectId = 4, kObjectCursor = 8, kObjectRect = 16 };
 
 std::vector<Case> UnknownClasses(const Sample& s) {
     return EachClass(s, "named by an unknown class id", Expect::kSays, [](DataFile& f, std::size_t at, std::size_t) { f.PutU16(at, 0x7777); });
@@ -278,6 +303,10 @@ std::vector<Case> CutObjects(const Sample& s) {
 std::vector<Case> FlippedObjects(const Sample& s) {
     return EachClass(s, "with the second half of its bytes flipped", Expect::kShows,
                      [](DataFile& f, std::size_t at, std::size_t n) { f.Xor(at + n / 2, n - n / 2); });
+}
+std::vector<Case> FilledObjects(const Sample& s) {
+    return EachClass(s, "with the second half of its bytes 0x7F", Expect::kShows,
+                     [](DataFile& f, std::size_t at, std::size_t n) { f.Fill(at + n / 2, n - n / 2); });
 }
 std::vector<Case> OutOfRangeObjects(const Sample& s) {
     return EachClass(s, "with its id, cursor and rectangle out of range", Expect::kShows, [](DataFile& f, std::size_t at, std::size_t) {
@@ -290,7 +319,7 @@ std::vector<Case> OutOfRangeObjects(const Sample& s) {
 
 // The first handler of an object lies after the display-object record's rectangle (objects without a region
 // mask, whose rectangle is stored): its count, then the event, the action count and the first action's type.
-enum : std::size_t { kObjectStyle = 6, kHandlerCount = 32, kHandlerEvent = 34, kActionCount = 36, kActionType = 38 };
+enum : std::size_t { kHandlerCount = 32, kHandlerEvent = 34, kActionCount = 36, kActionType = 38 };
 
 // Each action type of the objects' first handlers, at its first object: the type unknown, the handler's
 // action count out of range, and its event unknown.
@@ -382,6 +411,9 @@ std::vector<Case> Pages(const Sample& s) {
         DataFile cut = s.File();
         cut.Cut(at + (end - at) / 2, (end - at) - (end - at) / 2);
         cases.push_back(DataCase(name + " cut to half its length", cut, pages));
+        DataFile filled = s.File();
+        filled.Fill(at + (end - at) / 2, (end - at) - (end - at) / 2);
+        cases.push_back(DataCase(name + " with the second half of its bytes 0x7F", filled, pages));
         for (std::uint32_t entry : {0x7FFFFFF0u, 0xFFFFFFFFu}) {
             DataFile f = s.File();
             f.PutU32(f.Layout().m_C + 4 + 4 * page, entry);
@@ -405,7 +437,7 @@ std::vector<Case> Names(const Sample& s) {
         std::set<int> pages = e.m_Table == 0 ? s.PagesWithClass(e.m_Id) : std::set<int>{};
         if (pages.empty()) pages = EveryPage(); // a class of objects inside others'
         cases.push_back(Case{"name \"" + e.m_Name + "\" of table " + std::to_string(e.m_Table) + " unknown", data, {},
-                             pages, expect});
+                             pages, expect, std::nullopt});
     }
     std::size_t at = s.m_Layout.m_File.m_D;
     for (int table = 0; table < 7; ++table) {
@@ -507,6 +539,9 @@ std::vector<Case> TitlePart(const Sample& s) {
         DataFile flipped = s.File();
         flipped.Xor(at, n);
         cases.push_back(DataCase(std::string(k.what) + " with every byte flipped", flipped, EveryPage()));
+        DataFile filled = s.File();
+        filled.Fill(at, n);
+        cases.push_back(DataCase(std::string(k.what) + " with every byte 0x7F", filled, EveryPage()));
         DataFile cut = s.File();
         cut.Cut(at + n / 2, n - n / 2);
         cases.push_back(DataCase(std::string(k.what) + " cut to half its length", cut, EveryPage()));
@@ -540,7 +575,8 @@ std::vector<Case> Files(const Sample& s) {
         for (const auto& [how, change] : changes) {
             // A picture that cannot be read is left out without a word, and a button drawn from it with it: the
             // navigation buttons are drawn from DIB pictures, and without them their pages cannot be reached.
-            Case c{"the " + kind + " files " + how, s.m_Data, {}, EveryPage(), kind == ".DIB" ? Expect::kGoesOn : Expect::kShows};
+            Case c{"the " + kind + " files " + how, s.m_Data, {}, EveryPage(), kind == ".DIB" ? Expect::kGoesOn : Expect::kShows,
+                   std::nullopt};
             for (const std::string& path : paths) {
                 Bytes bytes = ReadBytes(s.m_Dir + "/" + path);
                 change(bytes);
@@ -602,7 +638,7 @@ protected:
         }
         std::string error;
         EXPECT_TRUE(sampletitle::WriteDriveTable(dir + "/drives.txt", cd, &error)) << error;
-        std::ofstream(dir + "/script.txt") << Visit(c.m_Pages, dir);
+        std::ofstream(dir + "/script.txt") << Visit(c.m_Pages, dir, c.m_Click);
         return dir;
     }
 
@@ -676,7 +712,7 @@ TEST_P(DamagedTitleTest, GivesTheMessageAndGoesOnOrEndsCleanly) {
     std::vector<Case> cases = GetParam().second(m_Sample);
     ASSERT_FALSE(cases.empty());
     // The undamaged title first: what it says by itself is no report of damage, and it shows every page.
-    cases.insert(cases.begin(), Case{"the undamaged title", m_Sample.m_Data, {}, EveryPage()});
+    cases.insert(cases.begin(), Case{"the undamaged title", m_Sample.m_Data, {}, EveryPage(), Expect::kShows, std::nullopt});
     const std::vector<Outcome> outcomes = RunAll(cases);
     const Outcome& pristine = outcomes.front();
     ASSERT_EQ(pristine.m_Code, 0) << pristine.m_Output;
@@ -699,7 +735,7 @@ TEST_P(DamagedTitleTest, GivesTheMessageAndGoesOnOrEndsCleanly) {
 INSTANTIATE_TEST_SUITE_P(
     Records, DamagedTitleTest,
     ::testing::Values(std::make_pair("UnknownClasses", &UnknownClasses), std::make_pair("CutObjects", &CutObjects),
-                      std::make_pair("FlippedObjects", &FlippedObjects), std::make_pair("OutOfRangeObjects", &OutOfRangeObjects),
+                      std::make_pair("FlippedObjects", &FlippedObjects), std::make_pair("FilledObjects", &FilledObjects), std::make_pair("OutOfRangeObjects", &OutOfRangeObjects),
                       std::make_pair("Actions", &Actions), std::make_pair("Panels", &Panels), std::make_pair("Pages", &Pages), std::make_pair("Names", &Names),
                       std::make_pair("StringsAndProduct", &StringsAndProduct), std::make_pair("TitlePart", &TitlePart),
                       std::make_pair("Files", &Files)),
