@@ -549,8 +549,8 @@ std::vector<Case> TitlePart(const Sample& s) {
     return cases;
 }
 
-// The files beside the data file and on the CD, by kind: cut to half, emptied, and with their first bytes
-// flipped.
+// The files beside the data file and on the CD, by kind: cut to half, emptied, with their first bytes
+// flipped, or with the sizes of their headers large.
 std::vector<Case> Files(const Sample& s) {
     std::map<std::string, std::vector<std::string>> kinds; // extension, paths
     for (const char* folder : {"prog/MAPBIN", "cd"})
@@ -569,6 +569,11 @@ std::vector<Case> Files(const Sample& s) {
         {"emptied", [](Bytes& b) { b.clear(); }},
         {"with their first 64 bytes flipped", [](Bytes& b) {
              for (std::size_t i = 0; i < b.size() && i < 64; ++i) b[i] ^= 0xFF;
+         }},
+        // Past the first 12 bytes (a RIFF file's form type, a PNG file's first chunk length) every size reads
+        // large.
+        {"with the sizes of their headers large", [](Bytes& b) {
+             for (std::size_t i = 12; i < b.size() && i < 76; ++i) b[i] = 0x7F;
          }},
     };
     for (const auto& [kind, paths] : kinds)
@@ -612,6 +617,9 @@ protected:
         ASSERT_TRUE(sampletitle::WriteSampleTitle(m_Sample.m_Dir + "/prog", m_Sample.m_Dir + "/cd", &error, &m_Sample.m_Layout))
             << error;
         m_Sample.m_Data = ReadBytes(m_Sample.m_Dir + "/prog/quarn.png");
+        // The executable once in the test's folder, where every case links it beside its own data file.
+        const std::string program = m_Sample.m_Dir + "/quarn";
+        if (link(QUARN_EXECUTABLE, program.c_str()) != 0) fs::copy_file(QUARN_EXECUTABLE, program);
         m_Sample.m_Names = NameTables(m_Sample.m_Data, m_Sample.m_Layout.m_File);
     }
     void TearDown() override {
@@ -625,7 +633,7 @@ protected:
         const std::string dir = m_Sample.m_Dir + "/case" + std::to_string(number);
         fs::create_directories(dir + "/prog");
         const std::string program = dir + "/prog/quarn";
-        if (link(QUARN_EXECUTABLE, program.c_str()) != 0) fs::copy_file(QUARN_EXECUTABLE, program);
+        if (link((m_Sample.m_Dir + "/quarn").c_str(), program.c_str()) != 0) fs::copy_file(m_Sample.m_Dir + "/quarn", program);
         fs::copy(m_Sample.m_Dir + "/prog/MAPBIN", dir + "/prog/MAPBIN", fs::copy_options::recursive);
         WriteBytes(dir + "/prog/quarn.png", c.m_Data);
         std::string cd = m_Sample.m_Dir + "/cd";
