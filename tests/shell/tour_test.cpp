@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <signal.h>
-#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,14 +29,15 @@ TEST(TourTest, TheWholeTourRunsWithoutASanitizersReportOrALeak) {
 
     // scripts/run writes its tour, with the screenshots in a folder of the test's.
     const std::string tour = dir + "/tour.txt", shots = dir + "/shots";
-    const std::string command = "QUARN_TOUR_ONLY='" + tour + "' QUARN_SCREENSHOTS='" + shots + "' bash '" +
-                                QUARN_SOURCE_DIR + "/scripts/run'";
+    const std::string command = "QUARN_TOUR_ONLY='" + tour + "' QUARN_SCREENSHOTS='" + shots +
+                                "' QUARN_PRINTER_FOLDER='" + dir + "' bash '" + QUARN_SOURCE_DIR + "/scripts/run'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream in(tour);
-    int screenshots = 0;
+    std::set<std::string> screenshots;
+    const std::string mark = " screenshot ";
     for (std::string line; std::getline(in, line);)
-        if (line.find(" screenshot ") != std::string::npos) ++screenshots;
-    ASSERT_GT(screenshots, 20);
+        if (const std::size_t at = line.find(mark); at != std::string::npos) screenshots.insert(line.substr(at + mark.size()));
+    ASSERT_GT(screenshots.size(), 20u);
 
     const testsupport::ProgramRun run{program, dir, dir + "/drives.txt", {"--input=" + tour}, {}};
     const pid_t pid = run.Start();
@@ -51,10 +52,7 @@ TEST(TourTest, TheWholeTourRunsWithoutASanitizersReportOrALeak) {
     EXPECT_TRUE(ended) << "the tour did not end\n" << output;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
     EXPECT_FALSE(testsupport::SanitizerReported(output)) << output;
-    int written = 0;
-    for (const auto& entry : fs::directory_iterator(shots))
-        if (entry.path().extension() == ".png") ++written;
-    EXPECT_EQ(written, screenshots);
+    for (const std::string& shot : screenshots) EXPECT_TRUE(fs::exists(shot)) << shot << " was not written";
     std::error_code ignored;
     fs::remove_all(dir, ignored);
 }
