@@ -107,7 +107,7 @@ i16 QVCDisplayObject::Load(QVCStream* stream, QVCPanelObject* owner, const QVCCl
     ReadU16BE(s, m_Visible);
     ReadI16(s, m_ZOrder);
     ReadU16BE(s, m_Transparent);
-    if (!(m_Style & kStyleNoRectScrunge)) ReadRect(s, m_Rect);
+    if (!(m_Style & kStyleNoRectScrunge)) ReadClampedRect(s, m_Rect);
     if (m_Style & kStyleFixedPosition) m_HomeRect = m_Rect;
     if (m_Style & kStylePolyRegion) {
         auto* mask = new (std::nothrow) QVCRegionMask;

@@ -52,7 +52,10 @@ i16 QVCPageDefinition::LoadById(i32 pageId) {
     if (stream == nullptr) {
         ReportMessageId(1039);
     } else {
+        const u32 reports = GetReportCount();
         loaded = ReadRecord(*stream);
+        // A record that could not be read, without a word of why, is as good as none.
+        if (!loaded && GetReportCount() == reports) ReportMessageId(1039);
         // The template decides the page type.
         if (loaded)
             if (QVCProductDefinition* definition = product->GetProductDefinition())

@@ -140,6 +140,7 @@ bool QVCProductDefinition::Load(QVCStream& s, const QVCTitleData& strings, QVCBa
     strings.ReadTableString(s, m_Product);
     ReadU32BE(s, m_PageSize.cx);
     ReadU32BE(s, m_PageSize.cy);
+    m_PageSize = {ClampEdge(m_PageSize.cx), ClampEdge(m_PageSize.cy)};
     strings.ReadTableString(s, m_String1);
     strings.ReadTableString(s, m_String2);
     ReadColour(s, m_Colour);

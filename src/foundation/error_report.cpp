@@ -17,6 +17,7 @@ constexpr u16 kSwitchUnconfigured = kErrSwitchLogging;
 struct ReporterState {
     u16 m_Switches = kSwitchUnconfigured;
     u16 m_Nesting = 0;
+    u32 m_Reports = 0;
     QVCIgnoreRing m_Ignored;
     QVCErrorPresenter* m_Presenter = nullptr;
     QVCErrorLog* m_Log = nullptr;
@@ -285,6 +286,7 @@ int QVCErrorReport::RunFallbackBox() const {
 
 u16 QVCErrorReport::Show() {
     ReporterState& st = State();
+    ++st.m_Reports;
     if (!m_Location.IsEmpty() && st.m_Ignored.Contains(m_Location)) return 0;
     LoadFixedTexts();
     QVCErrorPresenter& presenter = GetErrorPresenter();
@@ -474,6 +476,8 @@ u16 InitErrorReporting(u16 showLocation, u16 longLocation, u16 allowIgnore, u16 
 }
 
 u16 GetErrorSwitches() { return State().m_Switches; }
+
+u32 GetReportCount() { return State().m_Reports; }
 
 void ResetErrorReporting() {
     ReporterState& st = State();

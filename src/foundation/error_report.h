@@ -204,6 +204,8 @@ struct QVCBannerInfo {
 u16 InitErrorReporting(u16 showLocation, u16 longLocation, u16 allowIgnore, u16 allowBreak, u16 logging,
                        const QVCBannerInfo& banner);
 u16 GetErrorSwitches();
+// How many reports were made so far (each one counts, whether shown, ignored or only logged).
+u32 GetReportCount();
 // Back to the state before configuration, and an empty ignore ring (tests).
 void ResetErrorReporting();
 

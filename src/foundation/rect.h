@@ -72,3 +72,16 @@ public:
     i32 right = 0;
     i32 bottom = 0;
 };
+
+// Edges and sizes from outside data are held within this, so that widths, heights and sums of two stay in
+// 32 bits.
+inline constexpr i32 kEdgeLimit = 0x1FFFFFFF;
+
+inline i32 ClampEdge(i64 v) {
+    return static_cast<i32>(v > kEdgeLimit ? kEdgeLimit : v < -kEdgeLimit ? -kEdgeLimit : v);
+}
+
+// A rectangle with its edges held within the limit.
+inline QVCRect ClampEdges(const QVCRect& r) {
+    return QVCRect(ClampEdge(r.left), ClampEdge(r.top), ClampEdge(r.right), ClampEdge(r.bottom));
+}

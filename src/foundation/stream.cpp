@@ -216,6 +216,12 @@ QVCStream& ReadRect(QVCStream& s, QVCRect& v) {
     return ReadU32BE(s, v.bottom);
 }
 
+QVCStream& ReadClampedRect(QVCStream& s, QVCRect& v) {
+    ReadRect(s, v);
+    v = ClampEdges(v);
+    return s;
+}
+
 QVCStream& ReadColour(QVCStream& s, QVCColour& v) {
     s.ReadByte(v.red);
     s.ReadByte(v.green);

@@ -69,6 +69,8 @@ QVCStream& ReadF64BE(QVCStream& s, f64& v);
 QVCStream& ReadString(QVCStream& s, QVCString& v);
 QVCStream& ReadPoint(QVCStream& s, QVCPoint& v);
 QVCStream& ReadRect(QVCStream& s, QVCRect& v);
+// A rectangle with its edges held within kEdgeLimit.
+QVCStream& ReadClampedRect(QVCStream& s, QVCRect& v);
 QVCStream& ReadColour(QVCStream& s, QVCColour& v);
 
 // Records carry a 16-bit class header only while class headers are switched on.

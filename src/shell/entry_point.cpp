@@ -62,16 +62,17 @@ enum class StartStep { None, CreateApplication, RegisterClasses, CheckDevices, S
 StartStep g_FailedStep = StartStep::None;
 
 // Stands in front of the presenter while the start-up chain runs, counting the reports that reach the user.
+// A notice for information (the first run's settings copied) says nothing of why the chain stopped.
 class CountingPresenter final : public QVCErrorPresenter {
 public:
     explicit CountingPresenter(QVCErrorPresenter& inner) : m_Inner(inner) {}
     int RunDialog(const QVCErrorDialogSetup& setup, const QVCString& message, const QVCString& secondText,
                   u16* checked) override {
-        ++m_Shown;
+        if (setup.m_Icon != kErrKindMessage) ++m_Shown;
         return m_Inner.RunDialog(setup, message, secondText, checked);
     }
     int MessageBox(const QVCString& text, u32 style, const QVCString& caption) override {
-        ++m_Shown;
+        if ((style & 0x70) != kMbIconInformation) ++m_Shown;
         return m_Inner.MessageBox(text, style, caption);
     }
     void ReloadDialog() override { m_Inner.ReloadDialog(); }

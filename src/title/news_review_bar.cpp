@@ -92,7 +92,18 @@ i16 NewsReviewBar::Load(QVCStream* stream, QVCPanelObject* owner, const QVCClass
     return 1;
 }
 
+void NewsReviewBar::ResolvePartners() {
+    QVCPanelObject* owner = GetPanel();
+    m_SectionTitle = Resolve(owner, m_SectionTitleId);
+    for (Slot& slot : m_Slots) {
+        slot.m_Picture = Resolve(owner, slot.m_PictureId);
+        slot.m_Headline = Resolve(owner, slot.m_HeadlineId);
+    }
+}
+
 void NewsReviewBar::SetStory(const StoryRef& story) {
+    // The panel drops the partners that could not be prepared since the record was read: find them again.
+    ResolvePartners();
     FireEvent(Event("on_newstory"), 0);
     NewsReviewData& review = Review();
     m_CurrentStory = story;

@@ -53,6 +53,8 @@ protected:
     virtual void ChangePage(u32 page);
 
 private:
+    // Finds the partners in the panel by their window numbers.
+    void ResolvePartners();
     void SetSlot(i32 index, const StoryRef& ref);
     void RepaintPanel();
 

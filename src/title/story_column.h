@@ -5,8 +5,6 @@
 #include "foundation/string.h"
 #include "foundation/types.h"
 
-#include <algorithm>
-
 // What the news screens ask of a story text column besides its properties (120 its style sheet): a new
 // inline text, and its layout done again, without a repaint.
 class StoryColumn {
@@ -19,20 +17,18 @@ public:
 };
 
 // A column's edges are held within this, so that widths, heights and sums of two stay in 32 bits.
-inline constexpr i32 kColumnEdgeLimit = 0x1FFFFFFF;
+inline constexpr i32 kColumnEdgeLimit = kEdgeLimit;
 
 inline i32 ClampColumnEdge(i64 v) {
-    return static_cast<i32>(std::clamp<i64>(v, -kColumnEdgeLimit, kColumnEdgeLimit));
+    return ClampEdge(v);
 }
 
 // A rectangle with its edges held within the limit.
 inline QVCRect ClampColumnRect(const QVCRect& r) {
-    return QVCRect(ClampColumnEdge(r.left), ClampColumnEdge(r.top), ClampColumnEdge(r.right), ClampColumnEdge(r.bottom));
+    return ClampEdges(r);
 }
 
 // A column's rectangle from its record, its edges held within the limit.
 inline QVCStream& ReadColumnRect(QVCStream& s, QVCRect& r) {
-    ReadRect(s, r);
-    r = ClampColumnRect(r);
-    return s;
+    return ReadClampedRect(s, r);
 }

@@ -365,19 +365,22 @@ namespace {
 
 using SpriteExtremes = spritetest::SpriteStage;
 
-// Rectangles and offsets at the ends of the 32-bit range, as damaged records give them: sizes and places
-// saturate instead of overflowing.
+// Rectangles and offsets at the ends of the 32-bit range, as damaged records give them: the record's edges
+// are held within the edge limit when read, and sizes and places from them and the start offsets saturate
+// instead of overflowing.
 TEST_F(SpriteExtremes, SizesAndPlacesFromExtremeRecordsSaturate) {
     constexpr std::int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+    constexpr std::int32_t kTall = kMin + 2 * kEdgeLimit; // the start y plus the held height
+    constexpr std::int32_t kWide = kMax - kEdgeLimit;
     const struct {
         std::int32_t left, right;
         std::uint16_t placement;
         QVCRect placed;
     } cases[] = {
-        {kMin, 0, 3, QVCRect(kMax, kMin, kMax, -1)},
-        {kMin, kMax, 3, QVCRect(kMax, kMin, kMax, -1)},
-        {kMin, 0, 0, QVCRect(0, kMin, kMax, kMin)},
-        {0, kMin, 3, QVCRect(kMax, kMin, -1, -1)},
+        {kMin, 0, 3, QVCRect(kMax, kMin, kMax, kTall)},
+        {kMin, kMax, 3, QVCRect(kMax, kMin, kMax, kTall)},
+        {kMin, 0, 0, QVCRect(kWide, kMin, kMax, kMin)},
+        {0, kMin, 3, QVCRect(kMax, kMin, kWide, kTall)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.left);

@@ -48,11 +48,14 @@ void WriteTemplate(RecordWriter& w, const TemplateRecord& t) {
     WriteHandlerList(w, t.m_Handlers);
 }
 
-void WritePanel(RecordWriter& w, const PanelRecord& panel) {
+void WritePanel(RecordWriter& w, const PanelRecord& panel, std::size_t panelIndex = 0,
+                PageRecordLayout* layout = nullptr) {
     w.U16(panel.m_CaptureFlag).ClassHeader("QVCPanelObject").I16(panel.m_PanelId);
     w.I16(static_cast<std::int16_t>(panel.m_Objects.size()));
-    for (const auto& [classId, record] : panel.m_Objects)
+    for (const auto& [classId, record] : panel.m_Objects) {
+        if (layout) layout->m_Objects.push_back({classId, panelIndex, w.Size(), 2 + record.size()});
         w.U16(classId).Bytes(record.data(), record.size());
+    }
     WriteHandlerList(w, panel.m_Handlers);
     w.U16(0); // no extension
     w.Bytes(panel.m_Tail.data(), panel.m_Tail.size());
@@ -112,14 +115,16 @@ std::vector<std::uint8_t> WriteStoredPanel(const PanelRecord& panel, bool classH
     return w.Data();
 }
 
-std::vector<std::uint8_t> WritePageRecord(const PageRecord& page, bool classHeaders) {
+std::vector<std::uint8_t> WritePageRecord(const PageRecord& page, bool classHeaders, PageRecordLayout* layout) {
     RecordWriter w(classHeaders);
     w.String(page.m_Name).U16(page.m_PageType).I16(page.m_TemplateId).Point(page.m_X, page.m_Y);
     w.I16(page.m_FolderRef).U16(0); // no extension
     w.I16(static_cast<std::int16_t>(page.m_Panels.size()));
     for (const auto& [type, panel] : page.m_Panels) {
+        const std::size_t start = w.Size();
         w.U16(type);
-        WritePanel(w, panel);
+        WritePanel(w, panel, layout ? layout->m_Panels.size() : 0, layout);
+        if (layout) layout->m_Panels.push_back({type, layout->m_Panels.size(), start, w.Size() - start});
     }
     WriteHandlerList(w, page.m_Handlers);
     return w.Data();

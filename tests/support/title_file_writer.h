@@ -127,7 +127,18 @@ struct PageRecord {
     std::vector<std::pair<std::uint16_t, PanelRecord>> m_Panels;
     std::vector<HandlerRecord> m_Handlers;
 };
-std::vector<std::uint8_t> WritePageRecord(const PageRecord& page, bool classHeaders);
+// Where a part of a written page record lies: its type or class id (written first), and its offset and size
+// in the page's bytes, the id included. A display object's m_Panel is the index of its panel.
+struct RecordSpan {
+    std::uint16_t m_Type = 0;
+    std::size_t m_Panel = 0;
+    std::size_t m_Offset = 0, m_Size = 0;
+};
+struct PageRecordLayout {
+    std::vector<RecordSpan> m_Panels, m_Objects;
+};
+std::vector<std::uint8_t> WritePageRecord(const PageRecord& page, bool classHeaders,
+                                          PageRecordLayout* layout = nullptr);
 
 // A title data file described in code. The seven name tables are, in order: display classes, actions,
 // page types, panel types, events, resource types, transition names.

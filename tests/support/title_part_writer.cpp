@@ -104,24 +104,32 @@ void WriteNewsSections(RecordWriter& w, const std::array<NewsSectionRecord, 14>&
 }
 
 // Everything of the part before the news review.
-void WriteTitlePartHead(RecordWriter& w, const TitlePartDescription& part) {
+void WriteTitlePartHead(RecordWriter& w, const TitlePartDescription& part, TitlePartLayout* layout = nullptr) {
+    TitlePartLayout ignored;
+    TitlePartLayout& at = layout ? *layout : ignored;
+    const std::size_t base = w.Size();
+    at.m_CharStyles = w.Size() - base;
     w.I16(static_cast<std::int16_t>(part.m_CharStyles.size()));
     for (const CharStyleRecord& c : part.m_CharStyles) {
         w.I16(c.m_Id).I16(c.m_Second).Bytes(c.m_Colours.data(), c.m_Colours.size()).I16(c.m_Size);
         w.U16(c.m_Bold).U16(c.m_Italic).U16(c.m_Underline).U16(c.m_Transparent).String(c.m_Face).I16(c.m_Weight);
     }
+    at.m_ParaStyles = w.Size() - base;
     w.I16(static_cast<std::int16_t>(part.m_ParaStyles.size()));
     for (const ParaStyleRecord& p : part.m_ParaStyles) {
         w.I16(p.m_Id).I16(p.m_Values[0]).I16(p.m_Values[1]).U8(p.m_Alignment);
         for (int i = 2; i < 6; ++i) w.I16(p.m_Values[i]);
     }
+    at.m_Transitions = w.Size() - base;
     w.I16(static_cast<std::int16_t>(part.m_Transitions.size()));
     for (const TransitionRecord& t : part.m_Transitions) {
         w.String(t.m_Name).I16(t.m_Kind).U16(t.m_Swap).U16(t.m_StepSize).U16(t.m_FrameCount).U32(t.m_Duration);
         w.U16(t.m_Compose);
         if (t.m_Kind == kSlideKind) w.I16(t.m_Direction).U16(t.m_Leader);
     }
+    at.m_StyleSheets = w.Size() - base;
     WriteStyleSheets(w, part.m_StyleSheets);
+    at.m_NewsBar = w.Size() - base;
     w.I16(part.m_NewsBarPanel).I16(part.m_NewsBarObject).I16(part.m_NothingToPrint).I16(part.m_NothingToCopy);
 }
 
@@ -205,15 +213,25 @@ void NSTextColumnRecord::Write(RecordWriter& w) const {
     for (const HyperlinkRecordBytes& l : m_Links) w.String(l.m_Name).U32(l.m_Target).U16(l.m_Kind);
 }
 
-void WriteTitlePart(RecordWriter& w, const TitlePartDescription& part) {
-    WriteTitlePartHead(w, part);
+void WriteTitlePart(RecordWriter& w, const TitlePartDescription& part, TitlePartLayout* layout) {
+    TitlePartLayout at;
+    const std::size_t base = w.Size();
+    WriteTitlePartHead(w, part, &at);
+    at.m_NewsReview = w.Size() - base;
+    at.m_StoryArea = at.m_NewsReview + NewsReviewAreaOffset(part.m_Sections) - 4; // its size word
     WriteNewsReview(w, part.m_Sections, part.m_StoryArea);
+    at.m_Xref = w.Size() - base;
     WriteCatalogBlock(w, part.m_Xref);
+    at.m_Index = w.Size() - base;
     WriteCatalogBlock(w, part.m_Index);
+    at.m_Tour = w.Size() - base;
     WriteCatalogBlock(w, part.m_Tour);
+    at.m_Mappings = w.Size() - base;
     const std::vector<std::uint8_t> mappings = part.m_MappingData.empty() ? EmptyMappingData() : part.m_MappingData;
     w.Bytes(mappings.data(), mappings.size());
     w.U16(0);
+    at.m_End = w.Size() - base;
+    if (layout) *layout = at;
 }
 
 void STextColumnRecord::Write(RecordWriter& w) const {

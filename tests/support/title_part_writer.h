@@ -213,7 +213,12 @@ std::size_t NewsReviewAreaOffset(const std::array<NewsSectionRecord, 14>& sectio
 // catalogues' block starts count from the section start).
 // The named style sheets: a u16 count, then each one's name and source text.
 void WriteStyleSheets(RecordWriter& w, const std::vector<std::pair<std::string, std::string>>& sheets);
-void WriteTitlePart(RecordWriter& w, const TitlePartDescription& part);
+// Where each kind of record of a written title part starts, counted from the part's start.
+struct TitlePartLayout {
+    std::size_t m_CharStyles = 0, m_ParaStyles = 0, m_Transitions = 0, m_StyleSheets = 0, m_NewsBar = 0;
+    std::size_t m_NewsReview = 0, m_StoryArea = 0, m_Xref = 0, m_Index = 0, m_Tour = 0, m_Mappings = 0, m_End = 0;
+};
+void WriteTitlePart(RecordWriter& w, const TitlePartDescription& part, TitlePartLayout* layout = nullptr);
 
 // An "STextColumn" record after its class id: the display-object record, the scrolling thing's part, the
 // view rectangle, four words, the style sheet (a string-table index), the keep flag, the text, partner

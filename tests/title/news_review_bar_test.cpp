@@ -322,3 +322,18 @@ TEST_F(NewsBarTest, MissingObjectsAndStoriesAreSkipped) {
 }
 
 } // namespace
+
+namespace {
+
+// A partner that its panel drops after the bar was read (a picture that cannot be prepared goes, and is
+// deleted) is not touched again: the bar finds its partners when it shows a story.
+TEST_F(NewsBarTest, PartnersThePanelDroppedAreNotTouched) {
+    m_Screen->GetObjects().Remove(m_Pictures[1]); // deletes it
+    m_Pictures[1] = nullptr;
+    Show(Ref(4, 0, 1));
+    EXPECT_EQ(m_Headlines[1]->m_Text, Headline(4, 0, 1));
+    EXPECT_EQ(m_Pictures[0]->m_Name, Picture(4, 0, 0));
+    EXPECT_FALSE(m_Pictures[2]->m_Name.empty());
+}
+
+} // namespace

@@ -763,7 +763,7 @@ void AddTimelinePage(PageBuild& page) {
     AddNewsreels(page);
 }
 
-std::vector<std::uint8_t> EraPageRecord(bool headers) {
+std::vector<std::uint8_t> EraPageRecord(bool headers, testsupport::PageRecordLayout* layout) {
     testsupport::PageRecord p;
     p.m_Name = "Era";
     p.m_PageType = kChildPageType;
@@ -807,7 +807,7 @@ std::vector<std::uint8_t> EraPageRecord(bool headers) {
          Plain(kEnableBack)}}};
     panel.m_Objects.emplace_back(kHotspotClass, ObjectRecord(close, kHotspotClass, "", headers));
     p.m_Panels = {{kTransparentPanelType, panel}};
-    return testsupport::WritePageRecord(p, headers);
+    return testsupport::WritePageRecord(p, headers, layout);
 }
 
 bool WriteTimelineFiles(const std::string& cdFolder, std::string* error) {

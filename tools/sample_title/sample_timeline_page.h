@@ -91,7 +91,7 @@ void AddCenturyButton(PageBuild& front);
 std::vector<testsupport::HandlerRecord> TimelineTitleHandlers(bool headers);
 void AddTimelinePage(PageBuild& page);
 // The era page's record.
-std::vector<std::uint8_t> EraPageRecord(bool headers);
+std::vector<std::uint8_t> EraPageRecord(bool headers, testsupport::PageRecordLayout* layout = nullptr);
 bool WriteTimelineFiles(const std::string& cdFolder, std::string* error);
 
 } // namespace sampletitle

@@ -1,4 +1,5 @@
 #include "sample_title.h"
+#include "sample_layout.h"
 #include "sample_stories.h"
 #include "sgml_writer.h"
 #include "sample_common.h"
@@ -324,7 +325,7 @@ namespace {
 
 // The title's own part of the data file: its transitions, its style sheets, and catalogues of the places it has (each page
 // by its id), of an index over them and their stories and of a tour through the world, science and sports pages.
-std::vector<std::uint8_t> TitlePart() {
+std::vector<std::uint8_t> TitlePart(testsupport::TitlePartLayout* layout) {
     testsupport::TitlePartDescription part;
     testsupport::TransitionRecord dissolve{kDissolveTransition, testsupport::kDisolveKind};
     testsupport::TransitionRecord slide{kSlideTransition, testsupport::kSlideKind, 1, 34, 0, 300, 0, 2, 0};
@@ -348,7 +349,7 @@ std::vector<std::uint8_t> TitlePart() {
     part.m_MappingData = SearchIndexOfStories().m_MappingData;
     AddNewsReview(part, kContentPanel);
     RecordWriter w;
-    testsupport::WriteTitlePart(w, part);
+    testsupport::WriteTitlePart(w, part, layout);
     return w.Data();
 }
 
@@ -544,7 +545,9 @@ const std::vector<Button>& MastheadButtons() {
     return buttons;
 }
 
-bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFolder, std::string* error) {
+bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFolder, std::string* error,
+                      SampleTitleLayout* layout) {
+    SampleTitleLayout at;
     if (!MakeFolders(programFolder) || !MakeFolders(cdFolder + "/PICS")) {
         if (error) *error = "cannot make the folders " + programFolder + " and " + cdFolder;
         return false;
@@ -640,7 +643,8 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     product.m_Templates.push_back(screenTemplate(kTimelinePage, kTimelineTemplate));
     AddTimelineTemplates(product.m_Templates);
     title.m_ProductSection = testsupport::WriteProductRecord(product, headers);
-    const std::vector<std::uint8_t> part = TitlePart();
+    at.m_ProductRecord = title.m_ProductSection.size();
+    const std::vector<std::uint8_t> part = TitlePart(&at.m_Part);
     title.m_ProductSection.insert(title.m_ProductSection.end(), part.begin(), part.end());
     for (int page = 0; page < kPageCount; ++page) {
         PageRecord p;
@@ -662,7 +666,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         p.m_Panels = {{kDisplayPanel, MastheadPanel(page, headers)},
                       {kNavPanelType, NavigationPanel(page, headers)},
                       {build.m_ContentPanelType, content}};
-        title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
+        title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers, &at.m_Pages.emplace_back()));
     }
     {
         PageRecord p;
@@ -670,7 +674,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         p.m_PageType = kPopupPageType;
         p.m_TemplateId = kPopupTemplate;
         p.m_Panels = {{kDisplayPanel, PanelRecord{0, kPopupPanel, {}, {}, {}}}};
-        title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
+        title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers, &at.m_Pages.emplace_back()));
     }
     {
         PageRecord p;
@@ -682,7 +686,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         testsupport::WriteDisplayObject(spot, At(40, 0, 0, 10, 10, 0));
         panel.m_Objects.emplace_back(kTourSpotClass, spot.Data());
         p.m_Panels = {{kDisplayPanel, panel}};
-        title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
+        title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers, &at.m_Pages.emplace_back()));
     }
     // The title's screens, after the tour page.
     static_assert(kNewsPage == kTourPage + 1, "the screens follow the tour page in the data file");
@@ -701,7 +705,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         p.m_Panels = {{kDisplayPanel, MastheadPanel(screen, headers)},
                       {kNavPanelType, NavigationPanel(screen, headers)},
                       {build.m_ContentPanelType, content}};
-        title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
+        title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers, &at.m_Pages.emplace_back()));
     }
     // The news extra's popups, after the news screens.
     static_assert(kFirstNewsExtraPage == kLastNewsScreen + 1, "the news extra's popups follow the news screens");
@@ -715,10 +719,11 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         PageBuild build{title, panel, headers};
         AddNewsExtraPage(build, i);
         p.m_Panels = {{kDisplayPanel, panel}};
-        title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
+        title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers, &at.m_Pages.emplace_back()));
     }
     // The Timeline screen and its era page, at ids of their own.
     title.m_Objects.resize(kTimelinePage);
+    at.m_Pages.resize(kTimelinePage);
     {
         PageRecord p;
         p.m_Name = PageName(kTimelinePage);
@@ -731,11 +736,12 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         p.m_Panels = {{kDisplayPanel, MastheadPanel(kTimelinePage, headers)},
                       {kNavPanelType, NavigationPanel(kTimelinePage, headers)},
                       {build.m_ContentPanelType, content}};
-        title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers));
+        title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers, &at.m_Pages.emplace_back()));
     }
     static_assert(kEraPage == kTimelinePage + 1, "the era page follows the Timeline screen");
-    title.m_Objects.emplace_back(EraPageRecord(headers));
-    if (!WriteFile(programFolder + "/quarn.png", testsupport::WriteTitleFile(title), error)) return false;
+    title.m_Objects.emplace_back(EraPageRecord(headers, &at.m_Pages.emplace_back()));
+    if (!WriteFile(programFolder + "/quarn.png", testsupport::WriteTitleFile(title, &at.m_File), error)) return false;
+    if (layout) *layout = at;
     // The search's mapping files beside the program, built from the stories' word list, which is kept too.
     const std::string words(kStoryWords);
     if (!testsupport::WriteSearchIndex(SearchIndexOfStories(), programFolder + "/MAPBIN", error) ||

@@ -117,8 +117,11 @@ Area SectionColumn(int page, int column);
 Area PopupWindow();
 Area PopupCloseBox();
 // Writes the title data file "quarn.png" into the program folder and the CD's files into the CD folder
-// (both made when missing). False, with the reason, when a file cannot be written.
-bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFolder, std::string* error);
+// (both made when missing). False, with the reason, when a file cannot be written. The layout, when asked
+// for, says where its records lie in the data file (sample_layout.h), for tests that damage them.
+struct SampleTitleLayout;
+bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFolder, std::string* error,
+                      SampleTitleLayout* layout = nullptr);
 // The search's mapping files lie in the program folder's "MAPBIN", with the word list "STORIES.TXT" they
 // were built from: two stories a page, each naming its page.
 
