@@ -489,9 +489,17 @@ TEST_F(GdiTest, HandlesAreCheckedAndSelectedObjectsKept) {
     Canvas c(4, 4, m_Palette);
     EXPECT_EQ(SelectObject(dc, c.Bitmap()), kNoBitmap); // a bitmap sits in one context at a time
     const PaletteHandle pal = CreatePalette(testsupport::ProgramPaletteEntries().data(), 256);
+    const DcHandle other = CreateCompatibleDC(kNoDc);
     SelectPalette(dc, pal, true);
+    SelectPalette(other, pal, true);
     EXPECT_TRUE(DeleteObject(pal)); // palettes leave the contexts that hold them
     EXPECT_EQ(SelectPalette(dc, GetStockPalette(), true), GetStockPalette());
+    EXPECT_EQ(SelectPalette(other, GetStockPalette(), true), GetStockPalette());
+    const PaletteHandle held = CreatePalette(testsupport::ProgramPaletteEntries().data(), 256);
+    SelectPalette(other, held, true);
+    SelectPalette(other, GetStockPalette(), true);
+    EXPECT_TRUE(DeleteObject(held)); // one no longer held
+    EXPECT_TRUE(DeleteDC(other));
     EXPECT_TRUE(DeleteDC(dc));
     EXPECT_FALSE(Rectangle(dc, 0, 0, 2, 2));
     EXPECT_FALSE(DeleteDC(dc));
