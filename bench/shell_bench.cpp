@@ -3,12 +3,12 @@
 #include "engine/panel_object.h"
 #include "engine/product.h"
 #include "engine/transition.h"
-#include "title/search_settings.h"
 #include "platform/window/window_manager.h"
 #include "sample_host.h"
 #include "sample_search_page.h"
 #include "sample_title.h"
 #include "shell/entry_point.h"
+#include "title/search_settings.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -95,8 +95,9 @@ void QueueClick(sampletitle::SampleHost& host, int x, int y) {
     host.Backend().Advance(30);
 }
 
-// Runs the message loop until the input is handled, the condition holds and nothing is left to paint (or
-// until the program has nothing left to do, with no condition); false when it never holds.
+// Runs the message loop until the input is handled, the condition holds and nothing is left to paint (or,
+// with no condition, until the program has nothing left to do), then presents the screen; false when that
+// never comes.
 bool RunUntil(sampletitle::SampleHost& host, const std::function<bool()>& done) {
     plat::Message m;
     for (int guard = 0; guard < 100000; ++guard) {
@@ -105,13 +106,17 @@ bool RunUntil(sampletitle::SampleHost& host, const std::function<bool()>& done) 
             plat::TranslateMessage(&m);
             plat::DispatchMessage(&m);
         }
-        if (!host.Backend().HasPendingEvents() && done && done() && !NeedsPaint(host.App()->GetMainWindow()))
-            return plat::PresentScreen(), true;
-        if (waiting) continue;
-        if (!RunIdle(0) && !plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_NOREMOVE)) {
-            if (!done && !host.Backend().HasPendingEvents()) return plat::PresentScreen(), true;
+        const bool input = host.Backend().HasPendingEvents();
+        bool finished = !input && done && done() && !NeedsPaint(host.App()->GetMainWindow());
+        if (!finished && !waiting) {
+            const bool busy = RunIdle(0);
+            finished = !done && !busy && !input && !plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_NOREMOVE);
+            if (!finished) plat::LetTimePass();
         }
-        plat::LetTimePass();
+        if (finished) {
+            plat::PresentScreen();
+            return true;
+        }
     }
     return false;
 }
