@@ -22,6 +22,8 @@
 
 namespace {
 
+bool RunUntil(sampletitle::SampleHost& host, const std::function<bool()>& done);
+
 // The host of every benchmark here, made once: the sample title's files are left to settle first, as those
 // of an installed title have, so that the file layer may trust what it lists of their folders.
 sampletitle::SampleHost& Host() {
@@ -43,15 +45,19 @@ sampletitle::SampleHost* Running(benchmark::State& state) {
     return &host;
 }
 
+// The start-up chain to the front page painted (what the page starts, its animation and sounds, plays out
+// afterwards, outside the timing).
 void BM_StartupToFirstPage(benchmark::State& state) {
     sampletitle::SampleHost& host = Host();
     host.Stop();
     for (auto _ : state) {
-        if (!host.Start()) {
+        if (!host.Start("", false) ||
+            !RunUntil(host, [&] { return host.ShownPage() == sampletitle::kFrontPage; })) {
             state.SkipWithError("the sample title did not start");
             return;
         }
         state.PauseTiming();
+        host.Pump();
         host.Stop();
         state.ResumeTiming();
     }
