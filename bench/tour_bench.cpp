@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 // The headless tour of scripts/run as whole runs of the program on the sample title: the wall time of a run
@@ -47,6 +49,9 @@ public:
             !sampletitle::WriteDriveTable(m_Folder + "/drives.txt", m_Folder + "/cd", &m_Error))
             return;
         WriteTour();
+        // The files are left to settle, as those of an installed title have, so that the file layer may
+        // trust what it lists of their folders.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     }
     ~TourWorld() {
         std::error_code ignored;
