@@ -26,13 +26,14 @@ bool RunUntil(sampletitle::SampleHost& host, const std::function<bool()>& done);
 
 // The host of every benchmark here, made once: the sample title's files are left to settle first, as those
 // of an installed title have, so that the file layer may trust what it lists of their folders.
+// main takes it down, and its folder with it, after the benchmarks.
+sampletitle::SampleHost* g_Host = nullptr;
 sampletitle::SampleHost& Host() {
-    static auto* host = [] {
-        auto* h = new sampletitle::SampleHost;
+    if (g_Host == nullptr) {
+        g_Host = new sampletitle::SampleHost;
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-        return h;
-    }();
-    return *host;
+    }
+    return *g_Host;
 }
 
 // The host with the title running; null, with the benchmark skipped, when it does not start.
@@ -249,4 +250,11 @@ const bool g_PageCases = [] {
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete g_Host;
+    return 0;
+}

@@ -151,9 +151,11 @@ private:
     int m_Screenshots = 0;
 };
 
+// Made on first use; main takes it down, with its folder, after the benchmarks.
+TourWorld* g_World = nullptr;
 TourWorld& World() {
-    static auto* world = new TourWorld;
-    return *world;
+    if (g_World == nullptr) g_World = new TourWorld;
+    return *g_World;
 }
 
 // The whole tour, one run of the program an iteration; the argument says whether its screenshots are taken.
@@ -188,4 +190,11 @@ BENCHMARK(BM_WholeTour)->Arg(1)->Arg(0)->ArgNames({"screenshots"})->Unit(benchma
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete g_World;
+    return 0;
+}
