@@ -4,6 +4,7 @@
 #include "engine/product.h"
 #include "engine/transition.h"
 #include "platform/window/window_manager.h"
+#include "run_benchmarks.h"
 #include "sample_host.h"
 #include "sample_search_page.h"
 #include "sample_title.h"
@@ -251,10 +252,5 @@ const bool g_PageCases = [] {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete g_Host;
-    return 0;
+    return RunBenchmarks(argc, argv, [] { delete g_Host; });
 }

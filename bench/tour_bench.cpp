@@ -1,3 +1,4 @@
+#include "run_benchmarks.h"
 #include "sample_title.h"
 
 #include <algorithm>
@@ -191,10 +192,5 @@ BENCHMARK(BM_WholeTour)->Arg(1)->Arg(0)->ArgNames({"screenshots"})->Unit(benchma
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete g_World;
-    return 0;
+    return RunBenchmarks(argc, argv, [] { delete g_World; });
 }
