@@ -489,9 +489,17 @@ TEST_F(GdiTest, HandlesAreCheckedAndSelectedObjectsKept) {
     Canvas c(4, 4, m_Palette);
     EXPECT_EQ(SelectObject(dc, c.Bitmap()), kNoBitmap); // a bitmap sits in one context at a time
     const PaletteHandle pal = CreatePalette(testsupport::ProgramPaletteEntries().data(), 256);
+    const DcHandle other = CreateCompatibleDC(kNoDc);
     SelectPalette(dc, pal, true);
+    SelectPalette(other, pal, true);
     EXPECT_TRUE(DeleteObject(pal)); // palettes leave the contexts that hold them
     EXPECT_EQ(SelectPalette(dc, GetStockPalette(), true), GetStockPalette());
+    EXPECT_EQ(SelectPalette(other, GetStockPalette(), true), GetStockPalette());
+    const PaletteHandle held = CreatePalette(testsupport::ProgramPaletteEntries().data(), 256);
+    SelectPalette(other, held, true);
+    SelectPalette(other, GetStockPalette(), true);
+    EXPECT_TRUE(DeleteObject(held)); // one no longer held
+    EXPECT_TRUE(DeleteDC(other));
     EXPECT_TRUE(DeleteDC(dc));
     EXPECT_FALSE(Rectangle(dc, 0, 0, 2, 2));
     EXPECT_FALSE(DeleteDC(dc));
@@ -668,6 +676,38 @@ TEST_F(GdiScreenTest, BackgroundRealisationTakesOnlyFreeEntries) {
     GetSystemPaletteEntries(dc, 0, 256, sys);
     EXPECT_EQ(sys[10], (PaletteEntry{1, 2, 3, 0}));
     EXPECT_EQ(sys[11], (PaletteEntry{4, 5, 6, 0}));
+    ReleaseDC(w, dc);
+    DeleteObject(p);
+}
+
+// Which system entry each palette entry lands on: a colour in use is shared (at its lowest entry, a static
+// colour included) unless the entry is PC_NOCOLLAPSE in the foreground, and a colour taken earlier in the
+// same realisation is shared by the entries after it.
+TEST_F(GdiScreenTest, RealisationSharesTheColoursInUse) {
+    const WindowHandle w = m_Desktop.MakeWindow({0, 0, 50, 50});
+    const struct {
+        PaletteEntry entry;
+        u8 lands;
+    } cases[] = {
+        {{1, 2, 3, 0}, 10},           {{1, 2, 3, 0}, 10},   {{1, 2, 3, PC_NOCOLLAPSE}, 11},
+        {{255, 255, 255, 0}, 255},    {{7, 8, 9, PC_NOCOLLAPSE}, 12}, {{7, 8, 9, 0}, 12},
+        {{1, 2, 3, PC_NOCOLLAPSE}, 13}, {{1, 2, 3, 0}, 10},
+    };
+    std::vector<PaletteEntry> entries;
+    for (const auto& c : cases) entries.push_back(c.entry);
+    const PaletteHandle p = CreatePalette(entries.data(), static_cast<u16>(entries.size()));
+    const DcHandle dc = GetDC(w);
+    SelectPalette(dc, p, false);
+    RealizePalette(dc);
+    SelectObject(dc, GetStockPen(NULL_PEN));
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const BrushHandle b = CreateSolidBrush(PaletteIndex(static_cast<u16>(k)));
+        SelectObject(dc, b);
+        Rectangle(dc, 0, 0, 3, 3);
+        EXPECT_EQ(m_Desktop.Screen().PixelAt(1, 1), cases[k].lands) << k;
+        SelectObject(dc, GetStockBrush(WHITE_BRUSH));
+        DeleteObject(b);
+    }
     ReleaseDC(w, dc);
     DeleteObject(p);
 }

@@ -8,6 +8,7 @@
 #include "platform/mmio/mmio.h"
 #include "platform/window/window_manager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <link.h>
 #include <gtest/gtest.h>
@@ -230,6 +231,39 @@ TEST_F(MciTest, FramesAreDrawnInTheGivenPalette) {
     EXPECT_LT(shown.blue, 40);
     CloseAll();
     DeleteObject(palette);
+}
+
+// Palettes given in turn, to new devices and to one device again, each show their own red: greys with red at
+// one entry, then at another (where the first palette had red, a grey), then the first again.
+TEST_F(MciTest, EachPaletteGivenInTurnShowsItsOwnColours) {
+    VideoSpec spec;
+    spec.source = "color=c=red";
+    spec.frames = 2;
+    const std::string clip = Video("red2.avi", spec);
+    MciDeviceId kept = 0;
+    ASSERT_EQ(Open(clip, &kept), 0u);
+    for (const int red : {77, 140, 77, 200}) {
+        SCOPED_TRACE(red);
+        PaletteEntry entries[256];
+        for (int i = 0; i < 256; ++i)
+            entries[i] = {static_cast<u8>(i), static_cast<u8>(i), static_cast<u8>(i), PC_NOCOLLAPSE};
+        entries[red] = {255, 0, 0, PC_NOCOLLAPSE};
+        const PaletteHandle palette = CreatePalette(entries, 256);
+        const auto showsRed = [&](MciDeviceId id) {
+            const Rect at = PlayInPalette(id, palette, 2);
+            const Screen* screen = GetScreen();
+            const PaletteEntry& shown = screen->Entry(screen->PixelAt(at.left + 32, at.top + 24));
+            return shown.red > 200 && shown.green < 40 && shown.blue < 40;
+        };
+        MciDeviceId fresh = 0;
+        ASSERT_EQ(Open(clip, &fresh), 0u);
+        EXPECT_TRUE(showsRed(fresh)) << "a new device";
+        MciSendCommand(fresh, MCI_CLOSE, 0, nullptr);
+        m_open.erase(std::remove(m_open.begin(), m_open.end(), fresh), m_open.end());
+        EXPECT_TRUE(showsRed(kept)) << "the device kept open";
+        DeleteObject(palette);
+    }
+    CloseAll();
 }
 
 // Columns of red and cyan, one pixel wide, over a red bottom half keep their colours in every codec: a

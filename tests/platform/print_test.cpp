@@ -2,6 +2,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/font/font.h"
 #include "platform/gdi/gdi.h"
+#include "platform/print/page_writer.h"
 #include "platform/print/print.h"
 
 #include "headless_desktop.h"
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -65,6 +67,18 @@ protected:
     plat::PrinterSettings m_Saved;
     std::string m_Folder;
 };
+
+// A page deflated for its document keeps only its deflated bytes, not the room that the worst case of a
+// page of its size would need: a document's pages stay small however many there are.
+TEST(PageWriterTest, ADeflatedPageKeepsOnlyItsBytes) {
+    const plat::i32 width = 1200, height = 900, stride = width * 3;
+    const std::vector<plat::u8> white(static_cast<std::size_t>(stride) * height, 0xFF);
+    plat::print::PageImage page;
+    ASSERT_TRUE(plat::print::DeflatePage(white.data(), width, height, stride, 300, 300, &page));
+    EXPECT_GT(page.m_Deflated.size(), 0u);
+    EXPECT_LT(page.m_Deflated.size(), white.size() / 100);
+    EXPECT_EQ(page.m_Deflated.capacity(), page.m_Deflated.size());
+}
 
 TEST_F(PrintTest, APrinterContextAnswersAsItsPage) {
     const plat::DcHandle dc = plat::CreateDC("quarn", "Office", nullptr, nullptr);

@@ -52,7 +52,7 @@ SampleHost::~SampleHost() {
     std::filesystem::remove_all(m_Folder, ignored);
 }
 
-bool SampleHost::Start(const std::string& commandLine) {
+bool SampleHost::Start(const std::string& commandLine, bool playOut) {
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back(0);
     QVCStartRecord start{nullptr, nullptr, line.data()};
@@ -63,7 +63,7 @@ bool SampleHost::Start(const std::string& commandLine) {
         UnregisterListedClasses();
         return false;
     }
-    Pump();
+    if (playOut) Pump();
     return true;
 }
 

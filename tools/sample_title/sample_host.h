@@ -18,8 +18,9 @@ public:
     SampleHost(const SampleHost&) = delete;
     SampleHost& operator=(const SampleHost&) = delete;
 
-    // Runs the start-up chain with the command line; the first page is open and painted on success.
-    bool Start(const std::string& commandLine = "");
+    // Runs the start-up chain with the command line; the first page is open and painted on success, and
+    // what it starts has played out unless playOut is false (then its messages wait in the queue).
+    bool Start(const std::string& commandLine = "", bool playOut = true);
     void Stop();
     // Dispatches every waiting message, as the message loop does, with its idle passes; the clock moves on
     // while sound plays.

@@ -383,9 +383,11 @@ bool DeleteObject(PaletteHandle h) {
     if (p == nullptr || p->stock) return false;
     const std::uintptr_t raw = Raw(h);
     const std::uintptr_t stock = Stocks().palette;
-    ForEachDc([&](DcObj& dc) {
-        if (dc.palette == raw) Reselect(dc.palette, stock);
-    });
+    // The contexts that hold it take the stock palette back; only when there are any is every object looked at.
+    if (p->selections > 0)
+        ForEachDc([&](DcObj& dc) {
+            if (dc.palette == raw) Reselect(dc.palette, stock);
+        });
     return Delete(raw, Kind::Palette);
 }
 

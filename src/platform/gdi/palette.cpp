@@ -63,16 +63,53 @@ u8 NearestSystem(const SystemState& s, const PaletteEntry* colours, u8 r, u8 g, 
     return static_cast<u8>(bestIndex);
 }
 
-int ExactSystem(const SystemState& s, const PaletteEntry* colours, const PaletteEntry& e) {
-    for (int i = 0; i < 256; ++i)
-        if (s.use[i] != kFree && colours[i].red == e.red && colours[i].green == e.green &&
-            colours[i].blue == e.blue)
-            return i;
-    return -1;
-}
+// The lowest system entry in use of each colour, kept as entries are taken: a look-up in place of a scan of
+// the system palette for every colour mapped.
+class UsedColours {
+public:
+    UsedColours(const SystemState& s, const PaletteEntry* colours) {
+        for (int i = 0; i < 256; ++i)
+            if (s.use[i] != kFree) Note(i, colours[i]);
+    }
+    // The lowest entry in use that shows the colour; -1 when none does.
+    int Find(const PaletteEntry& e) const {
+        const u32 key = Key(e);
+        for (u32 h = Hash(key);; h = (h + 1) & kMask) {
+            if (m_Slots[h].index < 0) return -1;
+            if (m_Slots[h].key == key) return m_Slots[h].index;
+        }
+    }
+    // The entry is in use with the colour.
+    void Note(int index, const PaletteEntry& e) {
+        const u32 key = Key(e);
+        for (u32 h = Hash(key);; h = (h + 1) & kMask) {
+            Slot& slot = m_Slots[h];
+            if (slot.index < 0) {
+                slot = {key, index};
+                return;
+            }
+            if (slot.key == key) {
+                slot.index = std::min(slot.index, index);
+                return;
+            }
+        }
+    }
 
-int FreeSlot(const SystemState& s) {
-    for (int i = 10; i < 246; ++i)
+private:
+    // Twice the 256 colours there can be, so that a probe always ends at a free slot.
+    static constexpr u32 kSize = 512, kMask = kSize - 1;
+    struct Slot {
+        u32 key = 0;
+        int index = -1;
+    };
+    static u32 Key(const PaletteEntry& e) { return static_cast<u32>(e.red) << 16 | static_cast<u32>(e.green) << 8 | e.blue; }
+    static u32 Hash(u32 key) { return (key * 2654435761u) >> 23; }
+    Slot m_Slots[kSize];
+};
+
+// The first free entry from the one given on, or -1.
+int FreeSlot(const SystemState& s, int from) {
+    for (int i = std::max(from, 10); i < 246; ++i)
         if (s.use[i] == kFree) return i;
     return -1;
 }
@@ -82,6 +119,8 @@ int FreeSlot(const SystemState& s) {
 void MapEntries(PaletteObj& p, SystemState& s, PaletteEntry* colours, u8 claim) {
     const std::size_t n = p.entries.size();
     p.map.assign(n, 0);
+    UsedColours used(s, colours);
+    int nextFree = 10; // entries are only taken here, so no entry below this one is free
     for (std::size_t k = 0; k < n; ++k) {
         const PaletteEntry& e = p.entries[k];
         if (e.flags & PC_EXPLICIT) {
@@ -91,18 +130,21 @@ void MapEntries(PaletteObj& p, SystemState& s, PaletteEntry* colours, u8 claim) 
         const bool mayShare =
             claim == kFree || !(e.flags & (PC_NOCOLLAPSE | PC_RESERVED)) || claim == kBackground;
         if (mayShare) {
-            const int exact = ExactSystem(s, colours, e);
+            const int exact = used.Find(e);
             if (exact >= 0) {
                 p.map[k] = static_cast<u8>(exact);
                 continue;
             }
         }
-        const int slot = claim == kFree ? -1 : FreeSlot(s);
+        const int slot = claim == kFree ? -1 : FreeSlot(s, nextFree);
         if (slot >= 0) {
             colours[slot] = {e.red, e.green, e.blue, 0};
             s.use[slot] = claim;
+            used.Note(slot, colours[slot]);
             p.map[k] = static_cast<u8>(slot);
+            nextFree = slot + 1;
         } else {
+            if (claim != kFree) nextFree = 246;
             p.map[k] = NearestSystem(s, colours, e.red, e.green, e.blue, false);
         }
     }

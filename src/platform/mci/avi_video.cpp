@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,47 @@ constexpr int kIoBufferSize = 32768;
 i64 ClampedRound(double v) {
     if (!(v == v)) return 0;
     return std::llround(std::clamp(v, -1e15, 1e15));
+}
+
+// The palette entry whose colour lies nearest (the first of those as near).
+u8 NearestEntry(const PaletteEntry* entries, u32 count, int r, int g, int b) {
+    int best = 0x7FFFFFFF;
+    u8 index = 0;
+    for (u32 i = 0; i < count; ++i) {
+        const int dr = entries[i].red - r, dg = entries[i].green - g, db = entries[i].blue - b;
+        const int dist = dr * dr + dg * dg + db * db;
+        if (dist < best) {
+            best = dist;
+            index = static_cast<u8>(i);
+            if (dist == 0) break;
+        }
+    }
+    return index;
+}
+
+// The nearest entry of the palette for every 15-bit colour. A table takes 32,768 searches of the palette,
+// and a title's videos play in one palette: the last table made is kept and given again while the colours
+// are the same.
+void MakeColourTable(const PaletteEntry* entries, u32 count, std::vector<u8>& table) {
+    struct Made {
+        std::vector<PaletteEntry> colours;
+        std::vector<u8> table;
+    };
+    static auto* last = new Made;
+    static auto* lock = new std::mutex;
+    std::lock_guard<std::mutex> hold(*lock);
+    const auto sameColour = [](const PaletteEntry& a, const PaletteEntry& b) {
+        return a.red == b.red && a.green == b.green && a.blue == b.blue;
+    };
+    if (last->table.empty() || last->colours.size() != count ||
+        !std::equal(entries, entries + count, last->colours.begin(), sameColour)) {
+        last->table.assign(32768, 0);
+        for (u32 c = 0; c < 32768; ++c)
+            last->table[c] = NearestEntry(entries, count, static_cast<int>((c >> 10) & 31) * 255 / 31,
+                                          static_cast<int>((c >> 5) & 31) * 255 / 31, static_cast<int>(c & 31) * 255 / 31);
+        last->colours.assign(entries, entries + count);
+    }
+    table = last->table;
 }
 
 struct Device;
@@ -259,29 +301,12 @@ struct Device {
         }
         ReleaseDC(kNoWindow, dc);
         entryCount = n;
-        lut.assign(32768, 0);
-        for (u32 c = 0; c < 32768; ++c)
-            lut[c] = Nearest(static_cast<int>((c >> 10) & 31) * 255 / 31, static_cast<int>((c >> 5) & 31) * 255 / 31,
-                             static_cast<int>(c & 31) * 255 / 31);
+        MakeColourTable(entries, entryCount, lut);
         frameMapValid = false;
         if (havePicture) Convert();
     }
 
-    // The palette entry whose colour lies nearest.
-    u8 Nearest(int r, int g, int b) const {
-        int best = 0x7FFFFFFF;
-        u8 index = 0;
-        for (u32 i = 0; i < entryCount; ++i) {
-            const int dr = entries[i].red - r, dg = entries[i].green - g, db = entries[i].blue - b;
-            const int dist = dr * dr + dg * dg + db * db;
-            if (dist < best) {
-                best = dist;
-                index = static_cast<u8>(i);
-                if (dist == 0) break;
-            }
-        }
-        return index;
-    }
+    u8 Nearest(int r, int g, int b) const { return NearestEntry(entries, entryCount, r, g, b); }
 
     i64 IndexOf(const AVFrame* f) {
         const i64 pts = f->best_effort_timestamp;

@@ -90,6 +90,12 @@ bool DeflatePage(const u8* bits, i32 width, i32 height, i32 stride, int dpiX, in
     deflated.resize(deflated.size() - z.avail_out);
     deflateEnd(&z);
     if (!ok) return false;
+    // The page is kept until its document ends: it holds its bytes only, not the room a page of noise
+    // would have needed (when that copy cannot be made, the larger block serves).
+    try {
+        deflated.shrink_to_fit();
+    } catch (const std::bad_alloc&) {
+    }
     out->m_Width = width;
     out->m_Height = height;
     out->m_DpiX = dpiX;
