@@ -115,29 +115,16 @@ public:
     }
 
 private:
-    // The tour is the part of scripts/run from "tour=" to the block that writes it; run here by bash with
-    // the screenshots going into the folder.
+    // scripts/run writes its tour, with the screenshots going into the folder.
     void WriteTour() {
-        std::ifstream in(QUARN_SOURCE_DIR "/scripts/run");
-        std::string line, script;
-        bool inside = false, ended = false;
-        while (!ended && std::getline(in, line)) {
-            if (line.rfind("tour=", 0) == 0) inside = true;
-            if (inside) script += line + "\n";
-            if (inside && line.rfind("} >\"$tour\"", 0) == 0) ended = true;
-        }
-        if (!ended) {
-            m_Error = "no tour in scripts/run";
-            return;
-        }
-        const std::string file = m_Folder + "/tour.sh";
-        std::ofstream(file) << "set -euo pipefail\nsample='" << m_Folder << "'\nshots='" << m_Folder
-                            << "/shots'\n" << script;
-        const std::string command = "bash '" + file + "'";
+        const std::string command = "QUARN_TOUR_ONLY='" + m_Folder + "/tour.txt' QUARN_SCREENSHOTS='" + m_Folder +
+                                    "/shots' QUARN_PRINTER_FOLDER='" + m_Folder + "' bash '" QUARN_SOURCE_DIR
+                                    "/scripts/run'";
         if (std::system(command.c_str()) != 0) {
             m_Error = "the tour could not be written";
             return;
         }
+        std::string line;
         std::ifstream tour(m_Folder + "/tour.txt");
         std::ofstream quiet(Tour(false));
         while (std::getline(tour, line)) {
