@@ -2,6 +2,7 @@
 
 #include "components/mapping_data.h"
 #include "engine/hotspot.h"
+#include "engine/page.h"
 #include "engine/product_services.h"
 #include "engine/resource.h"
 #include "foundation/registry.h"
@@ -319,6 +320,11 @@ i16 EditControl::OnMouseDown(const QVCPoint* point) {
     if (!IsVisible() || TestState(kStateDisabled) || point == nullptr) return 1;
     if (TestStyle(kStyleResetResources)) ServiceResources(0);
     if (!m_Focus) Tell(kPressedCode);
+    // The keys come to the field through its page's window: an edit box of another page that cleared the
+    // focus when it went left no window holding it.
+    if (QVCPage* page = GetPanel() != nullptr ? GetPanel()->GetPage() : nullptr)
+        if (page->GetWindow() != plat::kNoWindow && plat::GetFocus() != page->GetWindow())
+            plat::SetFocus(page->GetWindow());
     QVCTextEvent e;
     e.m_Extend = KeyHeld(plat::VK_SHIFT) ? 1 : 0;
     e.m_ByWord = KeyHeld(plat::VK_CONTROL) ? 1 : 0;

@@ -1544,3 +1544,27 @@ TEST_F(RunTest, TheSearchPagesReadButtonFollowsTheSelectedResultAndIsDisabledWit
     // "world" finds the world cup final, a story of the sports page.
     EXPECT_EQ(PageShown(shots + "-followed.png"), kSportsPage);
 }
+
+// The search field takes the keys after a page whose edit box held them: that box cleared the focus as it went.
+TEST_F(RunTest, TheSearchFieldTakesTheKeysAfterThePageOfAnEditBox) {
+    using namespace sampletitle;
+    const std::string shots = m_Dir + "/after-edit-box";
+    const Button& search = MastheadButtons()[kSearchPage - kNewsPage];
+    const std::string field = std::to_string(1 + kContentLeft + kSearchField1.m_Left + 10) + " " +
+                              std::to_string(21 + kContentTop + kSearchField1.CentreY());
+    std::string tour = Click(500, kSportsPage);
+    tour += "2000 click left " + std::to_string(search.CentreX() + 1) + " " + std::to_string(search.CentreY() + 21) + "\n";
+    tour += "3500 click left " + field + "\n";
+    int t = 3600;
+    for (char c : std::string("world")) tour += std::to_string(t += 50) + " char " + c + "\n";
+    tour += "4500 screenshot " + shots + ".png\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    EXPECT_EQ(PageShown(shots + ".png"), kSearchPage);
+    Image typed;
+    ASSERT_TRUE(ReadPng(shots + ".png", &typed));
+    int ink = 0;
+    for (int y = kSearchField1.m_Top + 2; y < kSearchField1.m_Bottom - 2; ++y)
+        for (int x = kSearchField1.m_Left + 6; x < kSearchField1.m_Right - 2; ++x)
+            ink += Same(typed.At(1 + kContentLeft + x, 21 + kContentTop + y), Colour{0, 0, 0});
+    EXPECT_GT(ink, 30) << "the word typed shows in the field";
+}
