@@ -301,7 +301,7 @@ Picture NewsSectionPicture(int section, int w, int h) {
     const char* name = section < kNewsSections ? NewsSectionName(section) : "End of the review";
     std::string text(name);
     const std::size_t amp = text.find("&amp;");
-    if (amp != std::string::npos) text.replace(amp, 5, "&");
+    if (amp != std::string::npos) text = text.substr(0, amp) + "&" + text.substr(amp + 5);
     // A long name on two lines, broken at its last blank.
     const std::size_t blank = text.size() > 12 ? text.rfind(' ') : std::string::npos;
     if (blank == std::string::npos) {
