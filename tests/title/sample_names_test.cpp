@@ -97,8 +97,6 @@ std::set<std::string> FormatsOnDisc(const std::string& folder) {
 // The names the sample title does not use yet, each with why.
 const std::set<std::string>& StillUnused() {
     static const std::set<std::string> unused = {
-        // The news review bar fires these; no news screen of the sample handles them yet.
-        "event on_atend", "event on_atstart", "event on_newstory",
         // The news in brief's sound and the index outline's double-click belong to the Briefs and Index pages,
         // which their own work is changing now.
         "action nbplaywave", "event on_doubleclick",

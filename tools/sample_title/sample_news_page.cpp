@@ -22,6 +22,7 @@ enum : std::uint16_t { kNewsColumnClass = 70, kBoxColumnClass, kNewsBarClass, kN
 // Classes other pages name too: their ids here when none did.
 enum : std::uint16_t { kStoryBarClass = 74, kStoryColumnClass, kButtonClass };
 enum : std::uint16_t { kNewsScreenType = 70 };
+enum : std::uint16_t { kOnNewStory = 70, kOnAtStart, kOnAtEnd };
 // The sheets' names, as the columns name them in the title's string table.
 constexpr const char* kSectionSheet = "newssect";
 constexpr const char* kHeadlineSheet = "newshead";
@@ -158,6 +159,41 @@ void AddNewsExtra(PageBuild& page) {
     page.m_Content.m_Objects.emplace_back(kNewsExtraClass, w.Data());
 }
 
+// The review bar's notes, one over the other above the news extra: around the story whenever the bar is set,
+// and over it where the review begins or ends in the bar. The messages a toggle bitmap shows and hides by.
+constexpr std::int16_t kShowNote = 5101, kHideNote = 5102;
+constexpr Area kReviewNote{344, 8, 500, 30};
+struct ReviewNote {
+    std::uint16_t m_Event;
+    const char* m_Picture;
+    const char* m_Words;
+};
+const ReviewNote kReviewNotes[] = {{kOnNewStory, "NREVNOW", "Before and after"},
+                                   {kOnAtStart, "NREVBEG", "The review begins"},
+                                   {kOnAtEnd, "NREVEND", "The review ends"}};
+
+// The notes, hidden until the bar's events show them; the bar's handlers, which do.
+std::vector<testsupport::HandlerRecord> AddReviewNotes(PageBuild& page) {
+    const auto& names = page.m_Title.m_NameTables;
+    std::uint16_t toggle = 0, send = 0;
+    for (const auto& [n, i] : names[0]) toggle = n == "togglebitmap" ? i : toggle;
+    for (const auto& [n, i] : names[1]) send = n == "sendmessage" ? i : send;
+    std::vector<testsupport::HandlerRecord> handlers;
+    std::int16_t id = 130;
+    for (const ReviewNote& note : kReviewNotes) {
+        testsupport::DisplayObjectRecord o = Placed(id, kReviewNote, 0, static_cast<std::int16_t>(id - 124));
+        o.m_Visible = 0;
+        RecordWriter w(page.m_Headers);
+        testsupport::WriteDisplayObject(w, o);
+        w.ClassHeader("QVCBitmap").String(note.m_Picture).I16(kShowNote).I16(kHideNote);
+        page.m_Content.m_Objects.emplace_back(toggle, w.Data());
+        handlers.push_back({note.m_Event,
+                            {{send, RecordWriter(page.m_Headers).ClassHeader("QVCSendMessageAction").I16(id).I16(kShowNote).Data()}}});
+        ++id;
+    }
+    return handlers;
+}
+
 Area SlotStoryPicture(int slot) {
     const int left = NewsSlotLeft(slot);
     return {left, kNewsBarTop + 8, left + kNewsSlotPicture, kNewsBarTop + 8 + kNewsSlotPictureHeight};
@@ -173,6 +209,7 @@ void AddReviewBar(PageBuild& page, int story) {
     testsupport::NewsReviewBarRecord bar;
     bar.m_Object = Placed(120, Area{NewsSlotLeft(0), kNewsBarTop, NewsSlotLeft(2) + kNewsSlotWidth, kNewsBarBottom},
                           kNewsBarWindow, 5);
+    bar.m_Object.m_Handlers = AddReviewNotes(page);
     bar.m_SectionTitle = kNewsSectionWindow;
     for (int slot = 0; slot < 3; ++slot) {
         const int left = NewsSlotLeft(slot);
@@ -225,6 +262,8 @@ void AddNewsNames(testsupport::TitleFileDescription& title) {
     title.m_NameTables[0].push_back({"newsreviewbar", kNewsBarClass});
     title.m_NameTables[0].push_back({"newsextra", kNewsExtraClass});
     title.m_NameTables[3].push_back({"newsscreen", kNewsScreenType});
+    title.m_NameTables[4].insert(title.m_NameTables[4].end(),
+                                 {{"on_newstory", kOnNewStory}, {"on_atstart", kOnAtStart}, {"on_atend", kOnAtEnd}});
     for (const auto& [name, source] : NewsStyleSheets()) title.m_Strings.push_back(name);
     title.m_Strings.push_back(kExtraSheet);
 }
@@ -309,6 +348,12 @@ bool WriteNewsFiles(const std::string& cdFolder, std::string* error) {
         if (!WritePngFile(pics + ExtraPictureName(i) + ".PNG",
                           NewsExtraPicture(i, kExtraPictureWidth, kExtraPictureHeight), error))
             return false;
+    const int noteWidth = kReviewNote.m_Right - kReviewNote.m_Left, noteHeight = kReviewNote.m_Bottom - kReviewNote.m_Top;
+    for (const ReviewNote& note : kReviewNotes) {
+        Picture p = Filled(noteWidth, noteHeight, kNewsPaperColour);
+        Letter(p, note.m_Words, "Arial", 13, true, noteWidth / 2, noteHeight - 6, Colour{0, 0, 128});
+        if (!WritePngFile(pics + note.m_Picture + ".PNG", p, error)) return false;
+    }
     return WriteNewsActionFiles(cdFolder, error);
 }
 
