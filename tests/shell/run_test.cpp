@@ -1544,3 +1544,37 @@ TEST_F(RunTest, TheSearchPagesReadButtonFollowsTheSelectedResultAndIsDisabledWit
     // "world" finds the world cup final, a story of the sports page.
     EXPECT_EQ(PageShown(shots + "-followed.png"), kSportsPage);
 }
+
+// The news review bar's handlers show its notes: where the review begins on the first story's screen, and
+// around the story on the screen of the story after next.
+TEST_F(RunTest, TheNewsReviewBarShowsWhereTheReviewBegins) {
+    namespace st = sampletitle;
+    auto at = [](int x, int y) { return " " + std::to_string(x + 1) + " " + std::to_string(y + 21) + "\n"; };
+    const std::string slot2 = at(st::kContentLeft + st::NewsSlotLeft(2) + st::kNewsSlotWidth / 2,
+                                 st::kContentTop + (st::kNewsBarTop + st::kNewsBarBottom) / 2);
+    const st::Button& news = st::MastheadButtons()[0];
+    const std::string shots = m_Dir + "/review-";
+    const std::string tour = "500 click left" + at(news.CentreX(), news.CentreY()) + "1500 screenshot " + shots +
+                             "begins.png\n" + "2000 click left" + slot2 + "3500 click left" + slot2 +
+                             "5000 screenshot " + shots + "around.png\n";
+    ASSERT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    const st::Area& note = st::kNewsReviewNote;
+    std::map<std::string, Image> shot;
+    for (const char* n : {"begins", "around"}) {
+        ASSERT_TRUE(ReadPng(shots + n + ".png", &shot[n])) << n;
+        EXPECT_EQ(PageShown(shots + n + ".png"), st::kNewsPage) << n;
+        int blue = 0;
+        for (int y = note.m_Top; y < note.m_Bottom; ++y)
+            for (int x = note.m_Left; x < note.m_Right; ++x) {
+                const st::Colour c = shot[n].At(1 + st::kContentLeft + x, 21 + st::kContentTop + y);
+                blue += c.b >= 100 && c.r < 60 && c.g < 60;
+            }
+        EXPECT_GT(blue, 100) << n << ": the note is shown";
+    }
+    int differ = 0;
+    for (int y = note.m_Top; y < note.m_Bottom; ++y)
+        for (int x = note.m_Left; x < note.m_Right; ++x)
+            differ += !Same(shot["begins"].At(1 + st::kContentLeft + x, 21 + st::kContentTop + y),
+                            shot["around"].At(1 + st::kContentLeft + x, 21 + st::kContentTop + y));
+    EXPECT_GT(differ, 100) << "the review begins: another note";
+}

@@ -100,6 +100,9 @@ const std::set<std::string>& StillUnused() {
         // The news in brief's sound and the index outline's double-click belong to the Briefs and Index pages,
         // which their own work is changing now.
         "action nbplaywave", "event on_doubleclick",
+        // The review bar fires this at the review's last story, in its last section; the sample's review ends
+        // four sections in, so a handler of it would never run.
+        "event on_atend",
         // No object fires these: a handler of them would never run.
         "event on_off", "event on_on",
         // Made only by the video controls' own code: a title's handlers hold the play and stop actions.

@@ -22,7 +22,7 @@ enum : std::uint16_t { kNewsColumnClass = 70, kBoxColumnClass, kNewsBarClass, kN
 // Classes other pages name too: their ids here when none did.
 enum : std::uint16_t { kStoryBarClass = 74, kStoryColumnClass, kButtonClass };
 enum : std::uint16_t { kNewsScreenType = 70 };
-enum : std::uint16_t { kOnNewStory = 70, kOnAtStart, kOnAtEnd };
+enum : std::uint16_t { kOnNewStory = 70, kOnAtStart };
 // The sheets' names, as the columns name them in the title's string table.
 constexpr const char* kSectionSheet = "newssect";
 constexpr const char* kHeadlineSheet = "newshead";
@@ -159,18 +159,17 @@ void AddNewsExtra(PageBuild& page) {
     page.m_Content.m_Objects.emplace_back(kNewsExtraClass, w.Data());
 }
 
-// The review bar's notes, one over the other above the news extra: around the story whenever the bar is set,
-// and over it where the review begins or ends in the bar. The messages a toggle bitmap shows and hides by.
+// The review bar's notes, one over the other: around the story whenever the bar is set, and over it where
+// the review begins in the bar. The messages a toggle bitmap shows and hides by.
 constexpr std::int16_t kShowNote = 5101, kHideNote = 5102;
-constexpr Area kReviewNote{344, 8, 500, 30};
+constexpr const Area& kReviewNote = kNewsReviewNote;
 struct ReviewNote {
     std::uint16_t m_Event;
     const char* m_Picture;
     const char* m_Words;
 };
 const ReviewNote kReviewNotes[] = {{kOnNewStory, "NREVNOW", "Before and after"},
-                                   {kOnAtStart, "NREVBEG", "The review begins"},
-                                   {kOnAtEnd, "NREVEND", "The review ends"}};
+                                   {kOnAtStart, "NREVBEG", "The review begins"}};
 
 // The notes, hidden until the bar's events show them; the bar's handlers, which do.
 std::vector<testsupport::HandlerRecord> AddReviewNotes(PageBuild& page) {
@@ -263,7 +262,7 @@ void AddNewsNames(testsupport::TitleFileDescription& title) {
     title.m_NameTables[0].push_back({"newsextra", kNewsExtraClass});
     title.m_NameTables[3].push_back({"newsscreen", kNewsScreenType});
     title.m_NameTables[4].insert(title.m_NameTables[4].end(),
-                                 {{"on_newstory", kOnNewStory}, {"on_atstart", kOnAtStart}, {"on_atend", kOnAtEnd}});
+                                 {{"on_newstory", kOnNewStory}, {"on_atstart", kOnAtStart}});
     for (const auto& [name, source] : NewsStyleSheets()) title.m_Strings.push_back(name);
     title.m_Strings.push_back(kExtraSheet);
 }
