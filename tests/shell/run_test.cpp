@@ -1578,3 +1578,31 @@ TEST_F(RunTest, TheNewsReviewBarShowsWhereTheReviewBegins) {
                             shot["around"].At(1 + st::kContentLeft + x, 21 + st::kContentTop + y));
     EXPECT_GT(differ, 100) << "the review begins: another note";
 }
+
+// The Briefs page's town crier: his note is hidden until his button cries the news, and shown after.
+TEST_F(RunTest, TheBriefsTownCrierCriesTheNewsAndShowsItsNote) {
+    namespace st = sampletitle;
+    auto at = [](int x, int y) { return " " + std::to_string(x + 1) + " " + std::to_string(y + 21) + "\n"; };
+    const st::Button& briefs = st::MastheadButtons()[st::kBriefsPage - st::kNewsPage];
+    const std::string shots = m_Dir + "/crier-";
+    const std::string tour = "500 click left" + at(briefs.CentreX(), briefs.CentreY()) + "1400 screenshot " + shots +
+                             "before.png\n1500 click left" + at(st::kBriefsCrier.CentreX(), st::kBriefsCrier.CentreY()) +
+                             "3500 screenshot " + shots + "after.png\n";
+    ASSERT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    const st::Area& note = st::kBriefsCrierNote;
+    auto lettered = [&note](const std::string& file) {
+        Image image;
+        EXPECT_TRUE(ReadPng(file, &image)) << file;
+        int n = 0;
+        for (int y = note.m_Top + 4; y < note.m_Bottom - 4; ++y)
+            for (int x = note.m_Left + 4; x < note.m_Right - 4; ++x) {
+                const st::Colour c = image.At(1 + x, 21 + y);
+                n += c.r < 64 && c.g < 64 && c.b < 64;
+            }
+        return n;
+    };
+    EXPECT_EQ(PageShown(shots + "before.png"), st::kBriefsPage);
+    EXPECT_EQ(PageShown(shots + "after.png"), st::kBriefsPage);
+    EXPECT_EQ(lettered(shots + "before.png"), 0) << "the note is hidden";
+    EXPECT_GT(lettered(shots + "after.png"), 100) << "the note is shown";
+}

@@ -97,8 +97,6 @@ std::set<std::string> FormatsOnDisc(const std::string& folder) {
 // The names the sample title does not use yet, each with why.
 const std::set<std::string>& StillUnused() {
     static const std::set<std::string> unused = {
-        // The news in brief's sound belongs to the Briefs page, which its own work is changing now.
-        "action nbplaywave",
         // The review bar fires this at the review's last story, in its last section; the sample's review ends
         // four sections in, so a handler of it would never run.
         "event on_atend",

@@ -160,8 +160,7 @@ void AddNewsExtra(PageBuild& page) {
 }
 
 // The review bar's notes, one over the other: around the story whenever the bar is set, and over it where
-// the review begins in the bar. The messages a toggle bitmap shows and hides by.
-constexpr std::int16_t kShowNote = 5101, kHideNote = 5102;
+// the review begins in the bar.
 constexpr const Area& kReviewNote = kNewsReviewNote;
 struct ReviewNote {
     std::uint16_t m_Event;
@@ -173,21 +172,12 @@ const ReviewNote kReviewNotes[] = {{kOnNewStory, "NREVNOW", "Before and after"},
 
 // The notes, hidden until the bar's events show them; the bar's handlers, which do.
 std::vector<testsupport::HandlerRecord> AddReviewNotes(PageBuild& page) {
-    const auto& names = page.m_Title.m_NameTables;
-    std::uint16_t toggle = 0, send = 0;
-    for (const auto& [n, i] : names[0]) toggle = n == "togglebitmap" ? i : toggle;
-    for (const auto& [n, i] : names[1]) send = n == "sendmessage" ? i : send;
     std::vector<testsupport::HandlerRecord> handlers;
     std::int16_t id = 130;
     for (const ReviewNote& note : kReviewNotes) {
-        testsupport::DisplayObjectRecord o = Placed(id, kReviewNote, 0, static_cast<std::int16_t>(id - 124));
-        o.m_Visible = 0;
-        RecordWriter w(page.m_Headers);
-        testsupport::WriteDisplayObject(w, o);
-        w.ClassHeader("QVCBitmap").String(note.m_Picture).I16(kShowNote).I16(kHideNote);
-        page.m_Content.m_Objects.emplace_back(toggle, w.Data());
-        handlers.push_back({note.m_Event,
-                            {{send, RecordWriter(page.m_Headers).ClassHeader("QVCSendMessageAction").I16(id).I16(kShowNote).Data()}}});
+        const testsupport::DisplayObjectRecord o = Placed(id, kReviewNote, 0, static_cast<std::int16_t>(id - 124));
+        page.m_Content.m_Objects.push_back(HiddenNote(page.m_Title, o, note.m_Picture, page.m_Headers));
+        handlers.push_back({note.m_Event, {ShowNote(page.m_Title, id, page.m_Headers)}});
         ++id;
     }
     return handlers;
