@@ -97,8 +97,8 @@ std::set<std::string> FormatsOnDisc(const std::string& folder) {
 // The names the sample title does not use yet, each with why.
 const std::set<std::string>& StillUnused() {
     static const std::set<std::string> unused = {
-        // The review bar fires this at the review's last story, in its last section; the sample's review ends
-        // four sections in, so a handler of it would never run.
+        // The review bar fires this at the review's last story, in its last section; the sample's review has
+        // stories in its first three sections only, so a handler of it would never run.
         "event on_atend",
         // No object fires these: a handler of them would never run.
         "event on_off", "event on_on",
@@ -118,7 +118,7 @@ const std::set<std::string>& StillUnused() {
         "panel type resultspanel",
         // The story data reads the news review data of the news screens.
         "display class storydata",
-        // The Games page's sprite panel has no idler sprites.
+        // An idler area shows sprites of the shared pool, which nothing loads: one would never show an idler.
         "display class cliprect",
     };
     return unused;
