@@ -1568,3 +1568,65 @@ TEST_F(RunTest, TheSearchFieldTakesTheKeysAfterThePageOfAnEditBox) {
             ink += Same(typed.At(1 + kContentLeft + x, 21 + kContentTop + y), Colour{0, 0, 0});
     EXPECT_GT(ink, 30) << "the word typed shows in the field";
 }
+
+// The news review bar's handlers show its notes: where the review begins on the first story's screen, and
+// around the story on the screen of the story after next.
+TEST_F(RunTest, TheNewsReviewBarShowsWhereTheReviewBegins) {
+    namespace st = sampletitle;
+    auto at = [](int x, int y) { return " " + std::to_string(x + 1) + " " + std::to_string(y + 21) + "\n"; };
+    const std::string slot2 = at(st::kContentLeft + st::NewsSlotLeft(2) + st::kNewsSlotWidth / 2,
+                                 st::kContentTop + (st::kNewsBarTop + st::kNewsBarBottom) / 2);
+    const st::Button& news = st::MastheadButtons()[0];
+    const std::string shots = m_Dir + "/review-";
+    const std::string tour = "500 click left" + at(news.CentreX(), news.CentreY()) + "1500 screenshot " + shots +
+                             "begins.png\n" + "2000 click left" + slot2 + "3500 click left" + slot2 +
+                             "5000 screenshot " + shots + "around.png\n";
+    ASSERT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    const st::Area& note = st::kNewsReviewNote;
+    std::map<std::string, Image> shot;
+    for (const char* n : {"begins", "around"}) {
+        ASSERT_TRUE(ReadPng(shots + n + ".png", &shot[n])) << n;
+        EXPECT_EQ(PageShown(shots + n + ".png"), st::kNewsPage) << n;
+        int blue = 0;
+        for (int y = note.m_Top; y < note.m_Bottom; ++y)
+            for (int x = note.m_Left; x < note.m_Right; ++x) {
+                const st::Colour c = shot[n].At(1 + st::kContentLeft + x, 21 + st::kContentTop + y);
+                blue += c.b >= 100 && c.r < 60 && c.g < 60;
+            }
+        EXPECT_GT(blue, 100) << n << ": the note is shown";
+    }
+    int differ = 0;
+    for (int y = note.m_Top; y < note.m_Bottom; ++y)
+        for (int x = note.m_Left; x < note.m_Right; ++x)
+            differ += !Same(shot["begins"].At(1 + st::kContentLeft + x, 21 + st::kContentTop + y),
+                            shot["around"].At(1 + st::kContentLeft + x, 21 + st::kContentTop + y));
+    EXPECT_GT(differ, 100) << "the review begins: another note";
+}
+
+// The Briefs page's town crier: his note is hidden until his button cries the news, and shown after.
+TEST_F(RunTest, TheBriefsTownCrierCriesTheNewsAndShowsItsNote) {
+    namespace st = sampletitle;
+    auto at = [](int x, int y) { return " " + std::to_string(x + 1) + " " + std::to_string(y + 21) + "\n"; };
+    const st::Button& briefs = st::MastheadButtons()[st::kBriefsPage - st::kNewsPage];
+    const std::string shots = m_Dir + "/crier-";
+    const std::string tour = "500 click left" + at(briefs.CentreX(), briefs.CentreY()) + "1400 screenshot " + shots +
+                             "before.png\n1500 click left" + at(st::kBriefsCrier.CentreX(), st::kBriefsCrier.CentreY()) +
+                             "3500 screenshot " + shots + "after.png\n";
+    ASSERT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    const st::Area& note = st::kBriefsCrierNote;
+    auto lettered = [&note](const std::string& file) {
+        Image image;
+        EXPECT_TRUE(ReadPng(file, &image)) << file;
+        int n = 0;
+        for (int y = note.m_Top + 4; y < note.m_Bottom - 4; ++y)
+            for (int x = note.m_Left + 4; x < note.m_Right - 4; ++x) {
+                const st::Colour c = image.At(1 + x, 21 + y);
+                n += c.r < 64 && c.g < 64 && c.b < 64;
+            }
+        return n;
+    };
+    EXPECT_EQ(PageShown(shots + "before.png"), st::kBriefsPage);
+    EXPECT_EQ(PageShown(shots + "after.png"), st::kBriefsPage);
+    EXPECT_EQ(lettered(shots + "before.png"), 0) << "the note is hidden";
+    EXPECT_GT(lettered(shots + "after.png"), 100) << "the note is shown";
+}

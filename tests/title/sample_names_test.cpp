@@ -97,11 +97,9 @@ std::set<std::string> FormatsOnDisc(const std::string& folder) {
 // The names the sample title does not use yet, each with why.
 const std::set<std::string>& StillUnused() {
     static const std::set<std::string> unused = {
-        // The news review bar fires these; no news screen of the sample handles them yet.
-        "event on_atend", "event on_atstart", "event on_newstory",
-        // The news in brief's sound and the index outline's double-click belong to the Briefs and Index pages,
-        // which their own work is changing now.
-        "action nbplaywave", "event on_doubleclick",
+        // The review bar fires this at the review's last story, in its last section; the sample's review has
+        // stories in its first three sections only, so a handler of it would never run.
+        "event on_atend",
         // No object fires these: a handler of them would never run.
         "event on_off", "event on_on",
         // Made only by the video controls' own code: a title's handlers hold the play and stop actions.
@@ -120,7 +118,7 @@ const std::set<std::string>& StillUnused() {
         "panel type resultspanel",
         // The story data reads the news review data of the news screens.
         "display class storydata",
-        // The Games page's sprite panel has no idler sprites.
+        // An idler area shows sprites of the shared pool, which nothing loads: one would never show an idler.
         "display class cliprect",
     };
     return unused;

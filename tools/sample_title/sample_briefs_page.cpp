@@ -2,6 +2,7 @@
 
 #include "sample_briefs_page.h"
 
+#include "sample_media.h"
 #include "sample_pages.h"
 #include "component_writer.h"
 #include "title_part_writer.h"
@@ -13,7 +14,8 @@ namespace sampletitle {
 namespace {
 
 enum : std::uint16_t { kNewsInBriefClass = 80, kBriefsGroupClass = 81 };
-enum : std::int16_t { kBriefsId = 100, kListId = 101, kGroupId = 102 };
+enum : std::uint16_t { kNBPlayWave = 80 };
+enum : std::int16_t { kBriefsId = 100, kListId = 101, kGroupId = 102, kCrierId, kCrierSpotId, kHeardId };
 constexpr const char* kBriefStyle = "briefs";
 // Every brief takes this many units of 16 pixels of the list.
 constexpr std::uint16_t kBriefUnits = 5;
@@ -59,7 +61,30 @@ void AddBriefsNames(testsupport::TitleFileDescription& title) {
     title.m_NameTables[0].push_back({"newsinbrief", kNewsInBriefClass});
     title.m_NameTables[0].push_back({"nsbriefsgroupcollage", kBriefsGroupClass});
     title.m_Strings.push_back(kBriefStyle);
+    title.m_NameTables[1].push_back({"nbplaywave", kNBPlayWave});
 }
+
+namespace {
+
+constexpr const char* kCrierSound = "CRIER";
+constexpr const char* kCrierPicture = "BCRIER";
+constexpr const char* kHeardPicture = "BHEARD";
+
+// The town crier: his button cries the news with the news in brief's sound and shows the note of what he
+// cried.
+void AddCrier(PageBuild& page) {
+    const bool headers = page.m_Headers;
+    auto& objects = page.m_Content.m_Objects;
+    objects.emplace_back(kBitmapClass, ObjectRecord(InContent(kCrierId, kBriefsCrier, 1), kBitmapClass, kCrierPicture, headers));
+    testsupport::DisplayObjectRecord spot = InContent(kCrierSpotId, kBriefsCrier, 2);
+    const std::vector<std::uint8_t> cry =
+        testsupport::RecordWriter(headers).String(kCrierSound).U16(0).U16(0).U16(1).U16(0).Data();
+    spot.m_Handlers = {testsupport::HandlerRecord{kOnClick, {{kNBPlayWave, cry}, ShowNote(page.m_Title, kHeardId, headers)}}};
+    objects.emplace_back(kHotspotClass, ObjectRecord(spot, kHotspotClass, "", headers));
+    objects.push_back(HiddenNote(page.m_Title, InContent(kHeardId, kBriefsCrierNote, 1), kHeardPicture, headers));
+}
+
+} // namespace
 
 // The briefs (an invisible holder), the list that shows them and the group that follows the links.
 void AddBriefsPage(PageBuild& page) {
@@ -106,8 +131,21 @@ void AddBriefsPage(PageBuild& page) {
         w.U16(1).I16(kListId).U16(0).U16(0).I16(0).U16(0);
         objects.emplace_back(kBriefsGroupClass, w.Data());
     }
+    AddCrier(page);
 }
 
-bool WriteBriefsFiles(const std::string&, std::string*) { return true; }
+bool WriteBriefsFiles(const std::string& cdFolder, std::string* error) {
+    const std::string pics = cdFolder + "/PICS/";
+    auto picture = [&](const char* name, const Area& a, const char* first, const char* second) {
+        const int w = a.m_Right - a.m_Left, h = a.m_Bottom - a.m_Top;
+        Picture p = Filled(w, h, kPaper);
+        Letter(p, first, "Arial", 13, true, w / 2, h / 2 - 3, kInk);
+        Letter(p, second, "Arial", 13, false, w / 2, h / 2 + 14, kInk);
+        return WriteFile(pics + name + ".DIB", BmpOf(p), error);
+    };
+    return MakeFolders(cdFolder + "/PICS") && picture(kCrierPicture, kBriefsCrier, "Town crier", "Hear the news") &&
+           picture(kHeardPicture, kBriefsCrierNote, "Cried:", "the strike is over") &&
+           WriteFile(pics + kCrierSound + ".WAV", TuneWave({523, 659, 784, 659, 523}, kSoundRate / 5), error);
+}
 
 } // namespace sampletitle

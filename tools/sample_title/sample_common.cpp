@@ -192,4 +192,30 @@ std::uint16_t ClassId(testsupport::TitleFileDescription& title, const std::strin
     return id;
 }
 
+namespace {
+// The messages every toggle bitmap of the title shows and hides by.
+constexpr std::int16_t kShowNote = 5101, kHideNote = 5102;
+std::uint16_t NameId(const std::vector<std::pair<std::string, std::uint16_t>>& table, const char* name) {
+    for (const auto& entry : table)
+        if (entry.first == name) return entry.second;
+    return 0;
+}
+} // namespace
+
+std::pair<std::uint16_t, std::vector<std::uint8_t>> HiddenNote(const testsupport::TitleFileDescription& title,
+                                                               const DisplayObjectRecord& base,
+                                                               const std::string& picture, bool headers) {
+    DisplayObjectRecord hidden = base;
+    hidden.m_Visible = 0;
+    RecordWriter w(headers);
+    testsupport::WriteDisplayObject(w, hidden);
+    w.ClassHeader("QVCBitmap").String(picture).I16(kShowNote).I16(kHideNote);
+    return {NameId(title.m_NameTables[0], "togglebitmap"), w.Data()};
+}
+
+testsupport::ActionRecord ShowNote(const testsupport::TitleFileDescription& title, std::int16_t id, bool headers) {
+    return {NameId(title.m_NameTables[1], "sendmessage"),
+            RecordWriter(headers).ClassHeader("QVCSendMessageAction").I16(id).I16(kShowNote).Data()};
+}
+
 } // namespace sampletitle

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sampletitle {
@@ -91,5 +92,11 @@ std::int16_t TableIndex(testsupport::TitleFileDescription& title, const std::str
 std::uint16_t ClassId(testsupport::TitleFileDescription& title, const std::string& name, std::uint16_t id);
 // An "OPENPAGE" of the page without transitions.
 testsupport::ActionRecord OpenPage(int page, bool headers);
+// A note: a "ToggleBitmap" of the picture, hidden until a "SendMessage" action shows it (the title names both
+// with the timeline page's names).
+std::pair<std::uint16_t, std::vector<std::uint8_t>> HiddenNote(const testsupport::TitleFileDescription& title,
+                                                               const testsupport::DisplayObjectRecord& base,
+                                                               const std::string& picture, bool headers);
+testsupport::ActionRecord ShowNote(const testsupport::TitleFileDescription& title, std::int16_t id, bool headers);
 
 } // namespace sampletitle

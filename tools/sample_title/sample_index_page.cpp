@@ -1,6 +1,7 @@
 // The Index page: the title's index as an outline that leads to its places.
 
 #include "sample_index_page.h"
+#include "sample_media.h"
 #include "sample_pages.h"
 
 #include "component_writer.h"
@@ -11,6 +12,7 @@ namespace {
 
 constexpr std::int16_t kIndexId = 90;
 constexpr std::int16_t kZ = 3;
+enum : std::uint16_t { kOnDoubleClick = 90 };
 constexpr const char* kClosedMarker = "IXSHUT";
 constexpr const char* kOpenMarker = "IXOPEN";
 
@@ -99,6 +101,7 @@ std::vector<testsupport::IndexEntryRecord> IndexEntries() {
 void AddIndexNames(testsupport::TitleFileDescription& title) {
     title.m_Strings.push_back(kClosedMarker);
     title.m_Strings.push_back(kOpenMarker);
+    title.m_NameTables[4].push_back({"on_doubleclick", kOnDoubleClick});
 }
 
 void AddIndexPage(PageBuild& page) {
@@ -115,6 +118,8 @@ void AddIndexPage(PageBuild& page) {
     const std::vector<std::uint8_t> tail = testsupport::CollageTail(collage);
     w.Bytes(tail.data(), tail.size());
     page.m_Content.m_Objects.emplace_back(kCollageClass, w.Data());
+    // An entry's row follows its link when double-clicked; the page gives it the buttons' click.
+    page.m_PageHandlers.push_back({kOnDoubleClick, {ButtonSound(page.m_Headers)}});
 }
 
 bool WriteIndexFiles(const std::string& cdFolder, std::string* error) {

@@ -22,6 +22,7 @@ enum : std::uint16_t { kNewsColumnClass = 70, kBoxColumnClass, kNewsBarClass, kN
 // Classes other pages name too: their ids here when none did.
 enum : std::uint16_t { kStoryBarClass = 74, kStoryColumnClass, kButtonClass };
 enum : std::uint16_t { kNewsScreenType = 70 };
+enum : std::uint16_t { kOnNewStory = 70, kOnAtStart };
 // The sheets' names, as the columns name them in the title's string table.
 constexpr const char* kSectionSheet = "newssect";
 constexpr const char* kHeadlineSheet = "newshead";
@@ -158,6 +159,30 @@ void AddNewsExtra(PageBuild& page) {
     page.m_Content.m_Objects.emplace_back(kNewsExtraClass, w.Data());
 }
 
+// The review bar's notes, one over the other: around the story whenever the bar is set, and over it where
+// the review begins in the bar.
+constexpr const Area& kReviewNote = kNewsReviewNote;
+struct ReviewNote {
+    std::uint16_t m_Event;
+    const char* m_Picture;
+    const char* m_Words;
+};
+const ReviewNote kReviewNotes[] = {{kOnNewStory, "NREVNOW", "Before and after"},
+                                   {kOnAtStart, "NREVBEG", "The review begins"}};
+
+// The notes, hidden until the bar's events show them; the bar's handlers, which do.
+std::vector<testsupport::HandlerRecord> AddReviewNotes(PageBuild& page) {
+    std::vector<testsupport::HandlerRecord> handlers;
+    std::int16_t id = 130;
+    for (const ReviewNote& note : kReviewNotes) {
+        const testsupport::DisplayObjectRecord o = Placed(id, kReviewNote, 0, static_cast<std::int16_t>(id - 124));
+        page.m_Content.m_Objects.push_back(HiddenNote(page.m_Title, o, note.m_Picture, page.m_Headers));
+        handlers.push_back({note.m_Event, {ShowNote(page.m_Title, id, page.m_Headers)}});
+        ++id;
+    }
+    return handlers;
+}
+
 Area SlotStoryPicture(int slot) {
     const int left = NewsSlotLeft(slot);
     return {left, kNewsBarTop + 8, left + kNewsSlotPicture, kNewsBarTop + 8 + kNewsSlotPictureHeight};
@@ -173,6 +198,7 @@ void AddReviewBar(PageBuild& page, int story) {
     testsupport::NewsReviewBarRecord bar;
     bar.m_Object = Placed(120, Area{NewsSlotLeft(0), kNewsBarTop, NewsSlotLeft(2) + kNewsSlotWidth, kNewsBarBottom},
                           kNewsBarWindow, 5);
+    bar.m_Object.m_Handlers = AddReviewNotes(page);
     bar.m_SectionTitle = kNewsSectionWindow;
     for (int slot = 0; slot < 3; ++slot) {
         const int left = NewsSlotLeft(slot);
@@ -225,6 +251,8 @@ void AddNewsNames(testsupport::TitleFileDescription& title) {
     title.m_NameTables[0].push_back({"newsreviewbar", kNewsBarClass});
     title.m_NameTables[0].push_back({"newsextra", kNewsExtraClass});
     title.m_NameTables[3].push_back({"newsscreen", kNewsScreenType});
+    title.m_NameTables[4].insert(title.m_NameTables[4].end(),
+                                 {{"on_newstory", kOnNewStory}, {"on_atstart", kOnAtStart}});
     for (const auto& [name, source] : NewsStyleSheets()) title.m_Strings.push_back(name);
     title.m_Strings.push_back(kExtraSheet);
 }
@@ -309,6 +337,12 @@ bool WriteNewsFiles(const std::string& cdFolder, std::string* error) {
         if (!WritePngFile(pics + ExtraPictureName(i) + ".PNG",
                           NewsExtraPicture(i, kExtraPictureWidth, kExtraPictureHeight), error))
             return false;
+    const int noteWidth = kReviewNote.m_Right - kReviewNote.m_Left, noteHeight = kReviewNote.m_Bottom - kReviewNote.m_Top;
+    for (const ReviewNote& note : kReviewNotes) {
+        Picture p = Filled(noteWidth, noteHeight, kNewsPaperColour);
+        Letter(p, note.m_Words, "Arial", 13, true, noteWidth / 2, noteHeight - 6, Colour{0, 0, 128});
+        if (!WritePngFile(pics + note.m_Picture + ".PNG", p, error)) return false;
+    }
     return WriteNewsActionFiles(cdFolder, error);
 }
 

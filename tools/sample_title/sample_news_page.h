@@ -49,6 +49,9 @@ inline constexpr int kNewsExtraTexts = 3;
 inline constexpr int kNewsExtraButtonTop = 132, kNewsExtraButtonSide = 48, kNewsExtraButtonHeight = 36;
 inline constexpr int NewsExtraButtonLeft(int i) { return 344 + i * 54; }
 inline constexpr Area kNewsSeeAlso{344, 180, 500, 254};
+// The review bar's notes, above the news extra: around this story, or where the review begins in the bar,
+// in dark blue.
+inline constexpr Area kNewsReviewNote{344, 8, 500, 30};
 // The review bar's slots: previous, this story, next.
 inline constexpr int kNewsBarTop = 302, kNewsBarBottom = 366, kNewsSlotWidth = 150;
 inline constexpr int NewsSlotLeft(int slot) { return 12 + slot * 160; }

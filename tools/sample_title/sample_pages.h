@@ -16,6 +16,7 @@
 #include "sample_common.h"
 
 #include <string>
+#include <vector>
 
 namespace sampletitle {
 
@@ -25,6 +26,8 @@ struct PageBuild {
     bool m_Headers;
     // The content panel's type (an id of the panel-type table); a page may make it another than "display".
     std::uint16_t m_ContentPanelType = 1;
+    // The page's own handlers: they run for the events of every object on the page.
+    std::vector<testsupport::HandlerRecord> m_PageHandlers = {};
 };
 
 void AddStoriesNames(testsupport::TitleFileDescription& title);

@@ -705,6 +705,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         p.m_Panels = {{kDisplayPanel, MastheadPanel(screen, headers)},
                       {kNavPanelType, NavigationPanel(screen, headers)},
                       {build.m_ContentPanelType, content}};
+        p.m_Handlers = build.m_PageHandlers;
         title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers, &at.m_Pages.emplace_back()));
     }
     // The news extra's popups, after the news screens.
