@@ -44,8 +44,7 @@ testsupport::DisplayObjectRecord Placed(std::int16_t id, const Area& a) {
 }
 
 std::int16_t StyleIndex(const testsupport::TitleFileDescription& title) {
-    const auto it = std::find(title.m_Strings.begin(), title.m_Strings.end(), kBriefStyle);
-    return it == title.m_Strings.end() ? 0 : static_cast<std::int16_t>(it - title.m_Strings.begin() + 1);
+    return StringIndex(title, kBriefStyle);
 }
 
 testsupport::LinkTargetRecord LinkTo(int page, std::int16_t objectId) {

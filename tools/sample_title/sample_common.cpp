@@ -185,6 +185,11 @@ std::int16_t TableIndex(testsupport::TitleFileDescription& title, const std::str
     return static_cast<std::int16_t>(it - strings.begin() + 1);
 }
 
+std::int16_t StringIndex(const testsupport::TitleFileDescription& title, const std::string& text) {
+    const auto it = std::find(title.m_Strings.begin(), title.m_Strings.end(), text);
+    return it == title.m_Strings.end() ? 0 : static_cast<std::int16_t>(it - title.m_Strings.begin() + 1);
+}
+
 std::uint16_t ClassId(testsupport::TitleFileDescription& title, const std::string& name, std::uint16_t id) {
     for (const auto& entry : title.m_NameTables[0])
         if (entry.first == name) return entry.second;

@@ -87,6 +87,8 @@ std::vector<std::uint8_t> ObjectRecord(const testsupport::DisplayObjectRecord& b
                                        const std::string& picture, bool classHeaders, std::int16_t highlight = 0);
 // The index of a text in the title's string table (1-based), added when it is not there yet.
 std::int16_t TableIndex(testsupport::TitleFileDescription& title, const std::string& text);
+// The index of a text in the title's string table (1-based); 0, the empty string, when it is not there.
+std::int16_t StringIndex(const testsupport::TitleFileDescription& title, const std::string& text);
 // The id of a display class in the title's name table; the class is added with the given id when no page
 // names it yet (a name stands in the table once).
 std::uint16_t ClassId(testsupport::TitleFileDescription& title, const std::string& name, std::uint16_t id);

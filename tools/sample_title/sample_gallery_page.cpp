@@ -113,11 +113,6 @@ Picture WordsPicture() {
     return p;
 }
 
-std::int16_t StringIndex(const testsupport::TitleFileDescription& title, const std::string& name) {
-    const auto it = std::find(title.m_Strings.begin(), title.m_Strings.end(), name);
-    return it == title.m_Strings.end() ? 0 : static_cast<std::int16_t>(it - title.m_Strings.begin() + 1);
-}
-
 // One of the two collages of the gallery's pictures: rows of the list, or columns of the strip.
 std::vector<std::uint8_t> Collage(std::int16_t id, bool strip, bool headers) {
     RecordWriter w(headers);

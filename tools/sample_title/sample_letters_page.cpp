@@ -43,12 +43,7 @@ void AddLettersPage(PageBuild& page) {
     bar.linked = 1;
     bar.partner = 100;
     bar.page = 1;
-    for (int i = 0; i < 12; ++i) {
-        const auto it = std::find(page.m_Title.m_Strings.begin(), page.m_Title.m_Strings.end(), GalleryBarPicture(i));
-        bar.names[i] = it == page.m_Title.m_Strings.end()
-                           ? 0
-                           : static_cast<std::int16_t>(it - page.m_Title.m_Strings.begin() + 1);
-    }
+    for (int i = 0; i < 12; ++i) bar.names[i] = StringIndex(page.m_Title, GalleryBarPicture(i));
     const std::vector<std::uint8_t> tail = testsupport::ScrollBarTail(bar, headers);
     w.Bytes(tail.data(), tail.size());
     objects.emplace_back(kTextScrollBarClass, w.Data());

@@ -30,20 +30,6 @@ constexpr const char* kBoxSheet = "newsside";
 constexpr const char* kSlotSheet = "NEWSREVR";
 constexpr Colour kNewsPaperColour{255, 251, 240};
 
-// The index of a text in the title's string table (1-based); 0, the empty string, when it is not there.
-std::int16_t StringIndex(const testsupport::TitleFileDescription& title, const std::string& text) {
-    const auto it = std::find(title.m_Strings.begin(), title.m_Strings.end(), text);
-    return it == title.m_Strings.end() ? 0 : static_cast<std::int16_t>(it - title.m_Strings.begin() + 1);
-}
-
-// The id of a display class the title's name table holds, added with the given id when no page named it.
-std::uint16_t DisplayClass(testsupport::TitleFileDescription& title, const std::string& name, std::uint16_t id) {
-    for (const auto& [n, i] : title.m_NameTables[0])
-        if (n == name) return i;
-    title.m_NameTables[0].push_back({name, id});
-    return id;
-}
-
 // A line of a column: the texts of the review and of the screens' headlines are SGML.
 std::string Line(const std::string& text) { return testsupport::SgmlElement("p", text); }
 
@@ -90,7 +76,7 @@ void AddStoryColumn(PageBuild& page, int story) {
     column.m_Links = {{link.m_Words, static_cast<std::uint32_t>(NewsScreenPage(link.m_Story)), 1}};
     RecordWriter w(page.m_Headers);
     column.Write(w);
-    objects.emplace_back(DisplayClass(page.m_Title, "stextcolumn", kStoryColumnClass), w.Data());
+    objects.emplace_back(ClassId(page.m_Title, "stextcolumn", kStoryColumnClass), w.Data());
 
     RecordWriter b(page.m_Headers);
     testsupport::WriteDisplayObject(b, Placed(103, Area{kNewsStoryBarLeft, kNewsStoryView.m_Top,
@@ -101,7 +87,7 @@ void AddStoryColumn(PageBuild& page, int story) {
     for (int i = 0; i < 12; ++i) bar.names[i] = StringIndex(page.m_Title, GalleryBarPicture(i));
     const std::vector<std::uint8_t> tail = testsupport::ScrollBarTail(bar, page.m_Headers);
     b.Bytes(tail.data(), tail.size());
-    objects.emplace_back(DisplayClass(page.m_Title, "textscrollbar", kStoryBarClass), b.Data());
+    objects.emplace_back(ClassId(page.m_Title, "textscrollbar", kStoryBarClass), b.Data());
 }
 
 // The "See also" box: the headline of the story it leads to, and a hotspot over it whose link marks the
@@ -125,7 +111,7 @@ void AddSeeAlso(PageBuild& page, int story) {
 
 // The news extra: its texts over their buttons, the shown one's button selected.
 void AddNewsExtra(PageBuild& page) {
-    const std::uint16_t button = DisplayClass(page.m_Title, "button", kButtonClass);
+    const std::uint16_t button = ClassId(page.m_Title, "button", kButtonClass);
     testsupport::NewsExtraRecord extra;
     extra.m_Object = Placed(110, kNewsExtraText, kNewsExtraWindow, 4);
     extra.m_TextArea = {kNewsExtraText.m_Left, kNewsExtraText.m_Top, kNewsExtraText.m_Right, kNewsExtraText.m_Bottom};

@@ -27,11 +27,6 @@ const char* const kButtonPictures[] = {"SRCHUP", "SRCHHELD", "SRCHSET", "SRCHGRE
 // The read button's normal, pressed and disabled pictures.
 const char* const kReadPictures[] = {"SRCHREAD", "SRCHREDD", "SRCHREDX"};
 
-std::int16_t StringId(const testsupport::TitleFileDescription& title, const std::string& name) {
-    const auto it = std::find(title.m_Strings.begin(), title.m_Strings.end(), name);
-    return it == title.m_Strings.end() ? 0 : static_cast<std::int16_t>(it - title.m_Strings.begin() + 1);
-}
-
 // The display-class id of a name in the title's table, 0 when it is not there.
 std::uint16_t NameId(const testsupport::TitleFileDescription& title, const std::string& name) {
     for (const auto& entry : title.m_NameTables[0])
@@ -92,7 +87,7 @@ void AddSearchPage(PageBuild& page) {
                              Object(field, field.m_Top == kSearchField1.m_Top ? kField1Id : kField2Id,
                                     testsupport::RecordWriter().U16(0).Data(), headers));
     testsupport::RecordWriter button;
-    for (const char* name : kButtonPictures) button.I16(StringId(page.m_Title, name));
+    for (const char* name : kButtonPictures) button.I16(StringIndex(page.m_Title, name));
     objects.emplace_back(id("zibelbut"), Object(kSearchButton, kSearchButtonId, button.Data(), headers));
     objects.emplace_back(kCollageClass, List(kSearchHits, kHitCollageId, "SearchDataManager", "Standard",
                                              testsupport::RecordWriter().String("").Data(), headers));

@@ -85,12 +85,7 @@ void AddStoriesPage(PageBuild& page) {
     testsupport::WriteDisplayObject(b, bar);
     testsupport::ScrollBarRecord record;
     record.page = 1;
-    for (int i = 0; i < 12; ++i) {
-        const auto it = std::find(page.m_Title.m_Strings.begin(), page.m_Title.m_Strings.end(), GalleryBarPicture(i));
-        record.names[i] = it == page.m_Title.m_Strings.end()
-                              ? 0
-                              : static_cast<std::int16_t>(it - page.m_Title.m_Strings.begin() + 1);
-    }
+    for (int i = 0; i < 12; ++i) record.names[i] = StringIndex(page.m_Title, GalleryBarPicture(i));
     const std::vector<std::uint8_t> tail = testsupport::ScrollBarTail(record, headers);
     b.Bytes(tail.data(), tail.size());
     page.m_Content.m_Objects.emplace_back(ClassId(page.m_Title, "textscrollbar", kStoryBarClass), b.Data());

@@ -453,10 +453,6 @@ ActionRecord OpenEraPage(bool headers) {
                            .Data()};
 }
 
-std::int16_t StringId(const testsupport::TitleFileDescription& title, const std::string& name) {
-    const auto it = std::find(title.m_Strings.begin(), title.m_Strings.end(), name);
-    return it == title.m_Strings.end() ? 0 : static_cast<std::int16_t>(it - title.m_Strings.begin() + 1);
-}
 
 std::uint16_t NameIdIn(const std::vector<std::pair<std::string, std::uint16_t>>& table,
                        const std::string& name, std::uint16_t otherwise) {
@@ -556,7 +552,7 @@ void AddNewsreels(PageBuild& page) {
         w.ClassHeader("QVCResourceController").I16(0);
         w.U32(static_cast<std::uint32_t>(r.m_Left)).U32(static_cast<std::uint32_t>(r.m_Top));
         w.U32(static_cast<std::uint32_t>(r.m_Right)).U32(static_cast<std::uint32_t>(r.m_Bottom));
-        w.I16(StringId(title, kControlReel)).I16(0).U16(0).U16(1);
+        w.I16(StringIndex(title, kControlReel)).I16(0).U16(0).U16(1);
         for (int i = 0; i < 6; ++i)
             w.U32(0);
         w.I16(kReelWindowNumber)
@@ -718,7 +714,7 @@ void AddTimelinePage(PageBuild& page) {
         RecordWriter w(headers);
         testsupport::WriteDisplayObject(w, base);
         for (const char* name : kEraButtonPictures[era])
-            w.I16(StringId(page.m_Title, name));
+            w.I16(StringIndex(page.m_Title, name));
         objects.emplace_back(zibelBut, w.Data());
     }
     objects.emplace_back(kBitmapClass,
