@@ -1630,3 +1630,27 @@ TEST_F(RunTest, TheBriefsTownCrierCriesTheNewsAndShowsItsNote) {
     EXPECT_EQ(lettered(shots + "before.png"), 0) << "the note is hidden";
     EXPECT_GT(lettered(shots + "after.png"), 100) << "the note is shown";
 }
+
+// The sports page's link names the word "treaty": on the world page it opens, the story's columns mark it,
+// which the world page reached by its own button does not.
+TEST_F(RunTest, TheLinksWordIsMarkedInTheColumnsOfThePageItOpens) {
+    using namespace sampletitle;
+    const std::string shots = m_Dir + "/marked";
+    const std::string link = std::to_string(1 + kLinkHotspot.CentreX()) + " " + std::to_string(21 + kLinkHotspot.CentreY());
+    const std::string tour = Click(500, kWorldPage) + "2000 screenshot " + shots + "-plain.png\n" +
+                             Click(2500, kSportsPage) + "4000 click left " + link + "\n" + "5500 screenshot " +
+                             shots + "-linked.png\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    const auto ink = [](const std::string& shot) {
+        Image image;
+        if (!ReadPng(shot, &image)) return -1;
+        int n = 0;
+        const Area a = SectionColumn(kWorldPage, 0);
+        for (int y = a.m_Top; y < a.m_Bottom; ++y)
+            for (int x = a.m_Left; x < a.m_Right; ++x) n += Same(image.At(1 + x, 21 + y), Colour{0, 0, 0});
+        return n;
+    };
+    EXPECT_EQ(PageShown(shots + "-plain.png"), kWorldPage);
+    EXPECT_EQ(PageShown(shots + "-linked.png"), kWorldPage);
+    EXPECT_GT(ink(shots + "-linked.png"), ink(shots + "-plain.png") + 100) << "the marked word shows inverted";
+}

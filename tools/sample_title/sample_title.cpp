@@ -429,7 +429,7 @@ PanelRecord ContentPanel(int page, bool headers) {
                                          a.m_Right - kContentLeft, a.m_Bottom - kContentTop, 1);
         RecordWriter link(headers);
         testsupport::WritePageAddress(link, {{{static_cast<std::uint32_t>(kLinkTargetPage), "Opening"}}, std::nullopt});
-        link.I16(-1).U16(1).String("World");
+        link.I16(-1).U16(1).String("treaty");
         hotspot.m_Handlers = {HandlerRecord{kOnClick, {{kLink, link.Data()}}}};
         panel.m_Objects.emplace_back(kHotspotClass,
                                      ObjectRecord(hotspot, kHotspotClass, "", headers, kHighlightYellow));
