@@ -79,12 +79,9 @@ i16 NewsReviewBar::Load(QVCStream* stream, QVCPanelObject* owner, const QVCClass
     if (!QVCDisplayObject::Load(stream, owner, className)) return 0;
     QVCStream& s = *stream;
     ReadI16(s, m_SectionTitleId);
-    m_SectionTitle = Resolve(owner, m_SectionTitleId);
     for (Slot& slot : m_Slots) {
         ReadI16(s, slot.m_PictureId);
-        slot.m_Picture = Resolve(owner, slot.m_PictureId);
         ReadI16(s, slot.m_HeadlineId);
-        slot.m_Headline = Resolve(owner, slot.m_HeadlineId);
         ReadRect(s, slot.m_Hit);
         ReadRect(s, slot.m_StoryPicture);
         ReadRect(s, slot.m_SectionPicture);

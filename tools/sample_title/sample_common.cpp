@@ -190,9 +190,15 @@ std::int16_t StringIndex(const testsupport::TitleFileDescription& title, const s
     return it == title.m_Strings.end() ? 0 : static_cast<std::int16_t>(it - title.m_Strings.begin() + 1);
 }
 
-std::uint16_t ClassId(testsupport::TitleFileDescription& title, const std::string& name, std::uint16_t id) {
-    for (const auto& entry : title.m_NameTables[0])
+std::uint16_t NameIdIn(const std::vector<std::pair<std::string, std::uint16_t>>& table, const std::string& name,
+                       std::uint16_t otherwise) {
+    for (const auto& entry : table)
         if (entry.first == name) return entry.second;
+    return otherwise;
+}
+
+std::uint16_t ClassId(testsupport::TitleFileDescription& title, const std::string& name, std::uint16_t id) {
+    if (const std::uint16_t named = NameIdIn(title.m_NameTables[0], name)) return named;
     title.m_NameTables[0].push_back({name, id});
     return id;
 }
@@ -200,11 +206,6 @@ std::uint16_t ClassId(testsupport::TitleFileDescription& title, const std::strin
 namespace {
 // The messages every toggle bitmap of the title shows and hides by.
 constexpr std::int16_t kShowNote = 5101, kHideNote = 5102;
-std::uint16_t NameId(const std::vector<std::pair<std::string, std::uint16_t>>& table, const char* name) {
-    for (const auto& entry : table)
-        if (entry.first == name) return entry.second;
-    return 0;
-}
 } // namespace
 
 std::pair<std::uint16_t, std::vector<std::uint8_t>> HiddenNote(const testsupport::TitleFileDescription& title,
@@ -215,11 +216,11 @@ std::pair<std::uint16_t, std::vector<std::uint8_t>> HiddenNote(const testsupport
     RecordWriter w(headers);
     testsupport::WriteDisplayObject(w, hidden);
     w.ClassHeader("QVCBitmap").String(picture).I16(kShowNote).I16(kHideNote);
-    return {NameId(title.m_NameTables[0], "togglebitmap"), w.Data()};
+    return {NameIdIn(title.m_NameTables[0], "togglebitmap"), w.Data()};
 }
 
 testsupport::ActionRecord ShowNote(const testsupport::TitleFileDescription& title, std::int16_t id, bool headers) {
-    return {NameId(title.m_NameTables[1], "sendmessage"),
+    return {NameIdIn(title.m_NameTables[1], "sendmessage"),
             RecordWriter(headers).ClassHeader("QVCSendMessageAction").I16(id).I16(kShowNote).Data()};
 }
 

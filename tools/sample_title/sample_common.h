@@ -92,6 +92,9 @@ std::int16_t StringIndex(const testsupport::TitleFileDescription& title, const s
 // The id of a display class in the title's name table; the class is added with the given id when no page
 // names it yet (a name stands in the table once).
 std::uint16_t ClassId(testsupport::TitleFileDescription& title, const std::string& name, std::uint16_t id);
+// The id of a name in one of the title's name tables, or the given value when the table does not hold it.
+std::uint16_t NameIdIn(const std::vector<std::pair<std::string, std::uint16_t>>& table, const std::string& name,
+                       std::uint16_t otherwise = 0);
 // An "OPENPAGE" of the page without transitions.
 testsupport::ActionRecord OpenPage(int page, bool headers);
 // A note: a "ToggleBitmap" of the picture, hidden until a "SendMessage" action shows it (the title names both

@@ -27,13 +27,6 @@ const char* const kButtonPictures[] = {"SRCHUP", "SRCHHELD", "SRCHSET", "SRCHGRE
 // The read button's normal, pressed and disabled pictures.
 const char* const kReadPictures[] = {"SRCHREAD", "SRCHREDD", "SRCHREDX"};
 
-// The display-class id of a name in the title's table, 0 when it is not there.
-std::uint16_t NameId(const testsupport::TitleFileDescription& title, const std::string& name) {
-    for (const auto& entry : title.m_NameTables[0])
-        if (entry.first == name) return entry.second;
-    return 0;
-}
-
 std::vector<std::uint8_t> Object(const Area& a, std::int16_t id, const std::vector<std::uint8_t>& tail, bool headers) {
     testsupport::RecordWriter w(headers);
     testsupport::DisplayObjectRecord base = At(id, a.m_Left, a.m_Top, a.m_Right, a.m_Bottom, kZ);
@@ -71,7 +64,7 @@ void AddSearchNames(testsupport::TitleFileDescription& title) {
         {"zibelbut", kZibelButClass},           {"resultscontrol", kResultsControlClass},
         {"groupcollage", kSearchGroupClass},    {"collagebutton", kCollageButtonClass}};
     for (const auto& [name, id] : names)
-        if (NameId(title, name) == 0) title.m_NameTables[0].push_back({name, id});
+        if (NameIdIn(title.m_NameTables[0], name) == 0) title.m_NameTables[0].push_back({name, id});
     for (const char* name : kButtonPictures) title.m_Strings.push_back(name);
     title.m_NameTables[3].push_back({"searchpanel", kSearchPanelType});
 }
@@ -79,7 +72,7 @@ void AddSearchNames(testsupport::TitleFileDescription& title) {
 void AddSearchPage(PageBuild& page) {
     const bool headers = page.m_Headers;
     auto& objects = page.m_Content.m_Objects;
-    const auto id = [&page](const char* name) { return NameId(page.m_Title, name); };
+    const auto id = [&page](const char* name) { return NameIdIn(page.m_Title.m_NameTables[0], name); };
     const std::uint16_t groupClass = id("groupcollage");
     page.m_ContentPanelType = kSearchPanelType;
     for (const Area& field : {kSearchField1, kSearchField2})

@@ -454,13 +454,6 @@ ActionRecord OpenEraPage(bool headers) {
 }
 
 
-std::uint16_t NameIdIn(const std::vector<std::pair<std::string, std::uint16_t>>& table,
-                       const std::string& name, std::uint16_t otherwise) {
-    for (const auto& entry : table)
-        if (entry.first == name) return entry.second;
-    return otherwise;
-}
-
 // The "Later" button's script: the pointer one step to the right.
 ActionRecord MovePointer() {
     testsupport::BlockRecord script;
