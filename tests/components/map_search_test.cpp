@@ -21,7 +21,7 @@ class MapSearchTest : public MappingFixture {
 protected:
     void SetUp() override {
         MappingFixture::SetUp();
-        m_Index = BuildSearchIndex(kStories);
+        m_Index = MakeIndex();
         for (const auto& [name, bytes] : m_Index.m_Files) WriteBin(name, bytes);
         m_Data = std::make_unique<QVCMappingData>(QVCString(m_Drive.Path("").c_str()));
         m_Set = std::make_unique<QVCMapColumnSet>(0, 34, 8);
@@ -37,11 +37,15 @@ protected:
         m_Data.reset();
         MappingFixture::TearDown();
     }
+    virtual SearchIndex MakeIndex() { return BuildSearchIndex(kStories); }
     std::vector<i32> Found(const char* t1, const char* t2 = "", i32 mode = 0) {
         if (mode != 0) {
             EXPECT_EQ(m_Search->SetSourceMode(mode), 1);
         }
         EXPECT_EQ(m_Search->Search(QVCString(t1), QVCString(t2)), 1);
+        return Numbers();
+    }
+    std::vector<i32> Numbers() const {
         std::vector<i32> numbers;
         for (const QVCQueryHit& hit : m_Search->GetHits()) numbers.push_back(hit.GetFirstNumber());
         return numbers;
@@ -113,6 +117,65 @@ TEST_F(MapSearchTest, UniqueHitsDropRepeatedNumbers) {
     m_Set->m_UniqueHits = 1;
     Found("atlantic");
     EXPECT_EQ(m_Search->GetHits().size(), 2u);
+}
+
+// The stories in sections 0, 1 and 0; sections 0 and 1 are switched by columns 22 and 13, as the title's
+// section switches do.
+class SectionedMapSearchTest : public MapSearchTest {
+protected:
+    SearchIndex MakeIndex() override {
+        std::vector<StoryWords> stories = kStories;
+        const int sections[] = {0, 1, 0, 1, 1};
+        for (std::size_t i = 0; i < stories.size(); ++i) stories[i].m_Section = sections[i];
+        return BuildSectionedSearchIndex(stories, {22, 13});
+    }
+    // What a title's reset does, then the switches of the sections, each as the section buttons apply it.
+    std::vector<i32> Shown(const std::vector<std::pair<i32, bool>>& switches) {
+        for (const auto& [column, on] : switches) {
+            EXPECT_EQ(m_Search->SetMode(on ? 2 : 4), 1);
+            EXPECT_EQ(m_Search->SelectColumn(column), 1);
+        }
+        m_Search->Run();
+        m_Search->CollectHits();
+        return Numbers();
+    }
+    void Reset() {
+        ASSERT_EQ(m_Search->Start(nullptr), 1);
+        for (i32 column : {9, 10, 11, 8}) m_Search->SelectColumn(column);
+        m_Search->Run();
+    }
+};
+
+TEST_F(SectionedMapSearchTest, TheResultsKeepTheStoriesOfTheSectionsSwitchedOn) {
+    Reset();
+    EXPECT_EQ(Shown({}), (std::vector<i32>{101, 102, 103, 104, 105})) << "a reset shows every story";
+    EXPECT_EQ(Shown({{13, false}}), (std::vector<i32>{101, 103}));
+    EXPECT_EQ(Shown({{22, false}}), std::vector<i32>{}) << "every section off";
+    EXPECT_EQ(Shown({{13, true}}), (std::vector<i32>{102, 104, 105}));
+    // A search finds in the sections switched on only; switching one on again shows its finds too.
+    EXPECT_EQ(Found("atlantic"), (std::vector<i32>{104}));
+    EXPECT_EQ(Shown({{22, true}}), (std::vector<i32>{103, 104}));
+    EXPECT_EQ(Found("england", "atlantic", 2), (std::vector<i32>{101, 103, 104, 105}));
+    // A column of no section, and one past the set, change nothing.
+    EXPECT_EQ(m_Search->SelectColumn(14), 0);
+    EXPECT_EQ(m_Search->SelectColumn(34), 0);
+    Reset();
+    EXPECT_EQ(Shown({}).size(), 5u) << "a reset switches every section on again";
+}
+
+TEST_F(SectionedMapSearchTest, ASetMapGivesTheResultRowsAnotherText) {
+    Reset();
+    ASSERT_EQ(m_Search->GetResultCount(), 5);
+    EXPECT_STREQ(m_Search->GetHit(2).GetText().GetBuffer(), "Titanic sinks");
+    SetMap dated;
+    dated.Set(m_Data->FindMapping(kResultTextsMapping), m_Data->FindMapping(kDatedHitTexts), nullptr);
+    dated.Execute();
+    EXPECT_STREQ(m_Search->GetHit(2).GetText().GetBuffer(), "1912  Titanic sinks");
+    EXPECT_EQ(m_Search->GetHit(2).GetFirstNumber(), 103);
+    SetMap plain;
+    plain.Set(m_Data->FindMapping(kResultTextsMapping), m_Data->FindMapping(kHitTexts), nullptr);
+    plain.Execute();
+    EXPECT_STREQ(m_Search->GetHit(2).GetText().GetBuffer(), "Titanic sinks");
 }
 
 TEST(QueryHit, NumbersStandInFixedColumns) {

@@ -484,10 +484,11 @@ std::vector<Case> Names(const Sample& s) {
         // a resource type or a transition that nothing names goes unseen; an event of the title's own is
         // simply never fired.
         // Names only the pages that a script does not open use (the era page over the Timeline screen, the
-        // later news screens) go unseen there.
-        static const std::set<std::string> unopened = {"child_page", "closepage",  "enableback", "playambientsound",
-                                                       "playwave",   "seekwave",   "seekwavech", "stopwave",
-                                                       "timelinebitmap", "transparent"};
+        // later news screens, the Search page's windows) go unseen there.
+        static const std::set<std::string> unopened = {
+            "child_page", "closepage",      "enableback", "playambientsound", "playwave",      "seekwave",
+            "seekwavech", "stopwave",       "timelinebitmap", "transparent",  "datescontrols", "resultsmincontrol",
+            "datespanel", "resultspanel"};
         const Expect expect = unopened.count(e.m_Name) ? Expect::kShows
                               : e.m_Table <= 3         ? Expect::kSays
                               : e.m_Table == 4         ? Expect::kGoesOn

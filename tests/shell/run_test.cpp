@@ -1332,19 +1332,20 @@ TEST_F(RunTest, TheSearchPageFindsAWordAndFollowsAResult) {
     EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
     EXPECT_EQ(PageShown(shots + "-empty.png"), kSearchPage);
     EXPECT_EQ(PageShown(shots + "-results.png"), kSearchPage);
-    // The results were blank before the search and carry ink after it.
-    int before = 0, after = 0;
+    // Before any search the results list every story; the search leaves one row, its first.
     Image empty, results;
     ASSERT_TRUE(ReadPng(shots + "-empty.png", &empty));
     ASSERT_TRUE(ReadPng(shots + "-results.png", &results));
-    for (int y = kSearchResults.m_Top + 2; y < kSearchResults.m_Top + 30; ++y)
-        for (int x = kSearchResults.m_Left + 2; x < kSearchResults.m_Right - 2; ++x) {
-            const int sx = 1 + kContentLeft + x, sy = 21 + kContentTop + y;
-            before += !Same(empty.At(sx, sy), Colour{192, 192, 192});
-            after += !Same(results.At(sx, sy), Colour{192, 192, 192});
-        }
-    EXPECT_EQ(before, 0);
-    EXPECT_GT(after, 20);
+    const auto ink = [](const Image& image, int top, int bottom) {
+        int n = 0;
+        for (int y = kSearchResults.m_Top + top; y < kSearchResults.m_Top + bottom; ++y)
+            for (int x = kSearchResults.m_Left + 2; x < kSearchResults.m_Right - 2; ++x)
+                n += !Same(image.At(1 + kContentLeft + x, 21 + kContentTop + y), Colour{192, 192, 192});
+        return n;
+    };
+    EXPECT_GT(ink(empty, 16, 100), 20) << "the later rows before the search";
+    EXPECT_GT(ink(results, 2, 12), 20) << "the first row after it";
+    EXPECT_EQ(ink(results, 16, 100), 0) << "the later rows after it";
     // "world" finds the world cup final, a story of the sports page.
     EXPECT_EQ(PageShown(shots + "-followed.png"), kSportsPage);
 }

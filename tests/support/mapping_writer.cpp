@@ -194,7 +194,10 @@ std::vector<StoryWords> ParseWordList(const std::string& text) {
     return stories;
 }
 
-SearchIndex BuildSearchIndex(const std::vector<StoryWords>& stories, std::int16_t dataKind) {
+namespace {
+
+SearchIndex BuildIndex(const std::vector<StoryWords>& stories, std::int16_t dataKind,
+                       const std::vector<int>* sectionColumns) {
     // Each word with the stories that hold it, in the order the searches compare texts.
     std::map<std::string, std::vector<std::uint32_t>> postings;
     for (std::size_t i = 0; i < stories.size(); ++i) {
@@ -218,7 +221,7 @@ SearchIndex BuildSearchIndex(const std::vector<StoryWords>& stories, std::int16_
     index.m_Files = {{"WORDS.OFF", wordEnds}, {"WORDS.CHR", wordChars}, {"WORDS.BIT", BitSetFile(byteCount, rows)},
                      {"STORIES.OFF", hitEnds}, {"STORIES.CHR", hitChars}};
 
-    auto ref = [dataKind](const char* name) { return DataRef{dataKind, std::string("\\MAPBIN\\") + name}; };
+    auto ref = [dataKind](const std::string& name) { return DataRef{dataKind, "\\MAPBIN\\" + name}; };
     MappingTableWriter table;
     table.Strings(1, ref("WORDS.OFF"), ref("WORDS.CHR"))
         .V2RR(2, 1)
@@ -232,20 +235,86 @@ SearchIndex BuildSearchIndex(const std::vector<StoryWords>& stories, std::int16_
         .Agg(10, {6}, {{2, 6, 0, 0}, {1, 6, 0, 0}})
         .Base(11, 13)
         .Base(12, 11)
-        .Strings(13, ref("STORIES.OFF"), ref("STORIES.CHR"))
-        // The terms' rows, their bit sets, combined, as story numbers into mapping 12.
-        .Agg(14, {2, 3, 4, 5, 10, 11},
-             {{2, 2, 0, 1}, {3, 2, 4, 0}, {2, 3, 0, 1}, {3, 3, 5, 0}, {4, 4, 10, 0}, {3, 5, 10, 0}, {3, 10, 11, 0},
-              {5, 11, 12, 0}})
-        // A result row: its story number, then the story's hit text.
-        .Agg(15, {12, 13}, {{2, 12, 0, 0}, {3, 12, 13, 0}, {1, 13, 0, 0}});
+        .Strings(kHitTexts, ref("STORIES.OFF"), ref("STORIES.CHR"));
     ColumnSetRecord set;
-    set.m_Triples = {15, 0, 14, 0, 0, 0, 0, 0, 0, 0, 2, 13};
     set.m_StringId = 1;
+    std::int16_t modes = 0;
+    if (sectionColumns == nullptr) {
+        // The terms' rows, their bit sets, combined, as story numbers into mapping 12.
+        table.Agg(14, {2, 3, 4, 5, 10, 11},
+                  {{2, 2, 0, 1}, {3, 2, 4, 0}, {2, 3, 0, 1}, {3, 3, 5, 0}, {4, 4, 10, 0}, {3, 5, 10, 0},
+                   {3, 10, 11, 0}, {5, 11, 12, 0}})
+            // A result row: its story number, then the story's hit text.
+            .Agg(15, {12, 13}, {{2, 12, 0, 0}, {3, 12, 13, 0}, {1, 13, 0, 0}});
+        set.m_Triples = {15, 0, 14, 0, 0, 0, 0, 0, 0, 0, 2, 13};
+    } else {
+        enum : std::int16_t { kLast = 16, kMask = 17, kAll = 18, kModes = 19, kRun = 20, kMaskAll = 21, kLastAll = 22 };
+        std::vector<std::uint32_t> all;
+        for (std::uint32_t i = 0; i < stories.size(); ++i) all.push_back(i);
+        index.m_Files.push_back({"ALL.BIT", BitSetFile(byteCount, {all})});
+        std::vector<std::string> dated;
+        for (StoryWords s : stories) {
+            s.m_Heading = std::to_string(s.m_Second) + "  " + s.m_Heading;
+            dated.push_back(HitText(s));
+        }
+        auto [datedEnds, datedChars] = TextFiles(dated);
+        index.m_Files.push_back({"DATED.OFF", datedEnds});
+        index.m_Files.push_back({"DATED.CHR", datedChars});
+        // The terms' stories become the last search's; the run mapping keeps those of the sections switched
+        // on, as story numbers into mapping 12.
+        // (An aggregate finds its links among the mappings read before it.)
+        table.Base(kLast, 8, {kDynamicData, ""})
+            .Base(kMask, 8, {kDynamicData, ""})
+            .Base(kAll, 8, ref("ALL.BIT"))
+            .Agg(kModes, {7}, {{2, 7, 0, 0}, {1, 7, 0, 0}})
+            .Agg(kResultTextsMapping, {kHitTexts}, {{2, kHitTexts, 0, 0}, {1, kHitTexts, 0, 0}})
+            .Strings(kDatedHitTexts, ref("DATED.OFF"), ref("DATED.CHR"))
+            .Agg(14, {2, 3, 4, 5, 10},
+                 {{2, 2, 0, 1}, {3, 2, 4, 0}, {2, 3, 0, 1}, {3, 3, 5, 0}, {4, 4, 10, 0}, {3, 5, 10, 0},
+                  {5, 10, kLast, 0}})
+            // A result row: its story number, then its text through the redirectable texts' aggregate.
+            .Agg(15, {12, kResultTextsMapping},
+                 {{2, 12, 0, 0}, {3, 12, kResultTextsMapping, 0}, {1, kResultTextsMapping, 0, 0}})
+            .Agg(kRun, {kLast, kMask, 6, 11},
+                 {{2, kLast, 0, 1}, {2, kMask, 0, 0}, {4, kLast, 6, 0}, {3, kMask, 6, 0}, {3, 6, 11, 0}, {5, 11, 12, 0}})
+            .Agg(kMaskAll, {kAll}, {{2, kAll, 0, 0}, {5, kAll, kMask, 0}})
+            .Agg(kLastAll, {kAll}, {{2, kAll, 0, 0}, {5, kAll, kLast, 0}});
+        // Each section's stories, and the column that combines them into the mask in the mode set.
+        for (std::size_t section = 0; section < sectionColumns->size(); ++section) {
+            std::vector<std::uint32_t> members;
+            for (std::uint32_t i = 0; i < stories.size(); ++i)
+                if (stories[i].m_Section == static_cast<int>(section)) members.push_back(i);
+            const int column = (*sectionColumns)[section];
+            if (members.empty() || column < 0 || column >= static_cast<int>(set.m_Entries.size())) continue;
+            char name[16];
+            std::snprintf(name, sizeof name, "SECT%02u.BIT", static_cast<unsigned>(section));
+            index.m_Files.push_back({name, BitSetFile(byteCount, {members})});
+            const auto bits = static_cast<std::int16_t>(40 + section), combine = static_cast<std::int16_t>(60 + section);
+            table.Base(bits, 8, ref(name))
+                .Agg(combine, {kMask, bits, kModes},
+                     {{2, kMask, 0, 0}, {2, bits, 0, 0}, {4, kMask, kModes, 0}, {3, bits, kModes, 0}, {5, kModes, kMask, 0}});
+            set.m_Entries[static_cast<std::size_t>(column)] = combine;
+        }
+        set.m_Entries[8] = kLastAll;
+        set.m_Entries[9] = kMaskAll;
+        set.m_Triples = {15, 0, 14, 0, 0, 0, kRun, 0, 0, 0, 2, kHitTexts};
+        modes = kModes;
+    }
     RecordWriter w;
-    WriteMappingData(w, table, {10, 0, 6, 7, 8, 9}, {set});
+    WriteMappingData(w, table, {10, modes, 6, 7, 8, 9}, {set});
     index.m_MappingData = w.Data();
     return index;
+}
+
+} // namespace
+
+SearchIndex BuildSearchIndex(const std::vector<StoryWords>& stories, std::int16_t dataKind) {
+    return BuildIndex(stories, dataKind, nullptr);
+}
+
+SearchIndex BuildSectionedSearchIndex(const std::vector<StoryWords>& stories, const std::vector<int>& sectionColumns,
+                                      std::int16_t dataKind) {
+    return BuildIndex(stories, dataKind, &sectionColumns);
 }
 
 bool WriteSearchIndex(const SearchIndex& index, const std::string& folder, std::string* error) {

@@ -72,6 +72,7 @@ struct StoryWords {
     std::uint32_t m_Second = 0; // characters 41-46
     std::string m_Heading;
     std::string m_Text;
+    int m_Section = -1; // the title's section (0-13) of a sectioned index
 };
 struct SearchIndex {
     std::vector<std::pair<std::string, std::string>> m_Files; // file name, bytes
@@ -79,6 +80,16 @@ struct SearchIndex {
     std::vector<std::string> m_Words; // sorted
 };
 SearchIndex BuildSearchIndex(const std::vector<StoryWords>& stories, std::int16_t dataKind = kCdromData);
+// The mapping ids of a sectioned index that title data may name: the aggregate that gives each result row
+// its text (a pass-through to the plain hit texts at first), and the hit texts with the year before the
+// heading.
+inline constexpr std::int16_t kResultTextsMapping = 23, kHitTexts = 13, kDatedHitTexts = 24;
+// A sectioned index: sectionColumns[s] is the column that switches section s on (mode 2, OR) and off (mode 4,
+// XOR) in the mask of sections the results keep. The last search's stories and the mask are kept in memory;
+// the run mapping gives the results, the stories of the last search in the sections switched on. Column 9
+// switches every section on, column 8 makes every story the last search's.
+SearchIndex BuildSectionedSearchIndex(const std::vector<StoryWords>& stories, const std::vector<int>& sectionColumns,
+                                      std::int16_t dataKind = kCdromData);
 // The lower-cased words (letters and digits) of a text.
 std::vector<std::string> WordsOf(const std::string& text);
 // The hit text of a story: its numbers in characters 7-12 and 41-46, its heading from 47 on.

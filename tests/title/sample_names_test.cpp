@@ -113,9 +113,6 @@ const std::set<std::string>& StillUnused() {
         // Its popups open from base pages with "OPENPAGE"; a card appended over the era page, a child page,
         // did not open.
         "action appendpage", "event on_preopen",
-        // The Search page has no section switches nor a page of results of its own.
-        "action setmap", "display class datescontrols", "display class resultsmincontrol", "panel type datespanel",
-        "panel type resultspanel",
         // The story data reads the news review data of the news screens.
         "display class storydata",
         // An idler area shows sprites of the shared pool, which nothing loads: one would never show an idler.

@@ -1,7 +1,9 @@
 // The Search page: the query fields, the alphabetical hit list that follows what is typed, the Search
-// button, and the results of the last search, each followed by a double-click.
+// button, and the results of the last search, each followed by a double-click; beside them the buttons of
+// the sections and results windows (sample_results_pages.cpp).
 
 #include "sample_pages.h"
+#include "sample_results_pages.h"
 #include "sample_search_page.h"
 
 #include "component_writer.h"
@@ -27,35 +29,37 @@ const char* const kButtonPictures[] = {"SRCHUP", "SRCHHELD", "SRCHSET", "SRCHGRE
 // The read button's normal, pressed and disabled pictures.
 const char* const kReadPictures[] = {"SRCHREAD", "SRCHREDD", "SRCHREDX"};
 
-std::vector<std::uint8_t> Object(const Area& a, std::int16_t id, const std::vector<std::uint8_t>& tail, bool headers) {
+} // namespace
+
+std::vector<std::uint8_t> SearchObject(const Area& a, std::int16_t id, const std::vector<std::uint8_t>& tail, bool headers,
+                                       const std::vector<testsupport::HandlerRecord>& handlers) {
     testsupport::RecordWriter w(headers);
     testsupport::DisplayObjectRecord base = At(id, a.m_Left, a.m_Top, a.m_Right, a.m_Bottom, kZ);
-    base.m_Window = id; // the search control finds its parts by window number
+    base.m_Window = id; // the controls find their parts by window number
+    base.m_Handlers = handlers;
     testsupport::WriteDisplayObject(w, base);
     w.Bytes(tail.data(), tail.size());
     return w.Data();
 }
 
-std::vector<std::uint8_t> List(const Area& a, std::int16_t id, const char* manager, const char* arrangement,
+std::vector<std::uint8_t> SearchList(const Area& a, std::int16_t id, const char* manager, const char* arrangement,
                                const std::vector<std::uint8_t>& part, bool headers) {
     testsupport::CollageRecord record;
     record.red = kPaper.r, record.green = kPaper.g, record.blue = kPaper.b; // white is see-through
     record.dataManager = manager;
     record.arrangement = arrangement;
     record.dataManagerPart = part;
-    return Object(a, id, testsupport::CollageTail(record), headers);
+    return SearchObject(a, id, testsupport::CollageTail(record), headers);
 }
 
 // A group collage of the collage and the collage buttons.
-std::vector<std::uint8_t> Group(const Area& a, std::int16_t id, std::int16_t collage,
+std::vector<std::uint8_t> SearchGroup(const Area& a, std::int16_t id, std::int16_t collage,
                                 const std::vector<std::int16_t>& buttons, bool headers) {
     testsupport::RecordWriter w;
     w.U16(1).I16(collage).U16(0).U16(0).I16(static_cast<std::int16_t>(buttons.size()));
     for (std::int16_t button : buttons) w.I16(button);
-    return Object(a, id, w.U16(0).Data(), headers);
+    return SearchObject(a, id, w.U16(0).Data(), headers);
 }
-
-} // namespace
 
 void AddSearchNames(testsupport::TitleFileDescription& title) {
     // Another page may have named a class already: one id a name.
@@ -77,36 +81,39 @@ void AddSearchPage(PageBuild& page) {
     page.m_ContentPanelType = kSearchPanelType;
     for (const Area& field : {kSearchField1, kSearchField2})
         objects.emplace_back(id("editcontrol"),
-                             Object(field, field.m_Top == kSearchField1.m_Top ? kField1Id : kField2Id,
+                             SearchObject(field, field.m_Top == kSearchField1.m_Top ? kField1Id : kField2Id,
                                     testsupport::RecordWriter().U16(0).Data(), headers));
     testsupport::RecordWriter button;
     for (const char* name : kButtonPictures) button.I16(StringIndex(page.m_Title, name));
-    objects.emplace_back(id("zibelbut"), Object(kSearchButton, kSearchButtonId, button.Data(), headers));
-    objects.emplace_back(kCollageClass, List(kSearchHits, kHitCollageId, "SearchDataManager", "Standard",
+    objects.emplace_back(id("zibelbut"), SearchObject(kSearchButton, kSearchButtonId, button.Data(), headers));
+    objects.emplace_back(kCollageClass, SearchList(kSearchHits, kHitCollageId, "SearchDataManager", "Standard",
                                              testsupport::RecordWriter().String("").Data(), headers));
-    objects.emplace_back(groupClass, Group(kSearchHits, kHitListId, kHitCollageId, {}, headers));
+    objects.emplace_back(groupClass, SearchGroup(kSearchHits, kHitListId, kHitCollageId, {}, headers));
     objects.emplace_back(kCollageClass,
-                         List(kSearchResults, kResultCollageId, "ResultsListDataManager", "ResultsArrangement",
+                         SearchList(kSearchResults, kResultCollageId, "ResultsListDataManager", "ResultsArrangement",
                               testsupport::RecordWriter().String("").U32(kSearchPage).Data(), headers));
     // The results' group holds the read button as well.
-    objects.emplace_back(groupClass, Group(kSearchResults, kResultListId, kResultCollageId, {kReadButtonId}, headers));
+    objects.emplace_back(groupClass, SearchGroup(kSearchResults, kResultListId, kResultCollageId, {kReadButtonId}, headers));
     {
         // Normal, pressed and disabled pictures, starts enabled (the results of an earlier search stay),
         // opaque, hit anywhere; shown, and the value the results' double-click takes.
         testsupport::RecordWriter read(headers);
         read.ClassHeader("QVCButton").String(kReadPictures[0]).String(kReadPictures[1]).String(kReadPictures[2]);
         read.U16(0).U16(0).U16(1).U16(1).U32(0);
-        objects.emplace_back(id("collagebutton"), Object(kReadButton, kReadButtonId, read.Data(), headers));
+        objects.emplace_back(id("collagebutton"), SearchObject(kReadButton, kReadButtonId, read.Data(), headers));
     }
     testsupport::RecordWriter control;
     for (std::int16_t n : {kField1Id, kField2Id, kHitListId}) control.U16(1).I16(n);
     control.U16(0).U16(0).U16(0).U16(0); // one search mode
     control.U16(1).I16(kSearchButtonId).U16(0);
-    objects.emplace_back(id("searchcontrol"), Object(Area{0, 0, 1, 1}, 120, control.Data(), headers));
+    objects.emplace_back(id("searchcontrol"), SearchObject(Area{0, 0, 1, 1}, 120, control.Data(), headers));
     testsupport::RecordWriter results;
-    for (int i = 0; i < 6; ++i) results.U16(0);
+    // No lamp for a search with terms; the lamp of sections switched off; no options; the list.
+    results.U16(0).U16(1).I16(kSectionsOffLampId);
+    for (int i = 0; i < 4; ++i) results.U16(0);
     results.U16(1).I16(kResultListId);
-    objects.emplace_back(id("resultscontrol"), Object(Area{0, 0, 1, 1}, 121, results.Data(), headers));
+    objects.emplace_back(id("resultscontrol"), SearchObject(Area{0, 0, 1, 1}, 121, results.Data(), headers));
+    AddResultsButtons(page);
 }
 
 bool WriteSearchFiles(const std::string& cdFolder, std::string* error) {

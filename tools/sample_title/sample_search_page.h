@@ -3,8 +3,10 @@
 // Where the Search page's parts lie in its content panel, for the tests and the tour.
 
 #include "sample_title.h"
+#include "title_file_writer.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace sampletitle {
 
@@ -25,5 +27,15 @@ enum : std::int16_t {
     kResultListId,
     kReadButtonId,
 };
+
+// The records of the search screens' objects, each with its id as its window number: an object with its
+// class's record, a collage of a data manager and an arrangement, and a group collage of a collage and its
+// buttons.
+std::vector<std::uint8_t> SearchObject(const Area& a, std::int16_t id, const std::vector<std::uint8_t>& tail,
+                                       bool headers, const std::vector<testsupport::HandlerRecord>& handlers = {});
+std::vector<std::uint8_t> SearchList(const Area& a, std::int16_t id, const char* manager, const char* arrangement,
+                                     const std::vector<std::uint8_t>& part, bool headers);
+std::vector<std::uint8_t> SearchGroup(const Area& a, std::int16_t id, std::int16_t collage,
+                                      const std::vector<std::int16_t>& buttons, bool headers);
 
 } // namespace sampletitle

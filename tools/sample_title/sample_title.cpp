@@ -8,12 +8,14 @@
 #include "sample_index_page.h"
 #include "sample_pages.h"
 #include "sample_print.h"
+#include "sample_results_pages.h"
 #include "sample_sections.h"
 #include "sample_timeline_page.h"
 #include "sample_video.h"
 
 #include "platform/font/font.h"
 #include "platform/headless/headless_backend.h"
+#include "title/search_settings.h"
 #include "mapping_writer.h"
 #include "record_writer.h"
 #include "sample_media.h"
@@ -287,8 +289,13 @@ constexpr const char* kStoryWords =
     "3\t1954\tThe four minute mile\ta runner breaks the four minute mile at oxford\n"
     "3\t1966\tWorld cup final\tengland win the world cup final at wembley\n";
 
+// Each story is searched in the section of its place.
 testsupport::SearchIndex SearchIndexOfStories() {
-    return testsupport::BuildSearchIndex(testsupport::ParseWordList(kStoryWords));
+    std::vector<testsupport::StoryWords> stories = testsupport::ParseWordList(kStoryWords);
+    for (testsupport::StoryWords& story : stories)
+        story.m_Section = story.m_First < std::size(kSectionOfPlace) ? kSectionOfPlace[story.m_First] : -1;
+    return testsupport::BuildSectionedSearchIndex(
+        stories, std::vector<int>(std::begin(DatesControls::kSectionColumns), std::end(DatesControls::kSectionColumns)));
 }
 
 } // namespace
@@ -586,6 +593,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     AddIndexNames(title);
     AddSearchNames(title);
     AddTimelineNames(title);
+    AddResultsNames(title);
 
     testsupport::ProductRecord product;
     product.m_ProductRef = 1;
@@ -642,6 +650,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         product.m_Templates.push_back(screenTemplate(screen, static_cast<std::int16_t>(kScreenTemplate + screen - kNewsPage)));
     product.m_Templates.push_back(screenTemplate(kTimelinePage, kTimelineTemplate));
     AddTimelineTemplates(product.m_Templates);
+    AddResultsTemplates(title, product.m_Templates);
     title.m_ProductSection = testsupport::WriteProductRecord(product, headers);
     at.m_ProductRecord = title.m_ProductSection.size();
     const std::vector<std::uint8_t> part = TitlePart(&at.m_Part);
@@ -741,6 +750,12 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     }
     static_assert(kEraPage == kTimelinePage + 1, "the era page follows the Timeline screen");
     title.m_Objects.emplace_back(EraPageRecord(headers, &at.m_Pages.emplace_back()));
+    // The Search page's windows.
+    title.m_Objects.resize(kSectionsPage);
+    at.m_Pages.resize(kSectionsPage);
+    static_assert(kResultsWindowPage == kSectionsPage + 1, "the results window follows the sections window");
+    title.m_Objects.emplace_back(SectionsPageRecord(title, headers, &at.m_Pages.emplace_back()));
+    title.m_Objects.emplace_back(ResultsWindowRecord(title, headers, &at.m_Pages.emplace_back()));
     if (!WriteFile(programFolder + "/quarn.png", testsupport::WriteTitleFile(title, &at.m_File), error)) return false;
     if (layout) *layout = at;
     // The search's mapping files beside the program, built from the stories' word list, which is kept too.
@@ -793,7 +808,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
            WriteLettersFiles(cdFolder, error) && WriteGamesFiles(cdFolder, error) && WriteGalleryFiles(cdFolder, error) &&
            WriteNewsFiles(cdFolder, error) && WriteBriefsFiles(cdFolder, error) && WriteIndexFiles(cdFolder, error) &&
            WriteSearchFiles(cdFolder, error) && WriteScreenButtons(cdFolder, error) && WriteSectionFiles(cdFolder, error) &&
-           WriteTimelineFiles(cdFolder, error);
+           WriteTimelineFiles(cdFolder, error) && WriteResultsFiles(cdFolder, error);
 }
 
 bool WriteDriveTable(const std::string& path, const std::string& cdFolder, std::string* error) {
