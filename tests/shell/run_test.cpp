@@ -1657,7 +1657,7 @@ TEST_F(RunTest, TheLinksWordIsMarkedInTheColumnsOfThePageItOpens) {
 
 // The Gallery page's projector: its reel runs by itself as the page opens; Stop pauses it where it is; Rewind
 // shows the note of the rewind with the reel's still over the stopped frame; Play runs the reel again from its
-// start.
+// start, and once it has played to its end Rewind brings back the still.
 TEST_F(RunTest, TheGalleryProjectorStopsRewindsAndPlaysItsReel) {
     namespace st = sampletitle;
     auto at = [](const st::Area& a) {
@@ -1669,10 +1669,12 @@ TEST_F(RunTest, TheGalleryProjectorStopsRewindsAndPlaysItsReel) {
                              at(st::kGalleryReelButton[st::kReelStop]) + shot(2300, "stopped") + shot(3100, "still-stopped") +
                              "3200 click left" + at(st::kGalleryReelButton[st::kReelRewind]) + shot(3600, "rewound") +
                              "3800 click left" + at(st::kGalleryReelButton[st::kReelPlay]) + shot(4300, "playing") +
-                             shot(4800, "played-on");
+                             shot(4800, "played-on") + shot(7800, "played") + "7900 click left" +
+                             at(st::kGalleryReelButton[st::kReelRewind]) + shot(8400, "rewound-again");
     ASSERT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
     std::map<std::string, Image> image;
-    for (const char* name : {"running", "stopped", "still-stopped", "rewound", "playing", "played-on"}) {
+    for (const char* name :
+         {"running", "stopped", "still-stopped", "rewound", "playing", "played-on", "played", "rewound-again"}) {
         ASSERT_TRUE(ReadPng(shots + name + ".png", &image[name])) << name;
         EXPECT_EQ(PageShown(shots + name + ".png"), st::kGalleryPage) << name;
     }
@@ -1693,4 +1695,7 @@ TEST_F(RunTest, TheGalleryProjectorStopsRewindsAndPlaysItsReel) {
     EXPECT_GT(swept("playing"), 0) << "Play runs the reel";
     EXPECT_LT(swept("playing"), swept("stopped")) << "from its start";
     EXPECT_GT(swept("played-on"), swept("playing"));
+    // Played to its end, the reel is rewound again from there.
+    EXPECT_GT(swept("played"), swept("played-on"));
+    EXPECT_EQ(swept("rewound-again"), 0);
 }
