@@ -1655,3 +1655,48 @@ TEST_F(RunTest, TheLinksWordIsMarkedInTheColumnsOfThePageItOpens) {
     EXPECT_EQ(PageShown(shots + "-linked.png"), kWorldPage);
     EXPECT_GT(ink(shots + "-linked.png"), ink(shots + "-plain.png") + 100) << "the marked word shows inverted";
 }
+
+// The Gallery page's projector: its reel runs by itself as the page opens; Stop pauses it where it is; Rewind
+// shows the note of the rewind with the reel's still over the stopped frame; Play runs the reel again from its
+// start, and once it has played to its end Rewind brings back the still.
+TEST_F(RunTest, TheGalleryProjectorStopsRewindsAndPlaysItsReel) {
+    namespace st = sampletitle;
+    auto at = [](const st::Area& a) {
+        return " " + std::to_string(a.CentreX() + 1) + " " + std::to_string(a.CentreY() + 21) + "\n";
+    };
+    const std::string shots = m_Dir + "/reel-";
+    auto shot = [&shots](int t, const char* name) { return std::to_string(t) + " screenshot " + shots + name + ".png\n"; };
+    const std::string tour = Click(500, st::kGalleryPage) + shot(1900, "running") + "2000 click left" +
+                             at(st::kGalleryReelButton[st::kReelStop]) + shot(2300, "stopped") + shot(3100, "still-stopped") +
+                             "3200 click left" + at(st::kGalleryReelButton[st::kReelRewind]) + shot(3600, "rewound") +
+                             "3800 click left" + at(st::kGalleryReelButton[st::kReelPlay]) + shot(4300, "playing") +
+                             shot(4800, "played-on") + shot(7800, "played") + "7900 click left" +
+                             at(st::kGalleryReelButton[st::kReelRewind]) + shot(8400, "rewound-again");
+    ASSERT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    std::map<std::string, Image> image;
+    for (const char* name :
+         {"running", "stopped", "still-stopped", "rewound", "playing", "played-on", "played", "rewound-again"}) {
+        ASSERT_TRUE(ReadPng(shots + name + ".png", &image[name])) << name;
+        EXPECT_EQ(PageShown(shots + name + ".png"), st::kGalleryPage) << name;
+    }
+    auto count = [&image](const char* name, const st::Area& a, st::Colour c) {
+        int n = 0;
+        for (int y = a.m_Top; y < a.m_Bottom; ++y)
+            for (int x = a.m_Left; x < a.m_Right; ++x) n += Same(image[name].At(1 + x, 21 + y), c);
+        return n;
+    };
+    auto swept = [&count](const char* name) { return count(name, st::kGalleryReel, st::kGalleryReelSweep); };
+    auto lettered = [&count](const char* name) { return count(name, st::kGalleryReelNote, st::Colour{0, 0, 0}); };
+    EXPECT_GT(swept("running"), 0) << "the reel runs as the page opens";
+    EXPECT_GE(swept("stopped"), swept("running"));
+    EXPECT_EQ(swept("still-stopped"), swept("stopped")) << "Stop pauses the reel where it is";
+    EXPECT_EQ(lettered("still-stopped"), 0) << "the note is hidden";
+    EXPECT_EQ(swept("rewound"), 0) << "the rewind paints the still over the stopped frame";
+    EXPECT_GT(lettered("rewound"), 100) << "the note tells of the rewind";
+    EXPECT_GT(swept("playing"), 0) << "Play runs the reel";
+    EXPECT_LT(swept("playing"), swept("stopped")) << "from its start";
+    EXPECT_GT(swept("played-on"), swept("playing"));
+    // Played to its end, the reel is rewound again from there.
+    EXPECT_GT(swept("played"), swept("played-on"));
+    EXPECT_EQ(swept("rewound-again"), 0);
+}

@@ -107,9 +107,6 @@ const std::set<std::string>& StillUnused() {
         // Records name a resource type only in the video controls and video actions, whose resource is a
         // video; the sound and animation actions bind their resource types themselves.
         "resource type anires", "resource type wavechannelres",
-        // Not on a page of the sample yet. Its one picture animation plays with "PlayPics"; no page pauses,
-        // seeks or rewinds one.
-        "action oldpics", "action seekpics", "action stoppics", "event on_rewind",
         // Its popups open from base pages with "OPENPAGE"; a card appended over the era page, a child page,
         // did not open.
         "action appendpage", "event on_preopen",

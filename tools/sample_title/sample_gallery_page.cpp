@@ -8,10 +8,12 @@
 
 #include "component_writer.h"
 #include "sample_gallery_page.h"
+#include "sample_media.h"
 #include "sample_pages.h"
 #include "script_writer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sampletitle {
 
@@ -23,7 +25,8 @@ using testsupport::HandlerRecord;
 using testsupport::RecordWriter;
 
 enum : std::uint16_t { kScrollBarClass = 50, kGroupCollageClass = 51 };
-enum : std::uint16_t { kCollageRefreshAction = 50 };
+enum : std::uint16_t { kCollageRefreshAction = 50, kOldPicsAction = 51, kStopPicsAction = 52, kSeekPicsAction = 53 };
+enum : std::uint16_t { kOnRewind = 50 };
 // The content panel's id, which the refresh finds the collages by.
 constexpr std::int16_t kContentPanelId = 3;
 enum : std::int16_t {
@@ -33,7 +36,11 @@ enum : std::int16_t {
     kGroupId = 103,
     kRadioGroupId = 104,
     kFirstRadioId = 105,
-    kWordsId = 107
+    kWordsId = 107,
+    kReelStillId = 108,
+    kReelId = 109,
+    kFirstReelButtonId = 110, // and the next two; their hotspots the three after
+    kReelNoteId = 116
 };
 // Every object of the page has this Z order.
 constexpr std::int16_t kZ = 3;
@@ -46,6 +53,11 @@ const char* const kBarPictures[] = {"SB0", "SB1", "SB2", "SB3", "SB4", "SB5",
                                     "SB6", "SB7", "SB8", "SB9", "SB10", "SB11"};
 const char* const kWords[] = {"List", "Strip"};
 constexpr const char* kWordsPicture = "GW";
+constexpr const char* kReelAnimation = "REEL";
+constexpr const char* kReelStill = "GREEL";
+constexpr const char* kReelNote = "GREELN";
+const char* const kReelButtonPictures[] = {"GRPLAY", "GRSTOP", "GRREW"};
+const char* const kReelButtonWords[] = {"Play", "Stop", "Rewind"};
 
 // Short names: the list names a picture for each of its rows.
 std::string PictureName(int i) { return std::string("G") + "0123456789ABCDEF"[i % 16]; }
@@ -129,31 +141,100 @@ std::vector<std::uint8_t> Collage(std::int16_t id, bool strip, bool headers) {
     return w.Data();
 }
 
+testsupport::AssignmentRecord Assign(ArgRecord target, ArgRecord value) {
+    return testsupport::AssignmentRecord{{{18}, {target}, {}}, {{18}, {value}, {}}};
+}
+// An object shown again, which repaints it.
+testsupport::AssignmentRecord Repaint(std::int16_t id) {
+    return Assign(ArgRecord::Name(id, kPropVisible, kLogicalArg), ArgRecord::Logical(true));
+}
+// A script that makes its assignments in turn.
+testsupport::BlockRecord Assignments(std::vector<testsupport::AssignmentRecord> assignments) {
+    testsupport::BlockRecord script;
+    script.m_Assignments = std::move(assignments);
+    for (std::int16_t i = 0; i < static_cast<std::int16_t>(script.m_Assignments.size()); ++i)
+        script.m_Code.insert(script.m_Code.end(), {4, i});
+    return script;
+}
+
 // A radio button's script: its collage (the list with the bar above it) raised over the others and
 // repainted, then the collage shown refreshed with its first picture selected.
 testsupport::ActionRecord ChooseArrangement(bool strip, bool headers) {
     const std::int16_t shown = strip ? kStripId : kListId;
-    auto assign = [](ArgRecord target, ArgRecord value) {
-        return testsupport::AssignmentRecord{{{18}, {target}, {}}, {{18}, {value}, {}}};
-    };
-    auto raise = [&assign](std::int16_t id) {
-        return assign(ArgRecord::Name(id, kPropZ, kNumberArg), ArgRecord::Number(kZ));
-    };
-    auto repaint = [&assign](std::int16_t id) {
-        return assign(ArgRecord::Name(id, kPropVisible, kLogicalArg), ArgRecord::Logical(true));
-    };
-    testsupport::BlockRecord script;
-    if (strip)
-        script.m_Assignments = {raise(kStripId), repaint(kStripId)};
-    else
-        script.m_Assignments = {raise(kListId), raise(kBarId), repaint(kListId)};
-    for (std::int16_t i = 0; i < static_cast<std::int16_t>(script.m_Assignments.size()); ++i)
-        script.m_Code.insert(script.m_Code.end(), {4, i});
+    auto raise = [](std::int16_t id) { return Assign(ArgRecord::Name(id, kPropZ, kNumberArg), ArgRecord::Number(kZ)); };
+    testsupport::BlockRecord script = strip ? Assignments({raise(kStripId), Repaint(kStripId)})
+                                            : Assignments({raise(kListId), raise(kBarId), Repaint(kListId)});
     RecordWriter refresh(headers);
     refresh.I16(shown).I16(kContentPanelId).U32(0);
     script.m_Actions = {{kCollageRefreshAction, refresh.Data()}};
     script.m_Code.insert(script.m_Code.end(), {6, 0});
     return {kCommand, testsupport::BlockBytes(script)};
+}
+
+// The palette indexes of the reel's frames: the program palette's static black, grey and white.
+enum : std::uint8_t { kReelInk = 0, kReelGrey = 248, kReelWhite = 255 };
+// A frame of the reel; frame -1 is its still, swept nowhere.
+std::uint8_t ReelPixel(int frame, int x, int y) {
+    constexpr double kPi = 3.14159265358979323846, kRing = 27;
+    const double cx = x - kGalleryReelSide / 2.0 + 0.5, cy = y - kGalleryReelSide / 2.0 + 0.5;
+    const double r = std::hypot(cx, cy);
+    if (std::fabs(r - kRing) < 1.5 || ((std::fabs(cx) < 1 || std::fabs(cy) < 1) && r < kRing)) return kReelInk;
+    double turned = std::atan2(cx, -cy);
+    if (turned < 0) turned += 2 * kPi;
+    return r < kRing && turned < (frame + 1) * 2 * kPi / kGalleryReelFrames ? kReelGrey : kReelWhite;
+}
+
+Picture ReelStill() {
+    Picture p(kGalleryReelSide, kGalleryReelSide, Colour{255, 255, 255});
+    for (int y = 0; y < kGalleryReelSide; ++y)
+        for (int x = 0; x < kGalleryReelSide; ++x)
+            if (ReelPixel(-1, x, y) == kReelInk) p.Fill(x, y, x + 1, y + 1, kInk);
+    return p;
+}
+
+// Words on paper in a frame, the size of the area.
+Picture Label(const Area& a, const char* first, const char* second) {
+    const int w = a.m_Right - a.m_Left, h = a.m_Bottom - a.m_Top;
+    Picture p = Filled(w, h, kPaper);
+    Letter(p, first, "Arial", 13, true, w / 2, second ? h / 2 - 3 : h / 2 + 5, kInk);
+    if (second) Letter(p, second, "Arial", 13, false, w / 2, h / 2 + 14, kInk);
+    return p;
+}
+
+// The projector: the reel's still under the reel, its buttons and the hidden note of a rewind.
+void AddProjector(PageBuild& page) {
+    const bool headers = page.m_Headers;
+    auto& objects = page.m_Content.m_Objects;
+    objects.emplace_back(kBitmapClass, ObjectRecord(InPanel(kReelStillId, kGalleryReel, kZ), kBitmapClass, kReelStill, headers));
+    {
+        const Area& a = kGalleryReel;
+        DisplayObjectRecord base = InPanel(kReelId, a, kZ);
+        base.m_Style = 0x20; // plays as the page opens
+        base.m_Handlers = {HandlerRecord{
+            kOnRewind,
+            {ShowNote(page.m_Title, kReelNoteId, headers), {kCommand, testsupport::BlockBytes(Assignments({Repaint(kReelStillId)}))}}}};
+        RecordWriter w(headers);
+        testsupport::WriteDisplayObject(w, base);
+        // Animation, target page, offset, mode, transparent, busy while playing, message number.
+        w.ClassHeader("QVCAnimHotspot").String(kReelAnimation).I16(0);
+        w.U32(static_cast<std::uint32_t>(a.m_Left - kContentLeft)).U32(static_cast<std::uint32_t>(a.m_Top - kContentTop));
+        w.I16(0).U16(0).U16(0).I16(0);
+        objects.emplace_back(kAnimHotspotClass, w.Data());
+    }
+    const testsupport::ActionRecord actions[3] = {
+        PicsAction(kOldPicsAction, kReelAnimation, kGalleryReel.m_Left - kContentLeft, kGalleryReel.m_Top - kContentTop,
+                   headers),
+        {kStopPicsAction, RecordWriter(headers).String(kReelAnimation).Data()},
+        {kSeekPicsAction, RecordWriter(headers).String(kReelAnimation).U16(0).Data()}};
+    for (int i = 0; i < 3; ++i) {
+        const auto id = static_cast<std::int16_t>(kFirstReelButtonId + i);
+        objects.emplace_back(kBitmapClass, ObjectRecord(InPanel(id, kGalleryReelButton[i], kZ), kBitmapClass,
+                                                        kReelButtonPictures[i], headers));
+        DisplayObjectRecord spot = InPanel(static_cast<std::int16_t>(id + 3), kGalleryReelButton[i], kZ);
+        spot.m_Handlers = {HandlerRecord{kOnClick, {actions[i]}}};
+        objects.emplace_back(kHotspotClass, ObjectRecord(spot, kHotspotClass, "", headers));
+    }
+    objects.push_back(HiddenNote(page.m_Title, InPanel(kReelNoteId, kGalleryReelNote, kZ), kReelNote, headers));
 }
 
 } // namespace
@@ -171,7 +252,11 @@ Colour GalleryColour(int picture) {
 void AddGalleryNames(testsupport::TitleFileDescription& title) {
     title.m_NameTables[0].push_back({"scrollbar", kScrollBarClass});
     title.m_NameTables[0].push_back({"groupcollage", kGroupCollageClass});
-    title.m_NameTables[1].push_back({"collagerefresh", kCollageRefreshAction});
+    title.m_NameTables[1].insert(title.m_NameTables[1].end(), {{"collagerefresh", kCollageRefreshAction},
+                                                               {"oldpics", kOldPicsAction},
+                                                               {"stoppics", kStopPicsAction},
+                                                               {"seekpics", kSeekPicsAction}});
+    title.m_NameTables[4].push_back({"on_rewind", kOnRewind});
     for (const char* name : kBarPictures) title.m_Strings.push_back(name);
 }
 
@@ -219,6 +304,7 @@ void AddGalleryPage(PageBuild& page) {
     const int wordsLeft = kGalleryRadioLeft + kRadioSide + 6;
     const Area words{wordsLeft, GalleryRadioTop(0), wordsLeft + 50, GalleryRadioTop(1) + kRadioSide};
     objects.emplace_back(kBitmapClass, ObjectRecord(InPanel(kWordsId, words, 1), kBitmapClass, kWordsPicture, headers));
+    AddProjector(page);
 }
 
 bool WriteGalleryFiles(const std::string& cdFolder, std::string* error) {
@@ -227,7 +313,15 @@ bool WriteGalleryFiles(const std::string& cdFolder, std::string* error) {
         if (!WriteFile(folder + PictureName(i) + ".DIB", BmpOf(GalleryPicture(i)), error)) return false;
     for (int i = 0; i < 12; ++i)
         if (!WriteFile(folder + kBarPictures[i] + ".DIB", BmpOf(BarPicture(i)), error)) return false;
-    return WriteFile(folder + kWordsPicture + ".DIB", BmpOf(WordsPicture()), error);
+    for (int i = 0; i < 3; ++i)
+        if (!WriteFile(folder + kReelButtonPictures[i] + ".DIB",
+                       BmpOf(Label(kGalleryReelButton[i], kReelButtonWords[i], nullptr)), error))
+            return false;
+    return WriteFile(folder + kWordsPicture + ".DIB", BmpOf(WordsPicture()), error) &&
+           WriteFile(folder + kReelStill + ".DIB", BmpOf(ReelStill()), error) &&
+           WriteFile(folder + kReelNote + ".DIB", BmpOf(Label(kGalleryReelNote, "Rewound", "to the start")), error) &&
+           WriteFile(folder + kReelAnimation + ".ANI",
+                     AnimationFile(kGalleryReelFrames, kGalleryReelSide, 220, &ReelPixel), error);
 }
 
 } // namespace sampletitle

@@ -2,7 +2,9 @@
 
 // Where the Gallery page's objects lie (main-window client coordinates) and what they show: a list of
 // pictures in rows with a scroll bar over its right edge, or the same pictures as a strip of columns in the
-// same place; a radio group of two buttons chooses which of the two arrangements shows.
+// same place; a radio group of two buttons chooses which of the two arrangements shows. Under the radio
+// buttons, a projector: its reel runs by itself when the page opens; its buttons play the reel again, stop it
+// where it is and rewind it, and a note tells when it has gone back to its start.
 
 #include "sample_title.h"
 
@@ -21,6 +23,18 @@ inline constexpr Colour kGalleryThumbColour{0, 0, 128}, kGalleryDraggedColour{25
 inline constexpr int kGalleryRadioLeft = kContentLeft + 420, kGalleryRadioTop = kContentTop + 30;
 inline constexpr int kGalleryRadioSpacing = 40;
 inline constexpr int GalleryRadioTop(int i) { return kGalleryRadioTop + i * kGalleryRadioSpacing; }
+// The projector: the reel's screen (where its frames show, and where a click runs it again), its Play, Stop
+// and Rewind buttons one under another, and the note that tells of a rewind.
+inline constexpr Area kGalleryReel{kContentLeft + 428, kContentTop + 110, kContentLeft + 492, kContentTop + 174};
+inline constexpr int kGalleryReelSide = 64, kGalleryReelFrames = 30;
+inline constexpr Area kGalleryReelButton[3] = {{kContentLeft + 420, kContentTop + 182, kContentLeft + 500, kContentTop + 202},
+                                               {kContentLeft + 420, kContentTop + 206, kContentLeft + 500, kContentTop + 226},
+                                               {kContentLeft + 420, kContentTop + 230, kContentLeft + 500, kContentTop + 250}};
+enum : int { kReelPlay, kReelStop, kReelRewind };
+inline constexpr Area kGalleryReelNote{kContentLeft + 420, kContentTop + 258, kContentLeft + 500, kContentTop + 298};
+// The reel's frames: white, with a black ring and cross-hairs; frame n has swept n + 1 of the frames' equal
+// parts of the ring's disc in this grey, clockwise from the top.
+inline constexpr Colour kGalleryReelSweep{128, 128, 128};
 // The colour of a picture of the gallery.
 Colour GalleryColour(int picture);
 // The name of the scroll bar's picture i (0-11, in the bar's order), which other pages' bars wear too.

@@ -59,24 +59,7 @@ std::uint8_t BarPixel(int frame, int x, int y) {
 }
 
 std::vector<std::uint8_t> Animation() {
-    testsupport::AniSpec spec;
-    spec.framesPerSecond = kAnimationFps;
-    spec.leadInSeconds = kAnimationLeadIn / kAnimationFps;
-    spec.format = PcmFormat();
-    const std::vector<std::int16_t> sound = AnimationSamples();
-    const std::size_t perFrame = kSoundRate / kAnimationFps;
-    for (int i = 0; i < kAnimationLeadIn + kAnimationFrames; ++i) {
-        testsupport::AniFrameSpec f;
-        f.sound = Bytes(sound, perFrame * static_cast<std::size_t>(i), perFrame);
-        if (i >= kAnimationLeadIn) {
-            const int frame = i - kAnimationLeadIn;
-            f.right = f.bottom = kAnimationSide;
-            f.picture = testsupport::RlePicture(kAnimationSide, kAnimationSide,
-                                                [frame](int x, int y) { return BarPixel(frame, x, y); });
-        }
-        spec.frames.push_back(f);
-    }
-    return testsupport::WriteAni(spec);
+    return AnimationFile(kAnimationFrames, kAnimationSide, 550, &BarPixel);
 }
 
 ActionRecord PlayWave(const char* name, std::uint16_t channel, bool headers) {
@@ -107,6 +90,29 @@ std::vector<std::int16_t> AnimationSamples() {
     return Tone(kSoundRate / kAnimationFps * (kAnimationLeadIn + kAnimationFrames), 550, 6000, false);
 }
 
+std::vector<std::uint8_t> AnimationFile(int frames, int side, double hertz,
+                                        const std::function<std::uint8_t(int frame, int x, int y)>& pixel) {
+    testsupport::AniSpec spec;
+    spec.framesPerSecond = kAnimationFps;
+    spec.leadInSeconds = kAnimationLeadIn / kAnimationFps;
+    spec.format = PcmFormat();
+    const std::size_t perFrame = kSoundRate / kAnimationFps;
+    const std::vector<std::int16_t> sound =
+        Tone(static_cast<std::uint32_t>(perFrame) * static_cast<std::uint32_t>(kAnimationLeadIn + frames), hertz, 6000,
+             false);
+    for (int i = 0; i < kAnimationLeadIn + frames; ++i) {
+        testsupport::AniFrameSpec f;
+        f.sound = Bytes(sound, perFrame * static_cast<std::size_t>(i), perFrame);
+        if (i >= kAnimationLeadIn) {
+            const int frame = i - kAnimationLeadIn;
+            f.right = f.bottom = static_cast<std::uint16_t>(side);
+            f.picture = testsupport::RlePicture(side, side, [&pixel, frame](int x, int y) { return pixel(frame, x, y); });
+        }
+        spec.frames.push_back(f);
+    }
+    return testsupport::WriteAni(spec);
+}
+
 void AddMediaNames(testsupport::TitleFileDescription& title) {
     title.m_NameTables[1].push_back({"playwavech", kPlayWavech});
     title.m_NameTables[1].push_back({"playpics", kPlayPics});
@@ -114,22 +120,26 @@ void AddMediaNames(testsupport::TitleFileDescription& title) {
     title.m_NameTables[5].push_back({"anires", 2});
 }
 
-std::vector<HandlerRecord> FrontPageMedia(std::uint16_t onOpen, bool headers) {
+ActionRecord PicsAction(std::uint16_t type, const char* name, int x, int y, bool headers) {
     // File name; start, end and repeat; resource key; option; channel; end mode; rewind-owner; origin;
     // rectangle.
-    const ActionRecord animation{kPlayPics, RecordWriter(headers)
-                                                .String("SPIN")
-                                                .U16(1)
-                                                .U16(0)
-                                                .U16(1)
-                                                .U16(0)
-                                                .U16(0)
-                                                .U16(1)
-                                                .U16(0)
-                                                .U16(0)
-                                                .Point(kAnimationLeft, kAnimationTop)
-                                                .Rect(0, 0, 0, 0)
-                                                .Data()};
+    return {type, RecordWriter(headers)
+                      .String(name)
+                      .U16(1)
+                      .U16(0)
+                      .U16(1)
+                      .U16(0)
+                      .U16(0)
+                      .U16(1)
+                      .U16(0)
+                      .U16(0)
+                      .Point(x, y)
+                      .Rect(0, 0, 0, 0)
+                      .Data()};
+}
+
+std::vector<HandlerRecord> FrontPageMedia(std::uint16_t onOpen, bool headers) {
+    const ActionRecord animation = PicsAction(kPlayPics, "SPIN", kAnimationLeft, kAnimationTop, headers);
     return {HandlerRecord{onOpen, {animation, PlayWave("NARRATE", 1, headers)}}};
 }
 

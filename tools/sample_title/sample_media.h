@@ -8,6 +8,7 @@
 #include "title_file_writer.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,19 @@ inline constexpr int kAnimationLeft = 420, kAnimationTop = 20, kAnimationSide = 
 std::vector<std::int16_t> NarrationSamples();
 std::vector<std::int16_t> ClickSamples();
 std::vector<std::int16_t> AnimationSamples(); // the frames' sound in order
+// An animation file at the animation's rate, with its lead-in: the pictures of the frames (side x side pixels,
+// palette indexes of the pixel function) over a steady tone of the pitch.
+std::vector<std::uint8_t> AnimationFile(int frames, int side, double hertz,
+                                        const std::function<std::uint8_t(int frame, int x, int y)>& pixel);
 // The palette index of the animation's bar and of its ground.
 inline constexpr std::uint8_t kAnimationBar = 249, kAnimationGround = 246;
 
 // Ids the title's name tables give the media actions and resources.
 enum : std::uint16_t { kPlayWavech = 2, kPlayPics = 3 };
 void AddMediaNames(testsupport::TitleFileDescription& title);
+// A picture-animation action of the type ("PlayPics" or "OLDPICS"): the animation of the name played once, whole,
+// on channel 1, its frames drawn at (x, y) of its owner's panel.
+testsupport::ActionRecord PicsAction(std::uint16_t type, const char* name, int x, int y, bool headers);
 // The front page's content panel handlers: on opening, the animation, then the narration.
 std::vector<testsupport::HandlerRecord> FrontPageMedia(std::uint16_t onOpen, bool headers);
 // The style of buttons whose click stops the media that play (dropping the actions that wait behind them)
