@@ -4,6 +4,7 @@
 #include "platform/window/single_instance.h"
 #include "platform/window/window_manager.h"
 #include "sample_print.h"
+#include "sample_results_pages.h"
 #include "sample_briefs_page.h"
 #include "sample_gallery_page.h"
 #include "sample_games_page.h"
@@ -1699,4 +1700,77 @@ TEST_F(RunTest, TheGalleryProjectorStopsRewindsAndPlaysItsReel) {
     // Played to its end, the reel is rewound again from there.
     EXPECT_GT(swept("played"), swept("played-on"));
     EXPECT_EQ(swept("rewound-again"), 0);
+}
+
+// The Search page's windows: switching two sections off in the sections window changes nothing until the
+// apply button gives the choice to the search, whose results then keep the other sections' stories and light
+// the page's lamp; the results window opened by year starts at the result chosen on the page, and a result
+// followed from it leads to its story with the window still open over it.
+TEST_F(RunTest, TheSearchWindowsSwitchSectionsAndShowTheResultsByYear) {
+    using namespace sampletitle;
+    const std::string shots = m_Dir + "/windows";
+    const auto at = [](int left, int top, const Area& a, int dy = 0) {
+        return std::to_string(1 + left + a.CentreX()) + " " + std::to_string(21 + top + a.CentreY() + dy);
+    };
+    const auto page = [&](const Area& a, int dy = 0) { return at(kContentLeft, kContentTop, a, dy); };
+    const auto sections = [&](const Area& a) { return at(kSectionsLeft, kSectionsTop, a); };
+    const auto window = [&](const Area& a, int dy = 0) { return at(kResultsLeft, kResultsTop, a, dy); };
+    const Button& search = MastheadButtons()[kSearchPage - kNewsPage];
+    const std::string masthead = std::to_string(search.CentreX() + 1) + " " + std::to_string(search.CentreY() + 21);
+    // The results' rows, 13 pixels apart from the list's top.
+    const int row = kSearchResults.m_Top + 6 + 2 * 13 - kSearchResults.CentreY();
+    const int windowRow = kWindowResults.m_Top + 6 + 2 * 13 - kWindowResults.CentreY();
+    std::string tour = "500 click left " + masthead + "\n";
+    tour += "1500 screenshot " + shots + "-page.png\n";
+    tour += "1700 click left " + page(kSectionsButton) + "\n";
+    tour += "2200 click left " + sections(SectionSwitch(1)) + "\n2400 click left " + sections(SectionSwitch(3)) + "\n";
+    tour += "2800 screenshot " + shots + "-switched.png\n";
+    tour += "3000 click left " + sections(kApplyButton) + "\n";
+    tour += "3600 screenshot " + shots + "-applied.png\n";
+    tour += "3800 click left " + sections(kSectionsClose) + "\n";
+    tour += "4400 click left " + page(kSearchResults, row) + "\n";
+    tour += "4800 click left " + page(kByYearButton) + "\n";
+    tour += "5800 screenshot " + shots + "-window.png\n";
+    tour += "6000 click left " + window(kWindowResults, windowRow) + "\n";
+    tour += "6100 click left " + window(kWindowResults, windowRow) + "\n";
+    tour += "7600 screenshot " + shots + "-followed.png\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+
+    Image shot[5];
+    const char* names[5] = {"-page", "-switched", "-applied", "-window", "-followed"};
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(ReadPng(shots + names[i] + ".png", &shot[i])) << names[i];
+    // The ink of the page's results below their fourth row: the whole list has eight stories, the two
+    // sections switched off hold four of them.
+    const auto laterRows = [](const Image& image) {
+        int n = 0;
+        for (int y = kSearchResults.m_Top + 4 * 13 + 2; y < kSearchResults.m_Top + 8 * 13; ++y)
+            for (int x = kSearchResults.m_Left + 2; x < kSearchResults.m_Right - 2; ++x)
+                n += !Same(image.At(1 + kContentLeft + x, 21 + kContentTop + y), Colour{192, 192, 192});
+        return n;
+    };
+    const auto lampLit = [](const Image& image) {
+        return Same(image.At(1 + kContentLeft + kSectionsOffLamp.m_Left + 4, 21 + kContentTop + kSectionsOffLamp.m_Top + 4),
+                    kLampLit);
+    };
+    const auto pixel = [](const Image& image, int left, int top, int x, int y) {
+        return image.At(1 + left + x, 21 + top + y);
+    };
+    EXPECT_GT(laterRows(shot[0]), 20);
+    EXPECT_FALSE(lampLit(shot[0]));
+    // A switch shows its state at once; the results wait for the apply button.
+    EXPECT_TRUE(Same(pixel(shot[1], kSectionsLeft, kSectionsTop, SectionSwitch(0).m_Left + 4, SectionSwitch(0).m_Top + 4), kSectionOn));
+    EXPECT_TRUE(Same(pixel(shot[1], kSectionsLeft, kSectionsTop, SectionSwitch(1).m_Left + 4, SectionSwitch(1).m_Top + 4), kSectionOff));
+    EXPECT_FALSE(lampLit(shot[1]));
+    EXPECT_TRUE(lampLit(shot[2]));
+    // The window opens at the row chosen on the page: it is the one drawn selected (in black).
+    EXPECT_TRUE(Same(pixel(shot[3], kResultsLeft, kResultsTop, kWindowResults.m_Left + 2, kWindowResults.m_Top + 6 + 2 * 13),
+                     Colour{0, 0, 0}));
+    EXPECT_FALSE(Same(pixel(shot[3], kResultsLeft, kResultsTop, kWindowResults.m_Left + 2, kWindowResults.m_Top + 6),
+                      Colour{0, 0, 0}));
+    // The stories left after Science and Home are off: the Titanic, the treaty, the mile, the cup; the third,
+    // followed, is a story of the sports page.
+    EXPECT_EQ(PageShown(shots + "-followed.png"), kSportsPage);
+    EXPECT_TRUE(Same(pixel(shot[4], kResultsLeft, kResultsTop, kResultsClose.m_Right + 20, kResultsClose.m_Top),
+                     Colour{255, 251, 240}))
+        << "the results window stays open over the story";
 }

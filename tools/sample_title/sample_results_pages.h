@@ -35,6 +35,9 @@ inline constexpr Area SectionSwitch(int i) {
 }
 inline constexpr Area kApplyButton{10, 220, 145, 244};
 inline constexpr Area kSectionsClose{155, 220, 290, 244};
+// Where the engine centres the windows' panels, in the main window's client area.
+inline constexpr int kSectionsLeft = 169, kSectionsTop = 105;
+inline constexpr int kResultsLeft = 159, kResultsTop = 86;
 // The results window: the list and its close button.
 inline constexpr int kResultsWidth = 320, kResultsHeight = 300;
 inline constexpr Area kWindowResults{10, 10, 310, 250};
