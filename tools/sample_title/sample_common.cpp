@@ -147,6 +147,25 @@ std::vector<std::uint8_t> ObjectRecord(const DisplayObjectRecord& base, std::uin
 }
 
 // An "OPENPAGE" of the page without transitions.
+testsupport::TemplateRecord PopupTemplate(std::uint16_t popupType, std::int16_t id, std::int16_t panel, int w, int h,
+                                          Colour c) {
+    testsupport::TemplateRecord t;
+    t.m_PageType = popupType;
+    t.m_TemplateId = id;
+    t.m_Width = w;
+    t.m_Height = h;
+    t.m_CaptionHeight = kPopupCaption;
+    t.m_BorderWidth = kPopupShadow;
+    t.m_Centre = 1;
+    t.m_AnchorMode = 0x2; // over the page that opens it
+    testsupport::PanelDefinitionRecord p;
+    p.m_PanelId = panel;
+    p.m_Width = w, p.m_Height = h;
+    p.m_Red = c.r, p.m_Green = c.g, p.m_Blue = c.b;
+    t.m_Panels = {p};
+    return t;
+}
+
 testsupport::ActionRecord OpenPage(int page, bool headers) {
     return {kOpenPage, RecordWriter(headers)
                            .ClassHeader("QVCOpenPageAction")

@@ -28,7 +28,6 @@ enum : std::uint16_t { kSetMap = 140, kClosePageAction = 141 }; // unless anothe
 enum : std::uint16_t { kDatesPanelType = 140, kResultsPanelType = 141 };
 constexpr std::int16_t kSectionsTemplate = 130, kResultsTemplate = 131;
 constexpr std::int16_t kSectionsPanel = 130, kResultsPanel = 131;
-constexpr int kCaption = 18;
 constexpr Colour kWindowColour{255, 251, 240};
 
 enum : std::int16_t {
@@ -87,22 +86,14 @@ ActionRecord ResultTexts(bool byYear, bool headers) {
                          .Data()};
 }
 
-testsupport::TemplateRecord WindowTemplate(std::uint16_t popup, std::int16_t id, std::int16_t panel, int w, int h) {
-    testsupport::TemplateRecord t;
-    t.m_PageType = popup;
-    t.m_TemplateId = id;
-    t.m_Width = w;
-    t.m_Height = h;
-    t.m_CaptionHeight = kCaption;
-    t.m_BorderWidth = 6;
-    t.m_Centre = 1;
-    t.m_AnchorMode = 0x2; // over the page that opens it
-    testsupport::PanelDefinitionRecord p;
-    p.m_PanelId = panel;
-    p.m_Width = w, p.m_Height = h;
-    p.m_Red = kWindowColour.r, p.m_Green = kWindowColour.g, p.m_Blue = kWindowColour.b;
-    t.m_Panels = {p};
-    return t;
+testsupport::PageRecord WindowPage(const testsupport::TitleFileDescription& title, const char* name,
+                                   std::int16_t templateId) {
+    testsupport::PageRecord p;
+    p.m_Name = name;
+    p.m_PageType = NameIdIn(title.m_NameTables[2], "popup_page");
+    p.m_TemplateId = templateId;
+    p.m_FolderRef = 2;
+    return p;
 }
 
 // The picture of a button: its words on its colour, in a frame.
@@ -133,9 +124,11 @@ void AddResultsNames(testsupport::TitleFileDescription& title) {
 void AddResultsTemplates(const testsupport::TitleFileDescription& title,
                          std::vector<testsupport::TemplateRecord>& templates) {
     const std::uint16_t popup = NameIdIn(title.m_NameTables[2], "popup_page");
-    templates.push_back(WindowTemplate(popup, kSectionsTemplate, kSectionsPanel, kSectionsWidth, kSectionsHeight));
+    templates.push_back(
+        PopupTemplate(popup, kSectionsTemplate, kSectionsPanel, kSectionsWidth, kSectionsHeight, kWindowColour));
     // The results window stays open over the story that a result leads to.
-    testsupport::TemplateRecord results = WindowTemplate(popup, kResultsTemplate, kResultsPanel, kResultsWidth, kResultsHeight);
+    testsupport::TemplateRecord results =
+        PopupTemplate(popup, kResultsTemplate, kResultsPanel, kResultsWidth, kResultsHeight, kWindowColour);
     results.m_PageWords[testsupport::kSurvivesOwner] = 1;
     templates.push_back(results);
 }
@@ -162,11 +155,7 @@ void AddResultsButtons(PageBuild& search) {
 
 std::vector<std::uint8_t> SectionsPageRecord(testsupport::TitleFileDescription& title, bool headers,
                                              testsupport::PageRecordLayout* layout) {
-    testsupport::PageRecord p;
-    p.m_Name = "Sections";
-    p.m_PageType = NameIdIn(title.m_NameTables[2], "popup_page");
-    p.m_TemplateId = kSectionsTemplate;
-    p.m_FolderRef = 2;
+    testsupport::PageRecord p = WindowPage(title, "Sections", kSectionsTemplate);
     testsupport::PanelRecord panel{0, kSectionsPanel, {}, {}, {}};
     const std::uint16_t button = NameIdIn(title.m_NameTables[0], "zibelbut");
     panel.m_Objects.emplace_back(
@@ -190,11 +179,7 @@ std::vector<std::uint8_t> SectionsPageRecord(testsupport::TitleFileDescription& 
 
 std::vector<std::uint8_t> ResultsWindowRecord(testsupport::TitleFileDescription& title, bool headers,
                                               testsupport::PageRecordLayout* layout) {
-    testsupport::PageRecord p;
-    p.m_Name = "Results";
-    p.m_PageType = NameIdIn(title.m_NameTables[2], "popup_page");
-    p.m_TemplateId = kResultsTemplate;
-    p.m_FolderRef = 2;
+    testsupport::PageRecord p = WindowPage(title, "Results", kResultsTemplate);
     testsupport::PanelRecord panel{0, kResultsPanel, {}, {}, {}};
     // The results are followed from the window itself: no page change first.
     panel.m_Objects.emplace_back(
