@@ -1,11 +1,13 @@
 #pragma once
 
 // The news screens: one "NewsScreen" page a story of the title's news review, three sections of three
-// periods each. A screen shows its section's name, the story's headline and its text with a picture and
-// links in a scrolling story column, the news extra's rotating texts with their buttons, a "See also" box
-// whose link marks its words on the page it leads to, and along the bottom the news review bar: the story
-// before, this one and the story after, each a picture and a headline. The masthead's "News" button leads
-// to the first story's screen (kNewsPage); the others follow the last of the title's screens.
+// periods each, and the two stories of the late news in the review's last section. A screen shows its
+// section's name, the story's headline and its text with a picture and links in a scrolling story column,
+// the news extra's rotating texts with their buttons, a "See also" box whose link marks its words on the
+// page it leads to, along the bottom the news review bar: the story before, this one and the story after,
+// each a picture and a headline; and below it the periods' ruler, marked at the story's period. The
+// masthead's "News" button leads to the first story's screen (kNewsPage); the others follow the last of
+// the title's screens.
 
 #include "sample_common.h"
 #include "sample_pages.h"
