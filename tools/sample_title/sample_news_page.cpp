@@ -175,8 +175,8 @@ std::vector<testsupport::HandlerRecord> AddReviewNotes(PageBuild& page) {
     return handlers;
 }
 
-// The periods' ruler with its mark, and the story data the bar's script reads: whenever the bar is set, the
-// mark moves under the period of the title's current story.
+// Adds the periods' ruler with its mark and the story data; answers the bar's script that, whenever the bar
+// is set, moves the mark under the period of the title's current story.
 testsupport::ActionRecord AddPeriodRuler(PageBuild& page) {
     auto& objects = page.m_Content.m_Objects;
     objects.emplace_back(kBitmapClass, ObjectRecord(Placed(kRulerId, kNewsPeriodRuler, 0, 1), kBitmapClass, "NPERIODS",
