@@ -26,19 +26,35 @@ const NewsReviewData& Review() {
     return title ? title->GetNewsReview() : *empty;
 }
 
+// The properties of the story's place: section, chapter and story.
+bool IsPlace(u32 id) {
+    return id == StoryData::kPropSection || id == StoryData::kPropChapter || id == StoryData::kPropStory;
+}
+
 } // namespace
 
 void RegisterStoryData() {}
 
 StoryData::StoryData() : m_Story(StoryRefParse(QVCString("0101011"))) {}
 
+void StoryData::Follow() {
+    const TitleProduct* title = GetTitleProduct();
+    if (title == nullptr) return;
+    const StoryRef& current = title->GetCurrentStory();
+    if (m_HasFollowed && StoryRefEquals(current, m_Followed)) return;
+    m_Story = current;
+    m_Followed = current;
+    m_HasFollowed = 1;
+}
+
 u32 StoryData::GetPropertyInfo(u32 id, u32* labelId) {
-    if (id == kPropSection || id == kPropChapter || id == kPropStory) return kPropertyInt;
+    if (IsPlace(id)) return kPropertyInt;
     if (id == kPropSectionName) return kPropertyString;
     return QVCDisplayObject::GetPropertyInfo(id, labelId);
 }
 
 i16 StoryData::GetIntProperty(u32 id, i32* out) {
+    if (IsPlace(id)) Follow();
     switch (id) {
     case kPropSection:
         return GiveIntProperty(m_Story.m_Section + 1, out);
@@ -52,6 +68,7 @@ i16 StoryData::GetIntProperty(u32 id, i32* out) {
 }
 
 i16 StoryData::SetIntProperty(u32 id, i32 value) {
+    if (IsPlace(id)) Follow();
     switch (id) {
     case kPropSection:
         StoryRefSetSection(m_Story, value - 1, Review());
@@ -70,6 +87,7 @@ i16 StoryData::SetIntProperty(u32 id, i32 value) {
 i16 StoryData::GetStringProperty(u32 id, QVCString* out) {
     if (id != kPropSectionName) return QVCDisplayObject::GetStringProperty(id, out);
     if (out == nullptr) return kPropertyBadArgument;
+    Follow();
     const NewsReviewSection* section = StoryRefGetSection(m_Story, Review());
     *out = section ? section->m_Name : QVCString();
     return kPropertyDone;

@@ -1774,3 +1774,83 @@ TEST_F(RunTest, TheSearchWindowsSwitchSectionsAndShowTheResultsByYear) {
                      Colour{255, 251, 240}))
         << "the results window stays open over the story";
 }
+
+// The news screens' periods ruler marks the period of the story shown, which the bar's script reads from
+// the story data: the first story's, the third's and, back one slot, the second's. The late news follow
+// the sports stories' last "See also": on both their screens the review bar's note tells that the review
+// ends, the last story in the bar's last slot.
+TEST_F(RunTest, TheNewsScreensMarkTheirPeriodAndTheLateNewsEndTheReview) {
+    namespace st = sampletitle;
+    auto at = [](int x, int y) { return " " + std::to_string(x + 1) + " " + std::to_string(y + 21) + "\n"; };
+    auto slot = [&at](int i) {
+        return "click left" + at(st::kContentLeft + st::NewsSlotLeft(i) + st::kNewsSlotWidth / 2,
+                                 st::kContentTop + (st::kNewsBarTop + st::kNewsBarBottom) / 2);
+    };
+    const std::string see = "click left" + at(st::kContentLeft + st::kNewsSeeAlso.CentreX(), st::kContentTop + st::kNewsSeeAlso.CentreY());
+    const st::Button& news = st::MastheadButtons()[0];
+    // Each step, and the screenshot after it (empty: none): story 0, 2, 1, 2, 6, 7, 8, 9 and 10.
+    const std::pair<std::string, std::string> steps[] = {
+        {"click left" + at(news.CentreX(), news.CentreY()), "first"}, {slot(2), "third"}, {slot(0), "second"},
+        {slot(2), ""}, {see, ""}, {slot(2), ""}, {slot(2), "sports"}, {see, "late"}, {slot(2), "last"}};
+    const std::string shots = m_Dir + "/periods-";
+    std::string tour;
+    int t = 500;
+    for (const auto& [step, shot] : steps) {
+        tour += std::to_string(t) + " " + step;
+        if (!shot.empty()) tour += std::to_string(t + 1300) + " screenshot " + shots + shot + ".png\n";
+        t += 1500;
+    }
+    ASSERT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    std::map<std::string, Image> shot;
+    for (const char* n : {"first", "third", "second", "sports", "late", "last"}) {
+        ASSERT_TRUE(ReadPng(shots + n + ".png", &shot[n])) << n;
+        EXPECT_EQ(PageShown(shots + n + ".png"), st::kNewsPage) << n;
+    }
+    auto count = [](const Image& image, const st::Area& a, bool (*counts)(st::Colour)) {
+        int n = 0;
+        for (int y = a.m_Top; y < a.m_Bottom; ++y)
+            for (int x = a.m_Left; x < a.m_Right; ++x) n += counts(image.At(1 + st::kContentLeft + x, 21 + st::kContentTop + y));
+        return n;
+    };
+    auto red = [](st::Colour c) { return c.r > 160 && c.g < 40 && c.b < 40; };
+    auto blue = [](st::Colour c) { return c.b >= 100 && c.r < 60 && c.g < 60; };
+    // The red mark under each period's cell (inside its ends).
+    auto marked = [&](const Image& image, int period) {
+        const int left = st::kNewsPeriodRuler.m_Left + period * st::kNewsPeriodWidth;
+        return count(image, st::Area{left + 4, st::kNewsPeriodMarkTop - 1, left + st::kNewsPeriodWidth - 4, st::kNewsPeriodMarkBottom + 1},
+                     red);
+    };
+    const std::pair<const char*, int> periods[] = {{"first", 0}, {"third", 2}, {"second", 1}, {"sports", 2}};
+    for (const auto& [n, period] : periods)
+        for (int p = 0; p < st::kNewsPeriods; ++p) {
+            if (p == period)
+                EXPECT_GT(marked(shot[n], p), 300) << n << ": its period " << p << " is marked";
+            else
+                EXPECT_EQ(marked(shot[n], p), 0) << n << ": period " << p;
+        }
+    // The late news lie in no period: no ruler, no mark.
+    for (const char* n : {"late", "last"})
+        for (int p = 0; p < st::kNewsPeriods; ++p) EXPECT_EQ(marked(shot[n], p), 0) << n;
+    // The review bar's notes: the review ends on the late screens, another note than where it begins and
+    // than around the sports story.
+    const st::Area& note = st::kNewsReviewNote;
+    auto differ = [&note](const Image& a, const Image& b) {
+        int n = 0;
+        for (int y = note.m_Top; y < note.m_Bottom; ++y)
+            for (int x = note.m_Left; x < note.m_Right; ++x)
+                n += !Same(a.At(1 + st::kContentLeft + x, 21 + st::kContentTop + y), b.At(1 + st::kContentLeft + x, 21 + st::kContentTop + y));
+        return n;
+    };
+    for (const char* n : {"late", "last"}) {
+        EXPECT_GT(count(shot[n], note, blue), 100) << n << ": a note is shown";
+        EXPECT_GT(differ(shot[n], shot["first"]), 100) << n << ": not where the review begins";
+        EXPECT_GT(differ(shot[n], shot["sports"]), 100) << n << ": not around the story";
+    }
+    EXPECT_EQ(differ(shot["late"], shot["last"]), 0) << "the same note on both";
+    // The last screen is the review's last story's, which the bar's last slot shows in its bold style (dark
+    // blue) there, as the story shown.
+    const st::Area lastSlot{st::NewsSlotLeft(2) + st::kNewsSlotPicture + 6, st::kNewsBarTop + 6, st::NewsSlotLeft(2) + st::kNewsSlotWidth,
+                            st::kNewsBarBottom - 4};
+    EXPECT_GT(count(shot["last"], lastSlot, blue), 50) << "the last story, shown";
+    EXPECT_EQ(count(shot["late"], lastSlot, blue), 0) << "the last story, clickable";
+}

@@ -236,7 +236,7 @@ TEST_F(NewsScreenAppTest, TheNewsExtrasTextOpensItsPopupAndTurnsAgainWhenItClose
 // Every story's screen can be reached from the News page: through the review bar's slots within a section,
 // and through the story links and the "See also" links, which lead from section to section.
 TEST(NewsScreensTest, EveryStoryIsReachedFromTheFirst) {
-    std::vector<bool> reached(st::kNewsStories, false);
+    std::vector<bool> reached(st::kNewsScreens, false);
     std::vector<int> todo{0};
     reached[0] = true;
     while (!todo.empty()) {
@@ -244,17 +244,17 @@ TEST(NewsScreensTest, EveryStoryIsReachedFromTheFirst) {
         todo.pop_back();
         std::vector<int> next{st::NewsStoryLink(story).m_Story, st::NewsStorySeeAlso(story).m_Story};
         for (int step : {-1, 1})
-            if (story + step >= 0 && story + step < st::kNewsStories &&
+            if (story + step >= 0 && story + step < st::kNewsScreens &&
                 (story + step) / st::kNewsPeriods == story / st::kNewsPeriods)
                 next.push_back(story + step);
         for (int n : next) {
             ASSERT_GE(n, 0);
-            ASSERT_LT(n, st::kNewsStories);
+            ASSERT_LT(n, st::kNewsScreens);
             if (!reached[static_cast<std::size_t>(n)]) todo.push_back(n);
             reached[static_cast<std::size_t>(n)] = true;
         }
     }
-    for (int story = 0; story < st::kNewsStories; ++story) EXPECT_TRUE(reached[static_cast<std::size_t>(story)]) << story;
+    for (int story = 0; story < st::kNewsScreens; ++story) EXPECT_TRUE(reached[static_cast<std::size_t>(story)]) << story;
 }
 
 } // namespace

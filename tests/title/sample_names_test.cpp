@@ -97,9 +97,6 @@ std::set<std::string> FormatsOnDisc(const std::string& folder) {
 // The names the sample title does not use yet, each with why.
 const std::set<std::string>& StillUnused() {
     static const std::set<std::string> unused = {
-        // The review bar fires this at the review's last story, in its last section; the sample's review has
-        // stories in its first three sections only, so a handler of it would never run.
-        "event on_atend",
         // No object fires these: a handler of them would never run.
         "event on_off", "event on_on",
         // Made only by the video controls' own code: a title's handlers hold the play and stop actions.
@@ -110,8 +107,6 @@ const std::set<std::string>& StillUnused() {
         // Its popups open from base pages with "OPENPAGE"; a card appended over the era page, a child page,
         // did not open.
         "action appendpage", "event on_preopen",
-        // The story data reads the news review data of the news screens.
-        "display class storydata",
         // An idler area shows sprites of the shared pool, which nothing loads: one would never show an idler.
         "display class cliprect",
     };

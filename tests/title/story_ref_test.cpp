@@ -189,4 +189,36 @@ TEST_F(StoryDataTest, PropertiesAreOneBasedAndSettersStayInTheReview) {
     EXPECT_EQ(data.GetPropertyInfo(StoryData::kPropSectionName, nullptr), static_cast<u32>(kPropertyString));
 }
 
+// The object shows the story the reader is on: it takes the title's current story each time that moves, and
+// what a script set holds until then.
+TEST_F(StoryDataTest, FollowsTheTitlesCurrentStory) {
+    TitleProduct* title = GetTitleProduct();
+    ASSERT_NE(title, nullptr);
+    StoryData data;
+    auto name = [&data] {
+        QVCString n;
+        EXPECT_EQ(data.GetStringProperty(StoryData::kPropSectionName, &n), 0);
+        return n;
+    };
+    struct Case {
+        const char* m_Current;
+        i32 m_Section, m_Chapter, m_Story;
+        const char* m_Name;
+    };
+    for (const Case& c : {Case{"050503", 5, 5, 3, "War"}, Case{"010203", 1, 2, 3, "Politics"}, Case{"050201", 5, 2, 1, "War"}}) {
+        title->SetCurrentStory(StoryRefParse(QVCString(c.m_Current)));
+        EXPECT_EQ(Get(data, StoryData::kPropSection), c.m_Section) << c.m_Current;
+        EXPECT_EQ(Get(data, StoryData::kPropChapter), c.m_Chapter) << c.m_Current;
+        EXPECT_EQ(Get(data, StoryData::kPropStory), c.m_Story) << c.m_Current;
+        EXPECT_EQ(name(), QVCString(c.m_Name)) << c.m_Current;
+    }
+    // A script looks at the first section; the object stays there while the reader stays on the story.
+    EXPECT_EQ(data.SetIntProperty(StoryData::kPropSection, 1), 0);
+    EXPECT_EQ(name(), QVCString("Politics"));
+    EXPECT_EQ(Get(data, StoryData::kPropChapter), 2);
+    title->SetCurrentStory(StoryRefParse(QVCString("050101")));
+    EXPECT_EQ(Get(data, StoryData::kPropSection), 5);
+    EXPECT_EQ(Get(data, StoryData::kPropChapter), 1);
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "sample_gallery_page.h"
 #include "sample_media.h"
 #include "sample_pages.h"
+#include "script_writer.h"
 #include "sgml_writer.h"
 #include "str_file_writer.h"
 
@@ -19,10 +20,14 @@ namespace {
 using testsupport::RecordWriter;
 
 enum : std::uint16_t { kNewsColumnClass = 70, kBoxColumnClass, kNewsBarClass, kNewsExtraClass };
+enum : std::uint16_t { kStoryDataClass = 77 };
 // Classes other pages name too: their ids here when none did.
 enum : std::uint16_t { kStoryBarClass = 74, kStoryColumnClass, kButtonClass };
 enum : std::uint16_t { kNewsScreenType = 70 };
-enum : std::uint16_t { kOnNewStory = 70, kOnAtStart };
+enum : std::uint16_t { kOnNewStory = 70, kOnAtStart, kOnAtEnd };
+// The story data's period (its chapter, from 1), and the left of a display object.
+enum : std::int16_t { kPropChapter = 116, kPropLeft = 1, kNumberArg = 1 };
+enum : std::int16_t { kRulerId = 140, kPeriodMarkId, kStoryDataId };
 // The sheets' names, as the columns name them in the title's string table.
 constexpr const char* kSectionSheet = "newssect";
 constexpr const char* kHeadlineSheet = "newshead";
@@ -135,7 +140,7 @@ void AddNewsExtra(PageBuild& page) {
         page.m_Content.m_Objects.emplace_back(button, w.Data());
         testsupport::NewsExtraRecord::Text text;
         text.m_Text.m_File = kNewsFile;
-        text.m_Text.m_Buffer = static_cast<std::uint32_t>(kNewsStories + i);
+        text.m_Text.m_Buffer = static_cast<std::uint32_t>(kNewsScreens + i);
         text.m_Page = static_cast<std::uint32_t>(kFirstNewsExtraPage + i);
         text.m_Button = window;
         extra.m_Texts.push_back(text);
@@ -146,7 +151,7 @@ void AddNewsExtra(PageBuild& page) {
 }
 
 // The review bar's notes, one over the other: around the story whenever the bar is set, and over it where
-// the review begins in the bar.
+// the review begins or ends in the bar.
 constexpr const Area& kReviewNote = kNewsReviewNote;
 struct ReviewNote {
     std::uint16_t m_Event;
@@ -154,7 +159,8 @@ struct ReviewNote {
     const char* m_Words;
 };
 const ReviewNote kReviewNotes[] = {{kOnNewStory, "NREVNOW", "Before and after"},
-                                   {kOnAtStart, "NREVBEG", "The review begins"}};
+                                   {kOnAtStart, "NREVBEG", "The review begins"},
+                                   {kOnAtEnd, "NREVEND", "The review ends"}};
 
 // The notes, hidden until the bar's events show them; the bar's handlers, which do.
 std::vector<testsupport::HandlerRecord> AddReviewNotes(PageBuild& page) {
@@ -167,6 +173,41 @@ std::vector<testsupport::HandlerRecord> AddReviewNotes(PageBuild& page) {
         ++id;
     }
     return handlers;
+}
+
+// Adds the periods' ruler with its mark and the story data; answers the bar's script that, whenever the bar
+// is set, moves the mark under the period of the title's current story.
+testsupport::ActionRecord AddPeriodRuler(PageBuild& page) {
+    auto& objects = page.m_Content.m_Objects;
+    objects.emplace_back(kBitmapClass, ObjectRecord(Placed(kRulerId, kNewsPeriodRuler, 0, 1), kBitmapClass, "NPERIODS",
+                                                    page.m_Headers));
+    const Area mark{kNewsPeriodRuler.m_Left, kNewsPeriodMarkTop, kNewsPeriodRuler.m_Left + kNewsPeriodWidth,
+                    kNewsPeriodMarkBottom};
+    objects.emplace_back(kBitmapClass, ObjectRecord(Placed(kPeriodMarkId, mark, kNewsPeriodMarkWindow, 2), kBitmapClass,
+                                                    "NPERMARK", page.m_Headers));
+    RecordWriter data(page.m_Headers);
+    testsupport::WriteDisplayObject(data, Placed(kStoryDataId, Area{0, 0, 0, 0}, kNewsStoryDataWindow, 0));
+    objects.emplace_back(ClassId(page.m_Title, "storydata", kStoryDataClass), data.Data());
+
+    // mark.left = (story data's period - 1) * width + ruler's left
+    using testsupport::ArgRecord;
+    testsupport::BlockRecord script;
+    script.m_Assignments = {{{{18}, {ArgRecord::Name(kPeriodMarkId, kPropLeft, kNumberArg)}, {}},
+                             {{18, 18, 8, 18, 10, 18, 7},
+                              {ArgRecord::Name(kStoryDataId, kPropChapter, kNumberArg), ArgRecord::Number(1),
+                               ArgRecord::Number(kNewsPeriodWidth), ArgRecord::Number(kNewsPeriodRuler.m_Left)},
+                              {}}}};
+    script.m_Code = {4, 0};
+    return {kCommand, testsupport::BlockBytes(script)};
+}
+
+// The sections with a name and a picture: the three of the periods, the empty one after them (the
+// review's end, as the bar shows it) and the late news.
+std::vector<int> SectionsDrawn() {
+    std::vector<int> sections;
+    for (int s = 0; s <= kNewsSections; ++s) sections.push_back(s);
+    sections.push_back(kLateNewsSection);
+    return sections;
 }
 
 Area SlotStoryPicture(int slot) {
@@ -185,12 +226,14 @@ void AddReviewBar(PageBuild& page, int story) {
     bar.m_Object = Placed(120, Area{NewsSlotLeft(0), kNewsBarTop, NewsSlotLeft(2) + kNewsSlotWidth, kNewsBarBottom},
                           kNewsBarWindow, 5);
     bar.m_Object.m_Handlers = AddReviewNotes(page);
+    // The late news lie in no period.
+    if (story < kLateNewsStory) bar.m_Object.m_Handlers.front().m_Actions.push_back(AddPeriodRuler(page));
     bar.m_SectionTitle = kNewsSectionWindow;
     for (int slot = 0; slot < 3; ++slot) {
         const int left = NewsSlotLeft(slot);
         const auto picture = static_cast<std::int16_t>(kNewsSlotPictureWindow + slot);
         const auto headline = static_cast<std::int16_t>(kNewsSlotHeadlineWindow + slot);
-        const int shown = std::clamp(story - 1 + slot, 0, kNewsStories - 1);
+        const int shown = std::clamp(story - 1 + slot, 0, kNewsScreens - 1);
         objects.emplace_back(kBitmapClass, ObjectRecord(Placed(static_cast<std::int16_t>(121 + slot),
                                                                SlotStoryPicture(slot), picture, 1),
                                                         kBitmapClass, ThumbName(shown), page.m_Headers));
@@ -238,21 +281,29 @@ void AddNewsNames(testsupport::TitleFileDescription& title) {
     title.m_NameTables[0].push_back({"newsextra", kNewsExtraClass});
     title.m_NameTables[3].push_back({"newsscreen", kNewsScreenType});
     title.m_NameTables[4].insert(title.m_NameTables[4].end(),
-                                 {{"on_newstory", kOnNewStory}, {"on_atstart", kOnAtStart}});
+                                 {{"on_newstory", kOnNewStory}, {"on_atstart", kOnAtStart}, {"on_atend", kOnAtEnd}});
     for (const auto& [name, source] : NewsStyleSheets()) title.m_Strings.push_back(name);
     title.m_Strings.push_back(kExtraSheet);
 }
 
 void AddNewsReview(testsupport::TitlePartDescription& part, std::int16_t contentPanel) {
-    for (int s = 0; s <= kNewsSections; ++s) {
+    for (int s : SectionsDrawn()) {
         part.m_Sections[static_cast<std::size_t>(s)].m_Name = Line(NewsSectionName(s));
         part.m_Sections[static_cast<std::size_t>(s)].m_Picture = SectionPictureName(s);
     }
     for (int s = 0; s < kNewsSections; ++s) part.m_Sections[static_cast<std::size_t>(s)].m_Chapters.resize(kNewsPeriods);
-    for (int story = 0; story < kNewsStories; ++story) {
+    part.m_Sections[kLateNewsSection].m_Chapters.resize(1);
+    auto listed = [](int story) {
+        return testsupport::NewsStoryRecord{static_cast<std::uint32_t>(NewsScreenPage(story)), ThumbName(story),
+                                            Line(NewsHeadline(story))};
+    };
+    for (int story = 0; story < kNewsStories; ++story)
+        testsupport::PlaceNewsStories(part, NewsSectionOf(story), story % kNewsPeriods, {listed(story)});
+    std::vector<testsupport::NewsStoryRecord> late;
+    for (int story = kLateNewsStory; story < kNewsScreens; ++story) late.push_back(listed(story));
+    testsupport::PlaceNewsStories(part, kLateNewsSection, 0, late);
+    for (int story = 0; story < kNewsScreens; ++story) {
         const auto page = static_cast<std::uint32_t>(NewsScreenPage(story));
-        testsupport::PlaceNewsStories(part, story / kNewsPeriods, story % kNewsPeriods,
-                                      {{page, ThumbName(story), Line(NewsHeadline(story))}});
         part.m_Xref.push_back({page, testsupport::PageAddressBytes({{{page, "Opening"}}, std::nullopt})});
     }
     part.m_NewsBarPanel = contentPanel;
@@ -268,7 +319,7 @@ void AddNewsPage(PageBuild& page, int screen) {
                          ObjectRecord(At(100, 0, 0, kContentWidth, 370, 0), kBitmapClass, "NEWSPAPR", page.m_Headers));
     objects.emplace_back(kNewsColumnClass,
                          TextColumn(Placed(101, kNewsSectionTitle, kNewsSectionWindow, 1), kNewsSectionTitle,
-                                    StringIndex(page.m_Title, kSectionSheet), Line(NewsSectionName(story / kNewsPeriods)),
+                                    StringIndex(page.m_Title, kSectionSheet), Line(NewsSectionName(NewsSectionOf(story))),
                                     false, page.m_Headers));
     objects.emplace_back(kNewsColumnClass,
                          TextColumn(Placed(111, kNewsHeadline, kNewsHeadlineWindow, 1), kNewsHeadline,
@@ -292,7 +343,7 @@ void AddNewsExtraPage(PageBuild& page, int i) {
     column.m_Rect = {16 + kExtraPictureWidth, 8, kPopupWidth - 8, kPopupHeight - 8};
     column.m_StyleSheet = StringIndex(page.m_Title, kExtraSheet);
     column.m_Text.m_File = kNewsFile;
-    column.m_Text.m_Buffer = static_cast<std::uint32_t>(kNewsStories + kNewsExtraTexts + i);
+    column.m_Text.m_Buffer = static_cast<std::uint32_t>(kNewsScreens + kNewsExtraTexts + i);
     RecordWriter w(page.m_Headers);
     column.Write(w);
     objects.emplace_back(kNewsColumnClass, w.Data());
@@ -303,12 +354,12 @@ bool WriteNewsFiles(const std::string& cdFolder, std::string* error) {
     if (!MakeFolders(cdFolder + "/PICS") || !WriteFile(pics + "NEWS.STR", testsupport::StrFileBytes(NewsStories()), error) ||
         !WritePngFile(pics + "NEWSPAPR.PNG", NewsPaper(), error))
         return false;
-    for (int story = 0; story < kNewsStories; ++story)
+    for (int story = 0; story < kNewsScreens; ++story)
         if (!WritePngFile(pics + StoryPictureName(story) + ".PNG", NewsStoryPicture(story, 240, 120), error) ||
             !WritePngFile(pics + ThumbName(story) + ".PNG", NewsStoryPicture(story, kNewsSlotPicture, kNewsSlotPictureHeight),
                           error))
             return false;
-    for (int s = 0; s <= kNewsSections; ++s)
+    for (int s : SectionsDrawn())
         if (!WritePngFile(pics + SectionPictureName(s) + ".PNG", NewsSectionPicture(s, kNewsSlotWidth, kNewsBarBottom - kNewsBarTop - 8),
                           error))
             return false;
@@ -323,6 +374,13 @@ bool WriteNewsFiles(const std::string& cdFolder, std::string* error) {
         if (!WritePngFile(pics + ExtraPictureName(i) + ".PNG",
                           NewsExtraPicture(i, kExtraPictureWidth, kExtraPictureHeight), error))
             return false;
+    const Picture mark(kNewsPeriodWidth, kNewsPeriodMarkBottom - kNewsPeriodMarkTop, Colour{204, 0, 0});
+    if (!WritePngFile(pics + "NPERIODS.PNG",
+                      NewsPeriodRuler(kNewsPeriodRuler.m_Right - kNewsPeriodRuler.m_Left,
+                                      kNewsPeriodRuler.m_Bottom - kNewsPeriodRuler.m_Top),
+                      error) ||
+        !WritePngFile(pics + "NPERMARK.PNG", mark, error))
+        return false;
     const int noteWidth = kReviewNote.m_Right - kReviewNote.m_Left, noteHeight = kReviewNote.m_Bottom - kReviewNote.m_Top;
     for (const ReviewNote& note : kReviewNotes) {
         Picture p = Filled(noteWidth, noteHeight, kNewsPaperColour);

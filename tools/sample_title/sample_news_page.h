@@ -1,11 +1,13 @@
 #pragma once
 
 // The news screens: one "NewsScreen" page a story of the title's news review, three sections of three
-// periods each. A screen shows its section's name, the story's headline and its text with a picture and
-// links in a scrolling story column, the news extra's rotating texts with their buttons, a "See also" box
-// whose link marks its words on the page it leads to, and along the bottom the news review bar: the story
-// before, this one and the story after, each a picture and a headline. The masthead's "News" button leads
-// to the first story's screen (kNewsPage); the others follow the last of the title's screens.
+// periods each, and the two stories of the late news in the review's last section. A screen shows its
+// section's name, the story's headline and its text with a picture and links in a scrolling story column,
+// the news extra's rotating texts with their buttons, a "See also" box whose link marks its words on the
+// page it leads to, along the bottom the news review bar: the story before, this one and the story after,
+// each a picture and a headline; and below it the periods' ruler, marked at the story's period. The
+// masthead's "News" button leads to the first story's screen (kNewsPage); the others follow the last of
+// the title's screens.
 
 #include "sample_common.h"
 #include "sample_pages.h"
@@ -18,10 +20,15 @@
 namespace sampletitle {
 
 inline constexpr int kNewsSections = 3, kNewsPeriods = 3, kNewsStories = kNewsSections * kNewsPeriods;
-// The screen of story i (section i / 3, period i % 3): the first is the News page, the others follow the
-// search screen.
+// After the periods' stories, the two of the "Late news", the review's last section, in one chapter; the
+// second is the review's last story.
+inline constexpr int kLateNewsStory = kNewsStories, kLateNewsStories = 2, kLateNewsSection = 13;
+inline constexpr int kNewsScreens = kNewsStories + kLateNewsStories;
+// The section of a story: i / 3 for the periods' stories (period i % 3).
+inline constexpr int NewsSectionOf(int story) { return story >= kLateNewsStory ? kLateNewsSection : story / kNewsPeriods; }
+// The screen of story i: the first is the News page, the others follow the search screen.
 inline constexpr int kFirstNewsScreen = kLastPage + 1;
-inline constexpr int kLastNewsScreen = kFirstNewsScreen + kNewsStories - 2;
+inline constexpr int kLastNewsScreen = kFirstNewsScreen + kNewsScreens - 2;
 inline constexpr int NewsScreenPage(int story) { return story == 0 ? kNewsPage : kFirstNewsScreen + story - 1; }
 // The story a page shows; -1 for a page that is no news screen.
 inline constexpr int NewsStoryOf(int page) {
@@ -52,6 +59,12 @@ inline constexpr Area kNewsSeeAlso{344, 180, 500, 254};
 // The review bar's notes, above the news extra: around this story, or where the review begins in the bar,
 // in dark blue.
 inline constexpr Area kNewsReviewNote{344, 8, 500, 30};
+// The periods' ruler, below the paper: a cell a period; under it a red mark that the bar's script puts under
+// the period of the story that the story data gives.
+inline constexpr Area kNewsPeriodRuler{12, 367, 462, 380};
+inline constexpr int kNewsPeriodMarkTop = 380, kNewsPeriodMarkBottom = 384;
+inline constexpr int kNewsPeriodWidth = (kNewsPeriodRuler.m_Right - kNewsPeriodRuler.m_Left) / kNewsPeriods;
+const char* NewsPeriodName(int period);
 // The review bar's slots: previous, this story, next.
 inline constexpr int kNewsBarTop = 302, kNewsBarBottom = 366, kNewsSlotWidth = 150;
 inline constexpr int NewsSlotLeft(int slot) { return 12 + slot * 160; }
@@ -71,6 +84,8 @@ enum : std::int16_t {
     kNewsSeeAlsoWindow,
     kNewsExtraWindow,
     kNewsBarWindow,
+    kNewsPeriodMarkWindow,
+    kNewsStoryDataWindow,
     kNewsExtraButtonWindow = 180, // and the next two
     kNewsSlotPictureWindow = 184, // and the next two
     kNewsSlotHeadlineWindow = 188 // and the next two
@@ -110,5 +125,6 @@ Picture NewsSectionPicture(int section, int w, int h);
 // The pictures of the news extra's texts: a liner, an aeroplane, a doctor.
 Picture NewsExtraPicture(int i, int w, int h);
 Picture NewsPaper();
+Picture NewsPeriodRuler(int w, int h);
 
 } // namespace sampletitle

@@ -195,6 +195,41 @@ void Stadium(Picture& p) {
     p.Frame(0, 0, p.m_Width, p.m_Height, kInk);
 }
 
+// Fireworks over a river at night: bursts of rays, their lights on the water.
+void Fireworks(Picture& p) {
+    const double w = p.m_Width, h = p.m_Height;
+    p.Fill(0, 0, p.m_Width, p.m_Height, Colour{16, 24, 64});
+    p.Fill(0, static_cast<int>(h * 0.75), p.m_Width, p.m_Height, Colour{24, 40, 96});
+    const Colour lights[] = {{255, 220, 64}, {255, 96, 96}, {128, 255, 160}};
+    const double bursts[][3] = {{0.25, 0.3, 0.18}, {0.55, 0.22, 0.22}, {0.8, 0.4, 0.14}};
+    for (int b = 0; b < 3; ++b) {
+        const double cx = w * bursts[b][0], cy = h * bursts[b][1], r = h * bursts[b][2] * 1.6;
+        for (int i = 0; i < 12; ++i) {
+            const double a = i * 3.14159265 / 6;
+            Line(p, cx + std::cos(a) * r * 0.3, cy + std::sin(a) * r * 0.3, cx + std::cos(a) * r, cy + std::sin(a) * r, lights[b]);
+        }
+        Line(p, cx, h * 0.8, cx, h * 0.95, lights[b], 1, 2);
+    }
+    p.Fill(0, static_cast<int>(h * 0.72), p.m_Width, static_cast<int>(h * 0.76), kDark);
+    p.Frame(0, 0, p.m_Width, p.m_Height, kInk);
+}
+
+// A clock face at midnight on a brick tower.
+void Clock(Picture& p) {
+    const double w = p.m_Width, h = p.m_Height, r = h * 0.36;
+    p.Fill(0, 0, p.m_Width, p.m_Height, kSky);
+    p.Fill(static_cast<int>(w * 0.5 - r * 1.3), 0, static_cast<int>(w * 0.5 + r * 1.3), p.m_Height, Colour{160, 96, 72});
+    Ellipse(p, w * 0.5, h * 0.5, r, r, kWhite);
+    for (int i = 0; i < 12; ++i) {
+        const double a = i * 3.14159265 / 6;
+        Line(p, w * 0.5 + std::cos(a) * r * 0.8, h * 0.5 + std::sin(a) * r * 0.8, w * 0.5 + std::cos(a) * r * 0.95,
+             h * 0.5 + std::sin(a) * r * 0.95, kInk);
+    }
+    Line(p, w * 0.5, h * 0.5, w * 0.5, h * 0.5 - r * 0.8, kInk, 2);
+    Line(p, w * 0.5 + 1, h * 0.5, w * 0.5 + 1, h * 0.5 - r * 0.55, kInk, 3);
+    p.Frame(0, 0, p.m_Width, p.m_Height, kInk);
+}
+
 // A liner of four funnels on a dark sea, an iceberg ahead.
 void Liner(Picture& p) {
     const double w = p.m_Width, h = p.m_Height;
@@ -277,7 +312,9 @@ Picture NewsStoryPicture(int story, int w, int h) {
     case 5: Moon(p); break;
     case 6: Portrait(p, 1); break;
     case 7: Track(p); break;
-    default: Stadium(p); break;
+    case 8: Stadium(p); break;
+    case 9: Fireworks(p); break;
+    default: Clock(p); break;
     }
     return p;
 }
@@ -291,14 +328,14 @@ Picture NewsExtraPicture(int i, int w, int h) {
 }
 
 // The section's emblem and its name in the newspaper's face; the review's end for a section without
-// stories.
+// stories. The late news, the last pages of the review, share the end's emblem.
 Picture NewsSectionPicture(int section, int w, int h) {
     Picture p(w, h, kCream);
     p.Frame(0, 0, w, h, kInk);
     p.Fill(4, 4, w - 4, 6, kInk);
     p.Fill(4, h - 6, w - 4, h - 4, kInk);
     Emblem(p, section, h * 0.5, h * 0.5, h * 0.3);
-    const char* name = section < kNewsSections ? NewsSectionName(section) : "End of the review";
+    const char* name = *NewsSectionName(section) ? NewsSectionName(section) : "End of the review";
     std::string text(name);
     const std::size_t amp = text.find("&amp;");
     if (amp != std::string::npos) text = text.substr(0, amp) + "&" + text.substr(amp + 5);
@@ -309,6 +346,17 @@ Picture NewsSectionPicture(int section, int w, int h) {
     } else {
         Letter(p, text.substr(0, blank), "Times New Roman", 13, true, (h + w) / 2, h / 2 - 2, kInk);
         Letter(p, text.substr(blank + 1), "Times New Roman", 13, true, (h + w) / 2, h / 2 + 13, kInk);
+    }
+    return p;
+}
+
+// The periods' ruler: a framed cell a period, its name in the middle.
+Picture NewsPeriodRuler(int w, int h) {
+    Picture p(w, h, kCream);
+    const int cell = w / kNewsPeriods;
+    for (int i = 0; i < kNewsPeriods; ++i) {
+        p.Frame(i * cell, 0, (i + 1) * cell, h, kGrey);
+        Letter(p, NewsPeriodName(i), "Arial", 10, false, i * cell + cell / 2, h - 3, kInk);
     }
     return p;
 }

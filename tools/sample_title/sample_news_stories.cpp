@@ -1,5 +1,5 @@
-// The news review's stories: three sections of three periods, each story a headline, a text with its
-// picture and a link to another story, and a "See also" box.
+// The news review's stories: three sections of three periods and the late news, each story a headline, a
+// text with its picture and a link to another story, and a "See also" box.
 
 #include "sample_news_page.h"
 #include "sgml_writer.h"
@@ -20,8 +20,10 @@ struct Story {
 };
 
 const char* const kSections[kNewsSections] = {"World Affairs", "Science &amp; Discovery", "Sport"};
+constexpr const char* kLateNews = "Late news";
+const char* const kPeriods[kNewsPeriods] = {"Between the wars", "After the war", "The sixties"};
 
-const Story kStories[kNewsStories] = {
+const Story kStories[kNewsScreens] = {
     {"Armistice signed in a railway carriage",
      "Compi&egrave;gne, 11 November 1918",
      "The forest of Compi&egrave;gne and the front line",
@@ -169,7 +171,35 @@ const Story kStories[kNewsStories] = {
       "Bobby Moore received the Jules Rimet trophy from the Queen. The crowd sang long after the final "
       "whistle, and the streets of London were full until dawn.",
       "Not since Owens in Berlin has one afternoon of sport so held the world."},
-     {6, {"Berlin", "gold"}}},
+     {kLateNewsStory, {"century", "midnight"}}},
+    {"The century ends in fireworks",
+     "London, 1 January 2000",
+     "Fireworks over the river at midnight",
+     {"an armistice", 0},
+     {"The twentieth century ended at midnight to the sound of Big Ben and a river of fire along the "
+      "Thames, as three million people crowded its banks and bridges to see the new millennium in.",
+      "From the islands of the Pacific to the cities of the Americas, the turn of the year was watched on "
+      "television around the world, hour by hour, time zone by time zone.",
+      "The feared failure of the world&rsquo;s computers did not come: banks, power stations and "
+      "airports reported no more than the usual troubles of a holiday night.",
+      "Older revellers remembered a century that began with horses in the streets and an armistice in a "
+      "railway carriage, and ended with men on the Moon and pictures sent round the world in an instant.",
+      "This is the last edition of the century. The presses stop here."},
+     {0, {"Armistice", "carriage"}}},
+    {"The millennium begins, a year later",
+     "Greenwich, 1 January 2001",
+     "The clock of the observatory at midnight",
+     {"fireworks", kLateNewsStory},
+     {"Those who hold that a century begins with its year one, since no year nought was ever counted, had "
+      "their celebration at last tonight: the third millennium began at midnight, twelve months after the "
+      "world had already toasted it.",
+      "At the Royal Observatory, where the world&rsquo;s day is measured from the meridian, a small crowd "
+      "watched the clock strike twelve with less noise and more satisfaction than a year ago.",
+      "<q>We were right all along</q>, said one astronomer, <q>but nobody waits a year for a party</q>.",
+      "The fireworks of last year are remembered fondly. Tonight&rsquo;s were fewer, and the bridges of "
+      "the river were almost empty.",
+      "Men walked on the Moon in the century now closed; what the new one holds, no paper can yet report."},
+     {5, {"Moon", "Eagle"}}},
 };
 
 constexpr const char* kExtras[kNewsExtraTexts] = {
@@ -198,12 +228,18 @@ std::string Linked(const std::string& text, const char* words) {
 
 std::string NewsStoryCode(int story) {
     auto two = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+    if (story >= kLateNewsStory) return two(kLateNewsSection + 1) + "01" + two(story - kLateNewsStory + 1);
     return two(story / kNewsPeriods + 1) + two(story % kNewsPeriods + 1) + "01";
 }
 
-const char* NewsSectionName(int section) { return section >= 0 && section < kNewsSections ? kSections[section] : ""; }
+const char* NewsSectionName(int section) {
+    if (section == kLateNewsSection) return kLateNews;
+    return section >= 0 && section < kNewsSections ? kSections[section] : "";
+}
 
-const char* NewsHeadline(int story) { return story >= 0 && story < kNewsStories ? kStories[story].m_Headline : ""; }
+const char* NewsPeriodName(int period) { return period >= 0 && period < kNewsPeriods ? kPeriods[period] : ""; }
+
+const char* NewsHeadline(int story) { return story >= 0 && story < kNewsScreens ? kStories[story].m_Headline : ""; }
 
 std::string NewsScreenName(int page) {
     const int story = NewsStoryOf(page);
@@ -217,7 +253,7 @@ NewsSeeAlso NewsStorySeeAlso(int story) { return kStories[story].m_SeeAlso; }
 const std::vector<std::string>& NewsStories() {
     static const std::vector<std::string> stories = [] {
         std::vector<std::string> out;
-        for (int i = 0; i < kNewsStories; ++i) {
+        for (int i = 0; i < kNewsScreens; ++i) {
             const Story& s = kStories[i];
             std::string text = SgmlElement("date", s.m_Dateline) + "\n";
             for (int n = 0; n < 5; ++n) {
