@@ -77,6 +77,11 @@ bool QVCSpriteList::Place(i32 id, ClipRect* area, const QVCPoint& offset) {
     return true;
 }
 
+void QVCSpriteList::Clear() {
+    m_Sprites.RemoveAll();
+    m_Name = QVCString();
+}
+
 void QVCSpriteList::ReleaseAll() {
     for (SpriteObject* sprite : m_Sprites) sprite->InitObject(nullptr, SpriteObject::ClassName());
 }
