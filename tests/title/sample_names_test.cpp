@@ -118,8 +118,6 @@ const std::set<std::string>& StillUnused() {
         "panel type resultspanel",
         // The story data reads the news review data of the news screens.
         "display class storydata",
-        // An idler area shows sprites of the shared pool, which nothing loads: one would never show an idler.
-        "display class cliprect",
     };
     return unused;
 }
