@@ -38,7 +38,8 @@ void Exercise(SpritePanel& panel, SpriteObject& sprite) {
 
 } // namespace
 
-// The first byte picks the record: a sprite, an idler area or a boundary region; the rest is the record.
+// The first byte picks the record: a sprite, an idler area, a boundary region or the sprite pool; the rest is
+// the record.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static bool ready = [] {
         SetLanguageFromCountry(1033, "");
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SpritePanel panel;
     panel.SetRect(QVCRect(0, 0, 640, 480));
     panel.Sprites().m_Notifier.m_Panel = &panel;
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
     case 0: {
         SpriteObject sprite;
         if (sprite.Load(&s, &panel, SpriteObject::ClassName())) {
@@ -70,6 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             area.ResolveSprites();
             area.NextDelay();
         }
+        break;
+    }
+    case 3: {
+        QVCSpriteList pool;
+        pool.Load(s);
+        pool.Clear();
         break;
     }
     default: {

@@ -690,14 +690,15 @@ bool StrFileSeeds(Seeds& seeds, std::string*) {
     return true;
 }
 
-// A sprite, an idler area and a boundary region, each after the byte that picks it.
+// A sprite, an idler area, a boundary region and the sprite pool, each after the byte that picks it.
 bool SpriteSeeds(Seeds& seeds, std::string*) {
-    const std::pair<const char*, char> kinds[] = {{"sprite", 0}, {"clip-rect", 1}, {"boundary", 2}};
+    const std::pair<const char*, char> kinds[] = {{"sprite", 0}, {"clip-rect", 1}, {"boundary", 2}, {"sprite-pool", 3}};
     for (const auto& [name, kind] : kinds) {
         RecordWriter w;
         w.U8(static_cast<std::uint8_t>(kind));
         if (kind == 0) testsupport::SpriteRecord{}.Write(w);
         if (kind == 1) testsupport::ClipRectRecord{}.Write(w);
+        if (kind == 3) testsupport::SpritePoolRecord{0, {{1, testsupport::SpriteRecord{}}}}.Write(w);
         if (kind == 2) {
             testsupport::SpriteBoundaryRecord{}.Write(w);
             w.Point(5, 5).Point(50, 40);

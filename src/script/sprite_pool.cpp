@@ -27,7 +27,8 @@ bool QVCSpriteList::Load(QVCStream& s) {
         i16 unused = 0;
         ReadI16(s, unused);
     }
-    m_Name = name;
+    // The pool outlives the data file's string table: it keeps a copy of its own.
+    m_Name = name.GetBuffer();
     i32 count = 0;
     ReadI16(s, count);
     for (i32 i = 0; i < count; ++i) {
@@ -75,6 +76,11 @@ bool QVCSpriteList::Place(i32 id, ClipRect* area, const QVCPoint& offset) {
     s->SetClipTo(a);
     s->SetBoundary(s->m_ClipTo);
     return true;
+}
+
+void QVCSpriteList::Clear() {
+    m_Sprites.RemoveAll();
+    m_Name = QVCString();
 }
 
 void QVCSpriteList::ReleaseAll() {

@@ -24,6 +24,8 @@ public:
     // Every pool sprite forgets the panel it was lent to.
     void ReleaseAll();
     void Add(SpriteObject* sprite) { m_Sprites.Append(sprite); }
+    // Deletes every sprite and forgets the name.
+    void Clear();
 
     QVCString m_Name;
     QVCSpriteCollection m_Sprites{true};

@@ -17,6 +17,7 @@
 #include "foundation/stream.h"
 #include "graphics/display_host.h"
 #include "foundation/module.h"
+#include "script/sprite_pool.h"
 #include "text/style_sheet.h"
 #include "title/index_entry.h"
 #include "title/index_table.h"
@@ -34,6 +35,8 @@
 
 namespace {
 
+const char kSource[] = "title.cpp";
+
 enum Subscription { kLinkFinish = 1, kChangePageFinish, kOpenPageFinish, kCloseEvent };
 
 void BlockAction(const char* lowerName, u16 blocked) {
@@ -46,6 +49,18 @@ u32 ReadOption(u32 keyStringId, u32 dflt) {
     u32 value = dflt;
     GetProgramSettings().ReadIntById(keyStringId, &value, section, dflt);
     return value;
+}
+
+// The shared pool of idler sprites, whose record may close the title's part: without it the pool stays
+// empty; a record that cannot be read is said, and the pool stays empty.
+void ReadSpritePool(QVCStream& stream) {
+    QVCSpriteList& pool = SpritePool();
+    pool.Clear();
+    if (stream.HadShortRead() || stream.AtEnd() || pool.Load(stream)) return;
+    pool.Clear();
+    QVCString path;
+    if (const QVCProduct* app = GetApplication()) app->GetProductDataFilePath(&path);
+    ReportError(LoadMessageText(1003, path), 0x170, kSource, __LINE__, __DATE__, __TIME__);
 }
 
 QVCTitle* CreateTitleProduct() {
@@ -80,6 +95,7 @@ TitleProduct::~TitleProduct() {
         s = nullptr;
     }
     delete m_TitleData;
+    SpritePool().Clear();
 }
 
 bool TitleProduct::Init() {
@@ -141,6 +157,7 @@ bool TitleProduct::ReadData(QVCStream& stream) {
     SearchSettings::ResetQuery(m_Search);
     u16 ignored = 0;
     ReadU16BE(stream, ignored);
+    ReadSpritePool(stream);
     if (!transitions) return false;
     return styles != 0;
 }

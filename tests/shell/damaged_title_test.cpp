@@ -575,6 +575,7 @@ std::vector<Case> TitlePart(const Sample& s) {
         const char* what;
         std::size_t begin, end;
         bool wideCount;
+        std::size_t countAt = 0; // where the count lies in the record
     };
     const std::vector<Kind> kinds = {
         {"character styles", p.m_CharStyles, p.m_ParaStyles, false},
@@ -587,7 +588,8 @@ std::vector<Case> TitlePart(const Sample& s) {
         {"places catalogue", p.m_Xref, p.m_Index, true},
         {"index catalogue", p.m_Index, p.m_Tour, true},
         {"tour catalogue", p.m_Tour, p.m_Mappings, true},
-        {"mapping data", p.m_Mappings, p.m_End, true},
+        {"mapping data", p.m_Mappings, p.m_SpritePool, true},
+        {"sprite pool", p.m_SpritePool, p.m_End, false, 2}, // after the name of its pictures' folder
     };
     std::vector<Case> cases;
     const std::size_t base = s.TitlePart();
@@ -599,7 +601,7 @@ std::vector<Case> TitlePart(const Sample& s) {
             // A catalogue's record count follows its size.
             if (k.begin >= p.m_Xref && k.begin < p.m_Mappings) count.PutU32(at + 4, 0x10000000u);
         } else {
-            count.PutU16(at, 0x7FFF);
+            count.PutU16(at + k.countAt, 0x7FFF);
         }
         cases.push_back(DataCase(std::string(k.what) + " with a count out of range", count, EveryPage()));
         DataFile flipped = s.File();

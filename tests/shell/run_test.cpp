@@ -1854,3 +1854,67 @@ TEST_F(RunTest, TheNewsScreensMarkTheirPeriodAndTheLateNewsEndTheReview) {
     EXPECT_GT(count(shot["last"], lastSlot, blue), 50) << "the last story, shown";
     EXPECT_EQ(count(shot["late"], lastSlot, blue), 0) << "the last story, clickable";
 }
+
+// The Games page's idlers, the title's pool sprites: none comes while the pointer moves; half a second after
+// it rests, one of them appears in the sky, entering its area from its own side (the bird from the left, the
+// balloon from below) and seen only inside the area; once its four seconds are over it has gone, and two
+// seconds later the other one comes.
+TEST_F(RunTest, TheGamesPageShowsThePoolsIdlersWhenLeftAlone) {
+    using namespace sampletitle;
+    const std::string shots = m_Dir + "/idlers-";
+    std::string tour = Click(500, kGamesPage);
+    const int rest = 2000;
+    for (int t = 800, i = 0; t <= rest; t += 300, ++i)
+        tour += std::to_string(t) + " move " + std::to_string(1 + kContentLeft + 480 + i % 2) + " " +
+                std::to_string(21 + kContentTop + 380) + "\n";
+    const int first = rest + kIdlerFirstDelayMs, second = first + kIdlerPlayMs + kIdlerDelayMs;
+    const std::map<std::string, int> moments = {
+        {"moving", rest - 100},      {"resting", first - 100},          {"first-enters", first + 150},
+        {"first", first + 2000},     {"between", second - kIdlerDelayMs / 2}, {"second-enters", second + 150},
+        {"second", second + 2000}};
+    for (const auto& [name, at] : moments) tour += std::to_string(at) + " screenshot " + shots + name + ".png\n";
+    ASSERT_EQ(Finish(Start({"--backend=headless", Script(tour)}), 40000), 0) << m_Output;
+
+    std::map<std::string, Image> shot;
+    for (const auto& [name, at] : moments) {
+        ASSERT_TRUE(ReadPng(shots + name + ".png", &shot[name])) << name;
+        EXPECT_EQ(PageShown(shots + name + ".png"), kGamesPage) << name;
+    }
+    const Origin o = GamesPanelOrigin(shot["moving"]);
+    ASSERT_TRUE(o.x >= 0 && o.y >= 0);
+    const auto bird = [&](const std::string& name) { return SpriteBox(shot[name], o, {kBirdColours[0], kBirdColours[1]}); };
+    const auto balloon = [&](const std::string& name) {
+        return SpriteBox(shot[name], o, {kBalloonColours[0], kBalloonColours[1]});
+    };
+    for (const char* none : {"moving", "resting", "between"}) {
+        EXPECT_FALSE(bird(none).Found()) << none;
+        EXPECT_FALSE(balloon(none).Found()) << none;
+    }
+    // Which comes first is drawn at random; the other follows.
+    const bool birdFirst = bird("first").Found();
+    EXPECT_NE(birdFirst, balloon("first").Found());
+    EXPECT_EQ(birdFirst, balloon("second").Found());
+    EXPECT_NE(birdFirst, bird("second").Found());
+    const auto inArea = [](const Box& b) {
+        return b.left >= kIdlerArea.m_Left && b.right <= kIdlerArea.m_Right && b.top >= kIdlerArea.m_Top &&
+               b.bottom <= kIdlerArea.m_Bottom;
+    };
+    const std::string birdTurn = birdFirst ? "first" : "second", balloonTurn = birdFirst ? "second" : "first";
+    // 150 ms after it came the bird is half inside the area's left edge, the balloon a few pixels above its
+    // bottom edge; two seconds in, each has moved on at its speed.
+    const Box birdEnters = bird(birdTurn + "-enters"), birdFlies = bird(birdTurn);
+    ASSERT_TRUE(birdEnters.Found() && birdFlies.Found());
+    EXPECT_TRUE(inArea(birdEnters) && inArea(birdFlies));
+    EXPECT_EQ(birdEnters.left, kIdlerArea.m_Left);
+    EXPECT_LT(birdEnters.right - birdEnters.left, kBird.m_Width);
+    EXPECT_NEAR(birdFlies.left, kIdlerArea.m_Left - kBird.m_Width + kBird.m_SpeedX * 2, 4);
+    EXPECT_GE(birdFlies.top, kIdlerArea.m_Top + kBird.m_StartY);
+    EXPECT_LE(birdFlies.bottom, kIdlerArea.m_Top + kBird.m_StartY + kBird.m_Height);
+    const Box balloonEnters = balloon(balloonTurn + "-enters"), balloonRises = balloon(balloonTurn);
+    ASSERT_TRUE(balloonEnters.Found() && balloonRises.Found());
+    EXPECT_TRUE(inArea(balloonEnters) && inArea(balloonRises));
+    EXPECT_EQ(balloonEnters.bottom, kIdlerArea.m_Bottom);
+    EXPECT_LT(balloonEnters.bottom - balloonEnters.top, kBalloon.m_Height);
+    EXPECT_NEAR(balloonRises.top, kIdlerArea.m_Bottom + kBalloon.m_SpeedY * 2, 3);
+    EXPECT_EQ(balloonRises.left, kIdlerArea.m_Left + kBalloon.m_StartX + 1);
+}

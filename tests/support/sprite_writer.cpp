@@ -65,4 +65,12 @@ void ClipRectRecord::Write(RecordWriter& w) const {
     for (const auto& [x, y] : m_Offsets) w.Point(x, y);
 }
 
+void SpritePoolRecord::Write(RecordWriter& w) const {
+    w.I16(m_Name).I16(static_cast<std::int16_t>(m_Sprites.size()));
+    for (const auto& [classId, sprite] : m_Sprites) {
+        w.U16(classId);
+        sprite.Write(w);
+    }
+}
+
 } // namespace testsupport

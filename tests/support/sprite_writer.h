@@ -61,4 +61,13 @@ struct ClipRectRecord {
     void Write(RecordWriter& w) const;
 };
 
+// The shared sprite pool's record: its name (a string-table index: the folder of its pictures), then a count
+// and each sprite's class id and record.
+struct SpritePoolRecord {
+    std::int16_t m_Name = 0;
+    std::vector<std::pair<std::uint16_t, SpriteRecord>> m_Sprites;
+
+    void Write(RecordWriter& w) const;
+};
+
 } // namespace testsupport

@@ -230,6 +230,8 @@ void WriteTitlePart(RecordWriter& w, const TitlePartDescription& part, TitlePart
     const std::vector<std::uint8_t> mappings = part.m_MappingData.empty() ? EmptyMappingData() : part.m_MappingData;
     w.Bytes(mappings.data(), mappings.size());
     w.U16(0);
+    at.m_SpritePool = w.Size() - base;
+    w.Bytes(part.m_SpritePool.data(), part.m_SpritePool.size());
     at.m_End = w.Size() - base;
     if (layout) *layout = at;
 }

@@ -193,6 +193,8 @@ struct TitlePartDescription {
     std::vector<CatalogRecordBytes> m_Xref, m_Index, m_Tour;
     // The mapping data (see mapping_writer.h); empty: an empty table.
     std::vector<std::uint8_t> m_MappingData;
+    // The sprite pool's record (see sprite_writer.h), after the part's last word; empty: none.
+    std::vector<std::uint8_t> m_SpritePool;
 };
 
 // A chapter's story list as it lies at the chapter's offset.
@@ -216,7 +218,8 @@ void WriteStyleSheets(RecordWriter& w, const std::vector<std::pair<std::string, 
 // Where each kind of record of a written title part starts, counted from the part's start.
 struct TitlePartLayout {
     std::size_t m_CharStyles = 0, m_ParaStyles = 0, m_Transitions = 0, m_StyleSheets = 0, m_NewsBar = 0;
-    std::size_t m_NewsReview = 0, m_StoryArea = 0, m_Xref = 0, m_Index = 0, m_Tour = 0, m_Mappings = 0, m_End = 0;
+    std::size_t m_NewsReview = 0, m_StoryArea = 0, m_Xref = 0, m_Index = 0, m_Tour = 0, m_Mappings = 0;
+    std::size_t m_SpritePool = 0, m_End = 0;
 };
 void WriteTitlePart(RecordWriter& w, const TitlePartDescription& part, TitlePartLayout* layout = nullptr);
 

@@ -107,8 +107,6 @@ const std::set<std::string>& StillUnused() {
         // Its popups open from base pages with "OPENPAGE"; a card appended over the era page, a child page,
         // did not open.
         "action appendpage", "event on_preopen",
-        // An idler area shows sprites of the shared pool, which nothing loads: one would never show an idler.
-        "display class cliprect",
     };
     return unused;
 }

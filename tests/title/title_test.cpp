@@ -6,6 +6,9 @@
 #include "foundation/settings.h"
 #include "foundation/stream.h"
 #include "media/media_actions.h"
+#include "script/sprite_object.h"
+#include "script/sprite_panel.h"
+#include "script/sprite_pool.h"
 #include "text/style_sheet.h"
 #include "engine/action.h"
 #include "title/index_entry.h"
@@ -17,6 +20,7 @@
 #include "title/title_product.h"
 #include "title/tour_record.h"
 #include "mapping_writer.h"
+#include "sprite_writer.h"
 #include "title_fixture.h"
 
 #include <memory>
@@ -318,6 +322,89 @@ TEST_F(TitleDataTest, ReadingTheDataClearsTheStyleCommandsSheet) {
     SetStyleSheetForStyleCommand(&earlier);
     ASSERT_TRUE(Read(FullPart()));
     EXPECT_EQ(SetStyleSheetForStyleCommand(nullptr), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A pool of two idler sprites, by their handle numbers.
+std::vector<std::uint8_t> SpritePoolBytes(std::int16_t count) {
+    SpritePoolRecord pool;
+    for (std::int16_t id : {7, 9}) {
+        SpriteRecord sprite;
+        sprite.m_Object.m_Window = id;
+        sprite.m_Object.m_Right = 20, sprite.m_Object.m_Bottom = 10;
+        sprite.m_Flags = static_cast<std::int16_t>(kSpriteIdler | kSpriteMouseInteractive);
+        pool.m_Sprites.push_back({1, sprite});
+    }
+    RecordWriter w;
+    pool.Write(w);
+    std::vector<std::uint8_t> bytes = w.Data();
+    bytes[2] = static_cast<std::uint8_t>(count >> 8), bytes[3] = static_cast<std::uint8_t>(count);
+    return bytes;
+}
+
+// The shared sprite pool, whose sprites the idler areas show, is read from the record that may close the
+// title's part. Without the record the pool is empty; a damaged one is said, and the pool is left empty while
+// the title goes on.
+TEST_F(TitleDataTest, TheSpritePoolIsReadFromTheRecordThatClosesThePart) {
+    const std::vector<std::uint8_t> whole = SpritePoolBytes(2);
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> record;
+        std::vector<i32> sprites;
+        bool said;
+    };
+    const Case cases[] = {
+        {"two sprites", whole, {7, 9}, false},
+        {"no record", {}, {}, false},
+        {"two sprites again", whole, {7, 9}, false},
+        {"a record cut to half", std::vector<std::uint8_t>(whole.begin(), whole.begin() + whole.size() / 2), {}, true},
+        {"a count past its sprites", SpritePoolBytes(3), {}, true},
+        {"a negative count", SpritePoolBytes(-1), {}, false},
+    };
+    for (const Case& c : cases) {
+        TransitionList::Instance().Clear();
+        TitlePartDescription part = FullPart();
+        part.m_SpritePool = c.record;
+        const std::size_t reports = Reports();
+        EXPECT_TRUE(Read(part)) << c.what;
+        EXPECT_EQ(m_Title->GetTourCatalog()->GetCount(), 2u) << c.what;
+        std::vector<i32> ids;
+        for (SpriteObject* sprite : SpritePool().m_Sprites) ids.push_back(static_cast<i32>(sprite->GetHwnd()));
+        EXPECT_EQ(ids, c.sprites) << c.what;
+        ASSERT_EQ(Reports(), reports + (c.said ? 1 : 0)) << c.what;
+        if (c.said) {
+            const std::string shown = m_Presenter.GetShown().back().m_Message.GetBuffer();
+            EXPECT_NE(shown.find("An error has occurred reading from file"), std::string::npos) << shown;
+        }
+    }
+    // An idler area of a sprite panel finds its sprite in the pool read, and lends it once the panel has been
+    // left alone for the first delay.
+    TransitionList::Instance().Clear();
+    TitlePartDescription part = FullPart();
+    part.m_SpritePool = whole;
+    ASSERT_TRUE(Read(part));
+    SpritePanel panel;
+    auto* area = new ClipRect;
+    area->InitObject(&panel, ClipRect::ClassName());
+    area->SetRect(QVCRect(100, 50, 200, 90));
+    area->m_Ids = {9};
+    area->m_Offsets = {QVCPoint(5, 6)};
+    panel.GetObjects().Insert(area);
+    panel.Idlers().Add(area);
+    panel.Idlers().Reset();
+    EXPECT_EQ(panel.Idlers().m_Total, 1);
+    EXPECT_EQ(panel.Idlers().Poll(499), nullptr);
+    SpriteObject* idler = panel.Idlers().Poll(500);
+    ASSERT_NE(idler, nullptr);
+    EXPECT_EQ(idler->GetHwnd(), 9);
+    EXPECT_EQ(idler->GetPanel(), &panel);
+    EXPECT_EQ(idler->m_StartPosition, QVCPoint(105, 56));
+    // The title's end empties the pool.
+    m_Title.reset();
+    EXPECT_TRUE(SpritePool().m_Sprites.IsEmpty());
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// The Games page: sprites that move, collide and can be dragged.
+// The Games page: sprites that move, collide and can be dragged, and the idlers of the title's sprite pool.
 
 #include "sample_games_page.h"
 #include "sample_pages.h"
@@ -9,11 +9,13 @@ namespace sampletitle {
 
 using testsupport::ArgRecord;
 using testsupport::BlockRecord;
+using testsupport::ClipRectRecord;
+using testsupport::SpritePoolRecord;
 using testsupport::SpriteRecord;
 
 namespace {
 
-enum : std::uint16_t { kSpriteClass = 40 };
+enum : std::uint16_t { kSpriteClass = 40, kClipRectClass = 41 };
 enum : std::uint16_t { kSpritePanelType = 40 };
 
 // Behaviour flags and events of the sprites.
@@ -22,6 +24,7 @@ enum : std::int16_t {
     kPathed = 0x2,
     kFramed = 0x8,
     kDraggable = 0x10,
+    kIdler = 0x20,
     kThrow = 0x40,
     kMouseInteractive = 0x80,
 };
@@ -59,6 +62,26 @@ SpriteRecord Mover(const GameSprite& g, std::int16_t frames, const std::string& 
     s.m_AtBoundary = atBoundary;
     s.m_Boundary[0] = boundary.m_Left, s.m_Boundary[1] = boundary.m_Top;
     s.m_Boundary[2] = boundary.m_Right, s.m_Boundary[3] = boundary.m_Bottom;
+    return s;
+}
+
+// The sprite pool's own folder on the CD, where the idlers' pictures lie.
+constexpr const char* kIdlerFolder = "IDLERS";
+constexpr std::int16_t kIdlerAreaId = 112;
+
+// An idler of the pool: two frames that loop for its playing time while it moves at its speeds from its
+// entry side (1 left, 8 below). It takes no mouse and meets no other sprite.
+SpriteRecord Idler(const GameSprite& g, const std::string& picture, std::int16_t msPerFrame, std::int16_t entrySide) {
+    SpriteRecord s = Sprite(g, 2, picture, static_cast<std::int16_t>(kFramed | kPathed | kIdler), 1);
+    s.m_Object.m_Style = 0;
+    s.m_Object.m_Left = 0, s.m_Object.m_Top = 0, s.m_Object.m_Right = g.m_Width, s.m_Object.m_Bottom = g.m_Height;
+    s.m_Flags = static_cast<std::int16_t>(s.m_Flags & ~kMouseInteractive);
+    s.m_MsPerFrame = msPerFrame;
+    s.m_PathType = 1;
+    s.m_AtEnd = 1;
+    s.m_Loops = static_cast<std::int16_t>(kIdlerPlayMs / (2 * msPerFrame));
+    s.m_WhenHit = 1;
+    s.m_EntrySide = entrySide;
     return s;
 }
 
@@ -141,10 +164,57 @@ Picture SeaPicture() {
     return p;
 }
 
+// The bird: wings up, then down.
+Picture BirdPicture() {
+    const int w = kBird.m_Width, h = kBird.m_Height;
+    Picture p(w, 2 * h, kClear);
+    for (int f = 0; f < 2; ++f) {
+        const int top = f * h;
+        for (int i = 0; i < 8; ++i) { // from the body out to the wing's tip
+            const int y = f == 0 ? top + 8 - i : top + 12 + i, half = 8 - i;
+            p.Fill(20 - half, y, 20 + half, y + 1, kBirdColours[1]);
+        }
+        p.Fill(8, top + 9, 32, top + 13, kBirdColours[0]);  // the body
+        p.Fill(30, top + 7, 37, top + 12, kBirdColours[0]); // the head
+        p.Fill(3, top + 8, 9, top + 11, kBirdColours[0]);   // the tail
+    }
+    return p;
+}
+
+// The balloon: its envelope, a stripe that turns from side to side, and its basket on ropes.
+Picture BalloonPicture() {
+    const int w = kBalloon.m_Width, h = kBalloon.m_Height, r = 13;
+    Picture p(w, 2 * h, kClear);
+    for (int f = 0; f < 2; ++f) {
+        const int top = f * h;
+        for (int y = 0; y < 2 * r; ++y)
+            for (int x = 0; x < 2 * r; ++x) {
+                const int dx = 2 * x + 1 - 2 * r, dy = 2 * y + 1 - 2 * r;
+                if (dx * dx + dy * dy > 4 * r * r) continue;
+                const bool stripe = x >= 9 + 6 * f && x < 11 + 6 * f;
+                p.Fill(x + 1, top + y, x + 2, top + y + 1, stripe ? kBalloonColours[1] : kBalloonColours[0]);
+            }
+        p.Fill(9, top + 26, 10, top + 33, kInk);
+        p.Fill(18, top + 26, 19, top + 33, kInk);
+        p.Fill(9, top + 33, 19, top + 39, kBalloonColours[1]);
+    }
+    return p;
+}
+
 } // namespace
+
+std::vector<std::uint8_t> GamesSpritePool(testsupport::TitleFileDescription& title) {
+    SpritePoolRecord pool;
+    pool.m_Name = TableIndex(title, std::string(kIdlerFolder) + "\\");
+    pool.m_Sprites = {{kSpriteClass, Idler(kBird, "BIRD", 125, 1)}, {kSpriteClass, Idler(kBalloon, "BALLOON", 500, 8)}};
+    testsupport::RecordWriter w;
+    pool.Write(w);
+    return w.Data();
+}
 
 void AddGamesNames(testsupport::TitleFileDescription& title) {
     title.m_NameTables[0].push_back({"spriteobject", kSpriteClass});
+    title.m_NameTables[0].push_back({"cliprect", kClipRectClass});
     title.m_NameTables[3].push_back({"spritepanel", kSpritePanelType});
 }
 
@@ -184,6 +254,15 @@ void AddGamesPage(PageBuild& page) {
     SpriteRecord sun = Mover(kSun, 1, "SUN", kDraggable | kThrow, 10, 3, kGamesArea);
     sun.m_Object.m_Style |= kOwnCapture;
     add(kSpriteClass, sun);
+
+    // The sky, where the pool's bird and balloon appear in turn while the page is left alone.
+    ClipRectRecord idlers;
+    idlers.m_Object = At(kIdlerAreaId, kIdlerArea.m_Left, kIdlerArea.m_Top, kIdlerArea.m_Right, kIdlerArea.m_Bottom, 0);
+    idlers.m_Object.m_Visible = 0;
+    idlers.m_MinDelay = kIdlerDelayMs / 1000 - 1; // the seconds of a range below 2 add one
+    idlers.m_Ids = {kBird.m_Id, kBalloon.m_Id};
+    idlers.m_Offsets = {{kBird.m_StartX, kBird.m_StartY}, {kBalloon.m_StartX, kBalloon.m_StartY}};
+    add(kClipRectClass, idlers);
 }
 
 bool WriteGamesFiles(const std::string& cdFolder, std::string* error) {
@@ -193,7 +272,12 @@ bool WriteGamesFiles(const std::string& cdFolder, std::string* error) {
     };
     for (const auto& [name, picture] : pictures)
         if (!WriteBmp(cdFolder + "/PICS/" + name + ".DIB", picture, error)) return false;
-    return true;
+    const std::string idlers = cdFolder + "/" + kIdlerFolder;
+    if (!MakeFolders(idlers)) {
+        if (error) *error = "cannot make the folder " + idlers;
+        return false;
+    }
+    return WriteBmp(idlers + "/BIRD.DIB", BirdPicture(), error) && WriteBmp(idlers + "/BALLOON.DIB", BalloonPicture(), error);
 }
 
 } // namespace sampletitle

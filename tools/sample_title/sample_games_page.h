@@ -41,4 +41,14 @@ inline constexpr GameSprite kSun{103, 400, 40, 48, 48, 0, 0};
 inline constexpr Colour kSunColour{255, 255, 0}, kSunRim{128, 128, 0};
 // Each of these colours is found on the page only in its sprite's picture.
 
+// The sky where the title's idlers appear once the page has been left alone for half a second, one at a time,
+// two seconds apart: the bird flies in from the left, the balloon rises from below, each for four seconds
+// (its frames' loops), seen only inside the area. Their speeds move them a whole pixel a step.
+inline constexpr Area kIdlerArea{40, 110, 480, 190};
+inline constexpr int kIdlerFirstDelayMs = 500, kIdlerDelayMs = 2000, kIdlerPlayMs = 4000;
+inline constexpr GameSprite kBird{120, 0, 20, 40, 20, 120, 0};     // start: the offset in the area
+inline constexpr GameSprite kBalloon{121, 300, 0, 28, 40, 0, -20};
+inline constexpr Colour kBirdColours[2] = {{0, 0, 255}, {166, 202, 240}};
+inline constexpr Colour kBalloonColours[2] = {{0, 128, 0}, {160, 160, 164}};
+
 } // namespace sampletitle

@@ -41,6 +41,8 @@ bool WriteLettersFiles(const std::string& cdFolder, std::string* error);
 void AddGamesNames(testsupport::TitleFileDescription& title);
 void AddGamesPage(PageBuild& page);
 bool WriteGamesFiles(const std::string& cdFolder, std::string* error);
+// The record of the title's sprite pool: the Games page's idlers.
+std::vector<std::uint8_t> GamesSpritePool(testsupport::TitleFileDescription& title);
 
 void AddGalleryNames(testsupport::TitleFileDescription& title);
 void AddGalleryPage(PageBuild& page);

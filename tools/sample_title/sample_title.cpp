@@ -331,8 +331,9 @@ const std::vector<std::pair<std::string, std::string>>& StyleSheetSources() {
 namespace {
 
 // The title's own part of the data file: its transitions, its style sheets, and catalogues of the places it has (each page
-// by its id), of an index over them and their stories and of a tour through the world, science and sports pages.
-std::vector<std::uint8_t> TitlePart(testsupport::TitlePartLayout* layout) {
+// by its id), of an index over them and their stories and of a tour through the world, science and sports pages; last,
+// the sprite pool of the idlers.
+std::vector<std::uint8_t> TitlePart(testsupport::TitleFileDescription& title, testsupport::TitlePartLayout* layout) {
     testsupport::TitlePartDescription part;
     testsupport::TransitionRecord dissolve{kDissolveTransition, testsupport::kDisolveKind};
     testsupport::TransitionRecord slide{kSlideTransition, testsupport::kSlideKind, 1, 34, 0, 300, 0, 2, 0};
@@ -355,6 +356,7 @@ std::vector<std::uint8_t> TitlePart(testsupport::TitlePartLayout* layout) {
         part.m_Index.push_back({static_cast<std::uint32_t>(i), testsupport::IndexEntryBytes(index[i])});
     part.m_MappingData = SearchIndexOfStories().m_MappingData;
     AddNewsReview(part, kContentPanel);
+    part.m_SpritePool = GamesSpritePool(title);
     RecordWriter w;
     testsupport::WriteTitlePart(w, part, layout);
     return w.Data();
@@ -644,7 +646,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     AddResultsTemplates(title, product.m_Templates);
     title.m_ProductSection = testsupport::WriteProductRecord(product, headers);
     at.m_ProductRecord = title.m_ProductSection.size();
-    const std::vector<std::uint8_t> part = TitlePart(&at.m_Part);
+    const std::vector<std::uint8_t> part = TitlePart(title, &at.m_Part);
     title.m_ProductSection.insert(title.m_ProductSection.end(), part.begin(), part.end());
     for (int page = 0; page < kPageCount; ++page) {
         PageRecord p;
