@@ -485,9 +485,9 @@ std::vector<Case> Names(const Sample& s) {
         // simply never fired.
         // Names only the pages that a script does not open use (the era page over the Timeline screen, the
         // later news screens) go unseen there.
-        static const std::set<std::string> unopened = {"child_page", "closepage",  "enableback", "playambientsound",
-                                                       "playwave",   "seekwave",   "seekwavech", "stopwave",
-                                                       "timelinebitmap", "transparent"};
+        static const std::set<std::string> unopened = {"appendpage", "child_page", "closepage",  "enableback",
+                                                       "playambientsound", "playwave", "seekwave", "seekwavech",
+                                                       "stopwave", "timelinebitmap", "transparent"};
         const Expect expect = unopened.count(e.m_Name) ? Expect::kShows
                               : e.m_Table <= 3         ? Expect::kSays
                               : e.m_Table == 4         ? Expect::kGoesOn

@@ -110,9 +110,6 @@ const std::set<std::string>& StillUnused() {
         // Not on a page of the sample yet. Its one picture animation plays with "PlayPics"; no page pauses,
         // seeks or rewinds one.
         "action oldpics", "action seekpics", "action stoppics", "event on_rewind",
-        // Its popups open from base pages with "OPENPAGE"; a card appended over the era page, a child page,
-        // did not open.
-        "action appendpage", "event on_preopen",
         // The Search page has no section switches nor a page of results of its own.
         "action setmap", "display class datescontrols", "display class resultsmincontrol", "panel type datespanel",
         "panel type resultspanel",

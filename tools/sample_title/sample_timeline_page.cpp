@@ -59,6 +59,7 @@ enum : std::uint16_t {
     kStopWave = 125,
     kSeekWave = 126,
     kSeekSound = 127,
+    kAppendPage = 128,
 };
 enum : std::uint16_t { kChildPageType = 110 };
 enum : std::uint16_t { kTextPanelType = 110, kTransparentPanelType = 111 };
@@ -68,13 +69,16 @@ enum : std::uint16_t {
     kOnPopupClose = 112,
     kOnFinish = 113,
     kOnFullScreenFinished = 114,
-    kOnActivateApp = 115
+    kOnActivateApp = 115,
+    kOnPreopen = 116
 };
 enum : std::uint16_t { kVideoResType = 110 }; // unless the science page named it first
 // The transition names of the page changes, and the kinds the title's transition list gives them.
 enum : std::int16_t { kNoneName = 110, kTimebarDownName = 111 };
-constexpr std::int16_t kTimelineTemplate = 110, kEraTemplate = 111;
-constexpr std::int16_t kEraPanel = 111;
+constexpr std::int16_t kTimelineTemplate = 110, kEraTemplate = 111, kCardTemplate = 112;
+constexpr std::int16_t kEraPanel = 111, kCardPanel = 112;
+// The era page's postcard button, and the postcard's stamp.
+constexpr std::int16_t kCardButtonId = 6, kStampId = 150;
 // The message numbers that show and hide every toggle bitmap, and the one that opens the era page.
 constexpr std::int16_t kShowMessage = 5101, kHideMessage = 5102, kOpenMessage = 5103;
 enum : std::int16_t {
@@ -379,6 +383,31 @@ Picture Card(const Area& a, const std::string& words, Colour ground, Colour ink,
     return p;
 }
 
+// The postcard from the era: its greeting left, the stamp's place top right and the address's lines under it.
+Picture Postcard() {
+    Picture p(kCardWidth, kCardHeight, kCardColour);
+    p.Frame(0, 0, kCardWidth, kCardHeight, kInk);
+    p.Fill(kCardWidth / 2, 10, kCardWidth / 2 + 1, kCardHeight - 10, kGrey);
+    Letter(p, "Greetings", "Times New Roman", 15, true, kCardWidth / 4, 40, kDarkRed);
+    Letter(p, "from the Quarn", "Times New Roman", 13, false, kCardWidth / 4, 60, kInk);
+    const Area& s = kCardStamp;
+    for (int x = s.m_Left; x < s.m_Right; x += 4)
+        p.Fill(x, s.m_Top - 2, x + 2, s.m_Top - 1, kInk), p.Fill(x, s.m_Bottom + 1, x + 2, s.m_Bottom + 2, kInk);
+    for (int y = s.m_Top; y < s.m_Bottom; y += 4)
+        p.Fill(s.m_Left - 2, y, s.m_Left - 1, y + 2, kInk), p.Fill(s.m_Right + 1, y, s.m_Right + 2, y + 2, kInk);
+    for (int l = 0; l < 3; ++l)
+        p.Fill(kCardWidth / 2 + 10, 56 + l * 12, kCardWidth - 12, 57 + l * 12, kInk);
+    return p;
+}
+
+// The postcard's stamp.
+Picture Stamp() {
+    Picture p(kCardStamp.m_Right - kCardStamp.m_Left, kCardStamp.m_Bottom - kCardStamp.m_Top, kStampColour);
+    p.Frame(2, 2, p.m_Width - 2, p.m_Height - 2, kDarkRed);
+    Letter(p, "1d", "Times New Roman", 13, true, p.m_Width / 2, p.m_Height / 2 + 5, kCream);
+    return p;
+}
+
 // The second reel's still: a strip of film with the moon and the lander on it.
 Picture Still() {
     Picture p(kReelSpot.m_Right - kReelSpot.m_Left, kReelSpot.m_Bottom - kReelSpot.m_Top, kInk);
@@ -501,6 +530,11 @@ std::vector<Drawn> Pictures() {
     pictures.push_back({"REELCAP", Card(kReelCaption, "Newsreel: play, rewind, or the square for full screen",
                                         kCream, kInk, 11)});
     pictures.push_back({"REELSTIL", Still()});
+    pictures.push_back({"ERACARD", Postcard()});
+    pictures.push_back({"ERASTAMP", Stamp()});
+    for (bool pressed : {false, true})
+        pictures.push_back({std::string("ERAPOST") + (pressed ? "D" : ""),
+                            Face(kCardButton, "A postcard", pressed ? kInk : kPaper, pressed ? kPaper : kInk, pressed)});
     for (int i = 0; i < 4; ++i)
         for (bool pressed : {false, true})
             pictures.push_back({"ERASND" + std::to_string(i) + (pressed ? "D" : ""),
@@ -515,14 +549,17 @@ std::vector<Drawn> Pictures() {
 }
 
 // A toggle bitmap, hidden until its show message.
-std::vector<std::uint8_t> Toggle(std::int16_t id, const Area& a, std::int16_t z, const std::string& picture,
-                                 bool headers) {
-    DisplayObjectRecord hidden = InPanel(id, a, z);
+std::vector<std::uint8_t> ToggleRecord(DisplayObjectRecord hidden, const std::string& picture, bool headers) {
     hidden.m_Visible = 0;
     RecordWriter w(headers);
     testsupport::WriteDisplayObject(w, hidden);
     w.ClassHeader("QVCBitmap").String(picture).I16(kShowMessage).I16(kHideMessage);
     return w.Data();
+}
+
+std::vector<std::uint8_t> Toggle(std::int16_t id, const Area& a, std::int16_t z, const std::string& picture,
+                                 bool headers) {
+    return ToggleRecord(InPanel(id, a, z), picture, headers);
 }
 
 // The newsreel row: the control bar's reel in its window, the second reel on its still.
@@ -613,7 +650,8 @@ void AddTimelineNames(testsupport::TitleFileDescription& title) {
                                                                {"playambientsound", kAmbientSound},
                                                                {"stopwave", kStopWave},
                                                                {"seekwave", kSeekWave},
-                                                               {"seekwavech", kSeekSound}});
+                                                               {"seekwavech", kSeekSound},
+                                                               {"appendpage", kAppendPage}});
     title.m_NameTables[2].push_back({"child_page", kChildPageType});
     title.m_NameTables[3].insert(title.m_NameTables[3].end(),
                                  {{"text", kTextPanelType}, {"transparent", kTransparentPanelType}});
@@ -623,7 +661,8 @@ void AddTimelineNames(testsupport::TitleFileDescription& title) {
                                   {"on_popupclose", kOnPopupClose},
                                   {"on_finish", kOnFinish},
                                   {"on_fullscreenfinished", kOnFullScreenFinished},
-                                  {"on_activateapp", kOnActivateApp}});
+                                  {"on_activateapp", kOnActivateApp},
+                                  {"on_preopen", kOnPreopen}});
     title.m_NameTables[6].insert(title.m_NameTables[6].end(),
                                  {{"none", kNoneName}, {"timebardown", kTimebarDownName}});
     for (const auto& era : kEraButtonPictures)
@@ -636,7 +675,8 @@ void AddTimelineTransitions(std::vector<testsupport::TransitionRecord>& transiti
     transitions.push_back({"TimebarDown", testsupport::kNullKind});
 }
 
-void AddTimelineTemplates(std::vector<testsupport::TemplateRecord>& templates) {
+void AddTimelineTemplates(const testsupport::TitleFileDescription& title,
+                          std::vector<testsupport::TemplateRecord>& templates) {
     testsupport::TemplateRecord t;
     t.m_PageType = kChildPageType;
     t.m_TemplateId = kEraTemplate;
@@ -649,6 +689,23 @@ void AddTimelineTemplates(std::vector<testsupport::TemplateRecord>& templates) {
     panel.m_Red = kInk.r, panel.m_Green = kInk.g, panel.m_Blue = kInk.b;
     t.m_Panels = {panel};
     templates.push_back(t);
+    // The postcard: a popup with a caption and a shadow, centred over the page it is appended to.
+    testsupport::TemplateRecord card;
+    card.m_PageType = NameIdIn(title.m_NameTables[2], "popup_page", 0);
+    card.m_TemplateId = kCardTemplate;
+    card.m_Width = kCardWidth;
+    card.m_Height = kCardHeight;
+    card.m_CaptionHeight = kCardCaption;
+    card.m_BorderWidth = kCardShadow;
+    card.m_Centre = 1;
+    card.m_AnchorMode = 0x2;
+    testsupport::PanelDefinitionRecord cardPanel;
+    cardPanel.m_PanelType = NameIdIn(title.m_NameTables[3], "display", 0);
+    cardPanel.m_PanelId = kCardPanel;
+    cardPanel.m_Width = kCardWidth, cardPanel.m_Height = kCardHeight;
+    cardPanel.m_Red = kCardColour.r, cardPanel.m_Green = kCardColour.g, cardPanel.m_Blue = kCardColour.b;
+    card.m_Panels = {cardPanel};
+    templates.push_back(card);
 }
 
 void AddCenturyButton(PageBuild& front) {
@@ -789,6 +846,19 @@ std::vector<std::uint8_t> EraPageRecord(bool headers, testsupport::PageRecordLay
                                       b.m_Bottom - kEraWindow.m_Top, 2);
         AddPictureButton(panel, base, "ERASND" + std::to_string(i), {sounds[i]}, headers);
     }
+    // The postcard button: the card goes over the era page, the newest page, and the crowd plays on.
+    const ActionRecord append{kAppendPage, RecordWriter(headers)
+                                               .ClassHeader("QVCOpenPageAction")
+                                               .U32(static_cast<std::uint32_t>(kCardPage))
+                                               .I16(0)
+                                               .I16(0)
+                                               .Data()};
+    DisplayObjectRecord card = At(kCardButtonId, kCardButton.m_Left - kEraWindow.m_Left,
+                                  kCardButton.m_Top - kEraWindow.m_Top, kCardButton.m_Right - kEraWindow.m_Left,
+                                  kCardButton.m_Bottom - kEraWindow.m_Top, 2);
+    card.m_Window = kCardButtonId;
+    card.m_Style = kStopsMedia;
+    panel.m_Objects.emplace_back(kRolloverButtonClass, RolloverButton(card, "ERAPOST", {append}, headers));
     close.m_Style = kStopsMedia; // the crowd plays on while the page is open
     close.m_Handlers = {HandlerRecord{
         kOnClick,
@@ -796,6 +866,26 @@ std::vector<std::uint8_t> EraPageRecord(bool headers, testsupport::PageRecordLay
          Plain(kEnableBack)}}};
     panel.m_Objects.emplace_back(kHotspotClass, ObjectRecord(close, kHotspotClass, "", headers));
     p.m_Panels = {{kTransparentPanelType, panel}};
+    return testsupport::WritePageRecord(p, headers, layout);
+}
+
+std::vector<std::uint8_t> CardPageRecord(const testsupport::TitleFileDescription& title, bool headers,
+                                         testsupport::PageRecordLayout* layout) {
+    testsupport::PageRecord p;
+    p.m_Name = "Postcard";
+    p.m_PageType = NameIdIn(title.m_NameTables[2], "popup_page", 0);
+    p.m_TemplateId = kCardTemplate;
+    p.m_FolderRef = 2;
+    testsupport::PanelRecord panel{0, kCardPanel, {}, {}, {}};
+    panel.m_Objects.emplace_back(kBitmapClass,
+                                 BitmapRecord(At(1, 0, 0, kCardWidth, kCardHeight, 0), "ERACARD", headers));
+    const Area& s = kCardStamp;
+    panel.m_Objects.emplace_back(
+        kToggleBitmapClass,
+        ToggleRecord(At(kStampId, s.m_Left, s.m_Top, s.m_Right, s.m_Bottom, 1), "ERASTAMP", headers));
+    p.m_Panels = {{NameIdIn(title.m_NameTables[3], "display", 0), panel}};
+    // The stamp goes on as the card opens.
+    p.m_Handlers = {HandlerRecord{kOnPreopen, {SendMessage(kStampId, kShowMessage, headers)}}};
     return testsupport::WritePageRecord(p, headers, layout);
 }
 
