@@ -147,6 +147,20 @@ std::vector<std::uint8_t> ObjectRecord(const DisplayObjectRecord& base, std::uin
 }
 
 // An "OPENPAGE" of the page without transitions.
+testsupport::TemplateRecord CentredPopup(std::uint16_t pageType, std::int16_t templateId, int width, int height,
+                                         int caption, int shadow) {
+    testsupport::TemplateRecord t;
+    t.m_PageType = pageType;
+    t.m_TemplateId = templateId;
+    t.m_Width = width;
+    t.m_Height = height;
+    t.m_CaptionHeight = static_cast<std::int16_t>(caption);
+    t.m_BorderWidth = static_cast<std::int16_t>(shadow);
+    t.m_Centre = 1;
+    t.m_AnchorMode = 0x2; // over the page that opens it
+    return t;
+}
+
 testsupport::ActionRecord OpenPage(int page, bool headers) {
     return {kOpenPage, RecordWriter(headers)
                            .ClassHeader("QVCOpenPageAction")

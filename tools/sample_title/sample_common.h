@@ -95,6 +95,9 @@ std::uint16_t ClassId(testsupport::TitleFileDescription& title, const std::strin
 // The id of a name in one of the title's name tables, or the given value when the table does not hold it.
 std::uint16_t NameIdIn(const std::vector<std::pair<std::string, std::uint16_t>>& table, const std::string& name,
                        std::uint16_t otherwise = 0);
+// A popup page's template: its size, its caption and shadow, centred over the page that opens it.
+testsupport::TemplateRecord CentredPopup(std::uint16_t pageType, std::int16_t templateId, int width, int height,
+                                         int caption, int shadow);
 // An "OPENPAGE" of the page without transitions.
 testsupport::ActionRecord OpenPage(int page, bool headers);
 // A note: a "ToggleBitmap" of the picture, hidden until a "SendMessage" action shows it (the title names both

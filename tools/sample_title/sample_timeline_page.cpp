@@ -549,17 +549,14 @@ std::vector<Drawn> Pictures() {
 }
 
 // A toggle bitmap, hidden until its show message.
-std::vector<std::uint8_t> ToggleRecord(DisplayObjectRecord hidden, const std::string& picture, bool headers) {
+std::vector<std::uint8_t> Toggle(std::int16_t id, const Area& a, std::int16_t z, const std::string& picture,
+                                 bool headers) {
+    DisplayObjectRecord hidden = InPanel(id, a, z);
     hidden.m_Visible = 0;
     RecordWriter w(headers);
     testsupport::WriteDisplayObject(w, hidden);
     w.ClassHeader("QVCBitmap").String(picture).I16(kShowMessage).I16(kHideMessage);
     return w.Data();
-}
-
-std::vector<std::uint8_t> Toggle(std::int16_t id, const Area& a, std::int16_t z, const std::string& picture,
-                                 bool headers) {
-    return ToggleRecord(InPanel(id, a, z), picture, headers);
 }
 
 // The newsreel row: the control bar's reel in its window, the second reel on its still.
@@ -690,15 +687,8 @@ void AddTimelineTemplates(const testsupport::TitleFileDescription& title,
     t.m_Panels = {panel};
     templates.push_back(t);
     // The postcard: a popup with a caption and a shadow, centred over the page it is appended to.
-    testsupport::TemplateRecord card;
-    card.m_PageType = NameIdIn(title.m_NameTables[2], "popup_page", 0);
-    card.m_TemplateId = kCardTemplate;
-    card.m_Width = kCardWidth;
-    card.m_Height = kCardHeight;
-    card.m_CaptionHeight = kCardCaption;
-    card.m_BorderWidth = kCardShadow;
-    card.m_Centre = 1;
-    card.m_AnchorMode = 0x2;
+    testsupport::TemplateRecord card = CentredPopup(NameIdIn(title.m_NameTables[2], "popup_page", 0), kCardTemplate,
+                                                    kCardWidth, kCardHeight, kCardCaption, kCardShadow);
     testsupport::PanelDefinitionRecord cardPanel;
     cardPanel.m_PanelType = NameIdIn(title.m_NameTables[3], "display", 0);
     cardPanel.m_PanelId = kCardPanel;
@@ -847,12 +837,7 @@ std::vector<std::uint8_t> EraPageRecord(bool headers, testsupport::PageRecordLay
         AddPictureButton(panel, base, "ERASND" + std::to_string(i), {sounds[i]}, headers);
     }
     // The postcard button: the card goes over the era page, the newest page, and the crowd plays on.
-    const ActionRecord append{kAppendPage, RecordWriter(headers)
-                                               .ClassHeader("QVCOpenPageAction")
-                                               .U32(static_cast<std::uint32_t>(kCardPage))
-                                               .I16(0)
-                                               .I16(0)
-                                               .Data()};
+    const ActionRecord append{kAppendPage, OpenPage(kCardPage, headers).m_Record};
     DisplayObjectRecord card = At(kCardButtonId, kCardButton.m_Left - kEraWindow.m_Left,
                                   kCardButton.m_Top - kEraWindow.m_Top, kCardButton.m_Right - kEraWindow.m_Left,
                                   kCardButton.m_Bottom - kEraWindow.m_Top, 2);
@@ -880,12 +865,11 @@ std::vector<std::uint8_t> CardPageRecord(const testsupport::TitleFileDescription
     panel.m_Objects.emplace_back(kBitmapClass,
                                  BitmapRecord(At(1, 0, 0, kCardWidth, kCardHeight, 0), "ERACARD", headers));
     const Area& s = kCardStamp;
-    panel.m_Objects.emplace_back(
-        kToggleBitmapClass,
-        ToggleRecord(At(kStampId, s.m_Left, s.m_Top, s.m_Right, s.m_Bottom, 1), "ERASTAMP", headers));
+    panel.m_Objects.push_back(
+        HiddenNote(title, At(kStampId, s.m_Left, s.m_Top, s.m_Right, s.m_Bottom, 1), "ERASTAMP", headers));
     p.m_Panels = {{NameIdIn(title.m_NameTables[3], "display", 0), panel}};
     // The stamp goes on as the card opens.
-    p.m_Handlers = {HandlerRecord{kOnPreopen, {SendMessage(kStampId, kShowMessage, headers)}}};
+    p.m_Handlers = {HandlerRecord{kOnPreopen, {ShowNote(title, kStampId, headers)}}};
     return testsupport::WritePageRecord(p, headers, layout);
 }
 

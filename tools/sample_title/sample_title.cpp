@@ -609,15 +609,8 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         product.m_Templates.push_back(t);
     }
     {
-        TemplateRecord t;
-        t.m_PageType = kPopupPageType;
-        t.m_TemplateId = kPopupTemplate;
-        t.m_Width = kPopupWidth;
-        t.m_Height = kPopupHeight;
-        t.m_CaptionHeight = kPopupCaption;
-        t.m_BorderWidth = kPopupShadow;
-        t.m_Centre = 1;
-        t.m_AnchorMode = 0x2; // over the page that opens it
+        TemplateRecord t =
+            CentredPopup(kPopupPageType, kPopupTemplate, kPopupWidth, kPopupHeight, kPopupCaption, kPopupShadow);
         t.m_Panels = {PanelDefinition(kPopupPanel, 0, 0, kPopupWidth, kPopupHeight, kPopupColour)};
         product.m_Templates.push_back(t);
         t.m_TemplateId = kTourTemplate;
