@@ -1654,3 +1654,36 @@ TEST_F(RunTest, TheLinksWordIsMarkedInTheColumnsOfThePageItOpens) {
     EXPECT_EQ(PageShown(shots + "-linked.png"), kWorldPage);
     EXPECT_GT(ink(shots + "-linked.png"), ink(shots + "-plain.png") + 100) << "the marked word shows inverted";
 }
+
+// The era page's postcard button appends the postcard over the era page: a popup centred over it, whose
+// opening puts its stamp on; its close box leaves the era page as it was.
+TEST_F(RunTest, TheEraPagesPostcardOpensOverItStampedAndClosesAgain) {
+    using namespace sampletitle;
+    const std::string shots = m_Dir + "/postcard-";
+    const auto at = [](const Area& a) {
+        return " " + std::to_string(1 + a.CentreX()) + " " + std::to_string(21 + a.CentreY()) + "\n";
+    };
+    const std::string tour = "1000 click left" + at(kCenturyButton) + "2500 click left" + at(EraButton(0)) +
+                             "3800 screenshot " + shots + "era.png\n" + "4000 click left" + at(kCardButton) +
+                             "5500 screenshot " + shots + "card.png\n" + "6000 click left" + at(kCardCloseBox) +
+                             "7000 screenshot " + shots + "closed.png\n";
+    ASSERT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    std::map<std::string, Image> shot;
+    for (const char* n : {"era", "card", "closed"}) ASSERT_TRUE(ReadPng(shots + n + ".png", &shot[n])) << n;
+    const int panelLeft = kCardWindow.m_Left, panelTop = kCardWindow.m_Top + kCardCaption;
+    const auto ground = [&](const Image& image) { return image.At(1 + panelLeft + 8, 21 + panelTop + 90); };
+    const auto stamp = [&](const Image& image) {
+        return image.At(1 + panelLeft + kCardStamp.m_Left + 6, 21 + panelTop + kCardStamp.m_Top + 6);
+    };
+    const auto scene = [](const Image& image) {
+        return image.At(1 + kEraWindow.m_Left + 20, 21 + kEraWindow.m_Top + 40);
+    };
+    EXPECT_TRUE(Same(scene(shot["era"]), kEraSky[0]));
+    EXPECT_FALSE(Same(ground(shot["era"]), kCardColour));
+    EXPECT_TRUE(Same(ground(shot["card"]), kCardColour)) << "the postcard is over the era page";
+    EXPECT_TRUE(Same(stamp(shot["card"]), kStampColour)) << "its opening has put the stamp on";
+    EXPECT_TRUE(Same(scene(shot["card"]), kEraSky[0])) << "the era page is still open under it";
+    EXPECT_FALSE(Same(ground(shot["closed"]), kCardColour)) << "closed, the postcard is gone";
+    EXPECT_FALSE(Same(stamp(shot["closed"]), kStampColour));
+    EXPECT_TRUE(Same(scene(shot["closed"]), kEraSky[0])) << "and the era page stays";
+}
