@@ -1655,21 +1655,29 @@ TEST_F(RunTest, TheLinksWordIsMarkedInTheColumnsOfThePageItOpens) {
     EXPECT_GT(ink(shots + "-linked.png"), ink(shots + "-plain.png") + 100) << "the marked word shows inverted";
 }
 
-// The era page's postcard button appends the postcard over the era page: a popup centred over it, whose
-// opening puts its stamp on; its close box leaves the era page as it was.
-TEST_F(RunTest, TheEraPagesPostcardOpensOverItStampedAndClosesAgain) {
+// The era page's buttons stay drawn when clicked, and its postcard button appends the postcard over the era
+// page: a popup centred over it, whose opening puts its stamp on; its close box leaves the era page as it was.
+TEST_F(RunTest, TheEraPagesButtonsStayDrawnAndItsPostcardOpensOverItStamped) {
     using namespace sampletitle;
     const std::string shots = m_Dir + "/postcard-";
     const auto at = [](const Area& a) {
         return " " + std::to_string(1 + a.CentreX()) + " " + std::to_string(21 + a.CentreY()) + "\n";
     };
     const std::string tour = "1000 click left" + at(kCenturyButton) + "2500 click left" + at(EraButton(0)) +
-                             "3800 screenshot " + shots + "era.png\n" + "4000 click left" + at(kCardButton) +
-                             "5500 screenshot " + shots + "card.png\n" + "6000 click left" + at(kCardCloseBox) +
-                             "7000 screenshot " + shots + "closed.png\n";
+                             "3800 screenshot " + shots + "era.png\n" + "4000 click left" + at(EraSoundButton(0)) +
+                             "5000 screenshot " + shots + "listened.png\n" + "5200 click left" + at(kCardButton) +
+                             "6500 screenshot " + shots + "card.png\n" + "7000 click left" + at(kCardCloseBox) +
+                             "8000 screenshot " + shots + "closed.png\n";
     ASSERT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
     std::map<std::string, Image> shot;
-    for (const char* n : {"era", "card", "closed"}) ASSERT_TRUE(ReadPng(shots + n + ".png", &shot[n])) << n;
+    for (const char* n : {"era", "listened", "card", "closed"})
+        ASSERT_TRUE(ReadPng(shots + n + ".png", &shot[n])) << n;
+    // Clicked, a broadcast button and the postcard button still show their faces.
+    const auto face = [](const Image& image, const Area& a) { return image.At(1 + a.m_Left + 4, 21 + a.m_Top + 4); };
+    for (const char* n : {"era", "listened", "card"}) {
+        EXPECT_TRUE(Same(face(shot[n], EraSoundButton(0)), kPaper)) << n;
+        EXPECT_TRUE(Same(face(shot[n], kCardButton), kPaper)) << n;
+    }
     const int panelLeft = kCardWindow.m_Left, panelTop = kCardWindow.m_Top + kCardCaption;
     const auto ground = [&](const Image& image) { return image.At(1 + panelLeft + 8, 21 + panelTop + 90); };
     const auto stamp = [&](const Image& image) {

@@ -460,17 +460,15 @@ std::vector<std::uint8_t> RolloverButton(DisplayObjectRecord base, const std::st
     return w.Data();
 }
 
-// A button of the era page: its picture, and over it a hotspot that lights while pressed and runs the
-// actions (the page's sounds play on: its clicks stop them).
-void AddPictureButton(testsupport::PanelRecord& panel, DisplayObjectRecord base, const std::string& picture,
-                      std::vector<ActionRecord> actions, bool headers) {
-    panel.m_Objects.emplace_back(kBitmapClass, BitmapRecord(base, picture, headers));
-    base.m_Id = static_cast<std::int16_t>(base.m_Id + 20);
-    base.m_Window = base.m_Id;
-    base.m_Z = static_cast<std::int16_t>(base.m_Z + 1);
+// A button of the era page at a main-window area. Its click stops the page's sounds first: the crowd's
+// endless sound would hold the button's own actions back.
+std::vector<std::uint8_t> EraPageButton(std::int16_t id, const Area& a, const std::string& picture,
+                                        std::vector<ActionRecord> actions, bool headers) {
+    DisplayObjectRecord base = At(id, a.m_Left - kEraWindow.m_Left, a.m_Top - kEraWindow.m_Top,
+                                  a.m_Right - kEraWindow.m_Left, a.m_Bottom - kEraWindow.m_Top, 2);
+    base.m_Window = id;
     base.m_Style = kStopsMedia;
-    base.m_Handlers = {HandlerRecord{kOnClick, std::move(actions)}};
-    panel.m_Objects.emplace_back(kHotspotClass, ObjectRecord(base, kHotspotClass, "", headers, kHighlightYellow));
+    return RolloverButton(base, picture, std::move(actions), headers);
 }
 
 ActionRecord OpenEraPage(bool headers) {
@@ -829,21 +827,14 @@ std::vector<std::uint8_t> EraPageRecord(bool headers, testsupport::PageRecordLay
                                     {kStopWave, RecordWriter(headers).String(kBroadcastSound).Data()},
                                     {kSeekWave, RecordWriter(headers).String(kBroadcastSound).U16(0).Data()},
                                     {kSeekSound, RecordWriter(headers).String("NARRATE").U16(0).Data()}};
-    for (int i = 0; i < 4; ++i) {
-        const Area& b = EraSoundButton(i);
-        DisplayObjectRecord base = At(static_cast<std::int16_t>(10 + i), b.m_Left - kEraWindow.m_Left,
-                                      b.m_Top - kEraWindow.m_Top, b.m_Right - kEraWindow.m_Left,
-                                      b.m_Bottom - kEraWindow.m_Top, 2);
-        AddPictureButton(panel, base, "ERASND" + std::to_string(i), {sounds[i]}, headers);
-    }
-    // The postcard button: the card goes over the era page, the newest page, and the crowd plays on.
-    const ActionRecord append{kAppendPage, OpenPage(kCardPage, headers).m_Record};
-    DisplayObjectRecord card = At(kCardButtonId, kCardButton.m_Left - kEraWindow.m_Left,
-                                  kCardButton.m_Top - kEraWindow.m_Top, kCardButton.m_Right - kEraWindow.m_Left,
-                                  kCardButton.m_Bottom - kEraWindow.m_Top, 2);
-    card.m_Window = kCardButtonId;
-    card.m_Style = kStopsMedia;
-    panel.m_Objects.emplace_back(kRolloverButtonClass, RolloverButton(card, "ERAPOST", {append}, headers));
+    for (int i = 0; i < 4; ++i)
+        panel.m_Objects.emplace_back(kRolloverButtonClass,
+                                     EraPageButton(static_cast<std::int16_t>(10 + i), EraSoundButton(i),
+                                                   "ERASND" + std::to_string(i), {sounds[i]}, headers));
+    // The postcard button: the card goes over the newest page, the era page.
+    panel.m_Objects.emplace_back(kRolloverButtonClass,
+                                 EraPageButton(kCardButtonId, kCardButton, "ERAPOST",
+                                               {{kAppendPage, OpenPage(kCardPage, headers).m_Record}}, headers));
     close.m_Style = kStopsMedia; // the crowd plays on while the page is open
     close.m_Handlers = {HandlerRecord{
         kOnClick,
