@@ -486,7 +486,7 @@ std::vector<Case> Names(const Sample& s) {
         // Names only the pages that a script does not open use (the era page over the Timeline screen, the
         // later news screens, the Search page's windows) go unseen there.
         static const std::set<std::string> unopened = {
-            "child_page", "closepage",      "enableback", "playambientsound", "playwave",      "seekwave",
+            "appendpage", "child_page", "closepage",      "enableback", "playambientsound", "playwave",      "seekwave",
             "seekwavech", "stopwave",       "timelinebitmap", "transparent",  "datescontrols", "resultsmincontrol",
             "datespanel", "resultspanel"};
         const Expect expect = unopened.count(e.m_Name) ? Expect::kShows

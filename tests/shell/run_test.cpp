@@ -1918,3 +1918,44 @@ TEST_F(RunTest, TheGamesPageShowsThePoolsIdlersWhenLeftAlone) {
     EXPECT_NEAR(balloonRises.top, kIdlerArea.m_Bottom + kBalloon.m_SpeedY * 2, 3);
     EXPECT_EQ(balloonRises.left, kIdlerArea.m_Left + kBalloon.m_StartX + 1);
 }
+
+// The era page's buttons stay drawn when clicked, and its postcard button appends the postcard over the era
+// page: a popup centred over it, whose opening puts its stamp on; its close box leaves the era page as it was.
+TEST_F(RunTest, TheEraPagesButtonsStayDrawnAndItsPostcardOpensOverItStamped) {
+    using namespace sampletitle;
+    const std::string shots = m_Dir + "/postcard-";
+    const auto at = [](const Area& a) {
+        return " " + std::to_string(1 + a.CentreX()) + " " + std::to_string(21 + a.CentreY()) + "\n";
+    };
+    const std::string tour = "1000 click left" + at(kCenturyButton) + "2500 click left" + at(EraButton(0)) +
+                             "3800 screenshot " + shots + "era.png\n" + "4000 click left" + at(EraSoundButton(0)) +
+                             "5000 screenshot " + shots + "listened.png\n" + "5200 click left" + at(kCardButton) +
+                             "6500 screenshot " + shots + "card.png\n" + "7000 click left" + at(kCardCloseBox) +
+                             "8000 screenshot " + shots + "closed.png\n";
+    ASSERT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    std::map<std::string, Image> shot;
+    for (const char* n : {"era", "listened", "card", "closed"})
+        ASSERT_TRUE(ReadPng(shots + n + ".png", &shot[n])) << n;
+    // Clicked, a broadcast button and the postcard button still show their faces.
+    const auto face = [](const Image& image, const Area& a) { return image.At(1 + a.m_Left + 4, 21 + a.m_Top + 4); };
+    for (const char* n : {"era", "listened", "card"}) {
+        EXPECT_TRUE(Same(face(shot[n], EraSoundButton(0)), kPaper)) << n;
+        EXPECT_TRUE(Same(face(shot[n], kCardButton), kPaper)) << n;
+    }
+    const int panelLeft = kCardWindow.m_Left, panelTop = kCardWindow.m_Top + kCardCaption;
+    const auto ground = [&](const Image& image) { return image.At(1 + panelLeft + 8, 21 + panelTop + 90); };
+    const auto stamp = [&](const Image& image) {
+        return image.At(1 + panelLeft + kCardStamp.m_Left + 6, 21 + panelTop + kCardStamp.m_Top + 6);
+    };
+    const auto scene = [](const Image& image) {
+        return image.At(1 + kEraWindow.m_Left + 20, 21 + kEraWindow.m_Top + 40);
+    };
+    EXPECT_TRUE(Same(scene(shot["era"]), kEraSky[0]));
+    EXPECT_FALSE(Same(ground(shot["era"]), kCardColour));
+    EXPECT_TRUE(Same(ground(shot["card"]), kCardColour)) << "the postcard is over the era page";
+    EXPECT_TRUE(Same(stamp(shot["card"]), kStampColour)) << "its opening has put the stamp on";
+    EXPECT_TRUE(Same(scene(shot["card"]), kEraSky[0])) << "the era page is still open under it";
+    EXPECT_FALSE(Same(ground(shot["closed"]), kCardColour)) << "closed, the postcard is gone";
+    EXPECT_FALSE(Same(stamp(shot["closed"]), kStampColour));
+    EXPECT_TRUE(Same(scene(shot["closed"]), kEraSky[0])) << "and the era page stays";
+}

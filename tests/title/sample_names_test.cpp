@@ -104,9 +104,6 @@ const std::set<std::string>& StillUnused() {
         // Records name a resource type only in the video controls and video actions, whose resource is a
         // video; the sound and animation actions bind their resource types themselves.
         "resource type anires", "resource type wavechannelres",
-        // Its popups open from base pages with "OPENPAGE"; a card appended over the era page, a child page,
-        // did not open.
-        "action appendpage", "event on_preopen",
     };
     return unused;
 }

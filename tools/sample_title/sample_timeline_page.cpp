@@ -59,6 +59,7 @@ enum : std::uint16_t {
     kStopWave = 125,
     kSeekWave = 126,
     kSeekSound = 127,
+    kAppendPage = 128,
 };
 enum : std::uint16_t { kChildPageType = 110 };
 enum : std::uint16_t { kTextPanelType = 110, kTransparentPanelType = 111 };
@@ -68,13 +69,16 @@ enum : std::uint16_t {
     kOnPopupClose = 112,
     kOnFinish = 113,
     kOnFullScreenFinished = 114,
-    kOnActivateApp = 115
+    kOnActivateApp = 115,
+    kOnPreopen = 116
 };
 enum : std::uint16_t { kVideoResType = 110 }; // unless the science page named it first
 // The transition names of the page changes, and the kinds the title's transition list gives them.
 enum : std::int16_t { kNoneName = 110, kTimebarDownName = 111 };
-constexpr std::int16_t kTimelineTemplate = 110, kEraTemplate = 111;
-constexpr std::int16_t kEraPanel = 111;
+constexpr std::int16_t kTimelineTemplate = 110, kEraTemplate = 111, kCardTemplate = 112;
+constexpr std::int16_t kEraPanel = 111, kCardPanel = 112;
+// The era page's postcard button, and the postcard's stamp.
+constexpr std::int16_t kCardButtonId = 6, kStampId = 150;
 // The message numbers that show and hide every toggle bitmap, and the one that opens the era page.
 constexpr std::int16_t kShowMessage = 5101, kHideMessage = 5102, kOpenMessage = 5103;
 enum : std::int16_t {
@@ -379,6 +383,31 @@ Picture Card(const Area& a, const std::string& words, Colour ground, Colour ink,
     return p;
 }
 
+// The postcard from the era: its greeting left, the stamp's place top right and the address's lines under it.
+Picture Postcard() {
+    Picture p(kCardWidth, kCardHeight, kCardColour);
+    p.Frame(0, 0, kCardWidth, kCardHeight, kInk);
+    p.Fill(kCardWidth / 2, 10, kCardWidth / 2 + 1, kCardHeight - 10, kGrey);
+    Letter(p, "Greetings", "Times New Roman", 15, true, kCardWidth / 4, 40, kDarkRed);
+    Letter(p, "from the Quarn", "Times New Roman", 13, false, kCardWidth / 4, 60, kInk);
+    const Area& s = kCardStamp;
+    for (int x = s.m_Left; x < s.m_Right; x += 4)
+        p.Fill(x, s.m_Top - 2, x + 2, s.m_Top - 1, kInk), p.Fill(x, s.m_Bottom + 1, x + 2, s.m_Bottom + 2, kInk);
+    for (int y = s.m_Top; y < s.m_Bottom; y += 4)
+        p.Fill(s.m_Left - 2, y, s.m_Left - 1, y + 2, kInk), p.Fill(s.m_Right + 1, y, s.m_Right + 2, y + 2, kInk);
+    for (int l = 0; l < 3; ++l)
+        p.Fill(kCardWidth / 2 + 10, 56 + l * 12, kCardWidth - 12, 57 + l * 12, kInk);
+    return p;
+}
+
+// The postcard's stamp.
+Picture Stamp() {
+    Picture p(kCardStamp.m_Right - kCardStamp.m_Left, kCardStamp.m_Bottom - kCardStamp.m_Top, kStampColour);
+    p.Frame(2, 2, p.m_Width - 2, p.m_Height - 2, kDarkRed);
+    Letter(p, "1d", "Times New Roman", 13, true, p.m_Width / 2, p.m_Height / 2 + 5, kCream);
+    return p;
+}
+
 // The second reel's still: a strip of film with the moon and the lander on it.
 Picture Still() {
     Picture p(kReelSpot.m_Right - kReelSpot.m_Left, kReelSpot.m_Bottom - kReelSpot.m_Top, kInk);
@@ -431,17 +460,15 @@ std::vector<std::uint8_t> RolloverButton(DisplayObjectRecord base, const std::st
     return w.Data();
 }
 
-// A button of the era page: its picture, and over it a hotspot that lights while pressed and runs the
-// actions (the page's sounds play on: its clicks stop them).
-void AddPictureButton(testsupport::PanelRecord& panel, DisplayObjectRecord base, const std::string& picture,
-                      std::vector<ActionRecord> actions, bool headers) {
-    panel.m_Objects.emplace_back(kBitmapClass, BitmapRecord(base, picture, headers));
-    base.m_Id = static_cast<std::int16_t>(base.m_Id + 20);
-    base.m_Window = base.m_Id;
-    base.m_Z = static_cast<std::int16_t>(base.m_Z + 1);
+// A button of the era page at a main-window area. Its click stops the page's sounds first: the crowd's
+// endless sound would hold the button's own actions back.
+std::vector<std::uint8_t> EraPageButton(std::int16_t id, const Area& a, const std::string& picture,
+                                        std::vector<ActionRecord> actions, bool headers) {
+    DisplayObjectRecord base = At(id, a.m_Left - kEraWindow.m_Left, a.m_Top - kEraWindow.m_Top,
+                                  a.m_Right - kEraWindow.m_Left, a.m_Bottom - kEraWindow.m_Top, 2);
+    base.m_Window = id;
     base.m_Style = kStopsMedia;
-    base.m_Handlers = {HandlerRecord{kOnClick, std::move(actions)}};
-    panel.m_Objects.emplace_back(kHotspotClass, ObjectRecord(base, kHotspotClass, "", headers, kHighlightYellow));
+    return RolloverButton(base, picture, std::move(actions), headers);
 }
 
 ActionRecord OpenEraPage(bool headers) {
@@ -501,6 +528,11 @@ std::vector<Drawn> Pictures() {
     pictures.push_back({"REELCAP", Card(kReelCaption, "Newsreel: play, rewind, or the square for full screen",
                                         kCream, kInk, 11)});
     pictures.push_back({"REELSTIL", Still()});
+    pictures.push_back({"ERACARD", Postcard()});
+    pictures.push_back({"ERASTAMP", Stamp()});
+    for (bool pressed : {false, true})
+        pictures.push_back({std::string("ERAPOST") + (pressed ? "D" : ""),
+                            Face(kCardButton, "A postcard", pressed ? kInk : kPaper, pressed ? kPaper : kInk, pressed)});
     for (int i = 0; i < 4; ++i)
         for (bool pressed : {false, true})
             pictures.push_back({"ERASND" + std::to_string(i) + (pressed ? "D" : ""),
@@ -613,7 +645,8 @@ void AddTimelineNames(testsupport::TitleFileDescription& title) {
                                                                {"playambientsound", kAmbientSound},
                                                                {"stopwave", kStopWave},
                                                                {"seekwave", kSeekWave},
-                                                               {"seekwavech", kSeekSound}});
+                                                               {"seekwavech", kSeekSound},
+                                                               {"appendpage", kAppendPage}});
     title.m_NameTables[2].push_back({"child_page", kChildPageType});
     title.m_NameTables[3].insert(title.m_NameTables[3].end(),
                                  {{"text", kTextPanelType}, {"transparent", kTransparentPanelType}});
@@ -623,7 +656,8 @@ void AddTimelineNames(testsupport::TitleFileDescription& title) {
                                   {"on_popupclose", kOnPopupClose},
                                   {"on_finish", kOnFinish},
                                   {"on_fullscreenfinished", kOnFullScreenFinished},
-                                  {"on_activateapp", kOnActivateApp}});
+                                  {"on_activateapp", kOnActivateApp},
+                                  {"on_preopen", kOnPreopen}});
     title.m_NameTables[6].insert(title.m_NameTables[6].end(),
                                  {{"none", kNoneName}, {"timebardown", kTimebarDownName}});
     for (const auto& era : kEraButtonPictures)
@@ -636,7 +670,8 @@ void AddTimelineTransitions(std::vector<testsupport::TransitionRecord>& transiti
     transitions.push_back({"TimebarDown", testsupport::kNullKind});
 }
 
-void AddTimelineTemplates(std::vector<testsupport::TemplateRecord>& templates) {
+void AddTimelineTemplates(const testsupport::TitleFileDescription& title,
+                          std::vector<testsupport::TemplateRecord>& templates) {
     testsupport::TemplateRecord t;
     t.m_PageType = kChildPageType;
     t.m_TemplateId = kEraTemplate;
@@ -649,6 +684,11 @@ void AddTimelineTemplates(std::vector<testsupport::TemplateRecord>& templates) {
     panel.m_Red = kInk.r, panel.m_Green = kInk.g, panel.m_Blue = kInk.b;
     t.m_Panels = {panel};
     templates.push_back(t);
+    // The postcard: a popup with a caption and a shadow, centred over the page it is appended to.
+    static_assert(kCardCaption == kPopupCaption && kCardShadow == kPopupShadow, "the card is framed as every popup");
+    const testsupport::TemplateRecord card = PopupTemplate(NameIdIn(title.m_NameTables[2], "popup_page", 0), kCardTemplate,
+                                                           kCardPanel, kCardWidth, kCardHeight, kCardColour);
+    templates.push_back(card);
 }
 
 void AddCenturyButton(PageBuild& front) {
@@ -782,13 +822,14 @@ std::vector<std::uint8_t> EraPageRecord(bool headers, testsupport::PageRecordLay
                                     {kStopWave, RecordWriter(headers).String(kBroadcastSound).Data()},
                                     {kSeekWave, RecordWriter(headers).String(kBroadcastSound).U16(0).Data()},
                                     {kSeekSound, RecordWriter(headers).String("NARRATE").U16(0).Data()}};
-    for (int i = 0; i < 4; ++i) {
-        const Area& b = EraSoundButton(i);
-        DisplayObjectRecord base = At(static_cast<std::int16_t>(10 + i), b.m_Left - kEraWindow.m_Left,
-                                      b.m_Top - kEraWindow.m_Top, b.m_Right - kEraWindow.m_Left,
-                                      b.m_Bottom - kEraWindow.m_Top, 2);
-        AddPictureButton(panel, base, "ERASND" + std::to_string(i), {sounds[i]}, headers);
-    }
+    for (int i = 0; i < 4; ++i)
+        panel.m_Objects.emplace_back(kRolloverButtonClass,
+                                     EraPageButton(static_cast<std::int16_t>(10 + i), EraSoundButton(i),
+                                                   "ERASND" + std::to_string(i), {sounds[i]}, headers));
+    // The postcard button: the card goes over the newest page, the era page.
+    panel.m_Objects.emplace_back(kRolloverButtonClass,
+                                 EraPageButton(kCardButtonId, kCardButton, "ERAPOST",
+                                               {{kAppendPage, OpenPage(kCardPage, headers).m_Record}}, headers));
     close.m_Style = kStopsMedia; // the crowd plays on while the page is open
     close.m_Handlers = {HandlerRecord{
         kOnClick,
@@ -796,6 +837,25 @@ std::vector<std::uint8_t> EraPageRecord(bool headers, testsupport::PageRecordLay
          Plain(kEnableBack)}}};
     panel.m_Objects.emplace_back(kHotspotClass, ObjectRecord(close, kHotspotClass, "", headers));
     p.m_Panels = {{kTransparentPanelType, panel}};
+    return testsupport::WritePageRecord(p, headers, layout);
+}
+
+std::vector<std::uint8_t> CardPageRecord(const testsupport::TitleFileDescription& title, bool headers,
+                                         testsupport::PageRecordLayout* layout) {
+    testsupport::PageRecord p;
+    p.m_Name = "Postcard";
+    p.m_PageType = NameIdIn(title.m_NameTables[2], "popup_page", 0);
+    p.m_TemplateId = kCardTemplate;
+    p.m_FolderRef = 2;
+    testsupport::PanelRecord panel{0, kCardPanel, {}, {}, {}};
+    panel.m_Objects.emplace_back(kBitmapClass,
+                                 BitmapRecord(At(1, 0, 0, kCardWidth, kCardHeight, 0), "ERACARD", headers));
+    const Area& s = kCardStamp;
+    panel.m_Objects.push_back(
+        HiddenNote(title, At(kStampId, s.m_Left, s.m_Top, s.m_Right, s.m_Bottom, 1), "ERASTAMP", headers));
+    p.m_Panels = {{NameIdIn(title.m_NameTables[3], "display", 0), panel}};
+    // The stamp goes on as the card opens.
+    p.m_Handlers = {HandlerRecord{kOnPreopen, {ShowNote(title, kStampId, headers)}}};
     return testsupport::WritePageRecord(p, headers, layout);
 }
 

@@ -72,6 +72,23 @@ inline constexpr Area EraSoundButton(int i) {
 }
 inline constexpr Area kEraCloseBox{kEraWindow.m_Right - 22, kEraWindow.m_Top + 4, kEraWindow.m_Right - 4,
                                    kEraWindow.m_Top + 22};
+// The era page's postcard button, in its caption left of the title: it appends the postcard page over the
+// era page, a popup centred over it with a caption and a shadow, whose opening puts its stamp on.
+inline constexpr int kCardPage = kEraPage + 1;
+inline constexpr Area kCardButton{kEraWindow.m_Left + 4, kEraWindow.m_Top + 4, kEraWindow.m_Left + 84,
+                                  kEraWindow.m_Top + 22};
+inline constexpr int kCardWidth = 200, kCardHeight = 100, kCardCaption = 18, kCardShadow = 6;
+inline constexpr Area kCardWindow{
+    kEraWindow.m_Left + (kEraWindow.m_Right - kEraWindow.m_Left - kCardWidth) / 2,
+    kEraWindow.m_Top + (kEraWindow.m_Bottom - kEraWindow.m_Top - kCardHeight - kCardCaption) / 2,
+    kEraWindow.m_Left + (kEraWindow.m_Right - kEraWindow.m_Left - kCardWidth) / 2 + kCardWidth + kCardShadow,
+    kEraWindow.m_Top + (kEraWindow.m_Bottom - kEraWindow.m_Top - kCardHeight - kCardCaption) / 2 + kCardCaption +
+        kCardHeight + kCardShadow};
+// The postcard's close box at the left end of its caption, and its stamp (in the card's panel).
+inline constexpr Area kCardCloseBox{kCardWindow.m_Left + 1, kCardWindow.m_Top + 1, kCardWindow.m_Left + kCardCaption,
+                                    kCardWindow.m_Top + kCardCaption};
+inline constexpr Area kCardStamp{kCardWidth - 42, 8, kCardWidth - 10, 44};
+inline constexpr Colour kCardColour{192, 220, 192}, kStampColour{255, 0, 0};
 // The colour of the era buttons' lettering on their normal pictures, one an era.
 inline constexpr Colour kEraColours[2] = {{0, 0, 128}, {0, 128, 0}};
 // The colour that marks each era's scene (its sky).
@@ -82,8 +99,9 @@ inline constexpr Colour kNoEraColour{192, 192, 192};
 void AddTimelineNames(testsupport::TitleFileDescription& title);
 // The transitions of the page changes to and from the screen: its own names with kinds "None" and "Null".
 void AddTimelineTransitions(std::vector<testsupport::TransitionRecord>& transitions);
-// The screen's and the era page's templates.
-void AddTimelineTemplates(std::vector<testsupport::TemplateRecord>& templates);
+// The screen's, the era page's and the postcard's templates.
+void AddTimelineTemplates(const testsupport::TitleFileDescription& title,
+                          std::vector<testsupport::TemplateRecord>& templates);
 // The front page's button to the screen.
 void AddCenturyButton(PageBuild& front);
 // The title's handlers of the full-screen play's end and of the program's return to the front, which show
@@ -92,6 +110,9 @@ std::vector<testsupport::HandlerRecord> TimelineTitleHandlers(bool headers);
 void AddTimelinePage(PageBuild& page);
 // The era page's record.
 std::vector<std::uint8_t> EraPageRecord(bool headers, testsupport::PageRecordLayout* layout = nullptr);
+// The postcard page's record.
+std::vector<std::uint8_t> CardPageRecord(const testsupport::TitleFileDescription& title, bool headers,
+                                         testsupport::PageRecordLayout* layout = nullptr);
 bool WriteTimelineFiles(const std::string& cdFolder, std::string* error);
 
 } // namespace sampletitle

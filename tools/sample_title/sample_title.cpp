@@ -642,7 +642,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     for (int screen = kNewsPage; screen <= kLastNewsScreen; ++screen)
         product.m_Templates.push_back(screenTemplate(screen, static_cast<std::int16_t>(kScreenTemplate + screen - kNewsPage)));
     product.m_Templates.push_back(screenTemplate(kTimelinePage, kTimelineTemplate));
-    AddTimelineTemplates(product.m_Templates);
+    AddTimelineTemplates(title, product.m_Templates);
     AddResultsTemplates(title, product.m_Templates);
     title.m_ProductSection = testsupport::WriteProductRecord(product, headers);
     at.m_ProductRecord = title.m_ProductSection.size();
@@ -743,6 +743,8 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     }
     static_assert(kEraPage == kTimelinePage + 1, "the era page follows the Timeline screen");
     title.m_Objects.emplace_back(EraPageRecord(headers, &at.m_Pages.emplace_back()));
+    static_assert(kCardPage == kEraPage + 1, "the postcard follows the era page");
+    title.m_Objects.emplace_back(CardPageRecord(title, headers, &at.m_Pages.emplace_back()));
     // The Search page's windows.
     title.m_Objects.resize(kSectionsPage);
     at.m_Pages.resize(kSectionsPage);
