@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 namespace testsupport {
@@ -189,9 +190,22 @@ std::vector<StoryWords> ParseWordList(const std::string& text) {
         s.m_Second = static_cast<std::uint32_t>(std::strtoul(fields[1].c_str(), nullptr, 10));
         s.m_Heading = fields[2];
         if (fields.size() > 3) s.m_Text = fields[3];
+        const std::size_t tab = s.m_Text.rfind('\t');
+        if (tab != std::string::npos) {
+            const std::string section = s.m_Text.substr(tab + 1);
+            if (!section.empty() && section.size() <= 2 &&
+                std::all_of(section.begin(), section.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+                s.m_Section = std::atoi(section.c_str());
+                s.m_Text.erase(tab);
+            }
+        }
         stories.push_back(std::move(s));
     }
     return stories;
+}
+
+bool HasSections(const std::vector<StoryWords>& stories) {
+    return std::any_of(stories.begin(), stories.end(), [](const StoryWords& s) { return s.m_Section >= 0; });
 }
 
 namespace {

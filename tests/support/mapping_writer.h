@@ -99,7 +99,10 @@ inline constexpr const char* kMappingDataFile = "MAPDATA.REC";
 // Writes the index's files and its mapping data record into the host folder (made when missing); false,
 // with the reason, when a file cannot be written.
 bool WriteSearchIndex(const SearchIndex& index, const std::string& folder, std::string* error);
-// Reads a word list: one story a line, first number TAB second number TAB heading TAB text.
+// Reads a word list: one story a line, first number TAB second number TAB heading TAB text, then, in a
+// sectioned list, TAB the story's section (0-13).
 std::vector<StoryWords> ParseWordList(const std::string& text);
+// A story of the list has a section.
+bool HasSections(const std::vector<StoryWords>& stories);
 
 } // namespace testsupport

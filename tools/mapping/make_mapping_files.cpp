@@ -1,11 +1,14 @@
 // Builds the search's mapping files from a word list of stories:
 //   make_mapping_files <word list> <program folder>
-// The word list has one story a line: first number TAB second number TAB heading TAB text. The files and
-// the mapping data record go into the program folder's "MAPBIN" folder.
+// The word list has one story a line: first number TAB second number TAB heading TAB text, and in a list
+// of the title's sections TAB the story's section (0-13), whose switches the title's search then applies.
+// The files and the mapping data record go into the program folder's "MAPBIN" folder.
 #include "mapping_writer.h"
+#include "title/search_settings.h"
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -22,7 +25,10 @@ int main(int argc, char** argv) {
     std::ostringstream text;
     text << in.rdbuf();
     const auto stories = testsupport::ParseWordList(text.str());
-    const testsupport::SearchIndex index = testsupport::BuildSearchIndex(stories);
+    const std::vector<int> columns(std::begin(DatesControls::kSectionColumns), std::end(DatesControls::kSectionColumns));
+    const testsupport::SearchIndex index = testsupport::HasSections(stories)
+                                               ? testsupport::BuildSectionedSearchIndex(stories, columns)
+                                               : testsupport::BuildSearchIndex(stories);
     std::string error;
     if (!testsupport::WriteSearchIndex(index, std::string(argv[2]) + "/MAPBIN", &error)) {
         std::fprintf(stderr, "make_mapping_files: %s\n", error.c_str());

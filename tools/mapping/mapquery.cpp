@@ -57,7 +57,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     QVCMapSearch search(&data, 0);
+    // As the title starts its search data: every section on, every story the last search's.
     search.Start(nullptr);
+    for (i32 column : {9, 10, 11, 8}) search.SelectColumn(column);
+    search.Run();
     if (mode != 0) search.SetSourceMode(mode);
     const QVCString term1(argv[arg + 1]);
     const QVCString term2(arg + 2 < argc ? argv[arg + 2] : "");

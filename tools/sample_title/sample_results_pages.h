@@ -17,9 +17,6 @@ inline constexpr int kSections = 14;
 inline constexpr const char* kSectionNames[kSections] = {
     "World", "Science", "Sport", "Home", "Arts", "Business", "Letters",
     "Opinion", "Travel", "Motoring", "Books", "Weather", "Gallery", "Obituaries"};
-// The section of the stories of each place of the title's catalogue (the front page, world, science and
-// sports pages).
-inline constexpr int kSectionOfPlace[4] = {3, 0, 1, 2};
 
 // On the Search page, beside its Search button: the sections window, the results window as headlines and by
 // year, and the lamp that the results light while a section is switched off.

@@ -278,24 +278,21 @@ std::int16_t PageTransition(int page) {
 }
 
 // The stories the title's search finds, as a word list: each names its page (the page's catalogue entry),
-// a year, a heading and its words.
+// a year, a heading, its words and its section (the section of its page).
 constexpr const char* kStoryWords =
-    "0\t1901\tThe new century\tcrowds greet the new century with bells and fireworks\n"
-    "0\t1903\tFirst powered flight\tthe wright brothers fly a powered aeroplane at kitty hawk\n"
-    "1\t1912\tTitanic sinks\tthe liner sinks in the atlantic after striking an iceberg\n"
-    "1\t1919\tPeace treaty signed\tthe treaty of peace is signed at versailles\n"
-    "2\t1928\tPenicillin found\ta mould kills bacteria in a london laboratory\n"
-    "2\t1969\tMen walk on the moon\tthe first men walk on the moon and return\n"
-    "3\t1954\tThe four minute mile\ta runner breaks the four minute mile at oxford\n"
-    "3\t1966\tWorld cup final\tengland win the world cup final at wembley\n";
+    "0\t1901\tThe new century\tcrowds greet the new century with bells and fireworks\t3\n"
+    "0\t1903\tFirst powered flight\tthe wright brothers fly a powered aeroplane at kitty hawk\t3\n"
+    "1\t1912\tTitanic sinks\tthe liner sinks in the atlantic after striking an iceberg\t0\n"
+    "1\t1919\tPeace treaty signed\tthe treaty of peace is signed at versailles\t0\n"
+    "2\t1928\tPenicillin found\ta mould kills bacteria in a london laboratory\t1\n"
+    "2\t1969\tMen walk on the moon\tthe first men walk on the moon and return\t1\n"
+    "3\t1954\tThe four minute mile\ta runner breaks the four minute mile at oxford\t2\n"
+    "3\t1966\tWorld cup final\tengland win the world cup final at wembley\t2\n";
 
-// Each story is searched in the section of its place.
 testsupport::SearchIndex SearchIndexOfStories() {
-    std::vector<testsupport::StoryWords> stories = testsupport::ParseWordList(kStoryWords);
-    for (testsupport::StoryWords& story : stories)
-        story.m_Section = story.m_First < std::size(kSectionOfPlace) ? kSectionOfPlace[story.m_First] : -1;
     return testsupport::BuildSectionedSearchIndex(
-        stories, std::vector<int>(std::begin(DatesControls::kSectionColumns), std::end(DatesControls::kSectionColumns)));
+        testsupport::ParseWordList(kStoryWords),
+        std::vector<int>(std::begin(DatesControls::kSectionColumns), std::end(DatesControls::kSectionColumns)));
 }
 
 } // namespace
