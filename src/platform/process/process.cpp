@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 extern char** environ;
 
@@ -30,6 +32,16 @@ bool StartProgram(const std::string& program, const std::string& argument, int* 
     if (result != 0) {
         if (error) *error = result;
         return false;
+    }
+    // Nobody waits for the program: a thread of its own reaps it when it ends, so that it leaves no zombie.
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // Without a thread the program is reaped when this one ends.
     }
     return true;
 }

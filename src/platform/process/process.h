@@ -7,8 +7,8 @@
 // Starting programs and the machine's memory.
 namespace plat {
 
-// Starts a host program with one argument, never through a shell; answers false with the error number
-// (errno) when it cannot start.
+// Starts a host program with one argument, never through a shell, and reaps it when it ends; answers false
+// with the error number (errno) when it cannot start.
 bool StartProgram(const std::string& program, const std::string& argument, int* error);
 
 // The program that opens files and web addresses with the desktop's choice of program.
