@@ -127,7 +127,8 @@ protected:
         std::vector<StoryWords> stories = kStories;
         const int sections[] = {0, 1, 0, 1, 1};
         for (std::size_t i = 0; i < stories.size(); ++i) stories[i].m_Section = sections[i];
-        return BuildSectionedSearchIndex(stories, {22, 13});
+        const std::int32_t columns[] = {22, 13};
+        return BuildSectionedSearchIndex(stories, columns);
     }
     // What a title's reset does, then the switches of the sections, each as the section buttons apply it.
     std::vector<i32> Shown(const std::vector<std::pair<i32, bool>>& switches) {

@@ -142,6 +142,16 @@ protected:
         return std::to_string(at) + " click left " + std::to_string(b.CentreX() + 1) + " " +
                std::to_string(b.CentreY() + 21) + "\n";
     }
+    // The click on the masthead's button of a screen, as a script line.
+    static std::string ScreenClick(int at, int screen) {
+        const auto& b = sampletitle::MastheadButtons()[static_cast<std::size_t>(screen - sampletitle::kNewsPage)];
+        return std::to_string(at) + " click left " + std::to_string(b.CentreX() + 1) + " " +
+               std::to_string(b.CentreY() + 21) + "\n";
+    }
+    // A point of the content panel on the screen, as a script's "x y".
+    static std::string ContentPoint(int x, int y) {
+        return std::to_string(1 + sampletitle::kContentLeft + x) + " " + std::to_string(21 + sampletitle::kContentTop + y);
+    }
     // The content colour of the page a screenshot shows, in the content panel's bottom-right corner, which
     // every page leaves free.
     int PageShown(const std::string& shot) {
@@ -1134,10 +1144,8 @@ TEST_F(RunTest, TheNewsPagePrintsItsPicture) {
     if (std::system("pdfinfo -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "poppler-utils is not installed";
     const std::string folder = m_Dir + "/printed";
     fs::create_directories(folder);
-    const sampletitle::Button& news = sampletitle::MastheadButtons()[0];
     const sampletitle::Area& b = sampletitle::kNewsPrintButton;
-    const std::string tour = "500 click left " + std::to_string(news.CentreX() + 1) + " " +
-                             std::to_string(news.CentreY() + 21) + "\n" + "2000 click left " +
+    const std::string tour = ScreenClick(500, sampletitle::kNewsPage) + "2000 click left " +
                              std::to_string(1 + b.CentreX()) + " " + std::to_string(21 + b.CentreY()) + "\n" +
                              "3500 screenshot " + m_Dir + "/news-print.png\n";
     EXPECT_EQ(Finish(Start({"--backend=headless", Script(tour)}, "", {{"QUARN_PRINTER_FOLDER", folder}})), 0)
@@ -1270,9 +1278,7 @@ TEST_F(RunTest, TheIndexOpensAHeadingAndFollowsAnEntry) {
         return std::to_string(t) + " " + what + " left " + std::to_string(IndexRowX() + 1) + " " +
                std::to_string(IndexRowY(row) + 21) + "\n";
     };
-    const Button& screen = MastheadButtons()[kIndexPage - kNewsPage];
-    std::string tour = "500 click left " + std::to_string(screen.CentreX() + 1) + " " +
-                       std::to_string(screen.CentreY() + 21) + "\n";
+    std::string tour = ScreenClick(500, kIndexPage);
     tour += "1900 screenshot " + shots + "-closed.png\n" + at(2000, "click", 4) + at(2300, "click", 5);
     tour += "2600 screenshot " + shots + "-open.png\n" + at(2700, "click", 6);
     tour += "3200 screenshot " + shots + "-marked.png\n" + at(3300, "click", 6) + at(3400, "click", 6);
@@ -1314,12 +1320,8 @@ TEST_F(RunTest, TheIndexOpensAHeadingAndFollowsAnEntry) {
 TEST_F(RunTest, TheSearchPageFindsAWordAndFollowsAResult) {
     using namespace sampletitle;
     const std::string shots = m_Dir + "/search";
-    const auto at = [](int x, int y) {
-        return std::to_string(1 + kContentLeft + x) + " " + std::to_string(21 + kContentTop + y);
-    };
-    const Button& search = MastheadButtons()[kSearchPage - kNewsPage];
-    const std::string masthead = std::to_string(search.CentreX() + 1) + " " + std::to_string(search.CentreY() + 21);
-    std::string tour = "500 click left " + masthead + "\n";
+    const auto at = ContentPoint;
+    std::string tour = ScreenClick(500, kSearchPage);
     tour += "1500 screenshot " + shots + "-empty.png\n";
     tour += "1600 click left " + at(kSearchField1.m_Left + 10, kSearchField1.CentreY()) + "\n";
     int t = 1700;
@@ -1508,12 +1510,8 @@ TEST_F(RunTest, TheTimelineNewsreelsPlayEndAndTellOfTheFullScreenAndTheReturn) {
 TEST_F(RunTest, TheSearchPagesReadButtonFollowsTheSelectedResultAndIsDisabledWithoutResults) {
     using namespace sampletitle;
     const std::string shots = m_Dir + "/read";
-    const auto at = [](int x, int y) {
-        return std::to_string(1 + kContentLeft + x) + " " + std::to_string(21 + kContentTop + y);
-    };
-    const Button& search = MastheadButtons()[kSearchPage - kNewsPage];
-    std::string tour = "500 click left " + std::to_string(search.CentreX() + 1) + " " +
-                       std::to_string(search.CentreY() + 21) + "\n";
+    const auto at = ContentPoint;
+    std::string tour = ScreenClick(500, kSearchPage);
     tour += "1500 screenshot " + shots + "-first.png\n";
     tour += "1600 click left " + at(kSearchField1.m_Left + 10, kSearchField1.CentreY()) + "\n";
     int t = 1700;
@@ -1551,11 +1549,9 @@ TEST_F(RunTest, TheSearchPagesReadButtonFollowsTheSelectedResultAndIsDisabledWit
 TEST_F(RunTest, TheSearchFieldTakesTheKeysAfterThePageOfAnEditBox) {
     using namespace sampletitle;
     const std::string shots = m_Dir + "/after-edit-box";
-    const Button& search = MastheadButtons()[kSearchPage - kNewsPage];
-    const std::string field = std::to_string(1 + kContentLeft + kSearchField1.m_Left + 10) + " " +
-                              std::to_string(21 + kContentTop + kSearchField1.CentreY());
+    const std::string field = ContentPoint(kSearchField1.m_Left + 10, kSearchField1.CentreY());
     std::string tour = Click(500, kSportsPage);
-    tour += "2000 click left " + std::to_string(search.CentreX() + 1) + " " + std::to_string(search.CentreY() + 21) + "\n";
+    tour += ScreenClick(2000, kSearchPage);
     tour += "3500 click left " + field + "\n";
     int t = 3600;
     for (char c : std::string("world")) tour += std::to_string(t += 50) + " char " + c + "\n";
@@ -1578,9 +1574,8 @@ TEST_F(RunTest, TheNewsReviewBarShowsWhereTheReviewBegins) {
     auto at = [](int x, int y) { return " " + std::to_string(x + 1) + " " + std::to_string(y + 21) + "\n"; };
     const std::string slot2 = at(st::kContentLeft + st::NewsSlotLeft(2) + st::kNewsSlotWidth / 2,
                                  st::kContentTop + (st::kNewsBarTop + st::kNewsBarBottom) / 2);
-    const st::Button& news = st::MastheadButtons()[0];
     const std::string shots = m_Dir + "/review-";
-    const std::string tour = "500 click left" + at(news.CentreX(), news.CentreY()) + "1500 screenshot " + shots +
+    const std::string tour = ScreenClick(500, st::kNewsPage) + "1500 screenshot " + shots +
                              "begins.png\n" + "2000 click left" + slot2 + "3500 click left" + slot2 +
                              "5000 screenshot " + shots + "around.png\n";
     ASSERT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
@@ -1609,9 +1604,8 @@ TEST_F(RunTest, TheNewsReviewBarShowsWhereTheReviewBegins) {
 TEST_F(RunTest, TheBriefsTownCrierCriesTheNewsAndShowsItsNote) {
     namespace st = sampletitle;
     auto at = [](int x, int y) { return " " + std::to_string(x + 1) + " " + std::to_string(y + 21) + "\n"; };
-    const st::Button& briefs = st::MastheadButtons()[st::kBriefsPage - st::kNewsPage];
     const std::string shots = m_Dir + "/crier-";
-    const std::string tour = "500 click left" + at(briefs.CentreX(), briefs.CentreY()) + "1400 screenshot " + shots +
+    const std::string tour = ScreenClick(500, st::kBriefsPage) + "1400 screenshot " + shots +
                              "before.png\n1500 click left" + at(st::kBriefsCrier.CentreX(), st::kBriefsCrier.CentreY()) +
                              "3500 screenshot " + shots + "after.png\n";
     ASSERT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
@@ -1715,12 +1709,10 @@ TEST_F(RunTest, TheSearchWindowsSwitchSectionsAndShowTheResultsByYear) {
     const auto page = [&](const Area& a, int dy = 0) { return at(kContentLeft, kContentTop, a, dy); };
     const auto sections = [&](const Area& a) { return at(kSectionsLeft, kSectionsTop, a); };
     const auto window = [&](const Area& a, int dy = 0) { return at(kResultsLeft, kResultsTop, a, dy); };
-    const Button& search = MastheadButtons()[kSearchPage - kNewsPage];
-    const std::string masthead = std::to_string(search.CentreX() + 1) + " " + std::to_string(search.CentreY() + 21);
     // The results' rows, 13 pixels apart from the list's top.
     const int row = kSearchResults.m_Top + 6 + 2 * 13 - kSearchResults.CentreY();
     const int windowRow = kWindowResults.m_Top + 6 + 2 * 13 - kWindowResults.CentreY();
-    std::string tour = "500 click left " + masthead + "\n";
+    std::string tour = ScreenClick(500, kSearchPage);
     tour += "1500 screenshot " + shots + "-page.png\n";
     tour += "1700 click left " + page(kSectionsButton) + "\n";
     tour += "2200 click left " + sections(SectionSwitch(1)) + "\n2400 click left " + sections(SectionSwitch(3)) + "\n";

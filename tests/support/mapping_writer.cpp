@@ -211,7 +211,7 @@ bool HasSections(const std::vector<StoryWords>& stories) {
 namespace {
 
 SearchIndex BuildIndex(const std::vector<StoryWords>& stories, std::int16_t dataKind,
-                       const std::vector<int>* sectionColumns) {
+                       const std::span<const std::int32_t>* sectionColumns) {
     // Each word with the stories that hold it, in the order the searches compare texts.
     std::map<std::string, std::vector<std::uint32_t>> postings;
     for (std::size_t i = 0; i < stories.size(); ++i) {
@@ -326,7 +326,7 @@ SearchIndex BuildSearchIndex(const std::vector<StoryWords>& stories, std::int16_
     return BuildIndex(stories, dataKind, nullptr);
 }
 
-SearchIndex BuildSectionedSearchIndex(const std::vector<StoryWords>& stories, const std::vector<int>& sectionColumns,
+SearchIndex BuildSectionedSearchIndex(const std::vector<StoryWords>& stories, std::span<const std::int32_t> sectionColumns,
                                       std::int16_t dataKind) {
     return BuildIndex(stories, dataKind, &sectionColumns);
 }

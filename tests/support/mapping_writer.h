@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,7 +89,7 @@ inline constexpr std::int16_t kResultTextsMapping = 23, kHitTexts = 13, kDatedHi
 // XOR) in the mask of sections the results keep. The last search's stories and the mask are kept in memory;
 // the run mapping gives the results, the stories of the last search in the sections switched on. Column 9
 // switches every section on, column 8 makes every story the last search's.
-SearchIndex BuildSectionedSearchIndex(const std::vector<StoryWords>& stories, const std::vector<int>& sectionColumns,
+SearchIndex BuildSectionedSearchIndex(const std::vector<StoryWords>& stories, std::span<const std::int32_t> sectionColumns,
                                       std::int16_t dataKind = kCdromData);
 // The lower-cased words (letters and digits) of a text.
 std::vector<std::string> WordsOf(const std::string& text);

@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -25,9 +24,8 @@ int main(int argc, char** argv) {
     std::ostringstream text;
     text << in.rdbuf();
     const auto stories = testsupport::ParseWordList(text.str());
-    const std::vector<int> columns(std::begin(DatesControls::kSectionColumns), std::end(DatesControls::kSectionColumns));
     const testsupport::SearchIndex index = testsupport::HasSections(stories)
-                                               ? testsupport::BuildSectionedSearchIndex(stories, columns)
+                                               ? testsupport::BuildSectionedSearchIndex(stories, DatesControls::kSectionColumns)
                                                : testsupport::BuildSearchIndex(stories);
     std::string error;
     if (!testsupport::WriteSearchIndex(index, std::string(argv[2]) + "/MAPBIN", &error)) {

@@ -216,10 +216,15 @@ std::uint16_t NameIdIn(const std::vector<std::pair<std::string, std::uint16_t>>&
     return otherwise;
 }
 
-std::uint16_t ClassId(testsupport::TitleFileDescription& title, const std::string& name, std::uint16_t id) {
-    if (const std::uint16_t named = NameIdIn(title.m_NameTables[0], name)) return named;
-    title.m_NameTables[0].push_back({name, id});
+std::uint16_t NameId(std::vector<std::pair<std::string, std::uint16_t>>& table, const std::string& name,
+                     std::uint16_t id) {
+    if (const std::uint16_t named = NameIdIn(table, name)) return named;
+    table.push_back({name, id});
     return id;
+}
+
+std::uint16_t ClassId(testsupport::TitleFileDescription& title, const std::string& name, std::uint16_t id) {
+    return NameId(title.m_NameTables[0], name, id);
 }
 
 namespace {

@@ -89,6 +89,10 @@ std::vector<std::uint8_t> ObjectRecord(const testsupport::DisplayObjectRecord& b
 std::int16_t TableIndex(testsupport::TitleFileDescription& title, const std::string& text);
 // The index of a text in the title's string table (1-based); 0, the empty string, when it is not there.
 std::int16_t StringIndex(const testsupport::TitleFileDescription& title, const std::string& text);
+// The id of a name in one of the title's name tables; the name is added with the given id when no page
+// names it yet.
+std::uint16_t NameId(std::vector<std::pair<std::string, std::uint16_t>>& table, const std::string& name,
+                     std::uint16_t id);
 // The id of a display class in the title's name table; the class is added with the given id when no page
 // names it yet (a name stands in the table once).
 std::uint16_t ClassId(testsupport::TitleFileDescription& title, const std::string& name, std::uint16_t id);

@@ -66,13 +66,6 @@ std::vector<std::uint8_t> TitleButton(testsupport::TitleFileDescription& title, 
     return SearchObject(a, id, names.Data(), headers, handlers);
 }
 
-std::uint16_t NameOr(std::vector<std::pair<std::string, std::uint16_t>>& table, const char* name, std::uint16_t id) {
-    const std::uint16_t found = NameIdIn(table, name);
-    if (found != 0) return found;
-    table.push_back({name, id});
-    return id;
-}
-
 ActionRecord ClosePage(const testsupport::TitleFileDescription& title, int page, bool headers) {
     return {NameIdIn(title.m_NameTables[1], "closepage"),
             RecordWriter(headers).ClassHeader("QVCClosePageAction").U32(static_cast<std::uint32_t>(page)).Data()};
@@ -116,7 +109,7 @@ void AddResultsNames(testsupport::TitleFileDescription& title) {
     title.m_NameTables[0].insert(title.m_NameTables[0].end(), {{"datescontrols", kDatesControlsClass},
                                                                {"resultsmincontrol", kResultsMinControlClass}});
     title.m_NameTables[1].push_back({"setmap", kSetMap});
-    NameOr(title.m_NameTables[1], "closepage", kClosePageAction);
+    NameId(title.m_NameTables[1], "closepage", kClosePageAction);
     title.m_NameTables[3].insert(title.m_NameTables[3].end(),
                                  {{"datespanel", kDatesPanelType}, {"resultspanel", kResultsPanelType}});
 }

@@ -68,7 +68,7 @@ void AddSearchNames(testsupport::TitleFileDescription& title) {
         {"zibelbut", kZibelButClass},           {"resultscontrol", kResultsControlClass},
         {"groupcollage", kSearchGroupClass},    {"collagebutton", kCollageButtonClass}};
     for (const auto& [name, id] : names)
-        if (NameIdIn(title.m_NameTables[0], name) == 0) title.m_NameTables[0].push_back({name, id});
+        NameId(title.m_NameTables[0], name, id);
     for (const char* name : kButtonPictures) title.m_Strings.push_back(name);
     title.m_NameTables[3].push_back({"searchpanel", kSearchPanelType});
 }

@@ -620,13 +620,11 @@ void AddTimelineNames(testsupport::TitleFileDescription& title) {
                                    {"quarnrollbutton", kQuarnRollButtonClass},
                                    {"repeatingbutton", kRepeatingButtonClass},
                                    {"openpagehotspot", kOpenPageHotspotClass}});
-    if (NameIdIn(title.m_NameTables[0], "zibelbut", 0) == 0) classes.push_back({"zibelbut", kZibelButClass});
-    if (NameIdIn(title.m_NameTables[0], "videowindow", 0) == 0)
-        classes.push_back({"videowindow", kVideoWindowClass});
+    NameId(classes, "zibelbut", kZibelButClass);
+    NameId(classes, "videowindow", kVideoWindowClass);
     classes.insert(classes.end(),
                    {{"videocontrol", kVideoControlClass}, {"videohotspot", kVideoHotspotClass}});
-    if (NameIdIn(title.m_NameTables[5], "videores", 0) == 0)
-        title.m_NameTables[5].push_back({"videores", kVideoResType});
+    NameId(title.m_NameTables[5], "videores", kVideoResType);
     title.m_Strings.push_back(kControlReel);
     title.m_NameTables[1].insert(title.m_NameTables[1].end(), {{"settimelineborder", kSetTimelineBorder},
                                                                {"sendmessage", kSendMessage},

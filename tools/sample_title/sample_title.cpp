@@ -290,9 +290,7 @@ constexpr const char* kStoryWords =
     "3\t1966\tWorld cup final\tengland win the world cup final at wembley\t2\n";
 
 testsupport::SearchIndex SearchIndexOfStories() {
-    return testsupport::BuildSectionedSearchIndex(
-        testsupport::ParseWordList(kStoryWords),
-        std::vector<int>(std::begin(DatesControls::kSectionColumns), std::end(DatesControls::kSectionColumns)));
+    return testsupport::BuildSectionedSearchIndex(testsupport::ParseWordList(kStoryWords), DatesControls::kSectionColumns);
 }
 
 } // namespace
