@@ -82,7 +82,7 @@ u16 QVCEditBox::HasFocus() const {
 }
 
 QVCDisplayObject* QVCEditBox::SetPartner(QVCDisplayObject* partner) {
-    QVCDisplayObject* previous = m_Partner;
+    QVCDisplayObject* previous = m_Partner.Get();
     m_Partner = partner;
     return previous;
 }

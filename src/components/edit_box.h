@@ -40,6 +40,7 @@ public:
     virtual bool ProcessKey(const QVCKeyMessage* key);
 
     QVCDisplayObject* SetPartner(QVCDisplayObject* partner);
+    QVCDisplayObject* GetPartner() const { return m_Partner.Get(); }
     bool SetText(const char* text, u16 redraw);
     // -1 leaves that end as it is; answers whether anything changed.
     bool SetSelection(i32 start, i32 end, u16 force);
@@ -72,7 +73,7 @@ private:
     QVCString m_DisabledName;
     i32 m_StyleId = 0;
     u16 m_Dragging = 0;
-    QVCDisplayObject* m_Partner = nullptr;
+    QVCDisplayRef m_Partner; // null once the partner goes
 };
 
 QVCDisplayObject* CreateEditBox();
