@@ -1,5 +1,6 @@
 #include "components/collage_button.h"
 
+#include "components/class_event.h"
 #include "components/collage.h"
 #include "components/group_collage.h"
 #include "engine/hotspot.h"
@@ -47,7 +48,7 @@ i16 QVCCollageButton::OnClick(const QVCPoint* point, u16 /*flags*/) {
     QVCPanelObject* panel = GetPanel();
     if (panel == nullptr || panel->Paint(nullptr, &m_Rect, 1) == 0) return 0;
     if (point != nullptr && m_Rect.Contains(*point)) {
-        FireEvent(OnClickEvent(), 0);
+        FireClassEvent(this, OnClickEvent());
         QVCCollage* collage = GetPartner() ? GetPartner()->GetCollage() : nullptr;
         QVCDataManager* manager = collage ? collage->GetDataManager() : nullptr;
         if (manager != nullptr) {

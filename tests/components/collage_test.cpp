@@ -5,6 +5,7 @@
 #include "components/edit_box.h"
 #include "components/group_collage.h"
 #include "components/style_table.h"
+#include "engine/hotspot.h"
 #include "platform/font/font.h"
 #include "platform/window/codes.h"
 #include "shell/key_message.h"
@@ -575,6 +576,14 @@ TEST_F(GroupCollageTest, PartsClaimedByTwoGroupsAreForgottenByBothWhenTheyGo) {
         }
         m_Objects.m_Panel.GetObjects().RemoveAll();
     }
+}
+
+TEST_F(GroupCollageTest, AButtonsClickCarriesItsClassAsTheFilter) {
+    ASSERT_TRUE(MakeGroup());
+    const QVCPoint on(130, 10);
+    const u16 buttonClass = static_cast<u16>(m_Button->GetClassName().m_Id);
+    EXPECT_TRUE(FiresWithClassFilter(OnClickEvent(), buttonClass, [&] { m_Button->OnClick(&on, 0); }));
+    m_Objects.m_World.Pump();
 }
 
 TEST_F(GroupCollageTest, PartsThatGoAreForgottenAndAGroupThatGoesUnlinksTheRest) {
