@@ -189,10 +189,12 @@ i16 QVCEditBox::Open() {
     return 1;
 }
 
-i16 QVCEditBox::OnSetFocus() {
+QVCDisplayObject* QVCEditBox::OnSetFocus() {
     QVCPanelObject* panel = GetPanel();
     QVCPage* page = panel ? panel->GetPage() : nullptr;
-    if (page == nullptr || page->GetFocusObject() == this) return 0;
+    if (page == nullptr) return nullptr;
+    QVCDisplayObject* previous = page->GetFocusObject();
+    if (previous == this) return previous;
     page->SetFocusObject(this);
     m_Buffer.SetSelStart(m_Buffer.GetLength());
     m_Buffer.SetSelEnd(m_Buffer.GetLength());
@@ -201,16 +203,20 @@ i16 QVCEditBox::OnSetFocus() {
         UpdateCaret();
     }
     RepaintInPanel(m_Rect);
-    return 1;
+    return previous;
 }
 
-i16 QVCEditBox::OnKillFocus() {
-    if (!HasFocus()) return 0;
+QVCDisplayObject* QVCEditBox::OnKillFocus() {
+    QVCPanelObject* panel = GetPanel();
+    QVCPage* page = panel ? panel->GetPage() : nullptr;
+    if (page == nullptr) return nullptr;
+    QVCDisplayObject* previous = page->GetFocusObject();
+    if (previous != this) return previous;
     m_Dragging = 0;
-    GetPanel()->GetPage()->ClearFocus();
+    page->ClearFocus();
     if (QVCEditCaretManager* caret = EditCaret()) caret->Hide(this);
     RepaintInPanel(m_Rect);
-    return 0;
+    return previous;
 }
 
 void QVCEditBox::UpdateCaret() {

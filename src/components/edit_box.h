@@ -30,8 +30,9 @@ public:
     i16 OnMouseMove(const QVCPoint* point) override;
     i16 Open() override;
     i16 OnKey(const QVCKeyMessage* key) override;
-    i16 OnSetFocus() override;
-    i16 OnKillFocus() override;
+    // Both answer the object that held the page's focus before the call.
+    QVCDisplayObject* OnSetFocus() override;
+    QVCDisplayObject* OnKillFocus() override;
     void OnCaretLost() override { InvalidateLayout(); }
 
     virtual void InvalidateLayout() { m_LineHeight = -1; }

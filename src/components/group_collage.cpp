@@ -132,20 +132,24 @@ void QVCGroupCollage::Enable(u16 redraw) {
     if (redraw) RepaintInPanel(m_Rect);
 }
 
-i16 QVCGroupCollage::OnSetFocus() {
+QVCDisplayObject* QVCGroupCollage::OnSetFocus() {
     QVCPage* page = GetPanel() ? GetPanel()->GetPage() : nullptr;
-    if (page == nullptr || page->GetFocusObject() == this) return 0;
+    if (page == nullptr) return nullptr;
+    QVCDisplayObject* previous = page->GetFocusObject();
+    if (previous == this) return previous;
     page->SetFocusObject(this);
     RepaintInPanel(m_Rect);
-    return 1;
+    return previous;
 }
 
-i16 QVCGroupCollage::OnKillFocus() {
+QVCDisplayObject* QVCGroupCollage::OnKillFocus() {
     QVCPage* page = GetPanel() ? GetPanel()->GetPage() : nullptr;
-    if (page == nullptr || page->GetFocusObject() != this) return 0;
+    if (page == nullptr) return nullptr;
+    QVCDisplayObject* previous = page->GetFocusObject();
+    if (previous != this) return previous;
     page->ClearFocus();
     RepaintInPanel(m_Rect);
-    return 0;
+    return previous;
 }
 
 i16 QVCGroupCollage::OnPartnerNotify(u32 code, u32, u32 value, u32) {

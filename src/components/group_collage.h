@@ -44,8 +44,9 @@ public:
     i16 HitTest(const QVCPoint*) override { return 0; }
     i16 Draw(QVCSlate*, const QVCRect*) override { return 1; }
     i16 OnKey(const QVCKeyMessage* key) override;
-    i16 OnSetFocus() override;
-    i16 OnKillFocus() override;
+    // Both answer the object that held the page's focus before the call.
+    QVCDisplayObject* OnSetFocus() override;
+    QVCDisplayObject* OnKillFocus() override;
     i16 OnPartnerNotify(u32 code, u32, u32 value, u32) override;
     virtual void Disable(u16 redraw);
     virtual void Enable(u16 redraw);

@@ -578,6 +578,34 @@ TEST_F(GroupCollageTest, PartsClaimedByTwoGroupsAreForgottenByBothWhenTheyGo) {
     }
 }
 
+// Taking and giving up the focus answers the object that held it before.
+TEST_F(GroupCollageTest, FocusCallsAnswerThePreviousFocusObject) {
+    ASSERT_TRUE(MakeGroup());
+    QVCPage* page = m_Objects.m_Panel.GetPage();
+    ASSERT_NE(page, nullptr);
+    page->ClearFocus();
+    const struct {
+        QVCDisplayObject* (*call)(QVCDisplayObject*);
+        QVCDisplayObject* object;
+        QVCDisplayObject* answer;
+        QVCDisplayObject* focusAfter;
+    } steps[] = {
+        {[](QVCDisplayObject* o) { return o->OnSetFocus(); }, m_Edit, nullptr, m_Edit},
+        {[](QVCDisplayObject* o) { return o->OnSetFocus(); }, m_Edit, m_Edit, m_Edit}, // held already
+        {[](QVCDisplayObject* o) { return o->OnSetFocus(); }, m_Group, m_Edit, m_Group},
+        {[](QVCDisplayObject* o) { return o->OnKillFocus(); }, m_Edit, m_Group, m_Group}, // not the box's
+        {[](QVCDisplayObject* o) { return o->OnKillFocus(); }, m_Group, m_Group, nullptr},
+        {[](QVCDisplayObject* o) { return o->OnKillFocus(); }, m_Group, nullptr, nullptr},
+        {[](QVCDisplayObject* o) { return o->OnSetFocus(); }, m_Edit, nullptr, m_Edit},
+        {[](QVCDisplayObject* o) { return o->OnKillFocus(); }, m_Edit, m_Edit, nullptr},
+    };
+    int i = 0;
+    for (const auto& step : steps) {
+        EXPECT_EQ(step.call(step.object), step.answer) << i;
+        EXPECT_EQ(page->GetFocusObject(), step.focusAfter) << i++;
+    }
+}
+
 TEST_F(GroupCollageTest, AButtonsClickCarriesItsClassAsTheFilter) {
     ASSERT_TRUE(MakeGroup());
     const QVCPoint on(130, 10);
