@@ -1,5 +1,6 @@
 #include "components/buttons.h"
 
+#include "components/class_event.h"
 #include "components/component_host.h"
 #include "engine/drawing_services.h"
 #include "engine/page.h"
@@ -72,7 +73,7 @@ void QVCRepeatingButton::StopRepeat() {
 
 void QVCRepeatingButton::ShowPicture(const QVCDibHandle& picture) { DrawNow(this, picture, HasTransparentPictures()); }
 
-void QVCRepeatingButton::Click() { FireEvent(OnClickEvent(), 0); }
+void QVCRepeatingButton::Click() { FireClassEvent(this, OnClickEvent()); }
 
 i16 QVCRepeatingButton::OnMouseDown(const QVCPoint* point) {
     if (TestStyle(kStyleResetResources)) ServiceResources(0);
@@ -158,13 +159,13 @@ void QVCRolloverButton::ShowPicture(const QVCDibHandle& picture) { DrawNow(this,
 
 i16 QVCRolloverButton::OnMouseEnter() {
     if (!TestState(kStateDisabled) && Drawing().IsDibLoaded(&m_Rollover)) ShowPicture(m_Rollover);
-    FireEvent(OnRollOnEvent(), 0);
+    FireClassEvent(this, OnRollOnEvent());
     return 1;
 }
 
 i16 QVCRolloverButton::OnMouseLeave() {
     if (!TestState(kStateDisabled) && GetCurrentPicture() != nullptr) ShowPicture(GetNormalPicture());
-    FireEvent(OnRollOffEvent(), 0);
+    FireClassEvent(this, OnRollOffEvent());
     return 1;
 }
 
@@ -176,7 +177,7 @@ void QVCRollHotspot::Roll(const QVCEventName& event) {
         QVCPanelObject* panel = GetPanel();
         if (panel == nullptr || panel->GetPage() != Product().GetCurrentPage()) return;
     }
-    FireEvent(event, 0);
+    FireClassEvent(this, event);
 }
 
 i16 QVCRollHotspot::OnMouseEnter() {

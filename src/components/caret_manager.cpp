@@ -44,7 +44,7 @@ QVCCaretCalls& QVCEditCaretManager::Calls() { return m_Calls ? *m_Calls : Platfo
 
 void QVCEditCaretManager::SetOwner(QVCDisplayObject* object, QVCPoint position, i32 height) {
     if (object != m_Owner && m_Window != plat::kNoWindow) {
-        if (auto* owner = dynamic_cast<QVCCaretOwner*>(m_Owner)) owner->OnCaretLost();
+        if (auto* owner = dynamic_cast<QVCCaretOwner*>(m_Owner.Get())) owner->OnCaretLost();
         OnKillFocus(m_Window);
         m_Window = plat::kNoWindow;
     }

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "engine/caret_services.h"
+#include "engine/display_object.h"
 #include "foundation/point.h"
-
-class QVCDisplayObject;
 
 // What the caret manager does to the system caret and focus; the default goes to the platform. Tests
 // record the calls.
@@ -58,7 +57,7 @@ private:
 
     QVCCaretCalls* m_Calls;
     plat::WindowHandle m_Window = plat::kNoWindow;
-    QVCDisplayObject* m_Owner = nullptr;
+    QVCDisplayRef m_Owner; // null once the owner goes
     QVCPoint m_Position;
     QVCPoint m_Origin;
     i32 m_Height = 10;

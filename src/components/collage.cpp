@@ -202,7 +202,7 @@ void QVCCollage::Enable(u16 repaint) {
 }
 
 QVCDisplayObject* QVCCollage::SetPartner(QVCDisplayObject* partner) {
-    QVCDisplayObject* previous = m_Partner;
+    QVCDisplayObject* previous = m_Partner.Get();
     m_Partner = partner;
     return previous;
 }

@@ -71,7 +71,7 @@ public:
     void Disable(u16 repaint);
     void Enable(u16 repaint);
     QVCDisplayObject* SetPartner(QVCDisplayObject* partner);
-    QVCDisplayObject* GetPartner() const { return m_Partner; }
+    QVCDisplayObject* GetPartner() const { return m_Partner.Get(); }
 
     QVCArrangementManager* GetArrangement() const { return m_Arrangement; }
     QVCDataManager* GetDataManager() const { return m_DataManager; }
@@ -109,7 +109,7 @@ private:
     i32 m_TimerSlot = -1;
     QVCDataManagerName m_DataManagerName;
     QVCArrangementName m_ArrangementName;
-    QVCDisplayObject* m_Partner = nullptr;
+    QVCDisplayRef m_Partner; // null once the partner goes
 };
 
 QVCDisplayObject* CreateCollage();

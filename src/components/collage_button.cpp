@@ -1,5 +1,6 @@
 #include "components/collage_button.h"
 
+#include "components/class_event.h"
 #include "components/collage.h"
 #include "components/group_collage.h"
 #include "engine/hotspot.h"
@@ -11,7 +12,7 @@
 QVCDisplayObject* CreateCollageButton() { return new (std::nothrow) QVCCollageButton; }
 
 QVCCollageButton::~QVCCollageButton() {
-    if (m_Group != nullptr) m_Group->OnPartnerNotify(kPartnerButtonDestroyed, 0, 0, 0);
+    if (QVCGroupCollage* group = GetPartner()) group->OnPartnerNotify(kPartnerButtonDestroyed, 0, 0, 0);
 }
 
 i16 QVCCollageButton::Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName& className) {
@@ -29,13 +30,15 @@ i16 QVCCollageButton::Draw(QVCSlate* slate, const QVCRect* area) {
 }
 
 QVCGroupCollage* QVCCollageButton::SetPartner(QVCGroupCollage* group) {
-    QVCGroupCollage* previous = m_Group;
+    QVCGroupCollage* previous = GetPartner();
     m_Group = group;
     return previous;
 }
 
+QVCGroupCollage* QVCCollageButton::GetPartner() const { return static_cast<QVCGroupCollage*>(m_Group.Get()); }
+
 void QVCCollageButton::UpdateFromGroup() {
-    QVCCollage* collage = m_Group ? m_Group->GetCollage() : nullptr;
+    QVCCollage* collage = GetPartner() ? GetPartner()->GetCollage() : nullptr;
     m_GroupSelection = collage ? collage->GetSelection() : -1;
 }
 
@@ -45,8 +48,8 @@ i16 QVCCollageButton::OnClick(const QVCPoint* point, u16 /*flags*/) {
     QVCPanelObject* panel = GetPanel();
     if (panel == nullptr || panel->Paint(nullptr, &m_Rect, 1) == 0) return 0;
     if (point != nullptr && m_Rect.Contains(*point)) {
-        FireEvent(OnClickEvent(), 0);
-        QVCCollage* collage = m_Group ? m_Group->GetCollage() : nullptr;
+        FireClassEvent(this, OnClickEvent());
+        QVCCollage* collage = GetPartner() ? GetPartner()->GetCollage() : nullptr;
         QVCDataManager* manager = collage ? collage->GetDataManager() : nullptr;
         if (manager != nullptr) {
             QVCItemRef item(manager, collage->GetSelection(), collage);

@@ -17,12 +17,13 @@ public:
     virtual void UpdateFromGroup();
 
     QVCGroupCollage* SetPartner(QVCGroupCollage* group);
+    QVCGroupCollage* GetPartner() const;
     i32 GetGroupSelection() const { return m_GroupSelection; }
     u32 GetValue() const { return m_Value; }
     u16 IsShown() const { return m_Shown; }
 
 private:
-    QVCGroupCollage* m_Group = nullptr;
+    QVCDisplayRef m_Group; // null once the group goes
     i32 m_GroupSelection = -1;
     u16 m_Shown = 1;
     u32 m_Value = 0;

@@ -82,7 +82,7 @@ u16 QVCEditBox::HasFocus() const {
 }
 
 QVCDisplayObject* QVCEditBox::SetPartner(QVCDisplayObject* partner) {
-    QVCDisplayObject* previous = m_Partner;
+    QVCDisplayObject* previous = m_Partner.Get();
     m_Partner = partner;
     return previous;
 }
@@ -160,13 +160,16 @@ i16 QVCEditBox::Draw(QVCSlate* slate, const QVCRect* area) {
     if (drawing.IsDibLoaded(picture)) result = DrawBitmap(slate, &clip, picture, 0);
     const char* text = m_Buffer.GetText();
     const plat::DcHandle dc = static_cast<plat::DcHandle>(drawing.GetSlateDC(slate));
-    if (m_Buffer.GetLength() > 0 && dc != plat::kNoDc) {
-        QVCRect box = m_TextRect;
-        box.Set(SumI32(box.left, m_Rect.left), SumI32(box.top, m_Rect.top), SumI32(box.right, m_Rect.left),
-                SumI32(box.bottom, m_Rect.top));
+    QVCRect box = m_TextRect;
+    box.Set(SumI32(box.left, m_Rect.left), SumI32(box.top, m_Rect.top), SumI32(box.right, m_Rect.left),
+            SumI32(box.bottom, m_Rect.top));
+    // The line may be taller than the box: it is cut at the box (and the area drawn).
+    const QVCRect shown = CommonRect(box, clip);
+    if (m_Buffer.GetLength() > 0 && dc != plat::kNoDc && !shown.IsEmpty()) {
         const QVCPoint topLeft = drawing.SlateToDevice(slate, box.GetTopLeft());
-        const QVCPoint bottomRight = drawing.SlateToDevice(slate, QVCPoint(box.right, box.bottom));
-        const QVCRect device(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
+        const QVCPoint clipTopLeft = drawing.SlateToDevice(slate, shown.GetTopLeft());
+        const QVCPoint clipBottomRight = drawing.SlateToDevice(slate, QVCPoint(shown.right, shown.bottom));
+        const QVCRect device(clipTopLeft.x, clipTopLeft.y, clipBottomRight.x, clipBottomRight.y);
         QVCTextStyle line(dc, m_Style, topLeft, &device);
         const i32 a = std::min(m_Buffer.GetSelStart(), m_Buffer.GetSelEnd());
         const i32 b = std::max(m_Buffer.GetSelStart(), m_Buffer.GetSelEnd());
@@ -186,10 +189,12 @@ i16 QVCEditBox::Open() {
     return 1;
 }
 
-i16 QVCEditBox::OnSetFocus() {
+QVCDisplayObject* QVCEditBox::OnSetFocus() {
     QVCPanelObject* panel = GetPanel();
     QVCPage* page = panel ? panel->GetPage() : nullptr;
-    if (page == nullptr || page->GetFocusObject() == this) return 0;
+    if (page == nullptr) return nullptr;
+    QVCDisplayObject* previous = page->GetFocusObject();
+    if (previous == this) return previous;
     page->SetFocusObject(this);
     m_Buffer.SetSelStart(m_Buffer.GetLength());
     m_Buffer.SetSelEnd(m_Buffer.GetLength());
@@ -198,16 +203,20 @@ i16 QVCEditBox::OnSetFocus() {
         UpdateCaret();
     }
     RepaintInPanel(m_Rect);
-    return 1;
+    return previous;
 }
 
-i16 QVCEditBox::OnKillFocus() {
-    if (!HasFocus()) return 0;
+QVCDisplayObject* QVCEditBox::OnKillFocus() {
+    QVCPanelObject* panel = GetPanel();
+    QVCPage* page = panel ? panel->GetPage() : nullptr;
+    if (page == nullptr) return nullptr;
+    QVCDisplayObject* previous = page->GetFocusObject();
+    if (previous != this) return previous;
     m_Dragging = 0;
-    GetPanel()->GetPage()->ClearFocus();
+    page->ClearFocus();
     if (QVCEditCaretManager* caret = EditCaret()) caret->Hide(this);
     RepaintInPanel(m_Rect);
-    return 0;
+    return previous;
 }
 
 void QVCEditBox::UpdateCaret() {

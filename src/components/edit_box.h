@@ -30,8 +30,9 @@ public:
     i16 OnMouseMove(const QVCPoint* point) override;
     i16 Open() override;
     i16 OnKey(const QVCKeyMessage* key) override;
-    i16 OnSetFocus() override;
-    i16 OnKillFocus() override;
+    // Both answer the object that held the page's focus before the call.
+    QVCDisplayObject* OnSetFocus() override;
+    QVCDisplayObject* OnKillFocus() override;
     void OnCaretLost() override { InvalidateLayout(); }
 
     virtual void InvalidateLayout() { m_LineHeight = -1; }
@@ -40,6 +41,7 @@ public:
     virtual bool ProcessKey(const QVCKeyMessage* key);
 
     QVCDisplayObject* SetPartner(QVCDisplayObject* partner);
+    QVCDisplayObject* GetPartner() const { return m_Partner.Get(); }
     bool SetText(const char* text, u16 redraw);
     // -1 leaves that end as it is; answers whether anything changed.
     bool SetSelection(i32 start, i32 end, u16 force);
@@ -72,7 +74,7 @@ private:
     QVCString m_DisabledName;
     i32 m_StyleId = 0;
     u16 m_Dragging = 0;
-    QVCDisplayObject* m_Partner = nullptr;
+    QVCDisplayRef m_Partner; // null once the partner goes
 };
 
 QVCDisplayObject* CreateEditBox();

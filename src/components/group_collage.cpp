@@ -28,11 +28,26 @@ i32 ReadFlaggedId(QVCStream& s) {
 QVCDisplayObject* CreateGroupCollage() { return new (std::nothrow) QVCGroupCollage; }
 
 QVCGroupCollage::~QVCGroupCollage() {
-    if (m_Collage != nullptr) m_Collage->SetPartner(nullptr);
-    if (m_EditBox != nullptr) m_EditBox->SetPartner(nullptr);
-    if (m_ScrollBar != nullptr) m_ScrollBar->SetScrollPartner(nullptr);
-    if (m_Extra != nullptr) m_Extra->SetGroupPartner(nullptr);
+    // Parts that another group has claimed since keep that group.
+    if (QVCCollage* collage = GetCollage(); collage != nullptr && collage->GetPartner() == this)
+        collage->SetPartner(nullptr);
+    if (QVCEditBox* edit = GetEditBox(); edit != nullptr && edit->GetPartner() == this) edit->SetPartner(nullptr);
+    if (QVCGroupScrollBar* bar = GetScrollBar()) bar->SetScrollPartner(nullptr);
+    if (QVCGroupExtraPart* extra = GetExtraPart()) extra->SetGroupPartner(nullptr);
     UnlinkButtons();
+}
+
+QVCCollage* QVCGroupCollage::GetCollage() const { return static_cast<QVCCollage*>(m_Collage.Get()); }
+QVCEditBox* QVCGroupCollage::GetEditBox() const { return static_cast<QVCEditBox*>(m_EditBox.Get()); }
+QVCGroupScrollBar* QVCGroupCollage::GetScrollBar() const {
+    return dynamic_cast<QVCGroupScrollBar*>(m_ScrollBar.Get());
+}
+QVCGroupExtraPart* QVCGroupCollage::GetExtraPart() const { return dynamic_cast<QVCGroupExtraPart*>(m_Extra.Get()); }
+
+std::vector<QVCCollageButton*> QVCGroupCollage::GetButtons() const {
+    std::vector<QVCCollageButton*> buttons;
+    for (const QVCDisplayRef& button : m_Buttons) buttons.push_back(static_cast<QVCCollageButton*>(button.Get()));
+    return buttons;
 }
 
 i16 QVCGroupCollage::Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName& className) {
@@ -60,85 +75,98 @@ i16 QVCGroupCollage::Prepare() {
         const u32 number = static_cast<u32>(id);
         return panel->FindObjectByWindow(&number);
     };
+    // Each part is kept only when it is of its kind.
     m_Collage = dynamic_cast<QVCCollage*>(find(m_CollageId));
     m_EditBox = dynamic_cast<QVCEditBox*>(find(m_EditBoxId));
     QVCDisplayObject* bar = find(m_ScrollBarId);
-    m_ScrollBar = dynamic_cast<QVCGroupScrollBar*>(bar);
+    m_ScrollBar = dynamic_cast<QVCGroupScrollBar*>(bar) ? bar : nullptr;
     UnlinkButtons();
-    for (i32 id : m_ButtonIds) m_Buttons.push_back(dynamic_cast<QVCCollageButton*>(find(id)));
-    m_Extra = dynamic_cast<QVCGroupExtraPart*>(find(m_ExtraId));
+    for (i32 id : m_ButtonIds) m_Buttons.emplace_back(dynamic_cast<QVCCollageButton*>(find(id)));
+    QVCDisplayObject* extra = find(m_ExtraId);
+    m_Extra = dynamic_cast<QVCGroupExtraPart*>(extra) ? extra : nullptr;
 
-    if (m_Collage != nullptr) m_Collage->SetPartner(this);
-    if (m_EditBox != nullptr) m_EditBox->SetPartner(this);
-    if (m_ScrollBar != nullptr) {
-        m_ScrollBar->SetScrollPartner(this);
-        const i32 page = m_Collage ? m_Collage->GetPageSize() : 0;
-        const i32 extent = m_Collage && m_Collage->GetArrangement() ? m_Collage->GetArrangement()->GetExtent() : 0;
+    QVCCollage* collage = GetCollage();
+    if (collage != nullptr) collage->SetPartner(this);
+    if (QVCEditBox* edit = GetEditBox()) edit->SetPartner(this);
+    if (QVCGroupScrollBar* scrollBar = GetScrollBar()) {
+        scrollBar->SetScrollPartner(this);
+        const i32 page = collage ? collage->GetPageSize() : 0;
+        const i32 extent = collage && collage->GetArrangement() ? collage->GetArrangement()->GetExtent() : 0;
         const i32 step = std::max(static_cast<i32>(page * 0.9), 1);
-        m_ScrollBar->SetRangeAndPage(0, extent - page, step);
+        scrollBar->SetRangeAndPage(0, extent - page, step);
     }
-    for (QVCCollageButton* button : m_Buttons)
+    for (QVCCollageButton* button : GetButtons())
         if (button != nullptr) button->SetPartner(this);
-    if (m_Extra != nullptr) m_Extra->SetGroupPartner(this);
+    if (QVCGroupExtraPart* part = GetExtraPart()) part->SetGroupPartner(this);
     return 1;
 }
 
 void QVCGroupCollage::UnlinkButtons() {
-    for (QVCCollageButton* button : m_Buttons)
-        if (button != nullptr) button->SetPartner(nullptr);
+    for (QVCCollageButton* button : GetButtons())
+        if (button != nullptr && button->GetPartner() == this) button->SetPartner(nullptr);
     m_Buttons.clear();
 }
 
 void QVCGroupCollage::UpdateButtons() {
-    for (QVCCollageButton* button : m_Buttons)
+    for (QVCCollageButton* button : GetButtons())
         if (button != nullptr) button->UpdateFromGroup();
 }
 
 void QVCGroupCollage::ScrollBarToCollage() {
-    if (m_ScrollBar != nullptr && m_Collage != nullptr) m_ScrollBar->ScrollToPosition(m_Collage->GetScrollPosition());
+    QVCGroupScrollBar* bar = GetScrollBar();
+    QVCCollage* collage = GetCollage();
+    if (bar != nullptr && collage != nullptr) bar->ScrollToPosition(collage->GetScrollPosition());
 }
 
 void QVCGroupCollage::Disable(u16 redraw) {
     SetState(kStateDisabled);
-    if (m_Collage != nullptr) m_Collage->Disable(redraw);
-    if (m_EditBox != nullptr) m_EditBox->Disable(redraw);
+    if (QVCCollage* collage = GetCollage()) collage->Disable(redraw);
+    if (QVCEditBox* edit = GetEditBox()) edit->Disable(redraw);
     if (redraw) RepaintInPanel(m_Rect);
 }
 
 void QVCGroupCollage::Enable(u16 redraw) {
     ClearState(kStateDisabled);
-    if (m_Collage != nullptr) m_Collage->Enable(redraw);
-    if (m_EditBox != nullptr) m_EditBox->Enable(redraw);
+    if (QVCCollage* collage = GetCollage()) collage->Enable(redraw);
+    if (QVCEditBox* edit = GetEditBox()) edit->Enable(redraw);
     if (redraw) RepaintInPanel(m_Rect);
 }
 
-i16 QVCGroupCollage::OnSetFocus() {
+QVCDisplayObject* QVCGroupCollage::OnSetFocus() {
     QVCPage* page = GetPanel() ? GetPanel()->GetPage() : nullptr;
-    if (page == nullptr || page->GetFocusObject() == this) return 0;
+    if (page == nullptr) return nullptr;
+    QVCDisplayObject* previous = page->GetFocusObject();
+    if (previous == this) return previous;
     page->SetFocusObject(this);
     RepaintInPanel(m_Rect);
-    return 1;
+    return previous;
 }
 
-i16 QVCGroupCollage::OnKillFocus() {
+QVCDisplayObject* QVCGroupCollage::OnKillFocus() {
     QVCPage* page = GetPanel() ? GetPanel()->GetPage() : nullptr;
-    if (page == nullptr || page->GetFocusObject() != this) return 0;
+    if (page == nullptr) return nullptr;
+    QVCDisplayObject* previous = page->GetFocusObject();
+    if (previous != this) return previous;
     page->ClearFocus();
     RepaintInPanel(m_Rect);
-    return 0;
+    return previous;
 }
 
 i16 QVCGroupCollage::OnPartnerNotify(u32 code, u32, u32 value, u32) {
+    QVCCollage* collage = GetCollage();
+    QVCEditBox* edit = GetEditBox();
+    QVCGroupScrollBar* bar = GetScrollBar();
+    QVCGroupExtraPart* extra = GetExtraPart();
     switch (code) {
     case kPartnerTextChanged:
-        if (m_EditBox != nullptr) {
-            if (value == 0) m_EditBox->UpdateCaret();
-            RepaintInPanel(m_EditBox->GetRect());
+        if (edit != nullptr) {
+            if (value == 0) edit->UpdateCaret();
+            RepaintInPanel(edit->GetRect());
         }
-        if (m_Collage != nullptr && m_Collage->GetDataManager() != nullptr) {
-            const QVCString text(m_EditBox ? m_EditBox->GetBuffer().GetText() : "");
-            const i32 index = m_Collage->GetDataManager()->FindByKey(text);
-            m_Collage->SelectWithReason(index, kSelectByTyping, &QVCCollage::ScrollSelectionIntoView);
+        if (collage != nullptr && collage->GetDataManager() != nullptr) {
+            const QVCString text(edit ? edit->GetBuffer().GetText() : "");
+            const i32 index = collage->GetDataManager()->FindByKey(text);
+            collage->SelectWithReason(index, kSelectByTyping, &QVCCollage::ScrollSelectionIntoView);
             ScrollBarToCollage();
             UpdateButtons();
         }
@@ -147,15 +175,15 @@ i16 QVCGroupCollage::OnPartnerNotify(u32 code, u32, u32 value, u32) {
         m_EditBox = nullptr;
         break;
     case kPartnerSelection:
-        if (static_cast<i32>(value) != kSelectByTyping && m_EditBox != nullptr && m_Collage != nullptr) {
+        if (static_cast<i32>(value) != kSelectByTyping && edit != nullptr && collage != nullptr) {
             QVCString key;
-            if (QVCDataManager* manager = m_Collage->GetDataManager(); manager && m_Collage->GetSelection() != -1) {
-                QVCItemRef item(manager, m_Collage->GetSelection(), m_Collage);
+            if (QVCDataManager* manager = collage->GetDataManager(); manager && collage->GetSelection() != -1) {
+                QVCItemRef item(manager, collage->GetSelection(), collage);
                 key = manager->GetItemKey(item);
             }
-            m_EditBox->SetText(key.GetBuffer(), 1);
-            m_EditBox->OnSetFocus();
-            m_EditBox->SetSelection(0, m_EditBox->GetBuffer().GetLength(), 1);
+            edit->SetText(key.GetBuffer(), 1);
+            edit->OnSetFocus();
+            edit->SetSelection(0, edit->GetBuffer().GetLength(), 1);
         }
         UpdateButtons();
         break;
@@ -163,27 +191,27 @@ i16 QVCGroupCollage::OnPartnerNotify(u32 code, u32, u32 value, u32) {
         ScrollBarToCollage();
         break;
     case kPartnerRefreshed:
-        if (m_ScrollBar != nullptr && m_Collage != nullptr && m_Collage->GetArrangement() != nullptr) {
-            const i32 range = m_Collage->GetArrangement()->GetExtent() - m_Collage->GetPageSize();
+        if (bar != nullptr && collage != nullptr && collage->GetArrangement() != nullptr) {
+            const i32 range = collage->GetArrangement()->GetExtent() - collage->GetPageSize();
             if (range > 0)
-                m_ScrollBar->EnableBar();
+                bar->EnableBar();
             else
-                m_ScrollBar->DisableBar();
-            m_ScrollBar->SetRange(0, range);
+                bar->DisableBar();
+            bar->SetRange(0, range);
             const i32 last = std::max(range, 0);
-            if (m_Collage->GetScrollPosition() > last) m_Collage->ScrollTo(last, &QVCCollage::Nothing);
+            if (collage->GetScrollPosition() > last) collage->ScrollTo(last, &QVCCollage::Nothing);
             ScrollBarToCollage();
-            m_ScrollBar->SetPageSize(m_Collage->GetPageSize());
+            bar->SetPageSize(collage->GetPageSize());
         }
         break;
     case kPartnerCollageDestroyed:
         m_Collage = nullptr;
         break;
     case kPartnerScrollBarMoved: {
-        const i32 position = m_ScrollBar ? m_ScrollBar->GetPosition() : static_cast<i32>(value);
-        if (m_Collage != nullptr) m_Collage->ScrollTo(position, &QVCCollage::Redraw);
-        if (m_Extra != nullptr) m_Extra->TakePartPosition(position);
-        if (m_EditBox != nullptr) m_EditBox->OnSetFocus();
+        const i32 position = bar ? bar->GetPosition() : static_cast<i32>(value);
+        if (collage != nullptr) collage->ScrollTo(position, &QVCCollage::Redraw);
+        if (extra != nullptr) extra->TakePartPosition(position);
+        if (edit != nullptr) edit->OnSetFocus();
         break;
     }
     case kPartnerScrollBarDestroyed:
@@ -194,13 +222,13 @@ i16 QVCGroupCollage::OnPartnerNotify(u32 code, u32, u32 value, u32) {
         m_ButtonIds.clear();
         break;
     case kPartnerUpdateRequest:
-        if (m_Collage != nullptr && !m_Buttons.empty()) UpdateButtons();
+        if (collage != nullptr && !m_Buttons.empty()) UpdateButtons();
         break;
     case kPartnerExtraMoved:
-        if (m_Extra != nullptr) {
-            const i32 position = m_Extra->GetPartPosition();
-            if (m_Collage != nullptr) m_Collage->ScrollTo(position, &QVCCollage::Redraw);
-            if (m_ScrollBar != nullptr) m_ScrollBar->ScrollToPosition(position);
+        if (extra != nullptr) {
+            const i32 position = extra->GetPartPosition();
+            if (collage != nullptr) collage->ScrollTo(position, &QVCCollage::Redraw);
+            if (bar != nullptr) bar->ScrollToPosition(position);
         }
         break;
     case kPartnerExtraDestroyed:
@@ -213,24 +241,25 @@ i16 QVCGroupCollage::OnPartnerNotify(u32 code, u32, u32 value, u32) {
 }
 
 i16 QVCGroupCollage::OnKey(const QVCKeyMessage* key) {
-    if (key == nullptr || m_Collage == nullptr) return 0;
-    QVCArrangementManager* a = m_Collage->GetArrangement();
+    QVCCollage* collage = GetCollage();
+    if (key == nullptr || collage == nullptr) return 0;
+    QVCArrangementManager* a = collage->GetArrangement();
     if (a == nullptr) return 0;
-    const i32 s = m_Collage->GetSelection();
-    auto select = [this](i32 index, i32 reason) {
-        if (index != -1) m_Collage->SelectWithReason(index, reason, &QVCCollage::ScrollSelectionIntoView);
+    const i32 s = collage->GetSelection();
+    auto select = [collage](i32 index, i32 reason) {
+        if (index != -1) collage->SelectWithReason(index, reason, &QVCCollage::ScrollSelectionIntoView);
     };
     if (key->m_Message == plat::WM_CHAR) {
         if (key->m_KeyCode != 13) return 0;
-        QVCDataManager* manager = m_Collage->GetDataManager();
+        QVCDataManager* manager = collage->GetDataManager();
         if (!m_Buttons.empty() && s != -1 && manager != nullptr) {
-            QVCItemRef item(manager, s, m_Collage);
+            QVCItemRef item(manager, s, collage);
             manager->m_DoubleClick(item, 0);
         }
         return 1;
     }
     if (key->m_Message != plat::WM_KEYDOWN) return 0;
-    const i32 page = m_Collage->GetPageSize();
+    const i32 page = collage->GetPageSize();
     switch (key->m_KeyCode) {
     case plat::VK_UP:
         if (s != -1) select(a->Previous(s), kSelectByArrow);

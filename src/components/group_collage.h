@@ -44,28 +44,33 @@ public:
     i16 HitTest(const QVCPoint*) override { return 0; }
     i16 Draw(QVCSlate*, const QVCRect*) override { return 1; }
     i16 OnKey(const QVCKeyMessage* key) override;
-    i16 OnSetFocus() override;
-    i16 OnKillFocus() override;
+    // Both answer the object that held the page's focus before the call.
+    QVCDisplayObject* OnSetFocus() override;
+    QVCDisplayObject* OnKillFocus() override;
     i16 OnPartnerNotify(u32 code, u32, u32 value, u32) override;
     virtual void Disable(u16 redraw);
     virtual void Enable(u16 redraw);
-    virtual QVCCollage* GetCollage() const { return m_Collage; }
+    virtual QVCCollage* GetCollage() const;
 
     void UpdateButtons();
-    QVCEditBox* GetEditBox() const { return m_EditBox; }
-    QVCGroupScrollBar* GetScrollBar() const { return m_ScrollBar; }
-    const std::vector<QVCCollageButton*>& GetButtons() const { return m_Buttons; }
+    QVCEditBox* GetEditBox() const;
+    QVCGroupScrollBar* GetScrollBar() const;
+    QVCGroupExtraPart* GetExtraPart() const;
+    // Null entries for ids that match nothing and for buttons that went.
+    std::vector<QVCCollageButton*> GetButtons() const;
 
 private:
     void UnlinkButtons();
     void ScrollBarToCollage();
 
+    // The parts are the panel's: references that clear when a part goes, also when another group that
+    // names the same part was told of it and this one was not.
     std::vector<i32> m_ButtonIds;
-    QVCCollage* m_Collage = nullptr;
-    std::vector<QVCCollageButton*> m_Buttons; // null entries for ids that match nothing
-    QVCEditBox* m_EditBox = nullptr;
-    QVCGroupScrollBar* m_ScrollBar = nullptr;
-    QVCGroupExtraPart* m_Extra = nullptr;
+    QVCDisplayRef m_Collage;
+    std::vector<QVCDisplayRef> m_Buttons;
+    QVCDisplayRef m_EditBox;
+    QVCDisplayRef m_ScrollBar;
+    QVCDisplayRef m_Extra;
     i32 m_CollageId = 0;
     i32 m_EditBoxId = 0;
     i32 m_ScrollBarId = 0;

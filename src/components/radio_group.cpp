@@ -1,5 +1,6 @@
 #include "components/radio_group.h"
 
+#include "components/class_event.h"
 #include "engine/drawing_services.h"
 #include "engine/hotspot.h"
 #include "engine/panel_object.h"
@@ -73,7 +74,7 @@ i16 QVCRadioButton::OnMouseDown(const QVCPoint* /*point*/) {
 
 i16 QVCRadioButton::OnClick(const QVCPoint* point, u16 /*flags*/) {
     if (TestState(kStateDisabled)) return 1;
-    if (point != nullptr && m_Rect.Contains(*point) && m_Checked) FireEvent(OnClickEvent(), 0);
+    if (point != nullptr && m_Rect.Contains(*point) && m_Checked) FireClassEvent(this, OnClickEvent());
     return 1;
 }
 
@@ -191,7 +192,7 @@ i16 QVCRadioGroup::SetIntProperty(u32 id, i32 value) {
         }
     if (child != nullptr) {
         SelectById(child->GetHwnd(), 1, 1);
-        child->FireEvent(OnClickEvent(), 0);
+        FireClassEvent(child, OnClickEvent());
     }
     return 0;
 }

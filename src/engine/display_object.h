@@ -89,8 +89,9 @@ public:
     virtual void ClearStyle(u32 bits) { m_Style &= ~bits; }
     virtual u16 TestStyle(u32 bits) { return (m_Style & bits) != 0; }
     virtual i16 OnKey(const QVCKeyMessage* /*key*/) { return 1; }
-    virtual i16 OnSetFocus() { return 0; }
-    virtual i16 OnKillFocus() { return 0; }
+    // Both answer the object that held the page's focus before the call (null here).
+    virtual QVCDisplayObject* OnSetFocus() { return nullptr; }
+    virtual QVCDisplayObject* OnKillFocus() { return nullptr; }
     // A linked object reports a change: 1 text changed, 3 selection, 4 scrolled, 5 refreshed, 6 destroyed.
     virtual i16 OnPartnerNotify(u32 /*code*/, u32, u32, u32) { return 0; }
     // Replaces (and deletes) a handler of the same event, then appends this one; null is ignored.

@@ -260,12 +260,11 @@ u16 CallBuiltinFunction(i32 number, QVCVariableList& parameters, QVCBaseObject* 
     case 11: {
         QVCDisplayObject* a = args.Object(0);
         QVCDisplayObject* b = args.Object(1);
-        const bool aSprite = a != nullptr && sprites.IsSprite(a), bSprite = b != nullptr && sprites.IsSprite(b);
         // Sprites find their partners by handle number, so the partner's handle is passed; a partner
-        // that names no object is never found.
-        if (!args.Logical(2) && bSprite) {
+        // that names no object is never found. Only sprites link: the sprite calls ignore other objects.
+        if (!args.Logical(2) && b != nullptr) {
             if (a != nullptr) sprites.SetLeader(b, a->GetHwnd(), 0);
-        } else if (aSprite && b != nullptr) {
+        } else if (a != nullptr && sprites.IsSprite(a) && b != nullptr) {
             sprites.AddFollower(a, b->GetHwnd(), 1);
         }
         return 1;

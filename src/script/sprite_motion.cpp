@@ -216,37 +216,49 @@ void SpriteObject::MoveFollowers(i32 dx, i32 dy) {
     }
 }
 
-u16 SpriteObject::AddFollower(i32 id, u16 on, u16 forced) {
+// The links are kept on both sides at once, so that a follower is in the list of its one leader only, and
+// the partner is told directly rather than looked up again by its handle number (which two sprites may
+// share). forced is the callers' word that the partner must hear; it always does.
+u16 SpriteObject::AddFollower(i32 id, u16 on, u16 /*forced*/) {
     SpriteObject* p = m_Notifier ? m_Notifier->FindSprite(id) : nullptr;
     if (p == nullptr) return 0;
     if (on) {
         if (m_Followers.Contains(p)) return 1;
-        m_Followers.Append(p);
-        m_LinkType |= 2;
-        if (forced || !(p->m_LinkType & 1)) p->SetLeader(GetHwnd(), 1, 0);
+        p->Follow(this);
     } else {
-        m_Followers.Remove(p);
+        if (p->m_Leader == this) p->Follow(nullptr);
         if (m_Followers.IsEmpty()) m_LinkType &= ~2;
-        if (p->m_LinkType & 1) p->SetLeader(GetHwnd(), 0, 0);
     }
     SetFlag(kSpriteLinked, m_LinkType != 0);
     return 1;
 }
 
-u16 SpriteObject::SetLeader(i32 id, u16 on, u16 forced) {
+u16 SpriteObject::SetLeader(i32 id, u16 on, u16 /*forced*/) {
     SpriteObject* p = m_Notifier ? m_Notifier->FindSprite(id) : nullptr;
     if (p == nullptr) return 0;
-    if (on) {
-        m_Leader = p;
+    // Off leaves only that leader: a sprite that follows another one keeps following it.
+    if (on) Follow(p);
+    else if (m_Leader == p || m_Leader == nullptr) Follow(nullptr);
+    return 1;
+}
+
+void SpriteObject::Follow(SpriteObject* leader) {
+    if (SpriteObject* old = m_Leader; old != nullptr && old != leader) {
+        m_Leader = nullptr;
+        old->m_Followers.Remove(this);
+        if (old->m_Followers.IsEmpty()) old->m_LinkType &= ~2;
+        old->SetFlag(kSpriteLinked, old->m_LinkType != 0);
+    }
+    m_Leader = leader;
+    if (leader != nullptr) {
         m_LinkType |= 1;
-        if (forced || !(p->m_LinkType & 2)) p->AddFollower(GetHwnd(), 1, 0);
+        if (!leader->m_Followers.Contains(this)) leader->m_Followers.Append(this);
+        leader->m_LinkType |= 2;
+        leader->SetFlag(kSpriteLinked, 1);
     } else {
         m_LinkType &= ~1;
-        m_Leader = nullptr;
-        if (p->m_LinkType & 2) p->AddFollower(GetHwnd(), 0, 0);
     }
     SetFlag(kSpriteLinked, m_LinkType != 0);
-    return 1;
 }
 
 u16 SpriteObject::CanCollideWith(SpriteObject* other) {

@@ -128,10 +128,10 @@ SpriteObject::~SpriteObject() {
     if (auto* panel = dynamic_cast<SpritePanel*>(GetPanel())) panel->ForgetSprite(this);
     ReleaseBitmapNames();
     delete m_Region;
-    // Partners forget this sprite.
-    if (m_Leader) m_Leader->m_Followers.Remove(this);
-    for (SpriteObject* follower : m_Followers)
-        if (follower->m_Leader == this) follower->m_Leader = nullptr;
+    // Partners forget this sprite: it leaves its leader, and each follower leaves it.
+    Follow(nullptr);
+    for (i32 i = m_Followers.GetCount(); i-- > 0;)
+        if (SpriteObject* follower = m_Followers.GetAt(i); follower->m_Leader == this) follower->Follow(nullptr);
     m_Followers.RemoveAll();
 }
 

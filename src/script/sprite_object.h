@@ -124,6 +124,8 @@ public:
     u16 AddFollower(i32 id, u16 on, u16 forced);
     u16 SetLeader(i32 id, u16 on, u16 forced);
     void MoveFollowers(i32 dx, i32 dy);
+    // Follows the leader (null: none), leaving the one before; both sides' lists and link bits follow.
+    void Follow(SpriteObject* leader);
     virtual u16 CanCollideWith(SpriteObject* other);
     virtual u16 OnCollision(SpriteObject* other);
     void ConstrainDrag(QVCPoint* mouse);

@@ -52,8 +52,7 @@ QVCPanelTypeName& SpritePanel::TypeName() {
 
 SpritePanel::~SpritePanel() {
     // Idlers belong to the pool: they leave the display list without being deleted.
-    for (SpriteObject* sprite : m_Sprites)
-        if (sprite->TestFlag(kSpriteIdler)) LendBack(sprite);
+    for (SpriteObject* sprite : m_Sprites) LendBack(sprite);
     Deactivate();
     for (SpriteObject* sprite : m_Sprites) sprite->SetNotifier(nullptr);
     m_Sprites.RemoveAll();
@@ -141,6 +140,9 @@ void SpritePanel::ForgetSprite(SpriteObject* sprite) {
 }
 
 void SpritePanel::LendBack(SpriteObject* sprite) {
+    // Whether the pool owns the sprite decides, not its Idler flag, which scripts can change: the panel
+    // keeps (and deletes) its own sprites.
+    if (!SpritePool().m_Sprites.Contains(sprite)) return;
     QVCListNode* node = GetObjects().FindNode(sprite);
     if (node == nullptr || !GetObjects().UnlinkNode(node)) return;
     delete node;

@@ -50,7 +50,7 @@ private:
     void Activate();
     void Deactivate();
     void StoreMousePoint(const QVCPoint* point);
-    // Takes a sprite of the pool out of the display-object list without deleting it.
+    // Takes a sprite of the pool out of the display-object list without deleting it; other sprites stay.
     void LendBack(SpriteObject* sprite);
 
     QVCRect m_Stage;

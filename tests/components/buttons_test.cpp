@@ -104,6 +104,27 @@ TEST_F(RepeatingButtonTest, ANonPositivePeriodRepeatsAtTheUsualRate) {
     EXPECT_EQ(m_Host.m_Calls, (std::vector<std::string>{"start 100"}));
 }
 
+// The buttons fire their events with their class as the subscriptions' filter.
+TEST_F(RepeatingButtonTest, EventsCarryTheButtonsClassAsTheirFilter) {
+    QVCRepeatingButton* repeating = Load(0);
+    ASSERT_NE(repeating, nullptr);
+    QVCClassName rollClass;
+    rollClass.m_Id = 7;
+    QVCRolloverButton rollover;
+    rollover.InitObject(&m_Objects.m_Panel, rollClass);
+    QVCRollHotspot hotspot;
+    hotspot.InitObject(&m_Objects.m_Panel, rollClass);
+    hotspot.SetStyle(kStyleAlwaysActive);
+    const u16 buttonClass = static_cast<u16>(repeating->GetClassName().m_Id);
+    EXPECT_TRUE(FiresWithClassFilter(OnClickEvent(), buttonClass, [&] { repeating->Click(); }));
+    EXPECT_TRUE(FiresWithClassFilter(OnRollOnEvent(), 7, [&] { rollover.OnMouseEnter(); }));
+    EXPECT_TRUE(FiresWithClassFilter(OnRollOffEvent(), 7, [&] { rollover.OnMouseLeave(); }));
+    EXPECT_TRUE(FiresWithClassFilter(OnRollOnEvent(), 7, [&] { hotspot.OnMouseEnter(); }));
+    EXPECT_TRUE(FiresWithClassFilter(OnRollOffEvent(), 7, [&] { hotspot.OnMouseLeave(); }));
+    m_Objects.m_World.Pump();
+    Log().clear();
+}
+
 TEST(RollHotspotTest, HotspotNamesMakeRollingHotspots) {
     RegisterComponentNames();
     QVCClassName hotspot;

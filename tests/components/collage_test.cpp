@@ -5,6 +5,7 @@
 #include "components/edit_box.h"
 #include "components/group_collage.h"
 #include "components/style_table.h"
+#include "engine/hotspot.h"
 #include "platform/font/font.h"
 #include "platform/window/codes.h"
 #include "shell/key_message.h"
@@ -399,8 +400,13 @@ protected:
         if (withButton) group.I16(3);
         group.U16(0);
         add(spec, group.Data());
+        spec.window = 6; // a second group of the same parts
+        add(spec, group.Data());
         Drawer().m_Pictures = {"\\UP.dib", "\\DOWN.dib"};
-        if (!m_Objects.Open(records)) return false;
+        return m_Objects.Open(records) && LoadGroup();
+    }
+    // The parts and the group, loaded and prepared anew.
+    bool LoadGroup() {
         m_List = m_Objects.Load<QVCCollage>(0);
         m_Edit = m_Objects.Load<QVCEditBox>(1);
         m_Button = m_Objects.Load<QVCCollageButton>(2);
@@ -518,6 +524,94 @@ TEST_F(GroupCollageTest, AButtonAppliesItsValueToTheSelection) {
     m_Button->OnClick(&on, 0);
     EXPECT_EQ(TestList::s_DoubleClicks.size(), 2u);
     m_Button->SetPartner(m_Group);
+}
+
+// Two groups name the same parts and the second claims them: whichever part goes, neither group keeps it,
+// though only the second was told; and a group that goes leaves the other's claims alone.
+TEST_F(GroupCollageTest, PartsClaimedByTwoGroupsAreForgottenByBothWhenTheyGo) {
+    ASSERT_TRUE(MakeGroup());
+    enum Gone { kCollageGoes, kEditGoes, kButtonGoes, kSecondGroupGoes, kFirstGroupGoes };
+    for (Gone gone : {kCollageGoes, kEditGoes, kButtonGoes, kSecondGroupGoes, kFirstGroupGoes}) {
+        SCOPED_TRACE(gone);
+        const bool loaded = gone == kCollageGoes || LoadGroup(); // the first round uses MakeGroup's
+        ASSERT_TRUE(loaded);
+        auto* second = m_Objects.Load<QVCGroupCollage>(4);
+        ASSERT_NE(second, nullptr);
+        second->Prepare();
+        EXPECT_EQ(m_List->GetPartner(), second);
+        EXPECT_EQ(m_Edit->GetPartner(), second);
+        EXPECT_EQ(m_Button->GetPartner(), second);
+        QVCDisplayObject* victim = nullptr;
+        switch (gone) {
+        case kCollageGoes: victim = m_List; break;
+        case kEditGoes: victim = m_Edit; break;
+        case kButtonGoes: victim = m_Button; break;
+        case kSecondGroupGoes: victim = second; break;
+        case kFirstGroupGoes: victim = m_Group; break;
+        }
+        m_Objects.m_Panel.GetObjects().Remove(victim); // the panel's list deletes it
+        for (QVCGroupCollage* group : {m_Group, second}) {
+            if (group == victim) continue;
+            EXPECT_NE(group->GetCollage(), victim);
+            EXPECT_NE(group->GetEditBox(), victim);
+            for (QVCCollageButton* button : group->GetButtons()) EXPECT_NE(button, victim);
+            // Every route that reaches the parts.
+            for (u32 code : {kPartnerTextChanged, kPartnerSelection, kPartnerScrolled, kPartnerRefreshed,
+                             kPartnerScrollBarMoved, kPartnerUpdateRequest})
+                group->OnPartnerNotify(code, 0, 0, 0);
+            for (u16 vk : {plat::VK_HOME, plat::VK_DOWN}) {
+                QVCKeyMessage k;
+                k.m_Message = plat::WM_KEYDOWN;
+                k.m_KeyCode = vk;
+                k.m_KeyDown = 1;
+                group->OnKey(&k);
+            }
+            group->Disable(1);
+            group->Enable(1);
+        }
+        if (gone == kFirstGroupGoes) { // the second group's claims stand
+            EXPECT_EQ(m_List->GetPartner(), second);
+            EXPECT_EQ(m_Edit->GetPartner(), second);
+            EXPECT_EQ(m_Button->GetPartner(), second);
+        }
+        m_Objects.m_Panel.GetObjects().RemoveAll();
+    }
+}
+
+// Taking and giving up the focus answers the object that held it before.
+TEST_F(GroupCollageTest, FocusCallsAnswerThePreviousFocusObject) {
+    ASSERT_TRUE(MakeGroup());
+    QVCPage* page = m_Objects.m_Panel.GetPage();
+    ASSERT_NE(page, nullptr);
+    page->ClearFocus();
+    const struct {
+        QVCDisplayObject* (*call)(QVCDisplayObject*);
+        QVCDisplayObject* object;
+        QVCDisplayObject* answer;
+        QVCDisplayObject* focusAfter;
+    } steps[] = {
+        {[](QVCDisplayObject* o) { return o->OnSetFocus(); }, m_Edit, nullptr, m_Edit},
+        {[](QVCDisplayObject* o) { return o->OnSetFocus(); }, m_Edit, m_Edit, m_Edit}, // held already
+        {[](QVCDisplayObject* o) { return o->OnSetFocus(); }, m_Group, m_Edit, m_Group},
+        {[](QVCDisplayObject* o) { return o->OnKillFocus(); }, m_Edit, m_Group, m_Group}, // not the box's
+        {[](QVCDisplayObject* o) { return o->OnKillFocus(); }, m_Group, m_Group, nullptr},
+        {[](QVCDisplayObject* o) { return o->OnKillFocus(); }, m_Group, nullptr, nullptr},
+        {[](QVCDisplayObject* o) { return o->OnSetFocus(); }, m_Edit, nullptr, m_Edit},
+        {[](QVCDisplayObject* o) { return o->OnKillFocus(); }, m_Edit, m_Edit, nullptr},
+    };
+    int i = 0;
+    for (const auto& step : steps) {
+        EXPECT_EQ(step.call(step.object), step.answer) << i;
+        EXPECT_EQ(page->GetFocusObject(), step.focusAfter) << i++;
+    }
+}
+
+TEST_F(GroupCollageTest, AButtonsClickCarriesItsClassAsTheFilter) {
+    ASSERT_TRUE(MakeGroup());
+    const QVCPoint on(130, 10);
+    const u16 buttonClass = static_cast<u16>(m_Button->GetClassName().m_Id);
+    EXPECT_TRUE(FiresWithClassFilter(OnClickEvent(), buttonClass, [&] { m_Button->OnClick(&on, 0); }));
+    m_Objects.m_World.Pump();
 }
 
 TEST_F(GroupCollageTest, PartsThatGoAreForgottenAndAGroupThatGoesUnlinksTheRest) {

@@ -4,6 +4,7 @@
 // partner that records what it is told.
 
 #include "components/component_host.h"
+#include "engine/base_object.h"
 #include "engine/display_object.h"
 
 #include <map>
@@ -44,5 +45,29 @@ public:
     }
     std::vector<std::string> m_Codes;
 };
+
+// Counts the firings of an event that pass the value its subscription filters on.
+class FilterWatch : public QVCObject {
+public:
+    FilterWatch(const QVCEventName& event, u16 value) : m_Record(SubscribeToEvent(this, event, value, nullptr)) {}
+    FilterWatch(const FilterWatch&) = delete;
+    FilterWatch& operator=(const FilterWatch&) = delete;
+    ~FilterWatch() override {
+        if (m_Record != nullptr) Unsubscribe(m_Record);
+    }
+    void OnPostNotify(QVCSubscription*, void*) override { ++m_Heard; }
+
+    QVCSubscription* m_Record;
+    int m_Heard = 0;
+};
+
+// Fires through the call and answers whether a subscription to the class heard it once and one to another
+// class did not.
+template <class Fire>
+bool FiresWithClassFilter(const QVCEventName& event, u16 classId, Fire fire) {
+    FilterWatch mine(event, classId), other(event, static_cast<u16>(classId + 1));
+    fire();
+    return mine.m_Heard == 1 && other.m_Heard == 0;
+}
 
 } // namespace componenttest

@@ -4,6 +4,9 @@
 #include "components/style_table.h"
 #include "engine_fixture.h"
 #include "foundation/error_report.h"
+#include "graphics/offscreen_slate.h"
+#include "program_palette_host.h"
+#include "graphics/slate_drawing.h"
 #include "platform/font/font.h"
 #include "platform/window/codes.h"
 #include "shell/key_message.h"
@@ -213,6 +216,44 @@ TEST_F(EditBoxTest, ClicksPlaceTheSelection) {
     EXPECT_FALSE(box->HasFocus());
     box->OnMouseDown(&first);
     EXPECT_EQ(Sel(box), (std::pair{4, 1}));
+}
+
+// A line taller than its box is cut at the box's edges: nothing is drawn above or below the box, on a real
+// slate with the engine's own drawing.
+TEST_F(EditBoxTest, ALineTallerThanTheBoxIsDrawnInsideTheBoxOnly) {
+    QVCEditBox* box = Box();
+    ASSERT_NE(box, nullptr);
+    QVCCharStyle* style = m_Table.FindCharStyle(4);
+    style->m_Transparent = 0; // an opaque background shows the whole line cell
+    style->m_Text = QVCColour(255, 255, 255);
+    style->m_Background = QVCColour(255, 0, 0);
+    box->SetText("abc", 1);
+    const QVCRect boxRect(10, 20, 50, 24); // 4 high: the 12-pixel line sticks out above and below
+    box->SetRect(boxRect);
+    box->InvalidateLayout();
+    QVCDrawingServices* previous = SetDrawingServices(&SlateDrawing());
+    testsupport::ProgramPaletteHost palette;
+    SetDisplayHost(&palette);
+    constexpr i32 kWidth = 64, kHeight = 48;
+    {
+        QVCOffscreenSlate slate(kWidth, kHeight, 0, 0, 1, 0);
+        ASSERT_TRUE(slate.IsValid());
+        auto* bits = static_cast<const u8*>(slate.GetBitmap().m_Bits);
+        const std::vector<u8> before(bits, bits + kWidth * kHeight);
+        const QVCRect area(0, 0, kWidth - 1, kHeight - 1);
+        box->Draw(&slate, &area);
+        EXPECT_LT(box->GetTextRect().top, 0); // the line does stick out
+        int inside = 0, outside = 0;
+        for (i32 y = 0; y < kHeight; ++y)
+            for (i32 x = 0; x < kWidth; ++x) {
+                if (bits[y * kWidth + x] == before[y * kWidth + x]) continue;
+                (boxRect.Contains(QVCPoint(x, y)) ? inside : outside) += 1;
+            }
+        EXPECT_GT(inside, 0);
+        EXPECT_EQ(outside, 0);
+    }
+    SetDisplayHost(nullptr);
+    SetDrawingServices(previous);
 }
 
 } // namespace

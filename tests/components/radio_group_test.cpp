@@ -1,6 +1,7 @@
 #include "component_fixture.h"
 #include "components/component_names.h"
 #include "components/radio_group.h"
+#include "engine/hotspot.h"
 #include "engine_fixture.h"
 #include "foundation/error_report.h"
 
@@ -86,6 +87,16 @@ TEST_F(RadioGroupTest, OneChildAtATimeIsCheckedAndOnlyTheNewOneFires) {
     // Preparing fits each button to its normal picture (empty here).
     EXPECT_EQ(group->Prepare(), 1);
     EXPECT_EQ(Child(group, 2)->GetRect().right, 60);
+}
+
+// A radio button fires "on_click" with its class as the subscriptions' filter, pressed or chosen by value.
+TEST_F(RadioGroupTest, ClicksCarryTheButtonsClassAsTheirFilter) {
+    QVCRadioGroup* g = Make();
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(FiresWithClassFilter(OnClickEvent(), kRadioButtonClass, [&] { Press(g, 35); }));
+    EXPECT_TRUE(FiresWithClassFilter(OnClickEvent(), kRadioButtonClass, [&] { g->SetIntProperty(28, 2); }));
+    m_Objects.m_World.Pump();
+    Log().clear();
 }
 
 TEST_F(RadioGroupTest, TheValuePropertySelectsByPosition) {

@@ -318,7 +318,7 @@ TEST_F(EventTest, TheButtonUpEventIsForActiveRunningSprites) {
 
 class LinkRecorder : public QVCScriptSprites {
 public:
-    bool IsSprite(QVCDisplayObject* object) override { return object != nullptr; }
+    bool IsSprite(QVCDisplayObject* object) override { return object != nullptr && object != m_NotSprite; }
     void AddFollower(QVCDisplayObject* leader, i32 followerId, i32 link) override {
         m_Calls.push_back({"follow", leader, followerId, link});
     }
@@ -332,6 +332,7 @@ public:
         bool operator==(const Call&) const = default;
     };
     std::vector<Call> m_Calls;
+    QVCDisplayObject* m_NotSprite = nullptr;
 };
 
 TEST_F(BuiltinTest, TheLinkBuiltinNamesPartnersByTheirHandleNumbers) {
@@ -375,15 +376,19 @@ TEST_F(BuiltinTest, TheLinkBuiltinNamesPartnersByTheirHandleNumbers) {
         std::int16_t first, second;
         bool flag;
         std::vector<Call> calls;
+        QVCDisplayObject* notSprite = nullptr;
     } cases[] = {
         {1, 2, true, {{"follow", a, 42, 1}}},
         {1, 2, false, {{"lead", b, 41, 0}}},
         {1, 9, true, {}},  // the follower names no object
         {9, 2, false, {}}, // the leader names no object
         {1, 9, false, {}},
+        // Unlinking asks only that the follower exists: one that is no sprite is not made to follow.
+        {1, 2, false, {{"lead", b, 41, 0}}, b},
     };
     for (const auto& c : cases) {
         recorder.m_Calls.clear();
+        recorder.m_NotSprite = c.notSprite;
         u16 ok = 0;
         Evaluate({{18, 18, 18, 23}, {ref(c.first), ref(c.second), A::Logical(c.flag)}, {11}}, nullptr, &ok);
         EXPECT_EQ(ok, 1);

@@ -202,6 +202,67 @@ TEST_F(SpriteMotion, FollowersMoveWithTheirLeaderAndACycleEnds) {
     EXPECT_FALSE(leader->m_Followers.Contains(follower));
 }
 
+// A sprite follows one leader: a second leader takes it from the first, and when any of the three goes, no
+// sprite keeps a link to it.
+TEST_F(SpriteMotion, ASecondLeaderTakesTheFollowerAndLinksGoWithEitherSide) {
+    enum How { kSecondAdds, kSecondAddsForced, kFollowerTakesSecond };
+    enum Gone { kFirstGoes, kSecondGoes, kFollowerGoes };
+    for (How how : {kSecondAdds, kSecondAddsForced, kFollowerTakesSecond})
+        for (Gone gone : {kFirstGoes, kSecondGoes, kFollowerGoes}) {
+            SCOPED_TRACE(testing::Message() << "how " << how << " gone " << gone);
+            SpriteObject* first = AddSprite(QVCRect(0, 0, 10, 10), 1);
+            SpriteObject* second = AddSprite(QVCRect(50, 0, 60, 10), 2);
+            SpriteObject* follower = AddSprite(QVCRect(100, 100, 110, 110), 3);
+            ASSERT_EQ(first->AddFollower(3, 1, 0), 1);
+            const u16 linked = how == kFollowerTakesSecond ? follower->SetLeader(2, 1, 0)
+                                                           : second->AddFollower(3, 1, how == kSecondAddsForced);
+            ASSERT_EQ(linked, 1);
+            EXPECT_EQ(follower->m_Leader, second);
+            EXPECT_FALSE(first->m_Followers.Contains(follower));
+            EXPECT_TRUE(second->m_Followers.Contains(follower));
+            EXPECT_EQ(first->m_LinkType & 2, 0);
+            EXPECT_FALSE(first->TestFlag(kSpriteLinked));
+            first->MoveTo(5, 5, 1); // the first leader no longer moves it
+            EXPECT_EQ(follower->m_Position, QVCPoint(100, 100));
+            second->MoveTo(55, 5, 1);
+            EXPECT_EQ(follower->m_Position, QVCPoint(105, 105));
+
+            SpriteObject* victim = gone == kFirstGoes ? first : gone == kSecondGoes ? second : follower;
+            m_Panel.GetObjects().Remove(victim); // the panel's list deletes it
+            for (SpriteObject* s : {first, second, follower}) {
+                if (s == victim) continue;
+                s->MoveTo(s->m_Position.x + 1, s->m_Position.y, 1);
+                for (SpriteObject* f : s->m_Followers) EXPECT_NE(f, victim);
+                EXPECT_NE(s->m_Leader, victim);
+            }
+            m_Panel.GetObjects().RemoveAll();
+        }
+}
+
+// The links are kept on both sides whatever the link type says: a type set beforehand neither keeps a
+// follower from its leader nor leaves a link behind when one of them goes.
+TEST_F(SpriteMotion, LinksAreMutualWhateverTheLinkTypeSays) {
+    for (bool followerGoes : {false, true}) {
+        SpriteObject* leader = AddSprite(QVCRect(0, 0, 10, 10), 1);
+        SpriteObject* follower = AddSprite(QVCRect(100, 100, 110, 110), 2);
+        ASSERT_EQ(follower->SetIntProperty(39, 1), 0); // "follows a leader", though it follows none
+        ASSERT_EQ(leader->AddFollower(2, 1, 0), 1);
+        EXPECT_EQ(follower->m_Leader, leader);
+        ASSERT_EQ(leader->SetIntProperty(39, 0), 0); // "leads no one": the followers stay still
+        leader->MoveTo(5, 5, 1);
+        EXPECT_EQ(follower->m_Position, QVCPoint(100, 100));
+        m_Panel.GetObjects().Remove(followerGoes ? follower : leader);
+        if (followerGoes) {
+            EXPECT_TRUE(leader->m_Followers.IsEmpty());
+            ASSERT_EQ(leader->SetIntProperty(39, 2), 0);
+            leader->MoveTo(6, 6, 1);
+        } else {
+            EXPECT_EQ(follower->m_Leader, nullptr);
+        }
+        m_Panel.GetObjects().RemoveAll();
+    }
+}
+
 TEST_F(SpriteMotion, DraggingKeepsTheHotPointInsideTheRegionAndThrows) {
     SpriteObject* s = AddSprite(QVCRect(50, 50, 70, 70));
     s->m_Flags |= kSpriteDraggable | kSpritePathed | kSpriteThrow;

@@ -239,4 +239,31 @@ TEST_F(IdlersOnThePanel, AFinishedIdlerGoesBackToThePool) {
     }
 }
 
+
+// The pool's sprite stays the pool's when a script clears its Idler flag while it plays: the panel that
+// goes lets it go without deleting it.
+TEST_F(IdlersOnThePanel, APanelThatGoesGivesTheIdlerBackWhateverItsFlag) {
+    SpriteObject* s = AddPoolSprite(7, 10, 10, 0);
+    auto* panel = new SpritePanel;
+    panel->SetRect(QVCRect(0, 0, 640, 480));
+    panel->Sprites().m_Notifier.m_Panel = panel;
+    auto* area = new ClipRect;
+    area->InitObject(panel, ClipRect::ClassName());
+    area->SetRect(QVCRect(0, 0, 100, 100));
+    area->m_Ids = {7};
+    area->m_Offsets = {QVCPoint()};
+    area->m_MinDelay = 0;
+    panel->GetObjects().Insert(area);
+    panel->Idlers().Add(area);
+    panel->Open();
+    Clock() += 100000;
+    panel->OnIdle(1);
+    ASSERT_NE(panel->GetObjects().FindNode(s), nullptr) << "the idler plays on the panel";
+    ASSERT_EQ(s->SetBoolProperty(69, 0), 0); // "Idler" cleared by a script
+    delete panel;
+    ASSERT_EQ(SpritePool().m_Sprites.GetCount(), 1);
+    EXPECT_EQ(SpritePool().m_Sprites.GetAt(0), s);
+    EXPECT_EQ(s->GetPanel(), nullptr);
+}
+
 } // namespace

@@ -143,16 +143,16 @@ public:
         m_Letters->Draw(slate, LettersX(), LettersY(), area);
         return 1;
     }
-    i16 OnSetFocus() override {
+    QVCDisplayObject* OnSetFocus() override {
         QVCPanelObject* panel = GetPanel();
         QVCPage* page = panel ? panel->GetPage() : nullptr;
-        if (page == nullptr || page->GetFocusObject() == this) return 0;
-        page->SetFocusObject(this);
-        return 1;
+        if (page == nullptr || page->GetFocusObject() == this) return page ? this : nullptr;
+        return page->SetFocusObject(this);
     }
-    i16 OnKillFocus() override {
+    QVCDisplayObject* OnKillFocus() override {
         ShowCaret(0);
-        return 0;
+        QVCPanelObject* panel = GetPanel();
+        return panel && panel->GetPage() ? panel->GetPage()->GetFocusObject() : nullptr;
     }
     i16 OnMouseDown(const QVCPoint* point) override {
         if (point == nullptr || m_Editor == nullptr) return 1;
