@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -276,11 +277,8 @@ void Literal(QVCCharString& out, u32 format, const char* text) {
     }
 }
 
-// Whether a part written outside markup needs parentheses to stand as one term.
-bool NeedsParentheses(QVCGlyph* part) {
-    if (!HasText(part)) return false;
-    QVCCharString wide;
-    part->GetNestedText()->Write(wide, 1, 0x10);
+// Whether a part's 16-bit text needs parentheses to stand as one term outside markup.
+bool NeedsParentheses(const QVCCharString& wide) {
     std::u16string chars;
     for (u32 i = 0; i + 1 < wide.m_Length; i += 2)
         chars.push_back(static_cast<char16_t>(u8(wide.m_Text[i]) | u8(wide.m_Text[i + 1]) << 8));
@@ -291,15 +289,64 @@ bool NeedsParentheses(QVCGlyph* part) {
                         [](char16_t c) { return (c >= u'0' && c <= u'9') || IsLetterChar(c); });
 }
 
+// The answers of NeedsParentheses for the parts of the formulas of one write, held while the outermost
+// construction writes itself: a part's 16-bit text is made once, not again for every level above it.
+class ParenthesesCache {
+public:
+    ParenthesesCache() : m_Outer(s_Current) {
+        if (m_Outer == nullptr) s_Current = this;
+    }
+    ParenthesesCache(const ParenthesesCache&) = delete;
+    ParenthesesCache& operator=(const ParenthesesCache&) = delete;
+    ~ParenthesesCache() {
+        if (m_Outer == nullptr) s_Current = nullptr;
+    }
+
+    // written: the part's text as it was just written in 16-bit form with no other flag, or null.
+    static bool Needs(QVCGlyph* part, const QVCCharString* written) {
+        QVCText* text = part ? part->GetNestedText() : nullptr;
+        if (text == nullptr || text->m_First == nullptr) return false;
+        std::unordered_map<const QVCText*, bool>* known = s_Current ? &s_Current->m_Known : nullptr;
+        if (known) {
+            const auto found = known->find(text);
+            if (found != known->end()) return found->second;
+        }
+        bool needs = false;
+        if (written) {
+            needs = NeedsParentheses(*written);
+        } else {
+            QVCCharString wide;
+            text->Write(wide, 1, 0x10);
+            needs = NeedsParentheses(wide);
+        }
+        if (known) known->emplace(text, needs);
+        return needs;
+    }
+
+private:
+    static thread_local ParenthesesCache* s_Current;
+    ParenthesesCache* m_Outer;
+    std::unordered_map<const QVCText*, bool> m_Known;
+};
+
+thread_local ParenthesesCache* ParenthesesCache::s_Current = nullptr;
+
+// A part outside markup; a term is put in parentheses when it needs them. The answer for a term comes before
+// the term is written (its 16-bit text then fills the cache for the parts inside it), except when the part
+// is written as that very 16-bit text.
 void WritePart(QVCCharString& out, QVCGlyph* part, u32 format, u32 flags, QVCDeviceMetrics* device,
                bool term = false) {
     if (part == nullptr) return;
+    QVCText* text = part->GetNestedText();
+    const u32 textFlags = format == 2 ? flags : flags | 0x10;
+    const bool asWide = text && format == 1 && textFlags == 0x10;
+    bool enclose = term && format != 2 && !asWide && ParenthesesCache::Needs(part, nullptr);
     QVCCharString written;
-    if (QVCText* text = part->GetNestedText())
-        text->Write(written, format, format == 2 ? flags : flags | 0x10);
+    if (text)
+        text->Write(written, format, textFlags);
     else
         part->WriteMarkup(written, format, flags, device);
-    const bool enclose = term && format != 2 && NeedsParentheses(part);
+    if (term && asWide) enclose = ParenthesesCache::Needs(part, &written);
     if (enclose) Literal(out, format, "(");
     out.Append(written.Text(), static_cast<i32>(written.m_Length));
     if (enclose) Literal(out, format, ")");
@@ -345,6 +392,7 @@ void QVCOverGlyph::WriteMarkup(QVCCharString& out, u32 format, u32 flags, QVCDev
         out.Append("\\]");
         return;
     }
+    ParenthesesCache cache;
     WritePart(out, n, format, flags, device, true);
     Literal(out, format, m_Thickness != 0 ? "/" : " ");
     WritePart(out, d, format, flags, device, true);
@@ -359,6 +407,7 @@ void QVCRootGlyph::WriteMarkup(QVCCharString& out, u32 format, u32 flags, QVCDev
         out.Append("\\]");
         return;
     }
+    ParenthesesCache cache;
     if (format == 1)
         out.AppendU16(0x221A);
     else
@@ -378,6 +427,7 @@ void QVCScriptGlyph::WriteMarkup(QVCCharString& out, u32 format, u32 flags, QVCD
         out.Append("\\]");
         return;
     }
+    ParenthesesCache cache;
     WritePart(out, base, format, flags, device);
     if (HasText(up)) {
         Literal(out, format, "^(");

@@ -1,5 +1,6 @@
 #include "text/style_sheet.h"
 
+#include "text/boxes.h"
 #include "text/char_glyph.h"
 #include "text/markup.h"
 #include "text/paragraph.h"
@@ -178,7 +179,8 @@ protected:
     void SetUp() override {
         ASSERT_EQ(Compile(m_Sheet, "style big { height 20 xp text_colour blue subscript 1 }\n"
                                    "style caps { small_caps 1 }\n"
-                                   "style drop { drop_cap 1000 }\n")
+                                   "style drop { drop_cap 1000 }\n"
+                                   "style initial { drop_cap 2 }\n")
                       .m_Result,
                   1);
         m_Previous = SetStyleSheetForStyleCommand(&m_Sheet);
@@ -225,6 +227,25 @@ TEST_F(StyleCommandTest, AStylesDropCapitalIsBounded) {
     for (const QVCIndentEntry& e : indents.Entries())
         if (e.m_Indent != 0) lines += e.m_Lines;
     EXPECT_EQ(lines, QVCTextBuilder::kMaxDropLines - 1);
+}
+
+// A drop capital asked for when the style stack is full: making the letter pushes a style, which grows the
+// stack, and the letter's run still takes the format in force.
+TEST_F(StyleCommandTest, ADropCapitalInDeepGroupsTakesTheFormatInForce) {
+    for (int groups : {0, 6, 7, 15}) {
+        SCOPED_TRACE(groups);
+        std::string markup;
+        for (int i = 0; i < groups; ++i)
+            markup += "\\{";
+        markup += "\\[tc\\|0,101,18\\]\\[S\\|initial\\]Wide";
+        QVCText text(markup.c_str(), QVCText::kMarkup, 400, 1000, 1, 16);
+        const QVCParagraph* p = text.m_First;
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->m_Glyphs.size(), 4u);
+        EXPECT_NE(dynamic_cast<QVCTextBlockGlyph*>(p->m_Glyphs[0].Get()), nullptr);
+        ASSERT_EQ(p->m_Runs.size(), 1u);
+        EXPECT_EQ(p->m_Runs[0].m_Format.m_TextColour, QVCColour(0, 101, 18));
+    }
 }
 
 // Lengths beyond the 32-bit range are held at its ends, and text in such a style still lays out.
