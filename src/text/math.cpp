@@ -277,16 +277,18 @@ void Literal(QVCCharString& out, u32 format, const char* text) {
     }
 }
 
-// Whether a part's 16-bit text needs parentheses to stand as one term outside markup.
-bool NeedsParentheses(const QVCCharString& wide) {
-    std::u16string chars;
-    for (u32 i = 0; i + 1 < wide.m_Length; i += 2)
-        chars.push_back(static_cast<char16_t>(u8(wide.m_Text[i]) | u8(wide.m_Text[i + 1]) << 8));
-    if (chars.size() <= 2) return false;
-    if ((chars.front() == u'(' && chars.back() == u')') || (chars.front() == u'[' && chars.back() == u']'))
-        return false;
-    return !std::all_of(chars.begin(), chars.end(),
-                        [](char16_t c) { return (c >= u'0' && c <= u'9') || IsLetterChar(c); });
+// Whether a part's 16-bit text (bytes, low byte first) needs parentheses to stand as one term outside markup.
+bool NeedsParentheses(const char* wide, u32 bytes) {
+    const u32 count = bytes / 2;
+    if (count <= 2) return false;
+    const auto at = [&](u32 k) { return static_cast<u16>(u8(wide[2 * k]) | u8(wide[2 * k + 1]) << 8); };
+    const u16 first = at(0), last = at(count - 1);
+    if ((first == '(' && last == ')') || (first == '[' && last == ']')) return false;
+    for (u32 k = 0; k < count; ++k) {
+        const u16 c = at(k);
+        if (!((c >= '0' && c <= '9') || IsLetterChar(c))) return true;
+    }
+    return false;
 }
 
 // The answers of NeedsParentheses for the parts of the formulas of one write, held while the outermost
@@ -302,8 +304,8 @@ public:
         if (m_Outer == nullptr) s_Current = nullptr;
     }
 
-    // written: the part's text as it was just written in 16-bit form with no other flag, or null.
-    static bool Needs(QVCGlyph* part, const QVCCharString* written) {
+    // wide: the part's text as it was just written in 16-bit form with no other flag, or null.
+    static bool Needs(QVCGlyph* part, const char* wide = nullptr, u32 bytes = 0) {
         QVCText* text = part ? part->GetNestedText() : nullptr;
         if (text == nullptr || text->m_First == nullptr) return false;
         std::unordered_map<const QVCText*, bool>* known = s_Current ? &s_Current->m_Known : nullptr;
@@ -312,12 +314,12 @@ public:
             if (found != known->end()) return found->second;
         }
         bool needs = false;
-        if (written) {
-            needs = NeedsParentheses(*written);
+        if (wide) {
+            needs = NeedsParentheses(wide, bytes);
         } else {
-            QVCCharString wide;
-            text->Write(wide, 1, 0x10);
-            needs = NeedsParentheses(wide);
+            QVCCharString written;
+            text->Write(written, 1, 0x10);
+            needs = NeedsParentheses(written.Text(), written.m_Length);
         }
         if (known) known->emplace(text, needs);
         return needs;
@@ -340,15 +342,18 @@ void WritePart(QVCCharString& out, QVCGlyph* part, u32 format, u32 flags, QVCDev
     QVCText* text = part->GetNestedText();
     const u32 textFlags = format == 2 ? flags : flags | 0x10;
     const bool asWide = text && format == 1 && textFlags == 0x10;
-    bool enclose = term && format != 2 && !asWide && ParenthesesCache::Needs(part, nullptr);
-    QVCCharString written;
-    if (text)
-        text->Write(written, format, textFlags);
-    else
-        part->WriteMarkup(written, format, flags, device);
-    if (term && asWide) enclose = ParenthesesCache::Needs(part, &written);
+    bool enclose = term && format != 2 && !asWide && ParenthesesCache::Needs(part);
     if (enclose) Literal(out, format, "(");
-    out.Append(written.Text(), static_cast<i32>(written.m_Length));
+    const u32 start = out.m_Length;
+    if (text)
+        text->Write(out, format, textFlags);
+    else
+        part->WriteMarkup(out, format, flags, device);
+    if (term && asWide && ParenthesesCache::Needs(part, out.Text() + start, out.m_Length - start)) {
+        static const char kOpen[2] = {'(', 0};
+        out.Insert(start, kOpen, 2);
+        enclose = true;
+    }
     if (enclose) Literal(out, format, ")");
 }
 

@@ -283,7 +283,7 @@ void QVCParagraph::Render(RenderTarget* t, const QVCTextLine* line, i32 first, i
             ++i;
             continue;
         }
-        i32 extra = 0;
+        i64 extra = 0;
         for (; ai < adjustments.size() && adjustments[ai].m_Index <= i; ++ai)
             if (adjustments[ai].m_Index == i) extra += adjustments[ai].m_Extra;
         for (; ki < m_Kerns.size() && m_Kerns[ki].m_Index <= i; ++ki)

@@ -289,8 +289,6 @@ void QVCText::Write(QVCCharString& out, u32 format, u32 options, const QVCTextPo
     if (format > kRtfText) return;
     QVCDeviceMetrics* device = m_Device;
     const u32 glyphOptions = options | 0x10;
-    QVCCharString body;
-    QVCCharString& o = format == kRtfText ? body : out;
     // One colour table for the whole document: the texts that glyphs write of their own while this one is
     // written (links, boxes, cells, formulas) add their colours to it.
     RtfColourTable own;
@@ -298,6 +296,11 @@ void QVCText::Write(QVCCharString& out, u32 format, u32 options, const QVCTextPo
     RtfColourTable& colours = document ? *document : own;
     RtfColourTable::Scope scope(format == kRtfText && document == nullptr ? &own : nullptr);
     auto colourIndex = [&](const QVCColour& c) { return colours.IndexOf(c); };
+    // The body is held apart when a header goes in front of it; a text inside a document has none.
+    const bool header = format == kRtfText && (document == nullptr || !(options & 0x10));
+    QVCCharString body;
+    QVCCharString& o = header ? body : out;
+    if (format == kRtfText && !header) o.AppendChar('{');
 
     QVCTextIterator it;
     it.Start(this, from, to);
@@ -373,6 +376,10 @@ void QVCText::Write(QVCCharString& out, u32 format, u32 options, const QVCTextPo
     // A whole 16-bit text ends in a 16-bit zero; what a glyph writes of its own text does not.
     if (format == kWideText && !(options & 0x10)) o.AppendChar(0);
     if (format != kRtfText) return;
+    if (!header) {
+        o.AppendChar('}');
+        return;
+    }
     out.AppendChar('{');
     if (!(options & 0x10)) WriteFontTable(out);
     if (document == nullptr && !own.m_Colours.empty()) {
