@@ -10,7 +10,6 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 namespace {
 
@@ -291,28 +290,27 @@ bool NeedsParentheses(const char* wide, u32 bytes) {
     return false;
 }
 
-// The answers of NeedsParentheses for the parts of the formulas of one write, held while the outermost
-// construction writes itself: a part's 16-bit text is made once, not again for every level above it.
-class ParenthesesCache {
+// The formula write in progress: the outermost construction that writes itself outside markup numbers it,
+// and each part keeps the answer to NeedsParentheses for that write, so that a part's 16-bit text is made once,
+// not again for every level above it. The answer lives in the part itself: texts made and dropped during the
+// write (the cells of a table written as RTF) cannot hand theirs to others.
+class FormulaWrite {
 public:
-    ParenthesesCache() : m_Outer(s_Current) {
-        if (m_Outer == nullptr) s_Current = this;
+    FormulaWrite() : m_Outermost(s_Current == 0) {
+        if (m_Outermost) s_Current = ++s_Count;
     }
-    ParenthesesCache(const ParenthesesCache&) = delete;
-    ParenthesesCache& operator=(const ParenthesesCache&) = delete;
-    ~ParenthesesCache() {
-        if (m_Outer == nullptr) s_Current = nullptr;
+    FormulaWrite(const FormulaWrite&) = delete;
+    FormulaWrite& operator=(const FormulaWrite&) = delete;
+    ~FormulaWrite() {
+        if (m_Outermost) s_Current = 0;
     }
 
     // wide: the part's text as it was just written in 16-bit form with no other flag, or null.
     static bool Needs(QVCGlyph* part, const char* wide = nullptr, u32 bytes = 0) {
         QVCText* text = part ? part->GetNestedText() : nullptr;
         if (text == nullptr || text->m_First == nullptr) return false;
-        std::unordered_map<const QVCText*, bool>* known = s_Current ? &s_Current->m_Known : nullptr;
-        if (known) {
-            const auto found = known->find(text);
-            if (found != known->end()) return found->second;
-        }
+        auto* block = s_Current ? dynamic_cast<QVCTextBlockGlyph*>(part) : nullptr;
+        if (block && block->m_TermWrite == s_Current) return block->m_TermNeedsParentheses;
         bool needs = false;
         if (wide) {
             needs = NeedsParentheses(wide, bytes);
@@ -321,20 +319,23 @@ public:
             text->Write(written, 1, 0x10);
             needs = NeedsParentheses(written.Text(), written.m_Length);
         }
-        if (known) known->emplace(text, needs);
+        if (block) {
+            block->m_TermWrite = s_Current;
+            block->m_TermNeedsParentheses = needs;
+        }
         return needs;
     }
 
 private:
-    static thread_local ParenthesesCache* s_Current;
-    ParenthesesCache* m_Outer;
-    std::unordered_map<const QVCText*, bool> m_Known;
+    static thread_local u64 s_Current, s_Count;
+    bool m_Outermost;
 };
 
-thread_local ParenthesesCache* ParenthesesCache::s_Current = nullptr;
+thread_local u64 FormulaWrite::s_Current = 0;
+thread_local u64 FormulaWrite::s_Count = 0;
 
 // A part outside markup; a term is put in parentheses when it needs them. The answer for a term comes before
-// the term is written (its 16-bit text then fills the cache for the parts inside it), except when the part
+// the term is written (its 16-bit text then answers for the parts inside it too), except when the part
 // is written as that very 16-bit text.
 void WritePart(QVCCharString& out, QVCGlyph* part, u32 format, u32 flags, QVCDeviceMetrics* device,
                bool term = false) {
@@ -342,14 +343,14 @@ void WritePart(QVCCharString& out, QVCGlyph* part, u32 format, u32 flags, QVCDev
     QVCText* text = part->GetNestedText();
     const u32 textFlags = format == 2 ? flags : flags | 0x10;
     const bool asWide = text && format == 1 && textFlags == 0x10;
-    bool enclose = term && format != 2 && !asWide && ParenthesesCache::Needs(part);
+    bool enclose = term && format != 2 && !asWide && FormulaWrite::Needs(part);
     if (enclose) Literal(out, format, "(");
     const u32 start = out.m_Length;
     if (text)
         text->Write(out, format, textFlags);
     else
         part->WriteMarkup(out, format, flags, device);
-    if (term && asWide && ParenthesesCache::Needs(part, out.Text() + start, out.m_Length - start)) {
+    if (term && asWide && FormulaWrite::Needs(part, out.Text() + start, out.m_Length - start)) {
         static const char kOpen[2] = {'(', 0};
         out.Insert(start, kOpen, 2);
         enclose = true;
@@ -397,7 +398,7 @@ void QVCOverGlyph::WriteMarkup(QVCCharString& out, u32 format, u32 flags, QVCDev
         out.Append("\\]");
         return;
     }
-    ParenthesesCache cache;
+    FormulaWrite write;
     WritePart(out, n, format, flags, device, true);
     Literal(out, format, m_Thickness != 0 ? "/" : " ");
     WritePart(out, d, format, flags, device, true);
@@ -412,7 +413,7 @@ void QVCRootGlyph::WriteMarkup(QVCCharString& out, u32 format, u32 flags, QVCDev
         out.Append("\\]");
         return;
     }
-    ParenthesesCache cache;
+    FormulaWrite write;
     if (format == 1)
         out.AppendU16(0x221A);
     else
@@ -432,7 +433,7 @@ void QVCScriptGlyph::WriteMarkup(QVCCharString& out, u32 format, u32 flags, QVCD
         out.Append("\\]");
         return;
     }
-    ParenthesesCache cache;
+    FormulaWrite write;
     WritePart(out, base, format, flags, device);
     if (HasText(up)) {
         Literal(out, format, "^(");
