@@ -69,9 +69,12 @@ u16 QVCColumnFrame::Contains(i32 x, i32 y) const {
 void QVCColumnFrame::DrawColumnFrames(QVCSlate* slate, i32 x, i32 y, QVCColour colour) const {
     if (slate == nullptr || m_Width <= 0) return;
     for (i32 i = 0; i < m_Count; ++i) {
-        const i32 left = x + i * (m_Width + m_Gap);
+        // The columns that lines can go to: those within the frame's range.
+        const i64 column = static_cast<i64>(i) * (static_cast<i64>(m_Width) + m_Gap);
+        if (column != ClampFrame(column)) break;
+        const i64 left = x + column;
         const i64 bottom = static_cast<i64>(y) + m_Height;
-        const QVCRect r(left, y, left + m_Width, bottom > 0x7fffffff ? 0x7fffffff : static_cast<i32>(bottom));
+        const QVCRect r(ClampFrame(left), ClampFrame(y), ClampFrame(left + m_Width), ClampFrame(bottom));
         slate->FrameRect(&r, colour);
     }
 }

@@ -247,6 +247,7 @@ TEST(LayoutTest, DegenerateFrames) {
         {"line taller than a column", 30, 5, 3, 16, 0, 0},
         {"columns past the coordinate range", 30, 24, 4, 0x7fffffff, 0, 2},
         {"a width past the coordinate range", 0x7fffffff, 24, 3, 0x7fffffff, 1, 1},
+        {"many columns past the coordinate range", 0x7fffffff, 24, 6, 0x7fffffff, 1, 1},
         {"a gap far below zero", 30, 24, 3, -0x7fffffff, 1, 3},
     };
     for (const Case& c : cases) {
@@ -257,6 +258,9 @@ TEST(LayoutTest, DegenerateFrames) {
         i32 x, y;
         text.HitTest(&pos, 1, 1, &x, &y, 0, 0);
         text.HitTest(&pos, 100000, 3, &x, &y, 0, 0);
+        Canvas canvas(64, 32);
+        text.GetFrame()->DrawColumnFrames(canvas.Slate(), 0, 0, QVCColour());
+        text.GetFrame()->DrawColumnFrames(canvas.Slate(), 0x7ffffff0, 0x7ffffff0, QVCColour());
     }
 }
 
