@@ -4,12 +4,14 @@
 #include "text/char_glyph.h"
 #include "text/markup.h"
 #include "text/paragraph.h"
+#include "text/sgml_builder.h"
 #include "text/text.h"
 #include "text_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 using namespace text_test;
@@ -180,7 +182,8 @@ protected:
         ASSERT_EQ(Compile(m_Sheet, "style big { height 20 xp text_colour blue subscript 1 }\n"
                                    "style caps { small_caps 1 }\n"
                                    "style drop { drop_cap 1000 }\n"
-                                   "style initial { drop_cap 2 }\n")
+                                   "style initial { drop_cap 2 }\n"
+                                   "style green { text_colour green }\n")
                       .m_Result,
                   1);
         m_Previous = SetStyleSheetForStyleCommand(&m_Sheet);
@@ -230,15 +233,26 @@ TEST_F(StyleCommandTest, AStylesDropCapitalIsBounded) {
 }
 
 // A drop capital asked for when the style stack is full: making the letter pushes a style, which grows the
-// stack, and the letter's run still takes the format in force.
+// stack, and the letter's run still takes the format in force. In markup each group pushes a style, in SGML
+// each style tag; the depths are those at which the stack is full, and some below.
 TEST_F(StyleCommandTest, ADropCapitalInDeepGroupsTakesTheFormatInForce) {
-    for (int groups : {0, 6, 7, 15}) {
-        SCOPED_TRACE(groups);
-        std::string markup;
-        for (int i = 0; i < groups; ++i)
-            markup += "\\{";
-        markup += "\\[tc\\|0,101,18\\]\\[S\\|initial\\]Wide";
-        QVCText text(markup.c_str(), QVCText::kMarkup, 400, 1000, 1, 16);
+    struct Case {
+        bool m_Sgml;
+        int m_Depth;
+    } const cases[] = {{false, 0}, {false, 6}, {false, 7}, {false, 15}, {true, 0}, {true, 4}, {true, 5}, {true, 13}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.m_Sgml ? "SGML" : "markup") + " at depth " + std::to_string(c.m_Depth));
+        QVCText text;
+        text.SetFrame(new QVCColumnFrame(400, 1000, 1, 16), 1);
+        std::string source;
+        for (int i = 0; i < c.m_Depth; ++i)
+            source += c.m_Sgml ? "<green>" : "\\{";
+        source += c.m_Sgml ? "<green><initial>Wide" : "\\[S\\|green\\]\\[S\\|initial\\]Wide";
+        {
+            std::unique_ptr<QVCTextBuilder> reader(c.m_Sgml ? static_cast<QVCTextBuilder*>(new QVCSgmlBuilder(&text))
+                                                            : new QVCMarkupBuilder(&text));
+            reader->Parse(source.c_str());
+        }
         const QVCParagraph* p = text.m_First;
         ASSERT_NE(p, nullptr);
         ASSERT_EQ(p->m_Glyphs.size(), 4u);
