@@ -246,11 +246,12 @@ std::vector<std::pair<std::string, std::string>> ColouredWords(const std::string
     return words;
 }
 
-// Nested texts (a hotspot's link text, a text block) write no colour table of their own: their runs index
+// Nested texts (a hotspot's link text, a text block, a table's cells) write no colour table of their own: their runs index
 // the one table of the document, and a reader shows every word in the colour the text had.
 TEST(TextWriterTest, RtfColoursOfNestedTextsIndexTheOneTable) {
     QVCText text("\\[tc\\|255,0,0\\]red \\[hotspot\\|\\[tc\\|0,128,0\\]green\\|page\\] "
-                 "\\[text\\|\\[tc\\|0,0,255\\]blue \\[hotspot\\|\\[tc\\|255,0,255\\]pink\\|p\\]\\] back",
+                 "\\[text\\|\\[tc\\|0,0,255\\]blue \\[hotspot\\|\\[tc\\|255,0,255\\]pink\\|p\\]\\] back "
+                 "\\[table\\|\\[\\[\\[tc\\|0,128,128\\]teal\\]\\[cell\\]\\]\\]",
                  QVCText::kMarkup, 400, 400, 1, 16);
     const std::string rtf = Write(text, 3, 0);
     EXPECT_EQ(CountOf(rtf, "\\colortbl"), 1) << rtf;
@@ -260,7 +261,7 @@ TEST(TextWriterTest, RtfColoursOfNestedTextsIndexTheOneTable) {
     const auto words = ColouredWords(ReadFile(html));
     EXPECT_EQ(words, (std::vector<std::pair<std::string, std::string>>{
                          {"red", "#ff0000"}, {"green", "#008000"}, {"blue", "#0000ff"}, {"pink", "#ff00ff"},
-                         {"back", "#ff0000"}}))
+                         {"back", "#ff0000"}, {"teal", "#008080"}, {"cell", "#ff0000"}}))
         << ReadFile(html);
 }
 
