@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <pango/pangoft2.h>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 // Laying out, drawing and hit-testing 5,000 words in three columns of a real face, against Pango laying out
@@ -451,6 +452,35 @@ void BM_EditorKeystroke(benchmark::State& state) {
     state.counters["characters"] = characters;
 }
 BENCHMARK(BM_EditorKeystroke)->Unit(benchmark::kMicrosecond);
+
+// A formula nested to the depth of the argument, fractions and radicals taking turns, each level holding the
+// one below as its numerator or radicand, written as plain text, 16-bit text and RTF (a page with a formula
+// copied to the clipboard). Each level is read on its own and handed to the next through the shared glyphs,
+// so that the depth is not bounded by the depth to which texts read texts.
+void BM_MathFormulaWrite(benchmark::State& state) {
+    BenchHost host;
+    const i32 depth = static_cast<i32>(state.range(0));
+    std::unique_ptr<QVCText> text(new QVCText("x", QVCText::kMarkup, 100000, 100000, 1, 16));
+    for (i32 level = 0; level < depth; ++level) {
+        const i16 slot = RegisterSharedGlyph(text->GetParagraph(0)->m_Glyphs[0]);
+        const std::string part = "\\[glyph\\|" + std::to_string(slot) + "\\]";
+        const std::string markup = level % 2 ? "\\[root\\|" + part + "\\|3\\]" : "\\[over\\|" + part + "\\|2\\]";
+        text.reset(new QVCText(markup.c_str(), QVCText::kMarkup, 100000, 100000, 1, 16));
+    }
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (u32 format : {0u, 1u, 3u}) {
+            QVCCharString out;
+            text->Write(out, format, format == 0 ? 0x1C0 : 0);
+            bytes += out.m_Length;
+            benchmark::DoNotOptimize(out.m_Text);
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.SetComplexityN(depth);
+}
+BENCHMARK(BM_MathFormulaWrite)->Arg(10)->Arg(20)->Arg(40)->Arg(80)->Complexity()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

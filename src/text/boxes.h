@@ -154,6 +154,10 @@ public:
     u16 m_Columns = 1;
     i32 m_Gap = 16;
     i32 m_FixedHeight = 0, m_FixedDepth = 0;
+    // Whether the text needs parentheses to stand as one term of a formula written outside markup, as found
+    // during the formula write numbered m_TermWrite (0: never asked). Copies ask again.
+    u64 m_TermWrite = 0;
+    bool m_TermNeedsParentheses = false;
 
 protected:
     void Measure();

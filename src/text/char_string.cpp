@@ -24,18 +24,17 @@ void QVCCharString::Free() {
 
 void QVCCharString::Assign(const char* text, u16 fresh, i32 length) {
     if (text != nullptr && text == m_Text) return;
-    if (!fresh) std::free(m_Text);
-    m_Text = nullptr;
-    m_Length = m_Capacity = 0;
+    // The text may lie in the old buffer: it is copied before that goes.
     const u32 n = LengthOf(text, length);
-    if (n == 0) return;
-    char* buffer = static_cast<char*>(std::malloc(n + 1u));
-    if (buffer == nullptr) return;
-    std::memcpy(buffer, text, n);
-    buffer[n] = 0;
+    char* buffer = n ? static_cast<char*>(std::malloc(n + 1u)) : nullptr;
+    if (buffer) {
+        std::memcpy(buffer, text, n);
+        buffer[n] = 0;
+    }
+    if (!fresh) std::free(m_Text);
     m_Text = buffer;
-    m_Length = n;
-    m_Capacity = n + 1;
+    m_Length = buffer ? n : 0;
+    m_Capacity = buffer ? n + 1 : 0;
 }
 
 void QVCCharString::Move(QVCCharString& other) {

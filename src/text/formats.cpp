@@ -2,7 +2,9 @@
 
 #include "text/char_string.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -226,7 +228,8 @@ void QVCIndentTable::MergeWith(const QVCIndentTable& other) {
         out.push_back({indent, n});
     };
     while (!(a.Done() && b.Done())) {
-        const QVCDimension indent = a.Indent() + b.Indent();
+        const i64 sum = static_cast<i64>(a.Indent()) + b.Indent();
+        const QVCDimension indent = static_cast<QVCDimension>(std::clamp<i64>(sum, INT32_MIN, INT32_MAX));
         const i64 la = a.Done() ? -1 : a.left, lb = b.Done() ? -1 : b.left;
         if (la < 0 && lb < 0) {
             add(indent, -1);

@@ -276,32 +276,85 @@ void Literal(QVCCharString& out, u32 format, const char* text) {
     }
 }
 
-// Whether a part written outside markup needs parentheses to stand as one term.
-bool NeedsParentheses(QVCGlyph* part) {
-    if (!HasText(part)) return false;
-    QVCCharString wide;
-    part->GetNestedText()->Write(wide, 1, 0x10);
-    std::u16string chars;
-    for (u32 i = 0; i + 1 < wide.m_Length; i += 2)
-        chars.push_back(static_cast<char16_t>(u8(wide.m_Text[i]) | u8(wide.m_Text[i + 1]) << 8));
-    if (chars.size() <= 2) return false;
-    if ((chars.front() == u'(' && chars.back() == u')') || (chars.front() == u'[' && chars.back() == u']'))
-        return false;
-    return !std::all_of(chars.begin(), chars.end(),
-                        [](char16_t c) { return (c >= u'0' && c <= u'9') || IsLetterChar(c); });
+// Whether a part's 16-bit text (bytes, low byte first) needs parentheses to stand as one term outside markup.
+bool NeedsParentheses(const char* wide, u32 bytes) {
+    const u32 count = bytes / 2;
+    if (count <= 2) return false;
+    const auto at = [&](u32 k) { return static_cast<u16>(u8(wide[2 * k]) | u8(wide[2 * k + 1]) << 8); };
+    const u16 first = at(0), last = at(count - 1);
+    if ((first == '(' && last == ')') || (first == '[' && last == ']')) return false;
+    for (u32 k = 0; k < count; ++k) {
+        const u16 c = at(k);
+        if (!((c >= '0' && c <= '9') || IsLetterChar(c))) return true;
+    }
+    return false;
 }
 
+// The formula write in progress: the outermost construction that writes itself outside markup numbers it,
+// and each part keeps the answer to NeedsParentheses for that write, so that a part's 16-bit text is made once,
+// not again for every level above it. The answer lives in the part itself: texts made and dropped during the
+// write (the cells of a table written as RTF) cannot hand theirs to others.
+class FormulaWrite {
+public:
+    FormulaWrite() : m_Outermost(s_Current == 0) {
+        if (m_Outermost) s_Current = ++s_Count;
+    }
+    FormulaWrite(const FormulaWrite&) = delete;
+    FormulaWrite& operator=(const FormulaWrite&) = delete;
+    ~FormulaWrite() {
+        if (m_Outermost) s_Current = 0;
+    }
+
+    // wide: the part's text as it was just written in 16-bit form with no other flag, or null.
+    static bool Needs(QVCGlyph* part, const char* wide = nullptr, u32 bytes = 0) {
+        QVCText* text = part ? part->GetNestedText() : nullptr;
+        if (text == nullptr || text->m_First == nullptr) return false;
+        auto* block = s_Current ? dynamic_cast<QVCTextBlockGlyph*>(part) : nullptr;
+        if (block && block->m_TermWrite == s_Current) return block->m_TermNeedsParentheses;
+        bool needs = false;
+        if (wide) {
+            needs = NeedsParentheses(wide, bytes);
+        } else {
+            QVCCharString written;
+            text->Write(written, 1, 0x10);
+            needs = NeedsParentheses(written.Text(), written.m_Length);
+        }
+        if (block) {
+            block->m_TermWrite = s_Current;
+            block->m_TermNeedsParentheses = needs;
+        }
+        return needs;
+    }
+
+private:
+    static thread_local u64 s_Current, s_Count;
+    bool m_Outermost;
+};
+
+thread_local u64 FormulaWrite::s_Current = 0;
+thread_local u64 FormulaWrite::s_Count = 0;
+
+// A part outside markup; a term is put in parentheses when it needs them. The answer for a term comes before
+// the term is written (its 16-bit text then answers for the parts inside it too), except when the part
+// is written as that very 16-bit text.
 void WritePart(QVCCharString& out, QVCGlyph* part, u32 format, u32 flags, QVCDeviceMetrics* device,
                bool term = false) {
     if (part == nullptr) return;
-    QVCCharString written;
-    if (QVCText* text = part->GetNestedText())
-        text->Write(written, format, format == 2 ? flags : flags | 0x10);
-    else
-        part->WriteMarkup(written, format, flags, device);
-    const bool enclose = term && format != 2 && NeedsParentheses(part);
+    QVCText* text = part->GetNestedText();
+    const u32 textFlags = format == 2 ? flags : flags | 0x10;
+    const bool asWide = text && format == 1 && textFlags == 0x10;
+    bool enclose = term && format != 2 && !asWide && FormulaWrite::Needs(part);
     if (enclose) Literal(out, format, "(");
-    out.Append(written.Text(), static_cast<i32>(written.m_Length));
+    const u32 start = out.m_Length;
+    if (text)
+        text->Write(out, format, textFlags);
+    else
+        part->WriteMarkup(out, format, flags, device);
+    if (term && asWide && FormulaWrite::Needs(part, out.Text() + start, out.m_Length - start)) {
+        static const char kOpen[2] = {'(', 0};
+        out.Insert(start, kOpen, 2);
+        enclose = true;
+    }
     if (enclose) Literal(out, format, ")");
 }
 
@@ -345,6 +398,7 @@ void QVCOverGlyph::WriteMarkup(QVCCharString& out, u32 format, u32 flags, QVCDev
         out.Append("\\]");
         return;
     }
+    FormulaWrite write;
     WritePart(out, n, format, flags, device, true);
     Literal(out, format, m_Thickness != 0 ? "/" : " ");
     WritePart(out, d, format, flags, device, true);
@@ -359,6 +413,7 @@ void QVCRootGlyph::WriteMarkup(QVCCharString& out, u32 format, u32 flags, QVCDev
         out.Append("\\]");
         return;
     }
+    FormulaWrite write;
     if (format == 1)
         out.AppendU16(0x221A);
     else
@@ -378,6 +433,7 @@ void QVCScriptGlyph::WriteMarkup(QVCCharString& out, u32 format, u32 flags, QVCD
         out.Append("\\]");
         return;
     }
+    FormulaWrite write;
     WritePart(out, base, format, flags, device);
     if (HasText(up)) {
         Literal(out, format, "^(");

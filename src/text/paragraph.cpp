@@ -69,9 +69,12 @@ u16 QVCColumnFrame::Contains(i32 x, i32 y) const {
 void QVCColumnFrame::DrawColumnFrames(QVCSlate* slate, i32 x, i32 y, QVCColour colour) const {
     if (slate == nullptr || m_Width <= 0) return;
     for (i32 i = 0; i < m_Count; ++i) {
-        const i32 left = x + i * (m_Width + m_Gap);
+        // The columns that lines can go to: those within the frame's range.
+        const i64 column = static_cast<i64>(i) * (static_cast<i64>(m_Width) + m_Gap);
+        if (column != ClampFrame(column)) break;
+        const i64 left = x + column;
         const i64 bottom = static_cast<i64>(y) + m_Height;
-        const QVCRect r(left, y, left + m_Width, bottom > 0x7fffffff ? 0x7fffffff : static_cast<i32>(bottom));
+        const QVCRect r(ClampFrame(left), ClampFrame(y), ClampFrame(left + m_Width), ClampFrame(bottom));
         slate->FrameRect(&r, colour);
     }
 }
@@ -194,6 +197,9 @@ struct QVCParagraph::RenderTarget {
     i32 x, baseline; // where the range starts
     i32 top, bottom; // the line's extent, for backgrounds
 
+    // The slate x of an offset from where the range starts.
+    i32 At(i64 dx) const { return Saturate(x + dx); }
+
     // Consecutive text of one font, colour and baseline, drawn with one call.
     QVCFont* font = nullptr;
     i32 batchX = 0, batchY = 0, batchEnd = 0;
@@ -224,7 +230,7 @@ struct QVCParagraph::RenderTarget {
         }
         std::memcpy(bytes + count, text, n);
         count += n;
-        batchEnd = x0 + width;
+        batchEnd = Saturate(i64{x0} + width);
     }
     void Fill(i32 left, i32 right, const QVCColour& c) {
         if (right <= left) return;
@@ -260,7 +266,9 @@ void QVCParagraph::Render(RenderTarget* t, const QVCTextLine* line, i32 first, i
     if (first >= runEnd) runEnd = 0x7fffffff;
     std::size_t offsetRun = static_cast<std::size_t>(-1);
     i32 offset = 0;
-    i32 x = 0;
+    // Held within the frame's range, whatever the glyphs' widths add up to.
+    i64 x = 0;
+    i64 height = 0, depth = 0;
     i32 i = first;
     while (i < end) {
         while (i >= runEnd && ri + 1 < m_Runs.size()) {
@@ -278,14 +286,14 @@ void QVCParagraph::Render(RenderTarget* t, const QVCTextLine* line, i32 first, i
             ++i;
             continue;
         }
-        i32 extra = 0;
+        i64 extra = 0;
         for (; ai < adjustments.size() && adjustments[ai].m_Index <= i; ++ai)
             if (adjustments[ai].m_Index == i) extra += adjustments[ai].m_Extra;
         for (; ki < m_Kerns.size() && m_Kerns[ki].m_Index <= i; ++ki)
             if (m_Kerns[ki].m_Index == i) extra += m_Kerns[ki].m_Extra;
         if (extra) {
-            if (t && !run.m_Transparent) t->Fill(t->x + x, t->x + x + extra, run.m_BackColour);
-            x += extra;
+            if (t && !run.m_Transparent) t->Fill(t->At(x), t->At(x + extra), run.m_BackColour);
+            x = ClampFrame(x + extra);
         }
         const bool highlight = run.m_Highlight != 0;
         const bool filled = highlight || !run.m_Transparent;
@@ -305,14 +313,14 @@ void QVCParagraph::Render(RenderTarget* t, const QVCTextLine* line, i32 first, i
             i32 w = 0, h = 0, d = 0;
             g->GetExtents(&w, &h, &d);
             if (t) {
-                if (filled) t->Fill(t->x + x, t->x + x + w, back);
+                if (filled) t->Fill(t->At(x), t->At(x + w), back);
                 t->Flush();
                 t->slate->GetDrawState()->SetBrushColour(run.m_RuleColour);
-                g->Draw(t->slate, t->x + x, t->baseline + offset, run);
+                g->Draw(t->slate, t->At(x), Saturate(i64{t->baseline} + offset), run);
             }
-            out.m_Height = std::max(out.m_Height, h - offset);
-            out.m_Depth = std::max(out.m_Depth, d + offset);
-            x += w;
+            height = std::max(height, i64{h} - offset);
+            depth = std::max(depth, i64{d} + offset);
+            x = ClampFrame(x + w);
             ++i;
             continue;
         }
@@ -356,18 +364,20 @@ void QVCParagraph::Render(RenderTarget* t, const QVCTextLine* line, i32 first, i
             }
         }
         const i32* metrics = font->GetMetrics();
-        out.m_Height = std::max(out.m_Height, metrics[0] - offset);
-        out.m_Depth = std::max(out.m_Depth, metrics[1] + offset);
+        height = std::max(height, i64{metrics[0]} - offset);
+        depth = std::max(depth, i64{metrics[1]} + offset);
         if (t) {
-            if (filled) t->Fill(t->x + x, t->x + x + w, back);
-            t->Add(font, t->x + x, t->baseline + offset, ink, back, bytes, count, w);
+            if (filled) t->Fill(t->At(x), t->At(x + w), back);
+            t->Add(font, t->At(x), Saturate(i64{t->baseline} + offset), ink, back, bytes, count, w);
         }
-        x += w;
+        x = ClampFrame(x + w);
         i = j;
         while (bi < m_Breaks.size() && m_Breaks[bi].m_Index <= i)
             ++bi;
     }
-    out.m_Width = x;
+    out.m_Width = static_cast<i32>(x);
+    out.m_Height = ClampFrame(height);
+    out.m_Depth = ClampFrame(depth);
     if (t) t->Flush();
 }
 
@@ -397,7 +407,8 @@ void QVCParagraph::Draw(QVCSlate* slate, i32 x, i32 y, const QVCRect* clip, u16 
                                   bottom > clip->bottom))
                 continue;
         }
-        RenderTarget t(slate, x + line->m_X, y + line->m_Baseline, y + line->m_Rect[1], y + line->m_Rect[3]);
+        RenderTarget t(slate, Saturate(i64{x} + line->m_X), Saturate(i64{y} + line->m_Baseline),
+                       Saturate(i64{y} + line->m_Rect[1]), Saturate(i64{y} + line->m_Rect[3]));
         QVCRangeMetrics m;
         Render(&t, line, line->m_First, line->m_End, line->m_End - 1, line->m_FigureLine != 0, false, m);
     }
@@ -495,7 +506,8 @@ u16 QVCParagraph::PlaceFigures(QVCTextLine* line, i32& y) {
         figure->m_Depth = d;
         figure->m_Figures = 1;
         const u32 j = m_Format.m_FigureJustify;
-        figure->m_X = j == 2 ? slot.m_X + slot.m_Width - w : (j == 1 || j == 3) ? slot.m_X + (slot.m_Width - w) / 2 : slot.m_X;
+        const i64 room = i64{slot.m_Width} - w;
+        figure->m_X = ClampFrame(j == 2 ? slot.m_X + room : (j == 1 || j == 3) ? slot.m_X + room / 2 : slot.m_X);
         figure->m_Baseline = slot.m_Y + h;
         figure->m_RunningTop = y;
         figure->m_Rect[0] = slot.m_X;
@@ -589,7 +601,7 @@ u16 QVCParagraph::Layout(i32& y, i32 start) {
             }
         }
         if (m_Format.m_GlyphMetrics) {
-            i32 h = 0, d = 0;
+            i64 h = 0, d = 0;
             for (i32 i = start; i < end; ++i) {
                 QVCGlyph* g = m_Glyphs[static_cast<std::size_t>(i)].Get();
                 if (g == nullptr) continue;
@@ -598,11 +610,11 @@ u16 QVCParagraph::Layout(i32& y, i32 start) {
                 i32 off = 0;
                 const QVCFormatRun* run = RunOf(i, nullptr, nullptr);
                 if (run && run->m_Format.m_Offset) off = DimensionToPixels(run->m_Format.m_Offset, kUnitYp, device);
-                h = std::max(h, gh - off);
-                d = std::max(d, gd + off);
+                h = std::max(h, i64{gh} - off);
+                d = std::max(d, i64{gd} + off);
             }
-            line->m_Height = h;
-            line->m_Depth = d;
+            line->m_Height = ClampFrame(h);
+            line->m_Depth = ClampFrame(d);
         }
         if (line->m_Height == 0 && line->m_Depth == 0 && m_Format.m_Font) {
             const i32* fm = m_Format.m_Font->GetMetrics();

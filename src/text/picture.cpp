@@ -2,6 +2,7 @@
 
 #include "engine/base_object.h"
 #include "graphics/dib.h"
+#include "graphics/display_host.h"
 #include "graphics/font.h"
 #include "graphics/slate.h"
 #include "graphics/wing_dc_pool.h"
@@ -265,6 +266,6 @@ void WritePicture(const QVCPictureRef& picture, QVCCharString& out, u32 format, 
     if (picture.Get() == nullptr) return;
     if (format == 2)
         out.Append(picture.Get()->m_Name.GetBuffer());
-    else if (format == 3)
+    else if (format == 3 && UseWinG())
         WritePictureRtf(picture, out, device);
 }

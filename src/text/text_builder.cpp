@@ -6,6 +6,7 @@
 #include "text/text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -44,9 +45,8 @@ QVCDeviceMetrics* QVCTextBuilder::GetDevice() const {
 u32* QVCTextBuilder::AddGlyph(QVCGlyphRef& slot) {
     QVCGlyph* glyph = slot.Take();
     if (glyph == nullptr) return nullptr;
-    QVCStyleState& style = Style();
     i32 extra = 0;
-    if (style.m_PerGlyph) extra = style.TransformGlyph(glyph, GetDevice());
+    if (Style().m_PerGlyph) extra = Style().TransformGlyph(glyph, GetDevice());
     if (glyph == nullptr) return nullptr;
     if (m_PendingDropCap) {
         char letter[16];
@@ -57,10 +57,12 @@ u32* QVCTextBuilder::AddGlyph(QVCGlyphRef& slot) {
     }
     if (extra) AddKern(extra);
     m_Glyphs.emplace_back(glyph);
-    if (!m_Runs.empty() && m_Runs.back().m_Format == style.m_CharFormat)
+    // Making a drop capital pushes styles, which may move the stack: the style is taken afresh.
+    const QVCCharFormat& format = Style().m_CharFormat;
+    if (!m_Runs.empty() && m_Runs.back().m_Format == format)
         ++m_Runs.back().m_Length;
     else
-        m_Runs.push_back(QVCFormatRun{style.m_CharFormat, 1});
+        m_Runs.push_back(QVCFormatRun{format, 1});
     return &m_Runs.back().m_Length;
 }
 
@@ -109,7 +111,7 @@ void QVCTextBuilder::NewParagraph(u16 makeEmpty) {
     format.m_Font = style.GetFont();
     format.m_LeftIndents.MergeWith(m_PendingIndents);
     m_PendingIndents.Clear();
-    if (m_Runs.empty()) m_Runs.push_back(QVCFormatRun{style.m_CharFormat, 0});
+    if (m_Runs.empty()) m_Runs.push_back(QVCFormatRun{QVCCharFormat(), 0});
     auto* paragraph = new (std::nothrow)
         QVCParagraph(m_Target, std::move(m_Glyphs), std::move(m_Runs), std::move(m_Kerns), format);
     m_Glyphs.clear();
@@ -196,7 +198,9 @@ QVCGlyph* QVCTextBuilder::MakeDropCap(const char* markup, i16 lines, u16 readNes
     PopStyle();
     if (letter == nullptr) return nullptr;
     const QVCIndentTable& indents = Style().m_ParFormat.m_LeftIndents;
-    const QVCDimension w = DimensionFromValue(letter->Width(), kUnitXp, device) + indents.IndentFor(0) - indents.IndentFor(1);
+    const i64 sum = static_cast<i64>(DimensionFromValue(letter->Width(), kUnitXp, device)) + indents.IndentFor(0) -
+                    indents.IndentFor(1);
+    const QVCDimension w = static_cast<QVCDimension>(std::clamp<i64>(sum, INT32_MIN, INT32_MAX));
     m_PendingIndents.Clear();
     m_PendingIndents.Add(0, 1);
     m_PendingIndents.Add(w, lines - 1);
@@ -225,7 +229,9 @@ void QVCTextBuilder::AddSharedGlyph(i16 index) {
         TextErrorHook(message);
         return;
     }
-    AddGlyph(table[static_cast<std::size_t>(index)]);
+    // Out of the table first: what the glyph brings about (a drop capital read from markup) may add to it.
+    QVCGlyphRef glyph(table[static_cast<std::size_t>(index)].Take());
+    AddGlyph(glyph);
 }
 
 void QVCSharedGlyphLoan::Lend(QVCGlyph* glyph, std::string& markup) {

@@ -265,9 +265,11 @@ void QVCTextEditor::HandleKey(const QVCTextEvent& e) {
         if (e.m_Code == kLineStart) {
             target.m_Char = line->m_First;
         } else {
-            // A line that wraps ends before the space it breaks at, so that the caret stays on it.
-            const bool wraps = line != p->m_LastLine && line->m_End > line->m_First;
-            target.m_Char = wraps ? line->m_End - 1 : line->m_End;
+            // After the line's last character: a line that wraps at blanks ends before them, and the caret
+            // stays on it. A line broken inside a word ends where the next one starts, which would take the
+            // caret there: it stops before the last character.
+            const bool staysOn = p->LineOf(line->m_End) == line || line->m_End <= line->m_First;
+            target.m_Char = staysOn ? line->m_End : line->m_End - 1;
         }
         break;
     }

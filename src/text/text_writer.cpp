@@ -108,6 +108,44 @@ void WriteFontTable(QVCCharString& out) {
     out.AppendChar('}');
 }
 
+// The colour table of the RTF document being written, which the texts written inside it share.
+class RtfColourTable {
+public:
+    // Makes a table the document's while it lives (null: changes nothing).
+    class Scope {
+    public:
+        explicit Scope(RtfColourTable* table) : m_Table(table) {
+            if (m_Table) s_Current = m_Table;
+        }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        ~Scope() {
+            if (m_Table) s_Current = nullptr;
+        }
+
+    private:
+        RtfColourTable* m_Table;
+    };
+
+    static RtfColourTable* Current() { return s_Current; }
+
+    // In order of first use; the table grows by 8 entries at a time.
+    i32 IndexOf(const QVCColour& c) {
+        for (std::size_t i = 0; i < m_Colours.size(); ++i)
+            if (m_Colours[i] == c) return static_cast<i32>(i);
+        if (m_Colours.size() == m_Colours.capacity()) m_Colours.reserve(m_Colours.size() + 8);
+        m_Colours.push_back(c);
+        return static_cast<i32>(m_Colours.size() - 1);
+    }
+
+    std::vector<QVCColour> m_Colours;
+
+private:
+    static thread_local RtfColourTable* s_Current;
+};
+
+thread_local RtfColourTable* RtfColourTable::s_Current = nullptr;
+
 } // namespace
 
 void WriteFontChange(QVCCharString& out, u32 format, u32 options, QVCDeviceMetrics* device, QVCFont* font,
@@ -251,16 +289,18 @@ void QVCText::Write(QVCCharString& out, u32 format, u32 options, const QVCTextPo
     if (format > kRtfText) return;
     QVCDeviceMetrics* device = m_Device;
     const u32 glyphOptions = options | 0x10;
+    // One colour table for the whole document: the texts that glyphs write of their own while this one is
+    // written (links, boxes, cells, formulas) add their colours to it.
+    RtfColourTable own;
+    RtfColourTable* const document = format == kRtfText ? RtfColourTable::Current() : nullptr;
+    RtfColourTable& colours = document ? *document : own;
+    RtfColourTable::Scope scope(format == kRtfText && document == nullptr ? &own : nullptr);
+    auto colourIndex = [&](const QVCColour& c) { return colours.IndexOf(c); };
+    // The body is held apart when a header goes in front of it; a text inside a document has none.
+    const bool header = format == kRtfText && (document == nullptr || !(options & 0x10));
     QVCCharString body;
-    QVCCharString& o = format == kRtfText ? body : out;
-    std::vector<QVCColour> colours;
-    auto colourIndex = [&](const QVCColour& c) {
-        for (std::size_t i = 0; i < colours.size(); ++i)
-            if (colours[i] == c) return static_cast<i32>(i);
-        if (colours.size() == colours.capacity()) colours.reserve(colours.size() + 8);
-        colours.push_back(c);
-        return static_cast<i32>(colours.size() - 1);
-    };
+    QVCCharString& o = header ? body : out;
+    if (format == kRtfText && !header) o.AppendChar('{');
 
     QVCTextIterator it;
     it.Start(this, from, to);
@@ -336,11 +376,15 @@ void QVCText::Write(QVCCharString& out, u32 format, u32 options, const QVCTextPo
     // A whole 16-bit text ends in a 16-bit zero; what a glyph writes of its own text does not.
     if (format == kWideText && !(options & 0x10)) o.AppendChar(0);
     if (format != kRtfText) return;
+    if (!header) {
+        o.AppendChar('}');
+        return;
+    }
     out.AppendChar('{');
     if (!(options & 0x10)) WriteFontTable(out);
-    if (!colours.empty()) {
+    if (document == nullptr && !own.m_Colours.empty()) {
         out.Append("{\\colortbl\n");
-        for (const QVCColour& c : colours) {
+        for (const QVCColour& c : own.m_Colours) {
             RtfWord(out, "\\red", c.red, false);
             RtfWord(out, "\\green", c.green, false);
             RtfWord(out, "\\blue", c.blue, false);

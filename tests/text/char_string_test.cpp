@@ -25,6 +25,32 @@ TEST(CharStringTest, AssignKeepsNoBufferForEmptyText) {
     EXPECT_EQ(s.m_Length, 0u);
 }
 
+// Text that lies in the string's own buffer, taken while the buffer is freed or grown: the result is made of
+// the text as it was. After Assign the buffer is exactly full, so that every addition grows it.
+TEST(CharStringTest, TextFromItsOwnBuffer) {
+    struct Case {
+        const char* m_Name;
+        void (*m_Change)(QVCCharString&);
+        const char* m_Result;
+    } const cases[] = {
+        {"assign a suffix", [](QVCCharString& s) { s.Assign(s.m_Text + 3, 0); }, "defgh"},
+        {"assign a middle part", [](QVCCharString& s) { s.Assign(s.m_Text + 2, 0, 3); }, "cde"},
+        {"assign the last byte", [](QVCCharString& s) { s.Assign(s.m_Text + 7, 0, 1); }, "h"},
+        {"append itself", [](QVCCharString& s) { s.Append(s.m_Text); }, "abcdefghabcdefgh"},
+        {"append a middle part", [](QVCCharString& s) { s.Append(s.m_Text + 1, 2); }, "abcdefghbc"},
+        {"insert its tail at its start", [](QVCCharString& s) { s.Insert(0, s.m_Text + 5); }, "fghabcdefgh"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        QVCCharString s;
+        s.Assign("abcdefgh", 0);
+        ASSERT_EQ(s.m_Capacity, 9u);
+        c.m_Change(s);
+        EXPECT_STREQ(s.Text(), c.m_Result);
+        EXPECT_EQ(s.m_Length, std::strlen(c.m_Result));
+    }
+}
+
 TEST(CharStringTest, GrowthAndClear) {
     QVCCharString s;
     s.Insert(0, "x");

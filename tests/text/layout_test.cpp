@@ -1,10 +1,12 @@
 #include "text/char_glyph.h"
+#include "text/char_string.h"
 #include "text/paragraph.h"
 #include "text/text.h"
 #include "text/text_builder.h"
 #include "text_fixture.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -245,6 +247,7 @@ TEST(LayoutTest, DegenerateFrames) {
         {"line taller than a column", 30, 5, 3, 16, 0, 0},
         {"columns past the coordinate range", 30, 24, 4, 0x7fffffff, 0, 2},
         {"a width past the coordinate range", 0x7fffffff, 24, 3, 0x7fffffff, 1, 1},
+        {"many columns past the coordinate range", 0x7fffffff, 24, 6, 0x7fffffff, 1, 1},
         {"a gap far below zero", 30, 24, 3, -0x7fffffff, 1, 3},
     };
     for (const Case& c : cases) {
@@ -255,7 +258,46 @@ TEST(LayoutTest, DegenerateFrames) {
         i32 x, y;
         text.HitTest(&pos, 1, 1, &x, &y, 0, 0);
         text.HitTest(&pos, 100000, 3, &x, &y, 0, 0);
+        Canvas canvas(64, 32);
+        text.GetFrame()->DrawColumnFrames(canvas.Slate(), 0, 0, QVCColour());
+        text.GetFrame()->DrawColumnFrames(canvas.Slate(), 0x7ffffff0, 0x7ffffff0, QVCColour());
     }
+}
+
+// Widths at the ends of the 32-bit range (pixel spaces of any size, indents far outside the frame under a drop
+// capital) are held in range while lines are measured, placed and drawn: the layout finishes, and a line's
+// start and width add up within the 32-bit range.
+TEST(LayoutTest, HugeWidthsStayInRange) {
+    const char* const texts[] = {
+        "a\\[hsp\\|2147483647\\]b",
+        "\\[hsp\\|2147483647\\]\\[hsp\\|2147483647\\]\\[hsp\\|2147483647\\]c",
+        "a\\[hsp\\|-2147483648\\]\\[hsp\\|-2147483648\\]b",
+        "\\[j\\|f\\]a b \\[hsp\\|2147483647\\] c d e f g h",
+        "\\[j\\|c\\]a \\[hsp\\|2147483647\\]\\[hsp\\|2147483647\\]",
+        "\\[j\\|r\\]a \\[hsp\\|2147483647\\]\\[k\\|99999in\\]b",
+        "\\[in\\|99999in,1,-99999in,5\\]\\[drop\\|W\\]ords of a paragraph under a drop capital",
+        "\\[in\\|99999in,1000\\]\\[drop\\|W\\]ords of a paragraph under a drop capital",
+    };
+    for (const char* markup : texts)
+        for (i32 width : {100, 0}) {
+            SCOPED_TRACE(std::string(markup) + " in width " + std::to_string(width));
+            QVCText text(markup, QVCText::kMarkup, width, 1000, 1, 16);
+            ASSERT_NE(text.m_First, nullptr);
+            for (QVCParagraph* p = text.m_First; p; p = p->m_Next)
+                for (QVCTextLine* l = p->m_FirstLine; l; l = l->m_Next) {
+                    EXPECT_LE(std::abs(static_cast<i64>(l->m_X)) + std::abs(static_cast<i64>(l->m_Width)),
+                              i64{INT32_MAX});
+                }
+            Canvas canvas(120, 60);
+            text.Draw(canvas.Slate(), 0, 0);
+            QVCTextPos pos;
+            i32 x = 0, y = 0;
+            text.HitTest(&pos, 50, 5, &x, &y, 1, 0);
+            QVCCharString written;
+            text.Write(written, 2, 0x2);
+            QVCText again(written.Text(), QVCText::kMarkup, width, 1000, 1, 16);
+            EXPECT_EQ(again.GetParagraphCount(), text.GetParagraphCount());
+        }
 }
 
 TEST(LayoutTest, EmptyParagraphsAndLines) {
@@ -281,6 +323,24 @@ TEST(LayoutTest, EmptyParagraphsAndLines) {
     EXPECT_EQ(none.GetParagraphCount(), 0);
     EXPECT_TRUE(none.GetBounds().IsEmpty());
     EXPECT_EQ(none.GetParagraph(3), nullptr);
+}
+
+// An empty paragraph gets one run of no length in the default character format, whatever the style holds;
+// its line takes its height from the paragraph's font.
+TEST(LayoutTest, AnEmptyParagraphHasOneDefaultRun) {
+    QVCText text(nullptr, 0, 60, 1000, 1, 16);
+    {
+        QVCPlainTextBuilder b(&text);
+        b.Style().m_CharFormat.m_TextColour = QVCColour(221, 9, 7);
+        b.Style().m_CharFormat.m_Transparent = 0;
+        b.NewParagraph(1);
+    }
+    const QVCParagraph* p = text.GetParagraph(0);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->m_Runs.size(), 1u);
+    EXPECT_EQ(p->m_Runs[0].m_Length, 0u);
+    EXPECT_TRUE(p->m_Runs[0].m_Format == QVCCharFormat());
+    EXPECT_EQ(text.m_ContentHeight, 12);
 }
 
 TEST(LayoutTest, BuildersAppendAndEndParagraphs) {

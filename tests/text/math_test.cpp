@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,54 @@ TEST_F(MathTest, DeepFormulasEnd) {
     const i16 slot = RegisterSharedGlyph(probe);
     EXPECT_LT(slot, 8);
     Read taken("\\[glyph\\|" + std::to_string(slot) + "\\]");
+}
+
+// A letter x that counts how often it is written.
+class CountedLetter : public QVCLineSpaceGlyph {
+public:
+    explicit CountedLetter(i32* writes) : QVCLineSpaceGlyph(6), m_Writes(writes) {}
+    QVCGlyph* Clone() override { return new CountedLetter(*this); }
+    u16 IsSpace() override { return 0; }
+    u16 IsBreakPoint() override { return 0; }
+    u16 IsStretchable() override { return 0; }
+    void WriteMarkup(QVCCharString& out, u32 format, u32, QVCDeviceMetrics*) override {
+        ++*m_Writes;
+        if (format == 1)
+            out.AppendU16('x');
+        else
+            out.AppendChar('x');
+    }
+    i32* m_Writes;
+};
+
+// Fractions and radicals nested in turn, the letter innermost: as plain text, 16-bit text and RTF each part
+// is written about once, however deep the formula, and the parentheses stay where they were.
+TEST_F(MathTest, NestedFormulasWriteEachPartOnce) {
+    i32 writes = 0;
+    auto nested = [&](i32 depth) {
+        QVCGlyphRef letter(new CountedLetter(&writes));
+        std::string markup = "\\[glyph\\|" + std::to_string(RegisterSharedGlyph(letter)) + "\\]";
+        for (i32 level = 0; level < depth; ++level)
+            markup = level % 2 ? "\\[root\\|" + markup + "\\|3\\]" : "\\[over\\|" + markup + "\\|2\\]";
+        return std::make_unique<Read>(markup);
+    };
+    auto written = [&](Read& r, u32 format) {
+        writes = 0;
+        QVCCharString out;
+        r.m_Text.Write(out, format, 0);
+        return std::string(out.Text(), out.m_Length);
+    };
+    auto shallow = nested(3);
+    EXPECT_EQ(written(*shallow, 0), "(root3 (x/2))/2");
+    EXPECT_EQ(writes, 2);
+    auto deep = nested(14);
+    ASSERT_NE(deep->Glyph(0), nullptr);
+    for (u32 format : {0u, 1u, 3u}) {
+        SCOPED_TRACE(format);
+        written(*deep, format);
+        EXPECT_LE(writes, 2);
+    }
+    EXPECT_TRUE(g_Errors.empty());
 }
 
 // The markup a construction makes for itself (the "glyph" commands placing its parts, the radical sign, the

@@ -1,14 +1,17 @@
 #include "text/style_sheet.h"
 
+#include "text/boxes.h"
 #include "text/char_glyph.h"
 #include "text/markup.h"
 #include "text/paragraph.h"
+#include "text/sgml_builder.h"
 #include "text/text.h"
 #include "text_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 using namespace text_test;
@@ -178,7 +181,9 @@ protected:
     void SetUp() override {
         ASSERT_EQ(Compile(m_Sheet, "style big { height 20 xp text_colour blue subscript 1 }\n"
                                    "style caps { small_caps 1 }\n"
-                                   "style drop { drop_cap 1000 }\n")
+                                   "style drop { drop_cap 1000 }\n"
+                                   "style initial { drop_cap 2 }\n"
+                                   "style green { text_colour green }\n")
                       .m_Result,
                   1);
         m_Previous = SetStyleSheetForStyleCommand(&m_Sheet);
@@ -225,6 +230,36 @@ TEST_F(StyleCommandTest, AStylesDropCapitalIsBounded) {
     for (const QVCIndentEntry& e : indents.Entries())
         if (e.m_Indent != 0) lines += e.m_Lines;
     EXPECT_EQ(lines, QVCTextBuilder::kMaxDropLines - 1);
+}
+
+// A drop capital asked for when the style stack is full: making the letter pushes a style, which grows the
+// stack, and the letter's run still takes the format in force. In markup each group pushes a style, in SGML
+// each style tag; the depths are those at which the stack is full, and some below.
+TEST_F(StyleCommandTest, ADropCapitalInDeepGroupsTakesTheFormatInForce) {
+    struct Case {
+        bool m_Sgml;
+        int m_Depth;
+    } const cases[] = {{false, 0}, {false, 6}, {false, 7}, {false, 15}, {true, 0}, {true, 4}, {true, 5}, {true, 13}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.m_Sgml ? "SGML" : "markup") + " at depth " + std::to_string(c.m_Depth));
+        QVCText text;
+        text.SetFrame(new QVCColumnFrame(400, 1000, 1, 16), 1);
+        std::string source;
+        for (int i = 0; i < c.m_Depth; ++i)
+            source += c.m_Sgml ? "<green>" : "\\{";
+        source += c.m_Sgml ? "<green><initial>Wide" : "\\[S\\|green\\]\\[S\\|initial\\]Wide";
+        {
+            std::unique_ptr<QVCTextBuilder> reader(c.m_Sgml ? static_cast<QVCTextBuilder*>(new QVCSgmlBuilder(&text))
+                                                            : new QVCMarkupBuilder(&text));
+            reader->Parse(source.c_str());
+        }
+        const QVCParagraph* p = text.m_First;
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->m_Glyphs.size(), 4u);
+        EXPECT_NE(dynamic_cast<QVCTextBlockGlyph*>(p->m_Glyphs[0].Get()), nullptr);
+        ASSERT_EQ(p->m_Runs.size(), 1u);
+        EXPECT_EQ(p->m_Runs[0].m_Format.m_TextColour, QVCColour(0, 101, 18));
+    }
 }
 
 // Lengths beyond the 32-bit range are held at its ends, and text in such a style still lays out.

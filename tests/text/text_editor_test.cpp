@@ -3,6 +3,7 @@
 #include "text_fixture.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -208,6 +209,44 @@ TEST(TextEditorTest, TypingStyleOfAnEmptyText) {
     EXPECT_EQ(editor.GetField().m_ContentHeight, 24);
     Send(editor, Key(QVCTextEditor::kRight)); // the caret moved: the style of the "b" before it
     EXPECT_EQ(editor.TypingStyle().m_FontDesc.m_Size, 12);
+}
+
+// End on a line that wraps puts the caret after its last character, before the blanks it breaks at, so that
+// Shift+End selects the whole line; a line broken inside a word has no such place and keeps the caret before
+// its last character, on the line. On the paragraph's last line End goes to the paragraph's end.
+TEST(TextEditorTest, EndOfAWrappedLine) {
+    using E = QVCTextEditor;
+    struct Case {
+        const char* m_Text;
+        i32 m_LineEnd;
+        const char* m_Selected;
+    } const cases[] = {
+        {"aaaa bbbb cccc", 9, "^^^^^^^^^     "},
+        {"aaaa bbbb   cccc", 9, "^^^^^^^^^       "},
+        {"aaaaaaaaaaaaaa", 9, "^^^^^^^^^     "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Text);
+        QVCTextEditor editor(60, 60, 12); // ten characters to the line
+        editor.SetText(c.m_Text);
+        const QVCParagraph* p = editor.GetField().m_First;
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->m_FirstLine, p->m_LastLine);
+        Send(editor, Key(E::kLineUp));
+        Send(editor, Key(E::kLineStart));
+        EXPECT_POS(editor.GetPosition(E::kCaret), 0, 0);
+        Send(editor, Key(E::kLineEnd));
+        EXPECT_POS(editor.GetPosition(E::kCaret), 0, c.m_LineEnd);
+        EXPECT_EQ(p->LineOf(c.m_LineEnd), p->m_FirstLine);
+        Send(editor, Key(E::kLineStart));
+        Send(editor, Key(E::kLineEnd, 1));
+        EXPECT_POS(editor.GetPosition(E::kSelStart), 0, 0);
+        EXPECT_POS(editor.GetPosition(E::kSelEnd), 0, c.m_LineEnd);
+        EXPECT_EQ(Highlit(editor.GetField()), c.m_Selected);
+        Send(editor, Key(E::kLineDown));
+        Send(editor, Key(E::kLineEnd));
+        EXPECT_POS(editor.GetPosition(E::kCaret), 0, static_cast<i32>(std::strlen(c.m_Text)));
+    }
 }
 
 TEST(TextEditorTest, LimitsRollBack) {

@@ -1,3 +1,4 @@
+#include "graphics/display_host.h"
 #include "text/boxes.h"
 #include "text/markup.h"
 #include "text/paragraph.h"
@@ -11,11 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -209,6 +212,59 @@ TEST(TextWriterTest, RtfReadsBackInAnRtfReader) {
     EXPECT_LT(colours.find("#ff0000"), colours.find("#0000ff"));
 }
 
+// The words of an RTF reader's HTML with the colour each is shown in.
+std::vector<std::pair<std::string, std::string>> ColouredWords(const std::string& html) {
+    std::vector<std::pair<std::string, std::string>> words;
+    std::vector<std::string> colours{"none"};
+    std::string word;
+    auto endWord = [&] {
+        if (!word.empty()) words.emplace_back(word, colours.back());
+        word.clear();
+    };
+    const std::size_t body = html.find("<body>");
+    for (std::size_t i = body == std::string::npos ? 0 : body; i < html.size(); ++i) {
+        if (html[i] != '<') {
+            if (std::isalpha(static_cast<unsigned char>(html[i])))
+                word += html[i];
+            else
+                endWord();
+            continue;
+        }
+        endWord();
+        const std::size_t end = html.find('>', i);
+        if (end == std::string::npos) break;
+        const std::string tag = html.substr(i + 1, end - i - 1);
+        if (tag.rfind("font", 0) == 0) {
+            const std::size_t colour = tag.find("color=\"");
+            colours.push_back(colour == std::string::npos ? colours.back() : tag.substr(colour + 7, 7));
+        } else if (tag == "/font" && colours.size() > 1) {
+            colours.pop_back();
+        }
+        i = end;
+    }
+    endWord();
+    return words;
+}
+
+// Nested texts (a hotspot's link text, a text block, a table's cells) write no colour table of their own: their runs index
+// the one table of the document, and a reader shows every word in the colour the text had.
+TEST(TextWriterTest, RtfColoursOfNestedTextsIndexTheOneTable) {
+    QVCText text("\\[tc\\|255,0,0\\]red \\[hotspot\\|\\[tc\\|0,128,0\\]green\\|page\\] "
+                 "\\[text\\|\\[tc\\|0,0,255\\]blue \\[hotspot\\|\\[tc\\|255,0,255\\]pink\\|p\\]\\] back "
+                 "\\[table\\|\\[\\[\\[tc\\|0,128,128\\]teal\\]\\[cell\\]\\]\\]",
+                 QVCText::kMarkup, 400, 400, 1, 16);
+    const std::string rtf = Write(text, 3, 0);
+    EXPECT_EQ(CountOf(rtf, "\\colortbl"), 1) << rtf;
+    TempFolder folder;
+    const std::string input = folder.File("nested.rtf", rtf), html = folder.File("nested.html");
+    ASSERT_TRUE(testsupport::RunProgram({"/usr/bin/unrtf", "--html", input}, html)) << "unrtf (scripts/deps)";
+    const auto words = ColouredWords(ReadFile(html));
+    EXPECT_EQ(words, (std::vector<std::pair<std::string, std::string>>{
+                         {"red", "#ff0000"}, {"green", "#008000"}, {"blue", "#0000ff"}, {"pink", "#ff00ff"},
+                         {"back", "#ff0000"}, {"teal", "#008080"}, {"cell", "#ff0000"}}))
+        << ReadFile(html);
+}
+
 TEST(TextWriterTest, TableRtfReadsBackAsRowsAndCells) {
     QVCText text("\\[table\\|\\[\\[Year\\]\\[Event\\]\\]\\[\\[1815\\]\\[Waterloo\\]\\]\\[\\[across\\|s2\\]\\]\\|0\\|1\\]",
                  QVCText::kMarkup, 400, 400, 1, 16);
@@ -329,6 +385,14 @@ TEST(PictureCacheTest, FiguresAndPictureCharacters) {
     ExpectSameLayout(text, again);
     const std::string rtf = Write(text, 3, 0);
     EXPECT_NE(rtf.find("{\\pict\\wmetafile8\\picw"), std::string::npos) << rtf;
+    // Pictures go into RTF only while drawing uses WinG surfaces.
+    QVCDisplayHost* const wing = &GetDisplayHost();
+    QVCDisplayHost noWinG;
+    SetDisplayHost(&noWinG);
+    const std::string withoutWinG = Write(text, 3, 0);
+    SetDisplayHost(wing);
+    EXPECT_EQ(withoutWinG.find("\\pict"), std::string::npos) << withoutWinG;
+    EXPECT_NE(withoutWinG.find("Top"), std::string::npos);
 
     // A picture that cannot be read is an empty frame.
     QVCText broken("\\[figure\\|nothing-here.bmp\\|\\|\\|0\\|0\\]", QVCText::kMarkup, 400, 400, 1, 16);
