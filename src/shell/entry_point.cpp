@@ -202,18 +202,18 @@ void EndRunAtOnce() {
 }
 
 int WinMain(void* instance, void* previousInstance, char* commandLine, int /*show*/) {
+    LoadVersionInfo();
+    SetDrawingServices(&SlateDrawing());
+    // A second copy ends before it touches the log, which belongs to the copy that runs.
+    if (CheckSingleInstance()) {
+        std::fprintf(stderr, "quarn: %s already runs for this user: that copy was brought forward\n",
+                     GetVersionProductName().GetBuffer());
+        return 0;
+    }
     // The error log is held open from here to the end of the run; reports go to it.
     static QVCFileErrorLog* log = new QVCFileErrorLog;
     SetErrorLog(log);
     HoldErrorLogForRun();
-    LoadVersionInfo();
-    SetDrawingServices(&SlateDrawing());
-    if (CheckSingleInstance()) {
-        std::fprintf(stderr, "quarn: %s already runs for this user: that copy was brought forward\n",
-                     GetVersionProductName().GetBuffer());
-        ReleaseErrorLogForRun();
-        return 0;
-    }
     QVCStartRecord start{instance, previousInstance, commandLine};
     QVCErrorPresenter& presenter = GetErrorPresenter();
     CountingPresenter counting(presenter);
