@@ -421,16 +421,39 @@ QVCString QVCRegistry::GetName(i32 id) const {
 
 namespace {
 
-// One registry for each kind of name, made on first use and never destroyed.
+// One registry for each kind of name, made on first use. Only the program's orderly end destroys them
+// (DestroyNameRegistries); a use after that finds a new, empty one.
 enum class RegistryKind { kClass, kAction, kEvent, kPageType, kPanelType, kResourceType, kTransition };
 
 template <RegistryKind Kind>
+QVCRegistry*& Slot() {
+    static QVCRegistry* registry = nullptr;
+    return registry;
+}
+
+template <RegistryKind Kind>
 QVCRegistry& Instance(const QVCRegistryTraits& (*traits)()) {
-    static QVCRegistry* registry = new QVCRegistry(traits());
+    QVCRegistry*& registry = Slot<Kind>();
+    if (registry == nullptr) registry = new QVCRegistry(traits());
     return *registry;
 }
 
+template <RegistryKind Kind>
+void Destroy() {
+    delete std::exchange(Slot<Kind>(), nullptr);
+}
+
 } // namespace
+
+void DestroyNameRegistries() {
+    Destroy<RegistryKind::kClass>();
+    Destroy<RegistryKind::kAction>();
+    Destroy<RegistryKind::kEvent>();
+    Destroy<RegistryKind::kPageType>();
+    Destroy<RegistryKind::kPanelType>();
+    Destroy<RegistryKind::kResourceType>();
+    Destroy<RegistryKind::kTransition>();
+}
 
 QVCRegistry& DisplayClassRegistry() { return Instance<RegistryKind::kClass>(GetClassInfoTraits); }
 QVCRegistry& ActionRegistry() { return Instance<RegistryKind::kAction>(GetActionInfoTraits); }

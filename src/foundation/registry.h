@@ -125,6 +125,8 @@ QVCRegistry& PageTypeRegistry();
 QVCRegistry& PanelTypeRegistry();
 QVCRegistry& ResourceTypeRegistry();
 QVCRegistry& TransitionNameRegistry();
+// The program's orderly end: the seven registries above go with their values; their bound names read -1.
+void DestroyNameRegistries();
 
 // The handle kinds, each tied to one registry.
 template <QVCRegistry& (*RegistryOf)()>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "foundation/extension.h"
@@ -187,6 +188,27 @@ TEST(RegistryNameTest, ABoundNameThatTakesAnotherIdFollowsItsNewEntryAndLeavesNo
     again.Register("aa_again", &g_A, 1);
     AssignRegistry().Sort();
     EXPECT_EQ(again.GetValue(), &g_A);
+}
+
+int MakeNothingAtAll() {
+    return 0;
+}
+
+// At the program's end the registries go: their bound names read -1, and a later use finds a new registry.
+TEST(RegistryKindsTest, TheProgramsEndDestroysTheRegistries) {
+    EXPECT_EXIT(
+        {
+            QVCClassName bound;
+            bound.Register("end_of_run_class", ToAnyFunction(MakeNothingAtAll), 1);
+            QVCEventName event;
+            event.Register("on_end_of_run", 1);
+            const bool before = bound.m_Id >= 0 && bound.m_Bound == 1 && event.m_Id >= 0;
+            DestroyNameRegistries();
+            const bool after = bound.m_Id == -1 && bound.m_Bound == 0 && event.m_Id == -1 &&
+                               DisplayClassRegistry().GetCount() == 0 && EventRegistry().FindId("on_end_of_run") == -1;
+            std::exit(before && after ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(KeywordTableTest, SortsByBytes) {
