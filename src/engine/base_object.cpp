@@ -7,6 +7,7 @@
 #include "engine/drawing_services.h"
 #include "engine/page.h"
 #include "engine/product_services.h"
+#include "engine/resource.h"
 #include "foundation/error_report.h"
 #include "foundation/stream.h"
 
@@ -193,17 +194,11 @@ void QVCBaseObject::ResolveFileName(QVCString* out, const QVCString& name, u16 a
         *out = name;
         return;
     }
-    // The resource path of the name in this object's folder.
+    // The resources' rule: the name in this object's folder; a rooted name, or an object with no folder to
+    // use, from the data folder.
     QVCString folder;
     GetResourceFolder(&folder);
-    if (folder.IsEmpty()) {
-        *out = name;
-        return;
-    }
-    QVCString path(folder);
-    if (folder.GetBuffer()[folder.GetLength() - 1] != '\\') path += PathSeparator();
-    path += name;
-    *out = path;
+    ResolveResourcePathFor(*out, name, QVCString(), folder.IsEmpty() ? nullptr : this, 1);
 }
 
 void QVCBaseObject::LoadBitmap(QVCDibHandle* out, const QVCString& name, u32 flag) {

@@ -130,13 +130,16 @@ bool CheckDataPath(const QVCString& path) {
     if (path.IsEmpty()) return false;
     QVCString search(path);
     const bool drivePart = HasDrivePart(path);
+    // A folder is looked for by its name without a final backslash; the root "X:\" is the drive itself.
+    if (drivePart)
+        while (search.GetLength() > 2 && search.Right(1) == "\\") search = search.Left(search.GetLength() - 1);
     if (!drivePart) search += "\\*";
     const bool network = path.Left(2) == "\\\\";
     // Only a path that names a drive is judged by that drive; a relative one lies under the program's folder.
     if (!network && drivePart) {
         const i32 index = CharToLower(static_cast<u8>(path.GetBuffer()[0])) - 'a';
         if (GetDriveTypeOfIndex(index) == 0) return false;
-        if (path.GetLength() == 2) return true;
+        if (search.GetLength() == 2) return true;
     }
     for (;;) {
         QVCFileFinder finder(search, 0);

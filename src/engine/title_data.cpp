@@ -70,8 +70,6 @@ void QVCTitleData::Clear() {
     delete[] m_Strings;
     m_Strings = nullptr;
     m_StringCount = 0;
-    std::free(m_StringText);
-    m_StringText = nullptr;
     std::free(m_ObjectOffsets);
     m_ObjectOffsets = nullptr;
     m_ObjectCount = 0;
@@ -240,14 +238,18 @@ bool QVCTitleData::LoadStringTable(QVCStream& file, u32 size) {
 }
 
 QVCTitleData::Status QVCTitleData::ReadStringTable(QVCStream& file, u32 size) {
-    m_StringText = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1));
-    if (m_StringText == nullptr) return Status::kNoMemory;
-    m_StringText[size] = 0;
-    if (file.Read(m_StringText, size) != size) return Status::kDamaged;
+    char* text = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1));
+    if (text == nullptr) return Status::kNoMemory;
+    text[size] = 0;
+    const Status status = file.Read(text, size) == size ? ParseStringTable(text, size) : Status::kDamaged;
+    std::free(text);
+    return status;
+}
 
-    // Each entry is a 16-bit length and its bytes. The bytes move down over the length, so that each text
-    // ends with a NUL of its own inside the block and the strings can point into it.
-    QVCStream table(m_StringText, size);
+// Each entry is a 16-bit length and its bytes. Every string owns a copy of its bytes, so that copies of it
+// outlive the table and the block it was read from.
+QVCTitleData::Status QVCTitleData::ParseStringTable(const char* text, u32 size) {
+    QVCStream table(text, size);
     i32 count = 0;
     ReadI16(table, count);
     if (table.HadShortRead()) return Status::kDamaged;
@@ -257,12 +259,11 @@ QVCTitleData::Status QVCTitleData::ReadStringTable(QVCStream& file, u32 size) {
     u32 at = 2;
     for (i32 i = 0; i < count; ++i) {
         if (size - at < 2) return Status::kDamaged;
-        const i32 length = static_cast<i16>((static_cast<u8>(m_StringText[at]) << 8) |
-                                            static_cast<u8>(m_StringText[at + 1]));
+        const i32 length = static_cast<i16>((static_cast<u8>(text[at]) << 8) | static_cast<u8>(text[at + 1]));
         if (length < 0 || static_cast<u32>(length) > size - at - 2) return Status::kDamaged;
-        std::memmove(m_StringText + at, m_StringText + at + 2, static_cast<size_t>(length));
-        m_StringText[at + static_cast<u32>(length)] = 0;
-        m_Strings[i].AttachText(m_StringText + at, length);
+        const char* bytes = text + at + 2;
+        m_Strings[i] = QVCString::FromRange(bytes, bytes + length);
+        if (length > 0 && m_Strings[i].IsEmpty()) return Status::kNoMemory;
         at += 2 + static_cast<u32>(length);
     }
     m_StringCount = count;

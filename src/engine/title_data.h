@@ -74,6 +74,7 @@ public:
 private:
     enum class Status { kLoaded, kNoMemory, kDamaged };
     Status ReadStringTable(QVCStream& file, u32 size);
+    Status ParseStringTable(const char* text, u32 size);
     // Opens the file and reads its version record and class-header word until the check accepts them; null
     // (after a report, or the check's own) when it cannot be opened, is short or is refused.
     QVCStream* OpenChecked(const QVCString& path, const Loaders& loaders);
@@ -81,7 +82,6 @@ private:
     QVCVersionRecord m_Version;
     i32 m_StringCount = 0;
     QVCString* m_Strings = nullptr;
-    char* m_StringText = nullptr; // the raw block the strings point into
     u32 m_ObjectCount = 0;
     u32* m_ObjectOffsets = nullptr;
     QVCStream* m_Stream = nullptr;

@@ -24,6 +24,12 @@ void DeleteCache(QVCCachedFileState& s) {
     s.m_CacheStart = s.m_CacheEnd = 0;
 }
 
+// Whether a reader holds the window's block locked (a store item built over it in place).
+bool WindowInUse(const QVCCachedFileState& s) {
+    const plat::MemoryHandle block = s.m_Cache ? s.m_Cache->GetBlock() : nullptr;
+    return block != nullptr && (plat::GlobalFlags(block) & plat::GMEM_LOCKCOUNT) != 0;
+}
+
 } // namespace
 
 QVCCachedFileState::~QVCCachedFileState() {
@@ -90,6 +96,8 @@ u16 QVCCachedFileStream::LoadCache(u32 offset, u32 size, u16 fresh) {
     if (size == 0 || size > g_CacheLimit) size = g_CacheLimit;
     if (!HasOpenState()) return kStreamNoCacheState;
     QVCCachedFileState* s = CachedState();
+    // A window in use stays as it is: another is not made over it, and its reader keeps its bytes.
+    if (WindowInUse(*s)) return Result(kStreamOutOfMemory);
     if (s->m_Cache == nullptr) {
         s->m_Cache = new (std::nothrow) QVCFileStream;
         if (s->m_Cache == nullptr) return Result(kStreamOutOfMemory);

@@ -93,7 +93,17 @@ bool WriteErrorLogLine(const QVCString& text) {
     return CloseErrorLog();
 }
 
-void DeleteErrorLog() { plat::DeleteFile(GetErrorLogPath().GetBuffer()); }
+void DeleteErrorLog() {
+    LogState& st = State();
+    const QVCString path = GetErrorLogPath();
+    // An open log would keep the file: it is closed (its holds stay) and opened again by the next line.
+    if (st.m_File != nullptr) {
+        plat::CloseHandle(st.m_File);
+        st.m_File = nullptr;
+        st.m_Failed = false;
+    }
+    plat::DeleteFile(path.GetBuffer());
+}
 
 bool HoldErrorLogForRun() {
     static const bool handler = std::atexit([] { ReleaseErrorLogForRun(); }) == 0;

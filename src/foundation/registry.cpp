@@ -142,12 +142,13 @@ struct QVCRegistry::Entry {
         m_Bound[m_BoundCount++] = handle;
         return true;
     }
-    void RemoveBound(const QVCRegistryName* handle) {
+    bool RemoveBound(const QVCRegistryName* handle) {
         for (i32 i = 0; i < m_BoundCount; ++i)
             if (m_Bound[i] == handle) {
                 m_Bound[i] = m_Bound[--m_BoundCount];
-                return;
+                return true;
             }
+        return false;
     }
     // Takes over the other's handles.
     void TakeBound(Entry& other) {
@@ -229,8 +230,23 @@ void QVCRegistry::Bind(QVCRegistryName* handle, i32 id) {
 
 void QVCRegistry::Unbind(QVCRegistryName* handle) {
     if (handle == nullptr) return;
-    if (handle->m_Bound && handle->m_Id >= 0 && handle->m_Id < m_Count) m_Entries[handle->m_Id].RemoveBound(handle);
+    if (handle->m_Bound) {
+        const i32 id = handle->m_Id;
+        // A handle whose id was changed behind the registry's back is looked for in every entry, so that
+        // none keeps a pointer to it.
+        if (id < 0 || id >= m_Count || !m_Entries[id].RemoveBound(handle))
+            for (i32 i = 0; i < m_Count; ++i)
+                if (m_Entries[i].RemoveBound(handle)) break;
+    }
     handle->m_Bound = 0;
+}
+
+void QVCRegistry::Rebind(QVCRegistryName* handle, i32 id) {
+    if (handle == nullptr) return;
+    Unbind(handle);
+    handle->m_Id = id;
+    handle->m_Bound = 1;
+    if (id >= 0 && id < m_Count && !m_Entries[id].AddBound(handle)) handle->m_Bound = 0;
 }
 
 void QVCRegistry::ReportRedefinition(const QVCString& name) {
@@ -405,16 +421,39 @@ QVCString QVCRegistry::GetName(i32 id) const {
 
 namespace {
 
-// One registry for each kind of name, made on first use and never destroyed.
+// One registry for each kind of name, made on first use. Only the program's orderly end destroys them
+// (DestroyNameRegistries); a use after that finds a new, empty one.
 enum class RegistryKind { kClass, kAction, kEvent, kPageType, kPanelType, kResourceType, kTransition };
 
 template <RegistryKind Kind>
+QVCRegistry*& Slot() {
+    static QVCRegistry* registry = nullptr;
+    return registry;
+}
+
+template <RegistryKind Kind>
 QVCRegistry& Instance(const QVCRegistryTraits& (*traits)()) {
-    static QVCRegistry* registry = new QVCRegistry(traits());
+    QVCRegistry*& registry = Slot<Kind>();
+    if (registry == nullptr) registry = new QVCRegistry(traits());
     return *registry;
 }
 
+template <RegistryKind Kind>
+void Destroy() {
+    delete std::exchange(Slot<Kind>(), nullptr);
+}
+
 } // namespace
+
+void DestroyNameRegistries() {
+    Destroy<RegistryKind::kClass>();
+    Destroy<RegistryKind::kAction>();
+    Destroy<RegistryKind::kEvent>();
+    Destroy<RegistryKind::kPageType>();
+    Destroy<RegistryKind::kPanelType>();
+    Destroy<RegistryKind::kResourceType>();
+    Destroy<RegistryKind::kTransition>();
+}
 
 QVCRegistry& DisplayClassRegistry() { return Instance<RegistryKind::kClass>(GetClassInfoTraits); }
 QVCRegistry& ActionRegistry() { return Instance<RegistryKind::kAction>(GetActionInfoTraits); }

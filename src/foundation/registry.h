@@ -90,6 +90,8 @@ public:
     i32 FindId(const QVCString& name);
     QVCString GetName(i32 id) const;
     void Unbind(QVCRegistryName* handle);
+    // A bound handle takes another id and is bound to that entry, so that it follows it from then on.
+    void Rebind(QVCRegistryName* handle, i32 id);
 
     i32 GetCount() const { return m_Count; }
     void MarkLoaded() { m_Loaded = 1; }
@@ -123,6 +125,8 @@ QVCRegistry& PageTypeRegistry();
 QVCRegistry& PanelTypeRegistry();
 QVCRegistry& ResourceTypeRegistry();
 QVCRegistry& TransitionNameRegistry();
+// The program's orderly end: the seven registries above go with their values; their bound names read -1.
+void DestroyNameRegistries();
 
 // The handle kinds, each tied to one registry.
 template <QVCRegistry& (*RegistryOf)()>
@@ -139,9 +143,11 @@ public:
         if (m_Bound) RegistryOf().Unbind(this);
     }
 
-    // Takes the other's id; the bound flag stays.
+    // Takes the other's id; the bound flag stays, and a bound name follows its new entry.
     void Assign(const QVCRegistryNameOf& other) {
-        if (other.m_Id != m_Id) m_Id = other.m_Id;
+        if (other.m_Id == m_Id) return;
+        if (m_Bound) RegistryOf().Rebind(this, other.m_Id);
+        else m_Id = other.m_Id;
     }
     QVCString GetName() const { return RegistryOf().GetName(m_Id); }
     void* GetValue() const { return RegistryOf().GetValue(m_Id); }

@@ -274,6 +274,18 @@ QVCFontTable::QVCFontTable() {
     m_Default = Add(new (std::nothrow) QVCGdiFont(system));
 }
 
+QVCFontTable::~QVCFontTable() {
+    while (Node* node = m_Fonts) {
+        m_Fonts = node->m_Next;
+        delete node->m_Font;
+        delete node;
+    }
+    while (Kind* kind = m_Kinds) {
+        m_Kinds = kind->m_Next;
+        delete kind;
+    }
+}
+
 QVCFont* QVCFontTable::Add(QVCFont* font) {
     if (font == nullptr) return nullptr;
     auto* node = new (std::nothrow) Node{m_Fonts, font};
@@ -318,9 +330,25 @@ void QVCFontTable::AddKind(const char* name, QVCFontCreator screen, QVCFontCreat
     m_Kinds = kind;
 }
 
+namespace {
+
+QVCFontTable*& FontTableSlot() {
+    static QVCFontTable* table = nullptr;
+    return table;
+}
+
+} // namespace
+
 QVCFontTable& GetFontTable() {
-    static auto* table = new QVCFontTable;
+    QVCFontTable*& table = FontTableSlot();
+    if (table == nullptr) table = new QVCFontTable;
     return *table;
+}
+
+void DestroyFontTable() {
+    QVCFontTable*& table = FontTableSlot();
+    delete table;
+    table = nullptr;
 }
 
 QVCFont* FindOrCreateFont(const QVCFontDesc& desc) {

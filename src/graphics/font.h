@@ -160,6 +160,7 @@ public:
     QVCFontTable();
     QVCFontTable(const QVCFontTable&) = delete;
     QVCFontTable& operator=(const QVCFontTable&) = delete;
+    ~QVCFontTable();
 
     QVCFont* FindOrCreate(const QVCFontDesc& desc);
     QVCFont* FindById(i16 id) const;
@@ -187,6 +188,8 @@ private:
 };
 
 QVCFontTable& GetFontTable();
+// The program's orderly end: every font goes with the table; a use after that finds a new table.
+void DestroyFontTable();
 QVCFont* FindOrCreateFont(const QVCFontDesc& desc);
 QVCFont* FindFontById(i16 id);
 void RegisterFontKind(const char* name, QVCFontCreator screen, QVCFontCreator print);

@@ -10,11 +10,29 @@ namespace {
 
 constexpr const char* kSource = "Graphics\\Slate";
 
+QVCWinGDCPool*& PoolSlot() {
+    static QVCWinGDCPool* pool = nullptr;
+    return pool;
+}
+
 } // namespace
 
 QVCWinGDCPool& GetWinGDCPool() {
-    static auto* pool = new QVCWinGDCPool;
+    QVCWinGDCPool*& pool = PoolSlot();
+    if (pool == nullptr) pool = new QVCWinGDCPool;
     return *pool;
+}
+
+void DestroyWinGDCPool() {
+    QVCWinGDCPool*& pool = PoolSlot();
+    delete pool;
+    pool = nullptr;
+}
+
+QVCWinGDCPool::~QVCWinGDCPool() {
+    for (i16 i = 0; i < m_Count; ++i)
+        if (m_Entries[i].m_DC != plat::kNoDc) plat::DeleteDC(m_Entries[i].m_DC);
+    delete[] m_Entries;
 }
 
 void SetWinGDCPoolSize(i16 n) {

@@ -11,6 +11,7 @@ public:
     QVCWinGDCPool() = default;
     QVCWinGDCPool(const QVCWinGDCPool&) = delete;
     QVCWinGDCPool& operator=(const QVCWinGDCPool&) = delete;
+    ~QVCWinGDCPool();
 
     void SetSize(i16 n) { m_PoolSize = n; }
     i16 GetSize() const { return m_PoolSize; }
@@ -32,5 +33,7 @@ private:
 };
 
 QVCWinGDCPool& GetWinGDCPool();
+// The program's orderly end: the pool's contexts are deleted; a use after that finds a new pool.
+void DestroyWinGDCPool();
 // The number of contexts the pool makes on first use.
 void SetWinGDCPoolSize(i16 n);

@@ -24,11 +24,14 @@
 #include "foundation/error_report.h"
 #include "foundation/memory_reserve.h"
 #include "foundation/module.h"
+#include "foundation/registry.h"
 #include "foundation/settings.h"
 #include "foundation/text.h"
 #include "foundation/version_info.h"
 #include "foundation/system_services.h"
+#include "graphics/font.h"
 #include "graphics/slate_drawing.h"
+#include "graphics/wing_dc_pool.h"
 #include "media/decoder.h"
 #include "media/media_actions.h"
 #include "media/wave_channel.h"
@@ -196,24 +199,31 @@ void CloseSingleInstance() {
     g_Instance = nullptr;
 }
 
+void ReleaseProgramObjects() {
+    DestroyFontTable();
+    DestroyWinGDCPool();
+    DestroyNameRegistries();
+}
+
 void EndRunAtOnce() {
     CloseSingleInstance();
     ReleaseErrorLogForRun();
 }
 
 int WinMain(void* instance, void* previousInstance, char* commandLine, int /*show*/) {
+    LoadVersionInfo();
+    SetDrawingServices(&SlateDrawing());
+    // A second copy ends before it touches the log, which belongs to the copy that runs.
+    if (CheckSingleInstance()) {
+        std::fprintf(stderr, "quarn: %s already runs for this user: that copy was brought forward\n",
+                     GetVersionProductName().GetBuffer());
+        ReleaseProgramObjects();
+        return 0;
+    }
     // The error log is held open from here to the end of the run; reports go to it.
     static QVCFileErrorLog* log = new QVCFileErrorLog;
     SetErrorLog(log);
     HoldErrorLogForRun();
-    LoadVersionInfo();
-    SetDrawingServices(&SlateDrawing());
-    if (CheckSingleInstance()) {
-        std::fprintf(stderr, "quarn: %s already runs for this user: that copy was brought forward\n",
-                     GetVersionProductName().GetBuffer());
-        ReleaseErrorLogForRun();
-        return 0;
-    }
     QVCStartRecord start{instance, previousInstance, commandLine};
     QVCErrorPresenter& presenter = GetErrorPresenter();
     CountingPresenter counting(presenter);
@@ -229,6 +239,7 @@ int WinMain(void* instance, void* previousInstance, char* commandLine, int /*sho
     CloseSingleInstance();
     ShutdownApplication();
     ReleaseErrorLogForRun();
+    ReleaseProgramObjects();
     return code;
 }
 

@@ -29,6 +29,9 @@ void CloseSingleInstance();
 // What a run that ends at once (on a termination signal) closes first: the single-instance lock and the
 // error log. Settings need nothing: each write is in place when it returns.
 void EndRunAtOnce();
+// The program's orderly end: the fonts, the off-screen contexts and the name registries, made on first use
+// and kept for the run, are destroyed.
+void ReleaseProgramObjects();
 // The folder of the single-instance lock and socket (empty: the platform's default).
 void SetSingleInstanceFolder(const std::string& folder);
 

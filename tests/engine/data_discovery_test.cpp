@@ -100,6 +100,10 @@ TEST_F(DataDiscoveryTest, DeveloperDataPaths) {
     SetDataPath("T:\\TITLE");
     EXPECT_TRUE(ValidateDataPath());
     EXPECT_TRUE(CheckDataPath("T:"));
+    // A final backslash names the same drive or folder.
+    for (const char* same : {"T:\\", "T:\\\\", "T:\\TITLE\\", "t:\\title"}) EXPECT_TRUE(CheckDataPath(same)) << same;
+    EXPECT_FALSE(CheckDataPath("T:\\MISSING\\"));
+    EXPECT_FALSE(CheckDataPath("Q:\\")); // no such drive
     EXPECT_FALSE(CheckDataPath(""));
     EXPECT_FALSE(CheckDataPath("T:\\MISSING"));
     EXPECT_FALSE(CheckDataPath("Q:\\ANY")); // no such drive

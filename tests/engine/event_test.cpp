@@ -200,28 +200,29 @@ TEST_F(EventTest, SubscriptionsToUnregisteredNamesAreInNoList) {
 }
 
 TEST_F(EventTest, PicturesByNameShareOneCountedEntry) {
-    Drawer().m_Pictures = {"PIC.png", "@SPLASH.dib", "OTHER.dib"};
+    // Objects without an owner name their pictures from the data folder ("" here).
+    Drawer().m_Pictures = {"\\PIC.png", "@SPLASH.dib", "\\OTHER.dib"};
     QVCBaseObject a, b;
     QVCDibHandle dib;
     a.LoadBitmap(&dib, "pic", 0);
     EXPECT_TRUE(Drawer().IsDibLoaded(&dib));
     a.LoadBitmap(&dib, "PIC", 0); // the same object again does not count twice
     b.LoadBitmap(&dib, "Pic", 0);
-    QVCBitmapName* entry = GlobalBitmapNames().FindResolved("pic");
+    QVCBitmapName* entry = GlobalBitmapNames().FindResolved("\\pic");
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->m_Count, 2);
     EXPECT_EQ(entry->m_Kind, QVCBitmapName::kTitlePicture);
     a.ReleaseBitmapNames();
     EXPECT_EQ(entry->m_Count, 1);
     b.ReleaseBitmapNames();
-    EXPECT_EQ(GlobalBitmapNames().FindResolved("pic"), nullptr);
+    EXPECT_EQ(GlobalBitmapNames().FindResolved("\\pic"), nullptr);
 
     // A missing picture leaves no count behind; a ".png" that is missing falls back to ".dib".
     Drawer().m_Decoded.clear();
     a.LoadBitmap(&dib, "missing", 0);
     EXPECT_FALSE(Drawer().IsDibLoaded(&dib));
-    EXPECT_EQ(Drawer().m_Decoded, (std::vector<std::string>{"missing.png", "missing.dib"}));
-    EXPECT_EQ(GlobalBitmapNames().FindResolved("missing"), nullptr);
+    EXPECT_EQ(Drawer().m_Decoded, (std::vector<std::string>{"\\missing.png", "\\missing.dib"}));
+    EXPECT_EQ(GlobalBitmapNames().FindResolved("\\missing"), nullptr);
     a.LoadBitmap(&dib, "OTHER", 0);
     EXPECT_TRUE(Drawer().IsDibLoaded(&dib));
 
@@ -229,8 +230,8 @@ TEST_F(EventTest, PicturesByNameShareOneCountedEntry) {
     Drawer().m_Decoded.clear();
     b.LoadBitmap(&dib, "@SPLASH", 0);
     EXPECT_EQ(Drawer().m_Decoded, std::vector<std::string>{"@SPLASH.dib"});
-    ASSERT_NE(GlobalBitmapNames().FindResolved("@splash"), nullptr);
-    EXPECT_EQ(GlobalBitmapNames().FindResolved("@splash")->m_Kind, QVCBitmapName::kProgramResource);
+    ASSERT_NE(GlobalBitmapNames().FindResolved("\\@splash"), nullptr);
+    EXPECT_EQ(GlobalBitmapNames().FindResolved("\\@splash")->m_Kind, QVCBitmapName::kProgramResource);
 }
 
 TEST_F(EventTest, PropertyKindCheck) {

@@ -1,4 +1,5 @@
 #include "app_fixture.h"
+#include "engine/base_object.h"
 #include "engine/digital_video.h"
 #include "engine/resource.h"
 #include "engine/resource_controller.h"
@@ -79,6 +80,37 @@ TEST_F(ResourcePathTest, PlainPathsComeFromTheDataFolderOrTheOwnersFolder) {
     QVCString none = "left over";
     ResolveResourcePath(none, "CLIP", ".avi", nullptr);
     EXPECT_STREQ(none.GetBuffer(), "") << "without a requester";
+}
+
+// A base object's picture names follow the resources' rule: a name of an object on a page comes from the
+// page's folder, a rooted name and a name of an object with no owner from the data folder.
+TEST_F(ResourcePathTest, PictureNamesFollowTheResourcesRule) {
+    for (u16 munged : {0, 1}) {
+        m_World.Shutdown();
+        Start(munged);
+        QVCBaseObject placed, alone;
+        placed.SetOwner(m_Page);
+        struct Case {
+            QVCBaseObject* object;
+            const char* name;
+            const char* plain;
+            const char* packed;
+        };
+        const Case cases[] = {
+            {&placed, "PIC", "Q:\\DATA\\NEWS\\PIC", "Q:\\quarn.mnt!NEWS!PIC"},
+            {&placed, "SUB\\PIC", "Q:\\DATA\\NEWS\\SUB\\PIC", "Q:\\quarn.mnt!NEWS!SUB!PIC"},
+            {&placed, "\\TOP\\PIC", "Q:\\DATA\\TOP\\PIC", "Q:\\quarn.mnt!TOP!PIC"},
+            {&alone, "PIC", "Q:\\DATA\\PIC", "Q:\\quarn.mnt!PIC"},
+            {&alone, "\\TOP\\PIC", "Q:\\DATA\\TOP\\PIC", "Q:\\quarn.mnt!TOP!PIC"},
+        };
+        for (const Case& c : cases) {
+            QVCString resolved;
+            c.object->ResolveFileName(&resolved, c.name, 0);
+            EXPECT_STREQ(resolved.GetBuffer(), munged ? c.packed : c.plain) << c.name;
+            c.object->ResolveFileName(&resolved, c.name, 1);
+            EXPECT_STREQ(resolved.GetBuffer(), c.name) << "as given";
+        }
+    }
 }
 
 TEST_F(ResourcePathTest, PackedPathsAreMembersOfTheIndexFile) {

@@ -219,6 +219,36 @@ TEST_F(TitleDataTest, RefusedVersionAndProductStopLoading) {
     EXPECT_TRUE(m_Presenter.GetShown().empty()); // the loaders report their own reasons
 }
 
+// The product section's loader keeps a string of the table and refuses the section.
+struct KeptString {
+    QVCTitleData* data = nullptr;
+    QVCString kept;
+    QVCNameString first;
+};
+
+bool KeepAStringAndRefuse(QVCStream&, void* context) {
+    auto* k = static_cast<KeptString*>(context);
+    k->data->GetTableString(k->kept, 0);
+    QVCTableString table;
+    k->first = table.GetFirst();
+    return false;
+}
+
+TEST_F(TitleDataTest, StringsKeptFromTheTableOutliveALoadThatFails) {
+    const std::string path = Write(testsupport::WriteTitleFile(SmallTitle()));
+    QVCTitleData data;
+    KeptString k;
+    k.data = &data;
+    m_Loaders.m_LoadProductSection = KeepAStringAndRefuse;
+    m_Loaders.m_Context = &k;
+    CompiledStrings().m_CompiledData = 1;
+    EXPECT_FALSE(data.Load(path.c_str(), m_Loaders));
+    CompiledStrings().m_CompiledData = 0;
+    EXPECT_EQ(data.GetStringCount(), 0);
+    EXPECT_EQ(std::string(k.kept.GetBuffer()), "Front page");
+    EXPECT_EQ(std::string(k.first.GetBuffer()), "Front page");
+}
+
 TEST_F(TitleDataTest, EveryTruncationIsRefused) {
     const std::vector<u8> whole = testsupport::WriteTitleFile(SmallTitle());
     for (size_t length = 0; length < whole.size(); ++length) {

@@ -83,6 +83,23 @@ TEST_F(CachedFileStreamTest, ANotFreshLoadResizesTheBlock) {
     EXPECT_EQ(Window(), m_Bytes.substr(10000, 200000));
 }
 
+TEST_F(CachedFileStreamTest, AWindowInUseIsNotReplaced) {
+    ASSERT_EQ(m_Stream.LoadCache(1000, 4096, 1), kStreamOk);
+    // A reader works on the window in place.
+    auto block = reinterpret_cast<plat::MemoryHandle>(static_cast<std::uintptr_t>(m_Stream.GetInfo(11, nullptr)));
+    const char* bytes = static_cast<const char*>(plat::GlobalLock(block));
+    ASSERT_NE(bytes, nullptr);
+    for (u16 fresh : {1, 0}) {
+        EXPECT_EQ(m_Stream.LoadCache(200000, 4096, fresh), kStreamOutOfMemory) << fresh;
+        EXPECT_TRUE(m_Stream.IsCached(1000, 4096)) << fresh;
+        EXPECT_EQ(std::string(bytes, 4096), m_Bytes.substr(1000, 4096)) << fresh;
+    }
+    plat::GlobalUnlock(block);
+    // Given back, the window is replaced.
+    ASSERT_EQ(m_Stream.LoadCache(200000, 4096, 1), kStreamOk);
+    EXPECT_EQ(Window(), m_Bytes.substr(200000, 4096));
+}
+
 TEST_F(CachedFileStreamTest, DroppingAndClosing) {
     ASSERT_EQ(m_Stream.LoadCache(0, 4096, 1), kStreamOk);
     EXPECT_EQ(m_Stream.DropCache(), kStreamOk);

@@ -111,4 +111,25 @@ TEST_F(ErrorLogTest, AProgramEndedByExitStillClosesItsLog) {
     EXPECT_EQ(Contents(), "x\r\n\r\n");
 }
 
+TEST_F(ErrorLogTest, WithoutLoggingTheOldLogGoesAtConfigurationAndTheRunLeavesNone) {
+    // An old log kept by KeepLog, and the run's hold on it taken at start-up.
+    {
+        std::ofstream(m_Host, std::ios::binary) << "old run\r\n";
+    }
+    GetProgramSettings().WriteInt("KeepLog", 1, "Errors", 0);
+    ASSERT_TRUE(HoldErrorLogForRun());
+    InitErrorReporting(0, 0, 0, 0, 0, QVCBannerInfo{}); // logging off
+    EXPECT_FALSE(std::filesystem::exists(m_Host));
+    EXPECT_TRUE(ReleaseErrorLogForRun());
+    EXPECT_FALSE(std::filesystem::exists(m_Host)) << Contents();
+
+    // A line written after the configuration starts a new log, held to the end of the run.
+    ResetErrorLog();
+    ASSERT_TRUE(HoldErrorLogForRun());
+    DeleteErrorLog();
+    ASSERT_TRUE(WriteErrorLogLine("later"));
+    EXPECT_TRUE(ReleaseErrorLogForRun());
+    EXPECT_EQ(Contents(), "later\r\n\r\n");
+}
+
 } // namespace

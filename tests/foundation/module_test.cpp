@@ -1,5 +1,11 @@
+#include "foundation/developer.h"
+#include "foundation/error_report.h"
 #include "foundation/module.h"
+#include "foundation/report_hook.h"
+#include "foundation/scripted_presenter.h"
+#include "foundation/stream.h"
 #include "foundation/string.h"
+#include "foundation/text.h"
 #include "platform/resources/pack_writer.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +58,29 @@ TEST_F(LoadStringTest, MissingLeavesTheStringAlone) {
     QVCString s("kept");
     EXPECT_EQ(s.LoadString(99999), 0);
     EXPECT_STREQ(s.GetBuffer(), "kept");
+}
+
+// In developer mode a wrong class header names the data file, the header expected and the one read.
+TEST(ProgramMessages, AWrongClassHeaderShowsItsThreeFields) {
+    SetLanguageFromCountry(1033, "");
+    ResetErrorReporting();
+    QVCScriptedPresenter presenter;
+    presenter.SetQuiet(true);
+    SetErrorPresenter(&presenter);
+    InstallErrorReporter();
+    SetDeveloperMode(1);
+    EnableClassHeaders();
+    SetClassHeaderReportPath("C:\\QV\\QUARN.PNG");
+    const u8 record[] = {0x03, 0x48}; // 840, one above the sum of "QVCBitmap"
+    QVCStream s(record, sizeof record);
+    CheckClassHeader(s, "QVCBitmap");
+    DisableClassHeaders();
+    SetDeveloperMode(0);
+    SetReportHook(nullptr);
+    SetErrorPresenter(nullptr);
+    ASSERT_EQ(presenter.GetShown().size(), 1u);
+    EXPECT_STREQ(presenter.GetShown()[0].m_Message.GetBuffer(),
+                 "Error reading file 'C:\\QV\\QUARN.PNG': the class header should be 839, but 840 was read");
 }
 
 TEST(Instance, CachedAndSettable) {

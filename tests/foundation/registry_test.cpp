@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "foundation/extension.h"
@@ -139,6 +140,75 @@ TEST_F(RegistryTest, DestroyedRegistryClearsItsHandles) {
     }
     EXPECT_EQ(handle.m_Id, -1);
     EXPECT_EQ(handle.m_Bound, 0);
+}
+
+// A name kind of its own registry, so that the test sorts nobody else's names.
+QVCRegistry& AssignRegistry() {
+    static QVCRegistry* registry = new QVCRegistry(GetCreatorTraits());
+    return *registry;
+}
+class AssignedName : public QVCRegistryNameOf<AssignRegistry> {
+public:
+    using QVCRegistryNameOf::QVCRegistryNameOf;
+    AssignedName() = default;
+    void Register(const char* name, void* value, u16 bind) { RegisterValue(name, value, bind); }
+};
+
+TEST(RegistryNameTest, ABoundNameThatTakesAnotherIdFollowsItsNewEntryAndLeavesNoTrace) {
+    AssignedName other;
+    other.Register("zz_other", &g_B, 0);
+    AssignedName bystander;
+    bystander.Register("aa_first", &g_C, 1);
+    // Assigned and gone before any renumbering: no entry keeps a pointer to it.
+    auto* gone = new AssignedName;
+    gone->Register("zz_gone", &g_A, 1);
+    gone->Assign(other);
+    delete gone;
+    AssignRegistry().Sort();
+    EXPECT_EQ(bystander.GetValue(), &g_C);
+
+    // Assigned and kept: it follows its new entry through every renumbering.
+    AssignedName kept;
+    kept.Register("zz_kept", &g_A, 1);
+    const AssignedName target(AssignRegistry().FindId("zz_other"));
+    kept.Assign(target);
+    EXPECT_EQ(kept.m_Id, target.m_Id);
+    EXPECT_EQ(kept.m_Bound, 1);
+    QVCKeywordTable file;
+    file.Append("zz_kept", 0);
+    file.Append("zz_other", 1);
+    AssignRegistry().ApplyNameTable(file);
+    EXPECT_EQ(kept.m_Id, 1);
+    EXPECT_EQ(kept.GetValue(), &g_B);
+    EXPECT_EQ(bystander.GetValue(), &g_C);
+
+    // A bound name registered again leaves its first entry as well.
+    AssignedName again;
+    again.Register("mm_first", &g_D, 1);
+    again.Register("aa_again", &g_A, 1);
+    AssignRegistry().Sort();
+    EXPECT_EQ(again.GetValue(), &g_A);
+}
+
+int MakeNothingAtAll() {
+    return 0;
+}
+
+// At the program's end the registries go: their bound names read -1, and a later use finds a new registry.
+TEST(RegistryKindsTest, TheProgramsEndDestroysTheRegistries) {
+    EXPECT_EXIT(
+        {
+            QVCClassName bound;
+            bound.Register("end_of_run_class", ToAnyFunction(MakeNothingAtAll), 1);
+            QVCEventName event;
+            event.Register("on_end_of_run", 1);
+            const bool before = bound.m_Id >= 0 && bound.m_Bound == 1 && event.m_Id >= 0;
+            DestroyNameRegistries();
+            const bool after = bound.m_Id == -1 && bound.m_Bound == 0 && event.m_Id == -1 &&
+                               DisplayClassRegistry().GetCount() == 0 && EventRegistry().FindId("on_end_of_run") == -1;
+            std::exit(before && after ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(KeywordTableTest, SortsByBytes) {

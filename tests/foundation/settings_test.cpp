@@ -182,4 +182,21 @@ TEST_F(SettingsTest, PageChangeTimer) {
     PageChangeHooks() = QVCPageChangeHooks{};
 }
 
+TEST_F(SettingsTest, APageNameWithLineBreaksCannotAddSectionsToTheTestingLog) {
+    PageChangeHooks().m_CurrentPageName = [] { return g_PageName; };
+    GetProgramSettings().WriteInt("Testing", 1, "Testing", 0);
+    g_PageName = "Front\r\n[Directory]\r\nDeveloper=1";
+    { QVCPageChangeTimer timing; }
+    PageChangeHooks() = QVCPageChangeHooks{};
+    EXPECT_EQ(plat::GetPrivateProfileInt("Directory", "Developer", 0, "Testing.ini"), 0u);
+    char names[64];
+    const u32 n = plat::GetPrivateProfileString(nullptr, nullptr, nullptr, names, sizeof names, "Testing.ini");
+    EXPECT_EQ(std::string(names, n), std::string("Pages\0", 6));
+    // The write is refused with the store's own message.
+    ASSERT_EQ(m_Presenter.GetShown().size(), 1u);
+    EXPECT_EQ(std::string(m_Presenter.GetShown()[0].m_Message.GetBuffer()),
+              "Error writing to product's INI file (read only?) Testing.ini [Pages] Page = " +
+                  std::string(g_PageName.GetBuffer()));
+}
+
 } // namespace

@@ -96,6 +96,25 @@ TEST_F(FontTest, TableRealisesEachDescriptionOnce) {
     EXPECT_EQ(FindFontById(static_cast<i16>(table.GetCount())), nullptr);
 }
 
+int g_CachesReleased = 0;
+void CountRelease(void*) { ++g_CachesReleased; }
+
+TEST_F(FontTest, TheProgramsEndReleasesEveryFont) {
+    QVCFont* made = FindOrCreateFont(Fresh(QVCFontDesc::kArial));
+    int cache = 0;
+    made->SetGlyphCache(&cache);
+    GetFontTable().GetDefaultFont()->SetGlyphCache(&cache);
+    const QVCGlyphCacheRelease hook = g_GlyphCacheReleaseHook;
+    g_GlyphCacheReleaseHook = CountRelease;
+    g_CachesReleased = 0;
+    DestroyFontTable();
+    g_GlyphCacheReleaseHook = hook;
+    EXPECT_EQ(g_CachesReleased, 2);
+    // A use after that finds a new table with its default font.
+    EXPECT_EQ(GetFontTable().GetCount(), 1u);
+    EXPECT_NE(GetFontTable().GetDefaultFont(), nullptr);
+}
+
 QVCFont* ScreenKind(const QVCFontDesc& d) {
     return new QVCGdiFont(d, 7);
 }

@@ -201,6 +201,21 @@ TEST_F(SlateTest, ContextsGoBackWhereTheyCameFromWhateverWinGSaysLater) {
     EXPECT_TRUE(m_Presenter.GetShown().empty());
 }
 
+TEST_F(SlateTest, TheProgramsEndDeletesThePoolsContexts) {
+    m_Host.m_UseWinG = true;
+    plat::DcHandle pooled;
+    {
+        QVCOffscreenSlate slate(8, 8);
+        pooled = slate.GetDC();
+    }
+    EXPECT_NE(plat::GetDeviceCaps(pooled, plat::BITSPIXEL), 0); // kept by the pool
+    DestroyWinGDCPool();
+    EXPECT_EQ(plat::GetDeviceCaps(pooled, plat::BITSPIXEL), 0);
+    // A use after that finds a new pool.
+    QVCOffscreenSlate later(8, 8);
+    EXPECT_NE(later.GetDC(), plat::kNoDc);
+}
+
 // A slate kept between uses lends its context back to the pool meanwhile and keeps its pixels; taken up
 // again it draws on them, or, when the pool has no context free, draws nothing.
 TEST_F(SlateTest, ASuspendedSlateLendsItsContextBackAndKeepsItsPixels) {

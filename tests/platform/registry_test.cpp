@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/kernel/last_error.h"
 #include "platform/registry/config.h"
 #include "platform/registry/profile.h"
 #include "platform/registry/registry.h"
@@ -90,6 +91,22 @@ TEST_F(RegistryTest, ReadOnlyStoreRefusesWrites) {
     RegKey other;
     EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Y", &other), kRegAccessDenied);
     RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, AKeyPathWithALineBreakIsRefusedAndTheHiveKeepsItsKeys) {
+    RegKey key;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Q", &key), kRegSuccess);
+    RegCloseKey(key);
+    const std::string before = [&] {
+        std::ifstream in(m_Folder + "/hklm.reg", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    for (const char* path : {"Software\\Q\nK\tSoftware\\Injected", "Software\\Q\r\nK\tX", "Software\\Q\rX"}) {
+        EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, &key), kRegInvalidParameter) << path;
+        EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Injected", &key), kRegFileNotFound) << path;
+    }
+    std::ifstream in(m_Folder + "/hklm.reg", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), before);
 }
 
 std::vector<std::string>* g_Notices = nullptr;
@@ -280,6 +297,38 @@ TEST_F(ProfileTest, WritesKeepTheRestOfTheFile) {
     EXPECT_EQ(drive.Read("Q.INI"), "[B]\r\n[New]\r\nk=v\r\n");
     EXPECT_TRUE(WritePrivateProfileString(nullptr, nullptr, nullptr, file)); // a flush
     EXPECT_FALSE(WritePrivateProfileString("A", "x", "1", "T:\\NO\\SUCH\\FOLDER\\Q.INI"));
+}
+
+TEST_F(ProfileTest, ALineBreakInASectionKeyOrValueIsRefusedAndAddsNoLines) {
+    testsupport::TempDrive drive('T');
+    const std::string original = "[Pages]\r\nPage=Front\r\n";
+    drive.Write("T.INI", original);
+    const char* file = "T:\\T.INI";
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"Pages", "Page", "Front\r\n[Directory]\r\nDeveloper=1"},
+        {"Pages", "Page", "Front\n[Directory]\nDeveloper=1"},
+        {"Pages", "Page", "Front\r[Directory]"},
+        {"Pages", "Page\r\n[Directory]\r\nDeveloper", "1"},
+        {"Pages]\r\n[Directory", "Developer", "1"},
+        {"Directory\n", "Developer", "1"},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, file)) << c.key;
+        EXPECT_EQ(GetLastError(), kErrorInvalidParameter) << c.key;
+        EXPECT_EQ(drive.Read("T.INI"), original) << c.key;
+        EXPECT_EQ(GetPrivateProfileInt("Directory", "Developer", 0, file), 0u) << c.key;
+    }
+    // Any other text is written and reads back whole.
+    EXPECT_TRUE(WritePrivateProfileString("Pages", "Page", "Front; [Directory] = 1\t", file));
+    char out[64];
+    GetPrivateProfileString("Pages", "Page", "", out, sizeof out, file);
+    EXPECT_STREQ(out, "Front; [Directory] = 1");
 }
 
 TEST_F(ProfileTest, BareNamesLieInTheWindowsFolder) {

@@ -457,6 +457,9 @@ TEST_F(RunTest, SecondCopyEndsAndBringsTheFirstForward) {
     plat::ShowWindow(main, plat::SW_MINIMIZE);
     plat::SingleInstance first(m_Dir);
     ASSERT_EQ(first.Acquire("Quarn", "QVZantu", "Quarn"), plat::SingleInstance::Result::First);
+    // The first copy's error log, which a new run without KeepLog would start afresh.
+    const std::string log = m_Dir + "/prog/QVERRORS.LOG";
+    std::ofstream(log, std::ios::binary) << "the first copy's report\r\n";
 
     const pid_t second = Start({"--backend=headless"});
     EXPECT_EQ(Finish(second), 0) << m_Output;
@@ -465,6 +468,10 @@ TEST_F(RunTest, SecondCopyEndsAndBringsTheFirstForward) {
         << m_Output;
     EXPECT_EQ(first.ServeRequests(), 1);
     EXPECT_FALSE(plat::IsIconic(main));
+    // The second copy leaves the log alone.
+    std::ifstream in(log, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "the first copy's report\r\n");
 }
 
 TEST_F(RunTest, WindowUnderXvfbShowsTheFirstPageAndEndsOnClose) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files/file_system.h"
+#include "platform/kernel/last_error.h"
 #include "platform/registry/config.h"
 
 namespace plat {
@@ -37,6 +38,8 @@ std::string Trim(const std::string& s) {
     while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
     return s.substr(b, e - b);
 }
+
+bool HasLineBreak(const char* text) { return text != nullptr && std::strpbrk(text, "\r\n") != nullptr; }
 
 // The host path of an INI file name; empty when it cannot be placed.
 std::string HostPathOf(const char* file) {
@@ -245,6 +248,11 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
     const std::string host = HostPathOf(file);
     if (host.empty()) return false;
     if (section == nullptr) return key == nullptr && value == nullptr; // a flush: writes are on disk already
+    // A line break would end the line early and start lines of its own: such a write is refused.
+    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) {
+        SetLastError(kErrorInvalidParameter);
+        return false;
+    }
     // A file that could not be read, or a read-only one, is never replaced.
     bool readable = true;
     Ini ini = Read(host, &readable);

@@ -241,6 +241,8 @@ i32 Open(RegKey parent, const char* subKey, RegKey* out, bool create) {
     if (!path.empty() && h.m_Keys.find(path) == h.m_Keys.end()) {
         if (!create) return kRegFileNotFound;
         if (r.m_ReadOnly) return kRegAccessDenied;
+        // A key path is one line of the hive file: a line break in it would start lines of its own.
+        if (display.find_first_of("\r\n") != std::string::npos) return kRegInvalidParameter;
         // The key and every key above it.
         for (size_t at = 0; at != std::string::npos;) {
             at = display.find('\\', at + 1);
