@@ -10,7 +10,8 @@ namespace {
 
 constexpr const char* kSource = "Newsrevd";
 
-void ReportLowMemory(int line) {
+// Message 1063 under the review data's own source name; the foundation's ReportLowMemory names the allocator.
+void ReportReviewLowMemory(int line) {
     ReportErrorId(1063, 0x170, kSource, line, __DATE__, __TIME__);
 }
 
@@ -22,7 +23,7 @@ u16 NewsReviewChapter::LoadStories(QVCStream* stream) {
     if (m_StoryCount < 1) return 1;
     m_Stories = new (std::nothrow) NewsReviewStory[m_StoryCount];
     if (m_Stories == nullptr) {
-        ReportLowMemory(__LINE__);
+        ReportReviewLowMemory(__LINE__);
         return 0;
     }
     // The file gives the page first and the headline last.
@@ -50,7 +51,7 @@ u16 NewsReviewSection::Read(QVCStream& s) {
     m_ChapterCount = 0;
     if (count < 1) return 1;
     m_Chapters = new (std::nothrow) NewsReviewChapter[count];
-    if (m_Chapters == nullptr) ReportLowMemory(__LINE__);
+    if (m_Chapters == nullptr) ReportReviewLowMemory(__LINE__);
     for (i32 i = 0; i < count; ++i) {
         i32 stories = 0;
         u32 offset = 0;
