@@ -197,6 +197,30 @@ TEST_F(SearchScreenTest, TypingMovesTheHitList) {
 
 // The search button stores the terms and the mode and fills the open results list; the clear button
 // empties the fields.
+// The results control's option buttons take the settings' option flags as it is prepared, without being
+// drawn; its indicators show theirs at once.
+TEST_F(SearchScreenTest, TheResultsControlSetsItsOptionsWithoutDrawingThem) {
+    ZibelBut* buttons[6] = {};
+    for (int i = 0; i < 6; ++i) {
+        buttons[i] = new ZibelBut;
+        buttons[i]->InitObject(&m_Panel, QVCClassName());
+        const u32 number = 40 + i;
+        buttons[i]->SetHwnd(&number);
+        m_Panel.GetObjects().Insert(buttons[i]);
+    }
+    for (i32 k = 0; k < 4; ++k) m_Settings.SetOption(k, k % 2);
+    RecordWriter record;
+    for (std::int16_t n = 40; n < 46; ++n) record.U16(1).I16(n);
+    record.U16(1).I16(kResultList);
+    auto* control = Load<ResultsControl>(60, QVCRect(), record.Data());
+    ASSERT_EQ(control->Prepare(), 1);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(buttons[2 + k]->IsPressed(), k % 2) << k;
+        EXPECT_EQ(buttons[2 + k]->GetShown(), nullptr) << k;
+    }
+    for (int i = 0; i < 2; ++i) EXPECT_NE(buttons[i]->GetShown(), nullptr) << i;
+}
+
 TEST_F(SearchScreenTest, SearchFillsTheSettingsAndRefreshesTheResults) {
     EXPECT_EQ(m_Settings.GetResultsControl(), m_Results);
     EXPECT_EQ(m_Settings.GetSearchControl(), m_Control);
