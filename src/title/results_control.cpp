@@ -68,7 +68,7 @@ ResultsControl::~ResultsControl() {
 void ResultsControl::Unlink(QVCDisplayObject* button) {
     for (ZibelBut*& b : m_Options)
         if (button == nullptr || b == button) Unpartner(b, this);
-    for (ZibelBut*& b : m_Indicators)
+    for (DisplayLink<ZibelBut>& b : m_Indicators)
         if (button == nullptr || b == button) b = nullptr;
 }
 

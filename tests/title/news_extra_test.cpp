@@ -288,6 +288,28 @@ TEST_F(NewsExtraTest, TheScreensOwnPanelClosingStopsTheTextsForGood) {
     EXPECT_EQ(extra->GetCurrent(), 0);
 }
 
+// A button that goes from the panel (the panel deletes it) is forgotten: the texts turn on without it, and
+// presses find the buttons that are left.
+TEST_F(NewsExtraTest, AButtonThatGoesIsForgotten) {
+    AddButtons(3);
+    RecordingExtra* extra = Load(Record(3));
+    ASSERT_NE(extra, nullptr);
+    extra->Open();
+    m_Panel->GetObjects().Remove(m_Buttons[1]);
+    m_Buttons.erase(m_Buttons.begin() + 1);
+    Wait(NewsExtra::kPeriodMs + 10);
+    EXPECT_EQ(extra->GetCurrent(), 1);
+    Wait(NewsExtra::kPeriodMs);
+    EXPECT_EQ(extra->GetCurrent(), 2);
+    const QVCPoint onGone(ButtonRect(1).left + 5, ButtonRect(1).top + 5), onLast(ButtonRect(2).left + 5, ButtonRect(2).top + 5);
+    extra->OnMouseDown(&onGone);
+    EXPECT_EQ(extra->GetPressed(), -1);
+    extra->OnClick(&onGone, 0);
+    extra->OnMouseDown(&onLast);
+    EXPECT_EQ(extra->GetPressed(), 2);
+    extra->OnClick(&onLast, 0);
+}
+
 // A text area turned inside out is refused with the record; one far apart is held within the column
 // limits; a text whose frame cannot be made is told (message 1063) and stays empty.
 TEST_F(NewsExtraTest, TextAreasAreProperRectanglesAndTextsThatCannotBeMadeAreTold) {

@@ -195,8 +195,39 @@ TEST_F(SearchScreenTest, TypingMovesTheHitList) {
     EXPECT_EQ(HitSelection(), WordIndex("atlantic"));
 }
 
-// The search button stores the terms and the mode and fills the open results list; the clear button
-// empties the fields.
+// Parts of the screens that go from the panel (the panel deletes them) are forgotten by the controls that
+// found them: typing no longer moves a hit list, and the results refresh without their list or indicator.
+TEST_F(SearchScreenTest, PartsThatGoAreForgottenByTheirControls) {
+    ZibelBut* indicator = new ZibelBut;
+    indicator->InitObject(&m_Panel, QVCClassName());
+    const u32 number = 50;
+    indicator->SetHwnd(&number);
+    m_Panel.GetObjects().Insert(indicator);
+    RecordWriter record;
+    record.U16(1).I16(50);
+    for (int i = 0; i < 5; ++i) record.U16(0);
+    record.U16(1).I16(kResultList);
+    auto* control = Load<ResultsControl>(61, QVCRect(), record.Data());
+    ASSERT_EQ(control->Prepare(), 1);
+    ASSERT_EQ(control->GetIndicator(0), indicator);
+    m_Panel.GetObjects().Remove(indicator);
+    EXPECT_EQ(control->GetIndicator(0), nullptr);
+    control->RefreshResults();
+
+    m_Panel.GetObjects().Remove(m_ResultList);
+    m_ResultList = nullptr;
+    EXPECT_EQ(control->GetList(), nullptr);
+    EXPECT_EQ(m_Results->GetList(), nullptr);
+    control->RefreshResults();
+    m_Results->RefreshResults();
+
+    m_Panel.GetObjects().Remove(m_HitList);
+    m_HitList = nullptr;
+    EXPECT_EQ(m_Control->GetHitList(), nullptr);
+    Type(m_Fields[0], "eng");
+    EXPECT_EQ(HitSelection(), 0);
+}
+
 // The results control's option buttons take the settings' option flags as it is prepared, without being
 // drawn; its indicators show theirs at once.
 TEST_F(SearchScreenTest, TheResultsControlSetsItsOptionsWithoutDrawingThem) {
@@ -221,6 +252,8 @@ TEST_F(SearchScreenTest, TheResultsControlSetsItsOptionsWithoutDrawingThem) {
     for (int i = 0; i < 2; ++i) EXPECT_NE(buttons[i]->GetShown(), nullptr) << i;
 }
 
+// The search button stores the terms and the mode and fills the open results list; the clear button
+// empties the fields.
 TEST_F(SearchScreenTest, SearchFillsTheSettingsAndRefreshesTheResults) {
     EXPECT_EQ(m_Settings.GetResultsControl(), m_Results);
     EXPECT_EQ(m_Settings.GetSearchControl(), m_Control);
