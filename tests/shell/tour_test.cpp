@@ -3,6 +3,7 @@
 // of the news screen, whose clipboard it reads.
 #include "platform/clipboard/clipboard.h"
 #include "platform/memory/global_memory.h"
+#include "print_folder.h"
 #include "program_run.h"
 #include "sample_host.h"
 #include "sample_news_actions.h"
@@ -91,6 +92,8 @@ TEST(TourTest, TheToursCopyOfTheNewsScreenHoldsItsStory) {
     }
     ASSERT_TRUE(pressed) << "the tour presses no Copy button at" << press;
 
+    // What the tour prints on the way goes to a folder of the test's.
+    const testsupport::PrintFolder printer(100, 850, 1100);
     sampletitle::SampleHost host;
     ASSERT_TRUE(host.Start());
     host.Input(script);
