@@ -344,6 +344,12 @@ void IndexDataManager::RefreshAt(QVCPoint point) {
     if (hit == nullptr || hit->m_Node == nullptr) return;
     IndexNode* node = hit->m_Node;
     if (node->IsHeading()) {
+        // The selection stays on its node: the same entry in its new row, or the heading that folds it away.
+        IndexNode* selected = m_Root->Find(GetSelection());
+        bool folded = false;
+        if (node->m_Open)
+            for (const IndexNode* up = selected ? selected->m_Parent : nullptr; up != nullptr && !folded; up = up->m_Parent)
+                folded = up == node;
         node->m_Open = node->m_Open ? 0 : 1;
         DropRows(); // the row and its node numbers are stale from here on
         if (node->m_Open)
@@ -351,6 +357,10 @@ void IndexDataManager::RefreshAt(QVCPoint point) {
         else
             node->Collapse();
         Recount();
+        if (selected != nullptr && m_Collage != nullptr) {
+            const i32 row = folded ? node->m_Row : selected->m_Row;
+            if (row != GetSelection()) m_Collage->SelectItemThen(row, &QVCCollage::NoScroll, &QVCCollage::Nothing);
+        }
         return;
     }
     const i32 current = GetSelection();

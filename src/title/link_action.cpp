@@ -149,11 +149,12 @@ u16 FollowLink(const PageAddress& a, const PageAddress& b, const LinkActionStart
             if (change) change->SetTarget(&baseB, FindTransitionNameId(*b.GetName(0)));
         }
     }
-    // The last action started; the counter is lowered right before it, so that its arrival is recorded.
-    QVCAction* last = opens.GetCount() > 0                ? opens[opens.GetCount() - 1]
-                      : change                            ? change.get()
-                      : closes.GetCount() > 0             ? closes[closes.GetCount() - 1]
-                                                          : nullptr;
+    // The last action: the last open, else the change, else the close made last in the walk (the lowest
+    // level's, first in its list). The counter is lowered right before it, so that its arrival is recorded.
+    QVCAction* last = opens.GetCount() > 0    ? opens[opens.GetCount() - 1]
+                      : change                ? change.get()
+                      : closes.GetCount() > 0 ? closes[0]
+                                              : nullptr;
     DisableBackAction disable(ActionNamed("disableback"));
     EnableBackAction enable(ActionNamed("enableback"));
     start(disable);

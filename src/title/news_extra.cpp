@@ -15,6 +15,7 @@
 #include "text/style_sheet.h"
 #include "text/text.h"
 #include "title/link_action.h"
+#include "title/story_column.h"
 #include "title/style_sheet_list.h"
 #include "title/title_product.h"
 
@@ -81,7 +82,10 @@ i16 NewsExtra::Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName
     QVCStream& s = *stream;
     u16 count = 0;
     ReadU16BE(s, count);
-    ReadRect(s, m_TextArea);
+    // Edges held within the column limit, so that the area's width and height stay in 32 bits; an area
+    // turned inside out is no text area.
+    ReadColumnRect(s, m_TextArea);
+    if (m_TextArea.right < m_TextArea.left || m_TextArea.bottom < m_TextArea.top) return 0;
     // Texts beyond the eighth are read past and dropped.
     m_Count = std::min<i32>(count, kMaxTexts);
     for (i32 i = 0; i < count; ++i) {
@@ -138,7 +142,12 @@ u16 NewsExtra::LayoutTexts() {
             ReportErrorId(1063, 0x170, kSource, __LINE__, __DATE__, __TIME__);
             continue;
         }
-        Reader()(*m_Texts[i], m_Sources[i].m_Text, sheet, width, height);
+        // A text whose frame cannot be made stays empty.
+        if (!Reader()(*m_Texts[i], m_Sources[i].m_Text, sheet, width, height)) {
+            delete m_Texts[i];
+            m_Texts[i] = nullptr;
+            ReportErrorId(1063, 0x170, kSource, __LINE__, __DATE__, __TIME__);
+        }
     }
     return 1;
 }
@@ -256,13 +265,20 @@ u16 NewsExtra::OpenPage(u32 page) {
     return open.SetTarget2(&page, -1, 0, nullptr) && open.Start() ? 1 : 0;
 }
 
-void NewsExtra::OnPostNotify(QVCSubscription* subscription, void* /*sender*/) {
+void NewsExtra::OnPostNotify(QVCSubscription* subscription, void* sender) {
     if (subscription == nullptr || subscription != m_CloseSubscription) return;
     QVCProduct* app = GetApplication();
     QVCPage* current = app ? app->GetCurrentPage() : nullptr;
     QVCPanelObject* panel = GetPanel();
     QVCPage* own = panel ? panel->GetPage() : nullptr;
-    if (current == nullptr || own == nullptr || current->GetId() != own->GetId()) return;
+    // Its own panel or page closing takes the spotlight with it: the texts do not turn again.
+    if (panel == nullptr || sender == panel || own == nullptr || own->IsClosing()) {
+        Unsubscribe(m_CloseSubscription);
+        m_CloseSubscription = nullptr;
+        StopCycling();
+        return;
+    }
+    if (current == nullptr || current->GetId() != own->GetId()) return;
     Unsubscribe(m_CloseSubscription);
     m_CloseSubscription = nullptr;
     StartCycling();

@@ -2,6 +2,7 @@
 
 #include "engine/display_object.h"
 #include "foundation/rect.h"
+#include "title/display_link.h"
 #include "title/text_decoder.h"
 
 class QVCButton;
@@ -66,7 +67,7 @@ private:
 
     i32 m_Count = 0;
     u32 m_Period = kPeriodMs;
-    QVCButton* m_Buttons[kMaxTexts] = {}; // the panel's
+    DisplayLink<QVCButton> m_Buttons[kMaxTexts]; // the panel's
     i32 m_Pressed = -1;
     u32 m_PageIds[kMaxTexts] = {};
     i32 m_ButtonIds[kMaxTexts] = {};

@@ -98,10 +98,15 @@ void NewsReviewBar::ResolvePartners() {
     }
 }
 
+void NewsReviewBar::Fire(const char* event) {
+    // With the bar's class as the value, so that a subscriber can hear the bars alone.
+    FireEvent(Event(event), static_cast<u16>(ClassName().m_Id));
+}
+
 void NewsReviewBar::SetStory(const StoryRef& story) {
     // The panel drops the partners that could not be prepared since the record was read: find them again.
     ResolvePartners();
-    FireEvent(Event("on_newstory"), 0);
+    Fire("on_newstory");
     NewsReviewData& review = Review();
     m_CurrentStory = story;
     if (StoryRefIsNull(m_CurrentStory))
@@ -142,9 +147,9 @@ void NewsReviewBar::SetSlot(i32 index, const StoryRef& ref) {
         slot.m_TargetPage = -1;
     }
     if (StoryRefIsNull(ref))
-        FireEvent(Event("on_atstart"), 0);
+        Fire("on_atstart");
     else if (StoryRefIsLast(ref, review))
-        FireEvent(Event("on_atend"), 0);
+        Fire("on_atend");
 }
 
 void NewsReviewBar::Step(bool forward) {

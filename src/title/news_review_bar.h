@@ -14,9 +14,9 @@ class NewsReviewBar : public QVCDisplayObject {
 public:
     enum : u32 { kPropStepForward = 72, kPropStepBack = 114, kPropShownSection = 115, kPropStoryCode = 118 };
     struct Slot {
-        QVCDisplayObject* m_Picture = nullptr; // a "Bitmap" of the panel, not owned
+        QVCDisplayRef m_Picture; // a "Bitmap" of the panel, not owned; null once it goes
         i32 m_PictureId = -1;
-        QVCDisplayObject* m_Headline = nullptr; // a story column of the panel, not owned
+        QVCDisplayRef m_Headline; // a story column of the panel, not owned; null once it goes
         i32 m_HeadlineId = -1;
         QVCRect m_Hit;
         QVCRect m_StoryPicture;
@@ -55,11 +55,13 @@ protected:
 private:
     // Finds the partners in the panel by their window numbers.
     void ResolvePartners();
+    // Fires the event with the bar's class as its value.
+    void Fire(const char* event);
     void SetSlot(i32 index, const StoryRef& ref);
     void RepaintPanel();
 
     Slot m_Slots[3];
-    QVCDisplayObject* m_SectionTitle = nullptr; // not owned
+    QVCDisplayRef m_SectionTitle; // not owned; null once it goes
     i32 m_SectionTitleId = -1;
     StoryRef m_CurrentStory;
     i32 m_ShownSection = -1;

@@ -62,6 +62,7 @@ public:
     u16 GetColumnCount() const { return m_ColumnCount; }
     u32 GetColumnGap() const { return m_ColumnGap; }
     u16 GetStoredValue(i32 index) const { return m_Stored[index & 3]; }
+    const u16* GetStoredValues() const { return m_Stored; }
     // How many layouts ran (each change lays the text out once).
     u32 GetLayoutCount() const { return m_LayoutCount; }
 

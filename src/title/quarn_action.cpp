@@ -26,6 +26,7 @@
 #include "title/link_action.h"
 #include "title/news_briefs.h"
 #include "title/ns_text_column.h"
+#include "title/s_text_column.h"
 #include "title/small_actions.h"
 #include "title/style_sheet_list.h"
 #include "title/title_product.h"
@@ -39,7 +40,7 @@ constexpr const char* kSource = "Title\\QuarnAction";
 // The template words that bar printing (1) and copying (2) a page's contents.
 bool PageBars(QVCPage* page, u16 mode) {
     const QVCTemplate* t = page != nullptr ? page->GetTemplate() : nullptr;
-    if (t == nullptr || (mode != ScreenTextSource::kPrinting && mode != ScreenTextSource::kCopying)) return false;
+    if (t == nullptr || (mode != ScreenText::kPrinting && mode != ScreenText::kCopying)) return false;
     return t->m_TitleWords[mode - 1] != 0;
 }
 
@@ -54,15 +55,26 @@ bool TakesParameter(u16 command) {
            command == QuarnAction::kNarrations || command == QuarnAction::kKeepSearchesOpen;
 }
 
-// The column an object's texts stand in; false for an object that has none. A news screen's story column
-// keeps its column number in its first stored value; a news-in-brief list stands in column 1.
-bool ColumnNumberOf(const QVCDisplayObject* object, i32* column) {
-    if (const auto* source = dynamic_cast<const ScreenTextSource*>(object)) {
-        *column = source->GetColumnNumber();
-        return true;
+// The laid-out text of a story column and its four stored values: its column number, then what bars
+// printing and copying it; null for an object of another class.
+const QVCText* StoryText(const QVCDisplayObject* object, const u16** stored) {
+    if (const auto* column = dynamic_cast<const NSTextColumn*>(object)) {
+        *stored = column->GetStoredValues();
+        return &column->GetText();
     }
-    if (const auto* story = dynamic_cast<const NSTextColumn*>(object)) {
-        *column = story->GetStoredValue(0);
+    if (const auto* column = dynamic_cast<const STextColumn*>(object)) {
+        *stored = column->GetStoredValues();
+        return &column->GetText();
+    }
+    return nullptr;
+}
+
+// The column an object's texts stand in; false for an object that has none. A story column keeps its
+// column number in its first stored value; a news-in-brief list stands in column 1.
+bool ColumnNumberOf(const QVCDisplayObject* object, i32* column) {
+    const u16* stored = nullptr;
+    if (StoryText(object, &stored) != nullptr) {
+        *column = stored[0];
         return true;
     }
     if (dynamic_cast<const NewsInBrief*>(object) != nullptr) {
@@ -77,15 +89,12 @@ bool ColumnNumberOf(const QVCDisplayObject* object, i32* column) {
 template <class Visit>
 void ForEachScreenText(const ColumnList& list, u16 mode, Visit visit) {
     auto story = [mode, &visit](const QVCDisplayObject* object) {
-        const auto* column = dynamic_cast<const NSTextColumn*>(object);
-        if (column != nullptr && column->GetStoredValue(mode) == 0) visit(&column->GetText());
+        const u16* stored = nullptr;
+        const QVCText* text = StoryText(object, &stored);
+        if (text != nullptr && stored[mode] == 0) visit(text);
     };
     for (QVCDisplayObject* object : list) {
-        if (const auto* source = dynamic_cast<const ScreenTextSource*>(object)) {
-            const i32 count = source->GetScreenTextCount();
-            for (i32 i = 0; i < count; ++i)
-                if (const QVCText* text = source->GetScreenText(i, mode)) visit(text);
-        } else if (auto* briefs = dynamic_cast<NewsInBrief*>(object)) {
+        if (auto* briefs = dynamic_cast<NewsInBrief*>(object)) {
             // Each brief lays its text out in a story column of its own.
             QVCTypedList<NewsBriefItem>& items = briefs->GetItems();
             for (QVCListNode* n = items.GetHeadNode(); n != nullptr; n = n->m_Next)
@@ -194,7 +203,7 @@ i16 QuarnAction::Load(QVCStream* stream, QVCBaseObject* owner) {
     if (m_Command == kPrintText || m_Command == kCopyText) {
         const bool printing = m_Command == kPrintText;
         ColumnList columns;
-        const i32 found = CollectTextColumns(columns, printing ? ScreenTextSource::kPrinting : ScreenTextSource::kCopying);
+        const i32 found = CollectTextColumns(columns, printing ? ScreenText::kPrinting : ScreenText::kCopying);
         if (const TitleProduct* title = GetTitleProduct())
             SetScriptFlag(printing ? title->GetNothingToPrintVariable() : title->GetNothingToCopyVariable(),
                           found == 0 ? 1 : 0);
@@ -221,13 +230,13 @@ void QuarnAction::SetOption(u32 keyStringId, i32 value) const {
 
 void QuarnAction::PrintText() const {
     ColumnList columns;
-    if (CollectTextColumns(columns, ScreenTextSource::kPrinting) == 0) return;
+    if (CollectTextColumns(columns, ScreenText::kPrinting) == 0) return;
     const QVCString title = TableText(1200);
     const QVCString copyright = TableText(6000);
     QVCTextPrinter printer(title.GetBuffer(), 3);
     printer.SetHeader(title.GetBuffer());
     printer.SetFooter(copyright.GetBuffer());
-    ForEachScreenText(columns, ScreenTextSource::kPrinting, [&printer](const QVCText* text) {
+    ForEachScreenText(columns, ScreenText::kPrinting, [&printer](const QVCText* text) {
         printer.Print(text);
         printer.NewParagraph(0);
     });
@@ -235,12 +244,10 @@ void QuarnAction::PrintText() const {
 
 void QuarnAction::CopyText() const {
     ColumnList columns;
-    if (CollectTextColumns(columns, ScreenTextSource::kCopying) == 0) return;
+    if (CollectTextColumns(columns, ScreenText::kCopying) == 0) return;
     const TitleProduct* title = GetTitleProduct();
     const StyleSheetList* sheets = title != nullptr ? title->GetStyleSheets() : nullptr;
-    // Without the news screen's sheet the current one stays.
-    if (QVCStyleSheet* sheet = sheets != nullptr ? sheets->FindStyleSheet(QVCString("newsscrn")) : nullptr)
-        SetStyleSheetForStyleCommand(sheet);
+    SetStyleSheetForStyleCommand(sheets != nullptr ? sheets->FindStyleSheet(QVCString("newsscrn")) : nullptr);
 
     QVCText result;
     {
@@ -266,7 +273,7 @@ void QuarnAction::CopyText() const {
             work.Clear();
         };
         block(TableText(1200));
-        ForEachScreenText(columns, ScreenTextSource::kCopying, [&append](const QVCText* text) { append(*text); });
+        ForEachScreenText(columns, ScreenText::kCopying, [&append](const QVCText* text) { append(*text); });
         block(TableText(6000));
     }
     result.CopyToClipboard(nullptr, nullptr, 1, 1, 0);
@@ -289,7 +296,7 @@ i16 QuarnAction::Execute() {
         PrintText();
         break;
     case kPrintPicture: {
-        const QVCDibHandle image = ComposeScreenImage(ScreenTextSource::kPrinting);
+        const QVCDibHandle image = ComposeScreenImage(ScreenText::kPrinting);
         if (image.m_Bitmap != plat::kNoBitmap) PrintScreenArea(image, 1, nullptr);
         break;
     }
@@ -297,7 +304,7 @@ i16 QuarnAction::Execute() {
         CopyText();
         break;
     case kCopyPicture: {
-        const QVCDibHandle image = ComposeScreenImage(ScreenTextSource::kCopying);
+        const QVCDibHandle image = ComposeScreenImage(ScreenText::kCopying);
         if (image.m_Bitmap != plat::kNoBitmap) CopyScreenAreaToClipboard(image, 1);
         break;
     }

@@ -11,27 +11,18 @@
 class QVCDisplayObject;
 class QVCText;
 
-// What a text-bearing object of a page gives the title action, besides the news screens' story columns and
-// news-in-brief lists, which it reads itself: the column it stands in and its texts, each of which may bar
-// printing or copying.
-class ScreenTextSource {
-public:
-    enum : u16 { kPrinting = 1, kCopying = 2 };
-
-    virtual ~ScreenTextSource() = default;
-    // A news-in-brief list counts as column 1.
-    virtual i32 GetColumnNumber() const = 0;
-    virtual i32 GetScreenTextCount() const = 0;
-    // Text i for the mode; null when its flag bars the mode or there is no such text.
-    virtual const QVCText* GetScreenText(i32 index, u16 mode) const = 0;
-};
+// The two text commands: printing and copying the texts of a page. Each is barred by its own word of a
+// page's template, and by its own stored value (the second or the third) of a story column.
+namespace ScreenText {
+enum : u16 { kPrinting = 1, kCopying = 2 };
+}
 
 // The text objects of one page in column order (not owned).
 using ColumnList = std::vector<QVCDisplayObject*>;
 
-// 0 for an object that gives no texts; otherwise it goes before the first entry of a greater column
-// number, or at the end. A story column's column number is its first stored value; a news-in-brief list
-// counts as column 1.
+// 0 for an object of another class than the story columns ("NSTextColumn", "STextColumn") and the
+// news-in-brief list; otherwise it goes before the first entry of a greater column number, or at the end. A
+// story column's column number is its first stored value; a news-in-brief list counts as column 1.
 u16 ColumnListInsert(ColumnList& list, QVCDisplayObject* object);
 // The text objects of the topmost open page whose template does not bar the mode (printing or copying);
 // the count, 0 when every page bars it.

@@ -68,7 +68,7 @@ ResultsControl::~ResultsControl() {
 void ResultsControl::Unlink(QVCDisplayObject* button) {
     for (ZibelBut*& b : m_Options)
         if (button == nullptr || b == button) Unpartner(b, this);
-    for (ZibelBut*& b : m_Indicators)
+    for (DisplayLink<ZibelBut>& b : m_Indicators)
         if (button == nullptr || b == button) b = nullptr;
 }
 
@@ -88,8 +88,9 @@ i16 ResultsControl::Prepare() {
     SearchSettings* settings = GetSearchSettings();
     if (settings == nullptr) return 1;
     settings->SetResultsControl(this);
+    // The option buttons take their states without a repaint: the panel draws them as it shows.
     for (i32 i = 0; i < 4; ++i)
-        if (m_Options[i] != nullptr) m_Options[i]->SetPressed(settings->GetOption(i));
+        if (m_Options[i] != nullptr) m_Options[i]->SetPressed(settings->GetOption(i), false);
     ShowRememberedResult(m_List);
     if (m_Indicators[0] != nullptr) m_Indicators[0]->SetPressed(settings->m_HaveResults);
     if (m_Indicators[1] != nullptr) m_Indicators[1]->SetPressed(settings->m_SectionsOff);

@@ -3,12 +3,13 @@
 // The results screen: the control that wires it and refreshes the list of hits of the last search, a
 // reduced control that only restores the selection, and the panel that closes after a followed result.
 
+#include "components/group_collage.h"
 #include "engine/display_object.h"
 #include "engine/panel_object.h"
+#include "title/display_link.h"
+#include "title/title_buttons.h"
 
-class QVCGroupCollage;
 class QVCSubscription;
-class ZibelBut;
 
 // "ResultsControl": four option buttons, two indicators and the results list.
 class ResultsControl : public QVCDisplayObject {
@@ -39,9 +40,9 @@ private:
     i32 m_OptionIds[4] = {-1, -1, -1, -1};
     i32 m_ListId = -1;
     i32 m_IndicatorIds[2] = {-1, -1};
-    ZibelBut* m_Indicators[2] = {};
+    DisplayLink<ZibelBut> m_Indicators[2]; // the panel's
     ZibelBut* m_Options[4] = {};
-    QVCGroupCollage* m_List = nullptr;
+    DisplayLink<QVCGroupCollage> m_List;
 };
 
 // "ResultsMinControl": reopens a results list at the remembered result.
@@ -54,7 +55,7 @@ public:
 
 private:
     i32 m_ListId = -1;
-    QVCGroupCollage* m_List = nullptr;
+    DisplayLink<QVCGroupCollage> m_List;
 };
 
 // "ResultsPanel": after a followed link it stays, as the active page, when searches are kept open, and

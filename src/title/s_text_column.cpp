@@ -75,8 +75,8 @@ i16 STextColumn::Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassNa
     for (u16& word : m_Words) ReadU16BE(s, word);
     ReadTitleTableString(s, m_StyleSheetName);
     ReadU16BE(s, m_KeepText);
-    // A file text is named from the data folder: the folder an object answers is already a whole path.
-    m_Source.Read(s, nullptr);
+    // A file text is named as the column's other resources are: from its page's folder.
+    m_Source.Read(s, this);
     ReadPartner(s, m_PartnerFlagA, m_PartnerNumber);
     u8 rgb[3] = {255, 255, 255};
     for (u8& c : rgb) ReadU8(s, c);

@@ -65,6 +65,10 @@ public:
     void SetLinks(u16 shown, const HyperlinkRecord* const* records, const QVCTextPos& from, const QVCTextPos& to);
 
     QVCEditText& GetText() { return m_Text; }
+    const QVCEditText& GetText() const { return m_Text; }
+    // The four record words: the column number, then what bars printing and copying the text.
+    u16 GetStoredValue(i32 index) const { return m_Words[index & 3]; }
+    const u16* GetStoredValues() const { return m_Words; }
     const QVCRect& GetViewRect() const { return m_ViewRect; }
     // The linked scroll bar; null when there is none.
     QVCScrollingThing* GetScrollBar() const { return GetFollower(); }

@@ -127,7 +127,7 @@ protected:
     u16 m_Dragging = 0;
     i32 m_Pressed = kNone;
     u16 m_Enabled = 1;
-    QVCDisplayObject* m_PreviousCapture = nullptr;
+    QVCDisplayRef m_PreviousCapture;
     QVCRect m_Dirty;
     i32 m_RepeatCountdown = 0;
     i32 m_AccelCountdown = 0;

@@ -6,6 +6,7 @@
 #include "components/data_manager.h"
 #include "engine/display_object.h"
 #include "engine/panel_object.h"
+#include "title/display_link.h"
 #include "title/results_list.h"
 
 #include <memory>
@@ -54,8 +55,8 @@ private:
     i32 m_ModeIds[3] = {-1, -1, -1};
     i32 m_SearchId = -1;
     i32 m_ClearId = -1;
-    QVCGroupCollage* m_HitList = nullptr;
-    QVCRadioGroup* m_ModeGroup = nullptr;
+    DisplayLink<QVCGroupCollage> m_HitList; // the panel's
+    DisplayLink<QVCRadioGroup> m_ModeGroup;
     ZibelBut* m_SearchButton = nullptr;
     ZibelBut* m_ClearButton = nullptr;
 };

@@ -4,11 +4,15 @@
 #include "graphics/offscreen_slate.h"
 #include "platform/window/window_manager.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
 
 constexpr u32 kWaveOutDone = 957;
+// The longest a slide is paced over, whatever duration its record asks for: the frames need only be seen,
+// and input waits while they run.
+constexpr u32 kLongestSlideMs = 2000;
 
 bool IsEmptyRect(const QVCRect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
@@ -54,7 +58,7 @@ u16 SlideTransition::Begin() {
     m_Frames = step > 0 ? (extent - m_Leader) / step : 0;
     if (m_Frames < 0) m_Frames = 0;
     m_FrameCount = static_cast<u16>(m_Frames);
-    m_FrameDelay = m_Frames >= 1 ? m_Duration / static_cast<u32>(m_Frames) : 0;
+    m_FrameDelay = m_Frames >= 1 ? std::min(m_Duration, kLongestSlideMs) / static_cast<u32>(m_Frames) : 0;
     m_FramesDone = 0;
     m_Distance = 0;
     m_LastDrawn = QVCRect();
@@ -148,14 +152,15 @@ u16 SlideTransition::End() {
 }
 
 void SlideTransition::Wait(u32 frameDelay) {
-    // The sound goes on meanwhile: one wave-out "done" message a frame, and nothing else.
-    plat::Message m;
-    if (plat::PeekMessage(&m, plat::kNoWindow, kWaveOutDone, kWaveOutDone, plat::PM_REMOVE))
-        plat::DispatchMessage(&m);
     // Frame k is due k frame delays after the first: a delay shorter than a display frame is made up for
     // on the next one, so that the slide takes its duration.
     m_NextFrameDue += frameDelay;
     do {
+        // The sound goes on meanwhile: one wave-out "done" message a display frame, and nothing else (the
+        // look at the queue also ends the program on a termination signal).
+        plat::Message m;
+        if (plat::PeekMessage(&m, plat::kNoWindow, kWaveOutDone, kWaveOutDone, plat::PM_REMOVE))
+            plat::DispatchMessage(&m);
         plat::WaitForNextFrame();
     } while (static_cast<i32>(plat::GetTickCount() - m_NextFrameDue) < 0);
 }

@@ -94,6 +94,11 @@ i16 CollageRefresh::Load(QVCStream* stream, QVCBaseObject* /*owner*/) {
     return stream->HadShortRead() ? 0 : 1;
 }
 
+void CollageRefresh::SetTarget(QVCCollage* collage, u32 value) {
+    m_Collage = collage;
+    m_Value = value;
+}
+
 void CollageRefresh::CopyFields(const CollageRefresh& other) {
     m_Collage = other.m_Collage;
     m_ObjectId = other.m_ObjectId;

@@ -8,6 +8,7 @@
 #include "engine/change_page_action.h"
 #include "engine/hotspot.h"
 #include "media/media_actions.h"
+#include "title/display_link.h"
 
 // "DoNotAuthor": makes the palette of one of four brightness levels the current one.
 class DoNotAuthor : public QVCAction {
@@ -49,10 +50,7 @@ public:
     // 0 when no collage is set or found.
     i16 Execute() override;
     // A collage of the caller's own (not owned), and the value to refresh it with.
-    void SetTarget(QVCCollage* collage, u32 value) {
-        m_Collage = collage;
-        m_Value = value;
-    }
+    void SetTarget(QVCCollage* collage, u32 value);
     void SetIds(i32 objectId, i32 panelId) {
         m_ObjectId = objectId;
         m_PanelId = panelId;
@@ -64,7 +62,7 @@ public:
 private:
     QVCCollage* FindCollage() const;
 
-    QVCCollage* m_Collage = nullptr;
+    DisplayLink<QVCCollage> m_Collage; // null once the collage goes, as a queued copy may outlive it
     i32 m_ObjectId = 0;
     i32 m_PanelId = 0;
     u32 m_Value = 0xFFFFFFFF;

@@ -20,12 +20,12 @@ u32 LittleEndian(const u8* p) {
            static_cast<u32>(p[3]) << 24;
 }
 
-// Texts pass through unchanged: the decoder reads straight into the caller's item.
+// Texts pass through unchanged: the decoder reads straight into the caller's item. It serves a text source
+// (which wants "STR") on a ".STR" file (whose tag is "TEXT"), and that way only.
 class TextConverter : public QVCConverter {
 public:
     u16 CanConvert(const QVCMediaTag& from, const QVCMediaTag& wanted, QVCDecoder*) override {
-        const QVCMediaTag text("TEXT"), str("STR");
-        return (from.Matches(text) && wanted.Matches(str)) || (from.Matches(str) && wanted.Matches(text)) ? 1 : 0;
+        return from.Matches(QVCMediaTag("TEXT")) && wanted.Matches(QVCMediaTag("STR")) ? 1 : 0;
     }
     u16 Convert(const QVCMediaTag&, QVCDecoder*, QVCStoreItem*, QVCStoreItem*) override { return 0; }
     u16 WantsSourceItem() override { return 0; }

@@ -155,6 +155,7 @@ i16 ZibelBut::ReleaseBitmapNames() {
 }
 
 bool ZibelBut::EnsurePrepared() {
+    // Pictures that cannot be loaded leave the button working without them: it draws nothing.
     return m_Pictures[kNormal].m_Bitmap != plat::kNoBitmap || Prepare();
 }
 
@@ -170,7 +171,7 @@ void ZibelBut::Show(const QVCDibHandle& picture) {
 
 i16 ZibelBut::Draw(QVCSlate* slate, const QVCRect* area) {
     if (!IsVisible()) return 1;
-    if (!EnsurePrepared()) return 0;
+    EnsurePrepared();
     m_Shown = &RestingPicture();
     return DrawBitmap(slate, area, m_Shown, 0);
 }
@@ -184,7 +185,7 @@ i16 ZibelBut::OnMouseDown(const QVCPoint* /*point*/) {
 
 i16 ZibelBut::OnMouseMove(const QVCPoint* point) {
     if (!IsVisible()) return 1;
-    if (!EnsurePrepared()) return 0;
+    EnsurePrepared();
     const bool disabled = TestState(kStateDisabled);
     if (IsCaptured() && !disabled) {
         const QVCDibHandle& wanted =
@@ -197,7 +198,7 @@ i16 ZibelBut::OnMouseMove(const QVCPoint* point) {
 
 i16 ZibelBut::OnClick(const QVCPoint* point, u16 /*flags*/) {
     if (!IsVisible()) return 1;
-    if (!EnsurePrepared()) return 0;
+    EnsurePrepared();
     if (TestState(kStateDisabled)) return 1;
     m_Shown = &RestingPicture();
     const i16 drawn = DrawNow(this, *m_Shown, 0);
@@ -206,7 +207,7 @@ i16 ZibelBut::OnClick(const QVCPoint* point, u16 /*flags*/) {
     return drawn ? 1 : 0;
 }
 
-void ZibelBut::SetPressed(u16 pressed) {
+void ZibelBut::SetPressed(u16 pressed, bool draw) {
     m_Pressed = pressed;
-    if (EnsurePrepared()) Show(RestingPicture());
+    if (draw && EnsurePrepared()) Show(RestingPicture());
 }

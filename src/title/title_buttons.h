@@ -52,8 +52,8 @@ public:
     i16 OnClick(const QVCPoint* point, u16 flags) override;
     i16 OnMouseMove(const QVCPoint* point) override;
 
-    // Stores the flag and shows the pressed or the normal picture at once.
-    void SetPressed(u16 pressed);
+    // Stores the flag and, unless told not to, shows the pressed or the normal picture at once.
+    void SetPressed(u16 pressed, bool draw = true);
     u16 IsPressed() const { return m_Pressed; }
     void SetPictureName(Picture which, const QVCString& name) { m_Names[which] = name; }
     const QVCDibHandle& GetPicture(Picture which) const { return m_Pictures[which]; }

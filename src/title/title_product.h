@@ -4,6 +4,7 @@
 #include "foundation/colour.h"
 #include "foundation/string.h"
 #include "foundation/types.h"
+#include "title/display_link.h"
 #include "title/news_review_data.h"
 #include "title/page_address.h"
 #include "title/page_history.h"
@@ -32,7 +33,7 @@ public:
     struct NavButtonSlot {
         u32 m_Id = 0xFFFFFFFFu; // no object carries it until a slot is set
         u16 m_Enabled = 0;
-        QVCButton* m_Button = nullptr; // not owned
+        DisplayLink<QVCButton> m_Button; // the navigation panel's
     };
     struct NewsBarAnchor {
         i32 m_PanelId = -1;

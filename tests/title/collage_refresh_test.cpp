@@ -99,4 +99,16 @@ TEST_F(CollageRefreshTest, ASetListWinsAndCopiesKeepAllFourFields) {
     EXPECT_EQ(shortRecord.Load(&s, nullptr), 0);
 }
 
+// A queued copy whose set list goes before it runs finds nothing to refresh (its ids name no list).
+TEST_F(CollageRefreshTest, ACopyWhoseListWentFindsNothing) {
+    std::unique_ptr<CollageRefresh> action = Make(9, 9, 3);
+    action->SetTarget(m_List, 12);
+    std::unique_ptr<QVCAction> copy(CopyAction(action.get()));
+    m_List->GetPanel()->GetObjects().Remove(m_List);
+    m_List = nullptr;
+    EXPECT_EQ(copy->Execute(), 0);
+    EXPECT_EQ(action->Execute(), 0);
+    EXPECT_EQ(m_World.m_Product.m_Busy, 0);
+}
+
 } // namespace

@@ -279,6 +279,44 @@ TEST_F(IndexListTest, ClicksSelectEntriesAndDoubleClicksFollowTheirLinks) {
     EXPECT_EQ(Queued(), (V{"refresh 2", "link"}));
 }
 
+// A heading that opens or closes above the selected entry moves the selection with the entry; one that
+// folds the entry away takes the selection itself. Enter then follows the entry that was highlighted.
+TEST_F(IndexListTest, TheSelectionStaysOnItsEntryWhenAHeadingOpensOrCloses) {
+    Open(testsupport::SmallIndex());
+    const auto selected = [this]() {
+        const V rows = Rows();
+        const i32 s = m_List->GetSelection();
+        return s >= 0 && s < static_cast<i32>(rows.size()) ? rows[static_cast<std::size_t>(s)] : std::string("none");
+    };
+    Click(2);
+    ASSERT_EQ(selected(), "Armistice");
+    struct Step {
+        i32 heading;
+        const char* selected;
+    };
+    const Step steps[] = {{0, "Armistice"}, {4, "Armistice"}, {4, "Armistice"}, {0, "Armistice"}};
+    for (const Step& s : steps) {
+        Click(s.heading);
+        EXPECT_EQ(selected(), s.selected) << s.heading;
+    }
+    // Opened again, with "Foch" selected: closing "People" folds it away.
+    Click(0);
+    Click(2);
+    ASSERT_EQ(selected(), "  Foch");
+    Click(0);
+    EXPECT_EQ(selected(), "-People");
+    // Enter on the heading follows nothing; on an entry, that entry.
+    Click(2);
+    Click(0);
+    ASSERT_EQ(selected(), "Armistice");
+    LoadRows();
+    QVCItemRef item(m_Index, m_List->GetSelection(), m_List);
+    m_Index->m_DoubleClick(item, 0);
+    const V queued = Queued();
+    ASSERT_FALSE(queued.empty());
+    EXPECT_EQ(queued.back(), "link");
+}
+
 // Only the selected entry's row is marked while drawing; headings never are.
 TEST_F(IndexListTest, DrawingMarksOnlyTheSelectedEntry) {
     Open(testsupport::SmallIndex());

@@ -5,6 +5,7 @@
 #include "engine/page_definition.h"
 #include "engine/panel_object.h"
 #include "engine/product.h"
+#include "foundation/scripted_presenter.h"
 #include "foundation/stream.h"
 #include "platform/window/codes.h"
 #include "platform/window/window_manager.h"
@@ -265,6 +266,79 @@ TEST_F(NewsExtraTest, AClickOnTheTextOpensItsPageAndTurningResumesWhenTheScreenI
     EXPECT_TRUE(extra->IsCycling());
     Wait(NewsExtra::kPeriodMs + 10);
     EXPECT_EQ(extra->GetCurrent(), 2);
+}
+
+// The screen's own panel closing while the page opened from the text is away: the texts do not turn
+// again, now or when some other page closes later.
+TEST_F(NewsExtraTest, TheScreensOwnPanelClosingStopsTheTextsForGood) {
+    AddButtons(2);
+    RecordingExtra* extra = Load(Record(2));
+    ASSERT_NE(extra, nullptr);
+    extra->Open();
+    const QVCPoint text(100, 150);
+    extra->OnMouseDown(&text);
+    extra->OnClick(&text, 0);
+    ASSERT_EQ(extra->m_Opened, std::vector<u32>{700});
+    ASSERT_FALSE(extra->IsCycling());
+    m_Panel->FireEvent(OnCloseEvent(), 0);
+    EXPECT_FALSE(extra->IsCycling());
+    extra->FireEvent(OnCloseEvent(), 0);
+    EXPECT_FALSE(extra->IsCycling());
+    Wait(NewsExtra::kPeriodMs + 10);
+    EXPECT_EQ(extra->GetCurrent(), 0);
+}
+
+// A button that goes from the panel (the panel deletes it) is forgotten: the texts turn on without it, and
+// presses find the buttons that are left.
+TEST_F(NewsExtraTest, AButtonThatGoesIsForgotten) {
+    AddButtons(3);
+    RecordingExtra* extra = Load(Record(3));
+    ASSERT_NE(extra, nullptr);
+    extra->Open();
+    m_Panel->GetObjects().Remove(m_Buttons[1]);
+    m_Buttons.erase(m_Buttons.begin() + 1);
+    Wait(NewsExtra::kPeriodMs + 10);
+    EXPECT_EQ(extra->GetCurrent(), 1);
+    Wait(NewsExtra::kPeriodMs);
+    EXPECT_EQ(extra->GetCurrent(), 2);
+    const QVCPoint onGone(ButtonRect(1).left + 5, ButtonRect(1).top + 5), onLast(ButtonRect(2).left + 5, ButtonRect(2).top + 5);
+    extra->OnMouseDown(&onGone);
+    EXPECT_EQ(extra->GetPressed(), -1);
+    extra->OnClick(&onGone, 0);
+    extra->OnMouseDown(&onLast);
+    EXPECT_EQ(extra->GetPressed(), 2);
+    extra->OnClick(&onLast, 0);
+}
+
+// A text area turned inside out is refused with the record; one far apart is held within the column
+// limits; a text whose frame cannot be made is told (message 1063) and stays empty.
+TEST_F(NewsExtraTest, TextAreasAreProperRectanglesAndTextsThatCannotBeMadeAreTold) {
+    AddButtons(2);
+    NewsExtraRecord inverted = Record(1);
+    inverted.m_TextArea = {300, 100, 20, 280};
+    EXPECT_EQ(Load(inverted, false), nullptr);
+    NewsExtraRecord far = Record(1);
+    far.m_TextArea = {-2000000000, -2000000000, 2000000000, 2000000000};
+    RecordingExtra* wide = Load(far, false);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_GT(wide->GetTextArea().Width(), 0);
+    EXPECT_GT(wide->GetTextArea().Height(), 0);
+
+    QVCScriptedPresenter presenter;
+    QVCErrorPresenter& before = GetErrorPresenter();
+    SetErrorPresenter(&presenter);
+    const NewsTextReader reader = SetNewsTextReader(
+        [](QVCText&, const QVCString&, const StyleSheetEntry*, i32, i32) -> u16 { return 0; });
+    RecordingExtra* extra = Load(Record(2));
+    SetNewsTextReader(reader);
+    SetErrorPresenter(&before);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(extra->GetText(0), nullptr);
+    EXPECT_EQ(extra->GetText(1), nullptr);
+    ASSERT_EQ(presenter.GetShown().size(), 2u);
+    for (const QVCScriptedPresenter::Shown& shown : presenter.GetShown())
+        EXPECT_NE(std::string(shown.m_Message.GetBuffer()).find("running low on memory"), std::string::npos);
+    EXPECT_EQ(extra->Draw(nullptr, nullptr), 1);
 }
 
 // The texts are SGML laid out with the title's news screen sheet: their tags give styles and are not shown.

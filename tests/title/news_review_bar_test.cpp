@@ -1,5 +1,6 @@
 #include "engine/page.h"
 #include "engine/page_definition.h"
+#include "foundation/keyword_table.h"
 #include "foundation/registry.h"
 #include "news_fixture.h"
 #include "shell/bitmap.h"
@@ -46,6 +47,8 @@ public:
     std::string m_Name;
     int m_Redraws = 0;
 };
+
+constexpr u16 kBarClass = 61;
 
 // Hears the bar's events, in order.
 class Listener : public QVCObject {
@@ -122,8 +125,16 @@ protected:
         }
         m_Bar = LoadBar(record);
         ASSERT_NE(m_Bar, nullptr);
+        // The bar's events come with its class as their value (here the id a title's name table gives it):
+        // the listener hears only those.
+        QVCKeywordTable names;
+        names.Append("newsreviewbar", kBarClass);
+        DisplayClassRegistry().ApplyNameTable(names);
+        const auto barClass = static_cast<u16>(NewsReviewBar::ClassName().m_Id);
+        ASSERT_EQ(barClass, kBarClass);
         for (const char* name : {"on_newstory", "on_atstart", "on_atend"})
-            m_Listener.m_Events[name] = SubscribeToEvent(&m_Listener, QVCEventName(EventRegistry().FindId(QVCString(name))), 0, nullptr);
+            m_Listener.m_Events[name] =
+                SubscribeToEvent(&m_Listener, QVCEventName(EventRegistry().FindId(QVCString(name))), barClass, nullptr);
     }
     void TearDown() override {
         UnsubscribeAll(&m_Listener);

@@ -25,7 +25,9 @@
 #include "text/text.h"
 #include "title/style_sheet_list.h"
 #include "title/link_action.h"
+#include "title/news_briefs.h"
 #include "title/ns_text_column.h"
+#include "title/s_text_column.h"
 #include "title/title_product.h"
 
 #include <gtest/gtest.h>
@@ -41,32 +43,6 @@
 using namespace testsupport;
 
 namespace {
-
-// A text column of the test: its texts, each with the modes it bars.
-class FakeColumn : public QVCDisplayObject, public ScreenTextSource {
-public:
-    struct Item {
-        const char* text;
-        u16 barred; // kPrinting, kCopying or both
-    };
-    FakeColumn(i32 column, std::vector<Item> items) : m_Column(column) {
-        for (const Item& item : items) {
-            m_Texts.push_back(std::make_unique<QVCText>(item.text, QVCText::kMarkup, 300, 0x7fff, 1, 0));
-            m_Barred.push_back(item.barred);
-        }
-    }
-    i32 GetColumnNumber() const override { return m_Column; }
-    i32 GetScreenTextCount() const override { return static_cast<i32>(m_Texts.size()); }
-    const QVCText* GetScreenText(i32 index, u16 mode) const override {
-        if (index < 0 || index >= GetScreenTextCount() || (m_Barred[index] & mode)) return nullptr;
-        return m_Texts[index].get();
-    }
-
-private:
-    i32 m_Column;
-    std::vector<std::unique_ptr<QVCText>> m_Texts;
-    std::vector<u16> m_Barred;
-};
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -101,12 +77,6 @@ protected:
         m_Host.Stop();
     }
 
-    FakeColumn* AddColumn(i32 column, std::vector<FakeColumn::Item> items) {
-        auto* c = new FakeColumn(column, std::move(items));
-        c->InitObject(m_Panel, QVCClassName());
-        m_Panel->GetObjects().Insert(c);
-        return c;
-    }
     // Bars the mode on every open page's template.
     void BarEveryPage(u16 mode) {
         for (QVCListNode* n = m_Host.App()->GetPageList().GetHeadNode(); n != nullptr; n = n->m_Next)
@@ -134,24 +104,40 @@ protected:
         const auto at = info.find("Pages:");
         return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
     }
-    NSTextColumn* AddStoryColumn(const std::string& sgml, std::array<std::uint16_t, 4> stored) {
-        NSTextColumnRecord r;
-        r.m_Object.m_Window = static_cast<std::int16_t>(190 + m_Stories++);
-        r.m_Rect = {10, 200, 200, 300};
-        r.m_Stored = stored;
-        r.m_Text.m_Text = sgml;
+    // A story column of either class loaded onto the panel, with its text and its four stored values.
+    QVCDisplayObject* AddStoryColumn(bool scrolling, const std::string& sgml, std::array<std::uint16_t, 4> stored) {
+        const auto window = static_cast<std::int16_t>(190 + m_Stories++);
         RecordWriter w;
-        r.Write(w);
+        QVCDisplayObject* column = nullptr;
+        if (scrolling) {
+            STextColumnRecord r;
+            r.m_Object.m_Window = window;
+            r.m_View = {10, 200, 200, 300};
+            r.m_Words = stored;
+            r.m_Text.m_Text = sgml;
+            r.Write(w);
+            column = new STextColumn;
+        } else {
+            NSTextColumnRecord r;
+            r.m_Object.m_Window = window;
+            r.m_Rect = {10, 200, 200, 300};
+            r.m_Stored = stored;
+            r.m_Text.m_Text = sgml;
+            r.Write(w);
+            column = new NSTextColumn;
+        }
         QVCStream s(w.Data().data(), static_cast<u32>(w.Size()));
-        auto* column = new NSTextColumn;
-        EXPECT_EQ(column->Load(&s, m_Panel, NSTextColumn::ClassName()), 1);
+        EXPECT_EQ(column->Load(&s, m_Panel, scrolling ? STextColumn::ClassName() : NSTextColumn::ClassName()), 1);
         EXPECT_EQ(column->Prepare(), 1);
         m_Panel->GetObjects().Insert(column);
         return column;
     }
+    // Stories of both column classes in columns 2 and 1, two of them barred from printing or copying.
     void AddStories() {
-        AddColumn(2, {{"Second column story", 0}});
-        AddColumn(1, {{"First column story", 0}, {"Unprintable note", kPrinting}, {"Uncopyable note", kCopying}});
+        AddStoryColumn(true, "<p>Second column story</p>", {2, 0, 0, 0});
+        AddStoryColumn(false, "<p>First column story</p>", {1, 0, 0, 0});
+        AddStoryColumn(true, "<p>Unprintable note</p>", {1, 1, 0, 0});
+        AddStoryColumn(false, "<p>Uncopyable note</p>", {1, 0, 1, 0});
     }
 
     PrintFolder m_Printer{100, 850, 1100};
@@ -159,18 +145,24 @@ protected:
     QVCPanelObject* m_Panel = nullptr;
     std::vector<QVCTemplate*> m_Marked;
     int m_Stories = 0;
-    static constexpr u16 kPrinting = ScreenTextSource::kPrinting;
-    static constexpr u16 kCopying = ScreenTextSource::kCopying;
+    static constexpr u16 kPrinting = ScreenText::kPrinting;
+    static constexpr u16 kCopying = ScreenText::kCopying;
 };
 
+// Story columns of both classes by their column numbers, a news-in-brief list as column 1, in insertion
+// order within a column; objects of other classes are not taken.
 TEST_F(QuarnActionTest, ColumnsAreTakenInColumnOrderKeepingTheirInsertionOrder) {
-    FakeColumn brief(1, {}), first(1, {}), second(2, {}), zero(0, {});
+    QVCDisplayObject* second = AddStoryColumn(true, "<p>b</p>", {2, 0, 0, 0});
+    NewsInBrief briefs;
+    QVCDisplayObject* first = AddStoryColumn(false, "<p>a</p>", {1, 0, 0, 0});
+    QVCDisplayObject* firstScrolling = AddStoryColumn(true, "<p>c</p>", {1, 0, 0, 0});
+    QVCDisplayObject* zero = AddStoryColumn(false, "<p>d</p>", {0, 0, 0, 0});
     QVCDisplayObject plain;
     ColumnList list;
     EXPECT_EQ(ColumnListInsert(list, &plain), 0);
-    for (FakeColumn* c : {&second, &brief, &first, &zero})
+    for (QVCDisplayObject* c : {second, static_cast<QVCDisplayObject*>(&briefs), first, firstScrolling, zero})
         EXPECT_EQ(ColumnListInsert(list, c), 1);
-    EXPECT_EQ(list, (ColumnList{&zero, &brief, &first, &second}));
+    EXPECT_EQ(list, (ColumnList{zero, &briefs, first, firstScrolling, second}));
 }
 
 TEST_F(QuarnActionTest, PrintingTheTextPrintsThePrintableColumnsInOrder) {
@@ -310,27 +302,33 @@ TEST_F(QuarnActionTest, RecordsLoadTheirParameterOnlyWhereOneIsTaken) {
     }
 }
 
-// Story columns of the news screens: the first stored value is the column number, the second and third bar
+// Story columns of both classes: the first stored value is the column number, the second and third bar
 // printing and copying.
 TEST_F(QuarnActionTest, StoryColumnsGiveTheirTextsByTheirStoredValues) {
     if (std::system("pdftotext -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "poppler-utils is not installed";
-    AddStoryColumn("<p>Later column</p>", {2, 0, 0, 0});
-    AddStoryColumn("<p>Never copied</p>", {1, 0, 1, 0});
-    AddStoryColumn("<p>Never printed</p>", {1, 1, 0, 0});
-    Run(QuarnAction::kCopyText);
-    const std::string copied = ClipboardText(plat::CF_TEXT);
-    ASSERT_NE(copied.find("Never printed"), std::string::npos) << copied;
-    ASSERT_NE(copied.find("Later column"), std::string::npos) << copied;
-    EXPECT_LT(copied.find("Never printed"), copied.find("Later column"));
-    EXPECT_EQ(copied.find("Never copied"), std::string::npos) << copied;
-    Run(QuarnAction::kPrintText);
-    const auto files = plat::GetLastPrintedFiles();
-    ASSERT_EQ(files.size(), 1u);
-    const std::string printed = PdfText(files[0]);
-    ASSERT_NE(printed.find("Never copied"), std::string::npos) << printed;
-    ASSERT_NE(printed.find("Later column"), std::string::npos) << printed;
-    EXPECT_LT(printed.find("Never copied"), printed.find("Later column"));
-    EXPECT_EQ(printed.find("Never printed"), std::string::npos) << printed;
+    for (bool scrolling : {false, true}) {
+        SCOPED_TRACE(scrolling ? "STextColumn" : "NSTextColumn");
+        std::vector<QVCDisplayObject*> added = {
+            AddStoryColumn(scrolling, "<p>Later column</p>", {2, 0, 0, 0}),
+            AddStoryColumn(scrolling, "<p>Never copied</p>", {1, 0, 1, 0}),
+            AddStoryColumn(scrolling, "<p>Never printed</p>", {1, 1, 0, 0}),
+        };
+        Run(QuarnAction::kCopyText);
+        const std::string copied = ClipboardText(plat::CF_TEXT);
+        ASSERT_NE(copied.find("Never printed"), std::string::npos) << copied;
+        ASSERT_NE(copied.find("Later column"), std::string::npos) << copied;
+        EXPECT_LT(copied.find("Never printed"), copied.find("Later column"));
+        EXPECT_EQ(copied.find("Never copied"), std::string::npos) << copied;
+        Run(QuarnAction::kPrintText);
+        const auto files = plat::GetLastPrintedFiles();
+        ASSERT_EQ(files.size(), 1u);
+        const std::string printed = PdfText(files[0]);
+        ASSERT_NE(printed.find("Never copied"), std::string::npos) << printed;
+        ASSERT_NE(printed.find("Later column"), std::string::npos) << printed;
+        EXPECT_LT(printed.find("Never copied"), printed.find("Later column"));
+        EXPECT_EQ(printed.find("Never printed"), std::string::npos) << printed;
+        for (QVCDisplayObject* column : added) m_Panel->GetObjects().Remove(column);
+    }
 }
 
 // On the Briefs page the news-in-brief list gives the text of each of its briefs, in their order.
@@ -351,7 +349,7 @@ TEST_F(QuarnActionTest, TheBriefsAreCopiedOneByOne) {
 // Over the front page the popup is the topmost page: the text commands take it unless its template bars
 // them, then the page below; closing the page of the action's owner closes the popup.
 TEST_F(QuarnActionTest, TheTopmostPageThatAllowsItGivesTheTextsAndTheOwnersPageCloses) {
-    AddColumn(1, {{"Front page story", 0}});
+    // The front page's one story column is its late news.
     const sampletitle::Area window = sampletitle::PopupWindow();
     m_Host.ClickClient(sampletitle::kPopupHotspot.m_Left + 20,
                        window.m_Top + sampletitle::kPopupCaption + sampletitle::kPopupHeight / 2);
@@ -382,7 +380,7 @@ TEST_F(QuarnActionTest, TheTopmostPageThatAllowsItGivesTheTextsAndTheOwnersPageC
 }
 
 // The News page's Copy button puts the page's picture on the clipboard, then the text of its story columns
-// in column order; a column whose third stored value is set is left out.
+// in column order, the story's own body among them; a column whose third stored value is set is left out.
 TEST_F(QuarnActionTest, TheNewsPagesCopyButtonCopiesItsColumns) {
     const sampletitle::Button& news = sampletitle::MastheadButtons()[0];
     m_Host.ClickClient(news.CentreX(), news.CentreY());
@@ -400,7 +398,9 @@ TEST_F(QuarnActionTest, TheNewsPagesCopyButtonCopiesItsColumns) {
     ASSERT_NE(third, std::string::npos) << text;
     EXPECT_LT(first, second);
     EXPECT_LT(second, third);
-
+    // The story itself, from the scrolling story column.
+    EXPECT_NE(text.find("The war in the west ended at eleven o"), std::string::npos) << text;
+    EXPECT_NE(text.find("the guns fell silent six hours later"), std::string::npos) << text;
 }
 
 } // namespace

@@ -195,6 +195,63 @@ TEST_F(SearchScreenTest, TypingMovesTheHitList) {
     EXPECT_EQ(HitSelection(), WordIndex("atlantic"));
 }
 
+// Parts of the screens that go from the panel (the panel deletes them) are forgotten by the controls that
+// found them: typing no longer moves a hit list, and the results refresh without their list or indicator.
+TEST_F(SearchScreenTest, PartsThatGoAreForgottenByTheirControls) {
+    ZibelBut* indicator = new ZibelBut;
+    indicator->InitObject(&m_Panel, QVCClassName());
+    const u32 number = 50;
+    indicator->SetHwnd(&number);
+    m_Panel.GetObjects().Insert(indicator);
+    RecordWriter record;
+    record.U16(1).I16(50);
+    for (int i = 0; i < 5; ++i) record.U16(0);
+    record.U16(1).I16(kResultList);
+    auto* control = Load<ResultsControl>(61, QVCRect(), record.Data());
+    ASSERT_EQ(control->Prepare(), 1);
+    ASSERT_EQ(control->GetIndicator(0), indicator);
+    m_Panel.GetObjects().Remove(indicator);
+    EXPECT_EQ(control->GetIndicator(0), nullptr);
+    control->RefreshResults();
+
+    m_Panel.GetObjects().Remove(m_ResultList);
+    m_ResultList = nullptr;
+    EXPECT_EQ(control->GetList(), nullptr);
+    EXPECT_EQ(m_Results->GetList(), nullptr);
+    control->RefreshResults();
+    m_Results->RefreshResults();
+
+    m_Panel.GetObjects().Remove(m_HitList);
+    m_HitList = nullptr;
+    EXPECT_EQ(m_Control->GetHitList(), nullptr);
+    Type(m_Fields[0], "eng");
+    EXPECT_EQ(HitSelection(), 0);
+}
+
+// The results control's option buttons take the settings' option flags as it is prepared, without being
+// drawn; its indicators show theirs at once.
+TEST_F(SearchScreenTest, TheResultsControlSetsItsOptionsWithoutDrawingThem) {
+    ZibelBut* buttons[6] = {};
+    for (int i = 0; i < 6; ++i) {
+        buttons[i] = new ZibelBut;
+        buttons[i]->InitObject(&m_Panel, QVCClassName());
+        const u32 number = 40 + i;
+        buttons[i]->SetHwnd(&number);
+        m_Panel.GetObjects().Insert(buttons[i]);
+    }
+    for (i32 k = 0; k < 4; ++k) m_Settings.SetOption(k, k % 2);
+    RecordWriter record;
+    for (std::int16_t n = 40; n < 46; ++n) record.U16(1).I16(n);
+    record.U16(1).I16(kResultList);
+    auto* control = Load<ResultsControl>(60, QVCRect(), record.Data());
+    ASSERT_EQ(control->Prepare(), 1);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(buttons[2 + k]->IsPressed(), k % 2) << k;
+        EXPECT_EQ(buttons[2 + k]->GetShown(), nullptr) << k;
+    }
+    for (int i = 0; i < 2; ++i) EXPECT_NE(buttons[i]->GetShown(), nullptr) << i;
+}
+
 // The search button stores the terms and the mode and fills the open results list; the clear button
 // empties the fields.
 TEST_F(SearchScreenTest, SearchFillsTheSettingsAndRefreshesTheResults) {

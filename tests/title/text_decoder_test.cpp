@@ -1,4 +1,6 @@
 #include "foundation/stream.h"
+#include "media/decoder.h"
+#include "media/media_tag.h"
 #include "memory_stream.h"
 #include "record_writer.h"
 #include "str_file_writer.h"
@@ -7,6 +9,7 @@
 #include "title_fixture.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace testsupport;
 
@@ -91,6 +94,21 @@ TEST_F(TextDecoderTest, DamagedHeadersAreRefusedAndEmptyFilesHaveNoBuffers) {
     Open(StrFileBytes({}));
     EXPECT_EQ(m_Source.GetDecoder()->GetError(), 9905); // opened; the first buffer is not there
     EXPECT_EQ(Buffer(0), "error 9905");
+}
+
+// The text converter turns a ".STR" file (tag "TEXT") into what a text source wants ("STR"), and nothing
+// else into anything else.
+TEST_F(TextDecoderTest, TheConverterTakesTextFilesToTextSourcesOnly) {
+    const struct Case {
+        const char* from;
+        const char* wanted;
+        bool found;
+    } cases[] = {{"TEXT\x02\0\0\0", "STR", true}, {"STR", "TEXT", false}, {"TEXT", "TEXT", false},
+                 {"STR", "STR", false}, {"TEXT", "BMP", false}};
+    for (const Case& c : cases) {
+        std::unique_ptr<QVCConverter> converter(FindConverter(QVCMediaTag(c.from), QVCMediaTag(c.wanted), nullptr));
+        EXPECT_EQ(converter != nullptr, c.found) << c.from << " to " << c.wanted;
+    }
 }
 
 TEST_F(TextDecoderTest, TaggedTextsAreInlineOrLoadedAndReportWhatFails) {

@@ -3,15 +3,19 @@
 #include "engine/page.h"
 #include "engine/page_definition.h"
 #include "engine/panel_list.h"
+#include "engine/panel_object.h"
 #include "engine/resource.h"
 #include "engine/product.h"
 #include "sample_host.h"
+#include "sample_sections.h"
+#include "text/char_string.h"
 #include "sample_title.h"
 #include "title/animation_control.h"
 #include "title/link_action.h"
 #include "title/link_target.h"
 #include "title/nav_panel.h"
 #include "title/page_history.h"
+#include "title/s_text_column.h"
 #include "title/small_actions.h"
 #include "title/style_sheet_list.h"
 #include "title/text_decoder.h"
@@ -471,4 +475,28 @@ TEST_F(TitleAppTest, TheAnimationControlsBarAtItsEndsAndMiddleMatchesItsGoldenIm
         ASSERT_TRUE(png_image_finish_read(&golden, nullptr, expected.data(), 0, nullptr));
         EXPECT_TRUE(expected == c.image) << path;
     }
+}
+
+// A story column's file is named as the page's other resources are: a plain name from the page's own
+// folder (the front page's late news), one beginning with a backslash from the CD's root (the sections).
+TEST_F(TitleAppTest, StoryColumnsFindTheirFilesFromTheirPagesFolder) {
+    const auto storyText = [this](int page, i32 index) {
+        QVCPage* shown = m_Host.App()->GetCurrentPage();
+        QVCPanelObject* content = shown ? shown->FindPanel(3) : nullptr;
+        if (content == nullptr) return std::string("no content panel on page ") + std::to_string(page);
+        i32 seen = 0;
+        for (QVCListNode* n = content->GetObjects().GetHeadNode(); n != nullptr; n = n->m_Next)
+            if (auto* column = dynamic_cast<STextColumn*>(QVCDisplayList::ItemOf(n)); column && seen++ == index) {
+                QVCCharString out;
+                column->GetText().Write(out, 0, 0);
+                return std::string(out.Text());
+            }
+        return std::string("no story column");
+    };
+    const std::string late = storyText(sampletitle::kFrontPage, 0);
+    EXPECT_NE(late.find("Stop press"), std::string::npos) << late;
+    EXPECT_NE(late.find("The bridge stays lit"), std::string::npos) << late;
+    Go(sampletitle::kWorldPage);
+    const std::string world = storyText(sampletitle::kWorldPage, 0);
+    EXPECT_NE(world.find("The treaty that ends the Great War"), std::string::npos) << world;
 }

@@ -151,6 +151,26 @@ TEST_F(TitleButtonsTest, AToggleButtonTellsItsPartnerOfEveryRelease) {
     EXPECT_EQ(partner.m_Heard[2].first, ZibelBut::kGoneCode);
 }
 
+// A button whose pictures cannot be loaded still works: a release tells its partner and fires "on_click",
+// and answers 0 only for the redraw that failed; moves answer 1.
+TEST_F(TitleButtonsTest, AButtonWithoutItsPicturesStillTellsAndFires) {
+    auto* button = m_Objects.Load<ZibelBut>(1);
+    ASSERT_NE(button, nullptr);
+    const char* names[] = {"up", "held", "missing", ""};
+    for (int i = 0; i < 4; ++i) button->SetPictureName(static_cast<ZibelBut::Picture>(i), QVCString(names[i]));
+    Partner partner;
+    button->m_Partner = &partner;
+    Log().clear();
+    EXPECT_EQ(button->OnMouseMove(&m_Inside), 1);
+    button->OnMouseDown(&m_Inside);
+    EXPECT_EQ(button->OnClick(&m_Inside, 0), 0); // nothing to redraw with
+    EXPECT_EQ(Clicks(), 1);
+    ASSERT_EQ(partner.m_Heard.size(), 1u);
+    EXPECT_EQ(partner.m_Heard[0].first, ZibelBut::kClickedCode);
+    button->m_Partner = nullptr;
+    m_Objects.m_Panel.GetObjects().Remove(button);
+}
+
 // A controlling object that goes before its button is never told of a click or of the button's end.
 TEST_F(TitleButtonsTest, APartnerThatGoesFirstIsForgotten) {
     auto* button = m_Objects.Load<ZibelBut>(1);

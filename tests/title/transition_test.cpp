@@ -164,6 +164,37 @@ TEST_F(TransitionTest, SlideFramesArePacedByTheirDelayAndShownEach) {
     }
 }
 
+// A slide whose record asks for the longest duration is held to two seconds all told: its frames are paced
+// within them, so the loop gives the queue back soon.
+TEST_F(TransitionTest, ASlideOfTheLongestDurationIsPacedWithinTwoSeconds) {
+    // Begin works the pacing out; this slide draws nothing.
+    class Unrun : public SlideTransition {
+        u16 Execute() override { return 1; }
+    };
+    const std::vector<std::uint8_t> bytes =
+        RecordWriter().U16(1).U16(4).U16(0).U32(0xFFFFFFFFu).U16(0).I16(0).U16(0).Data();
+    auto old = Slate(16, 24, [](i32, i32) { return u8{10}; });
+    auto now = Slate(16, 24, [](i32, i32) { return u8{30}; });
+    auto target = Slate(16, 24, [](i32, i32) { return u8{10}; });
+    {
+        QVCStream s(bytes.data(), static_cast<u32>(bytes.size()));
+        Unrun slide;
+        slide.Read(s, kSlideKind);
+        ASSERT_TRUE(slide.Run(target.get(), old.get(), now.get(), nullptr, 0));
+        ASSERT_EQ(slide.GetFrames(), 6);
+        ASSERT_LE(slide.GetFrameDelay() * 6, 2000u);
+    }
+    QVCStream s(bytes.data(), static_cast<u32>(bytes.size()));
+    SlideTransition slide;
+    slide.Read(s, kSlideKind);
+    const u32 start = plat::GetTickCount();
+    ASSERT_TRUE(slide.Run(target.get(), old.get(), now.get(), nullptr, 0));
+    const u32 took = plat::GetTickCount() - start;
+    EXPECT_GE(took, 1998u);
+    EXPECT_LT(took, 2000u + plat::HeadlessBackend::kFrameMs);
+    EXPECT_EQ(Differing(*target, *now, 16, 24), 0);
+}
+
 TEST_F(TransitionTest, TheBaseTransitionCopiesTheNewPictureInOneGo) {
     auto now = Slate(9, 5, [](i32 x, i32) { return static_cast<u8>(x + 1); });
     auto target = Slate(9, 5, [](i32, i32) { return u8{0}; });

@@ -73,7 +73,7 @@ void AddStoryColumn(PageBuild& page, int story) {
     column.m_Object = Placed(102, kNewsStoryView, kNewsStoryWindow, 1);
     column.m_View = {kNewsStoryView.m_Left, kNewsStoryView.m_Top, kNewsStoryView.m_Right, kNewsStoryView.m_Bottom};
     column.m_StyleSheet = StringIndex(page.m_Title, kNewsSheet);
-    column.m_Text.m_File = std::string("PICS\\") + kNewsFile; // named from the data folder
+    column.m_Text.m_File = kNewsFile;
     column.m_Text.m_Buffer = static_cast<std::uint32_t>(story);
     column.m_PartnerB = kNewsStoryBarWindow;
     column.m_Background = {kNewsPaperColour.r, kNewsPaperColour.g, kNewsPaperColour.b};

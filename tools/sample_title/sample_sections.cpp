@@ -15,7 +15,7 @@ namespace {
 
 // The story column's class, which the Stories page names first.
 constexpr std::uint16_t kStoryColumnClass = 20;
-enum : std::int16_t { kHeadingId = 50, kCaptionId = 51, kColumnId = 52 };
+enum : std::int16_t { kHeadingId = 50, kCaptionId = 51, kColumnId = 52, kLateNewsId = 56 };
 
 struct SectionText {
     const char* m_Section;
@@ -148,9 +148,32 @@ void AddSectionStory(PageBuild& build, int page) {
     }
 }
 
+std::string LateNewsStory() {
+    using testsupport::SgmlElement;
+    return SgmlElement("sub", "Stop press") + "\n" +
+           SgmlElement("p", "<b>The bridge stays lit</b> all night, the mayor said at nine, for the crowds still "
+                            "crossing on foot.");
+}
+
+void AddLateNews(PageBuild& build) {
+    const Area view = InPanel(kLateNewsColumn);
+    testsupport::STextColumnRecord column;
+    column.m_Object = At(kLateNewsId, view.m_Left, view.m_Top, view.m_Right, view.m_Bottom, 0);
+    column.m_Object.m_Window = kLateNewsId;
+    column.m_View = {view.m_Left, view.m_Top, view.m_Right, view.m_Bottom};
+    column.m_StyleSheet = TableIndex(build.m_Title, kSectionSheet);
+    column.m_Text.m_File = kLateNewsFile;
+    const Colour paper = Paper(kFrontPage);
+    column.m_Background = {paper.r, paper.g, paper.b};
+    testsupport::RecordWriter w(build.m_Headers);
+    column.Write(w);
+    build.m_Content.m_Objects.emplace_back(ClassId(build.m_Title, "stextcolumn", kStoryColumnClass), w.Data());
+}
+
 bool WriteSectionFiles(const std::string& cdFolder, std::string* error) {
     if (!MakeFolders(cdFolder + "/TEXT") ||
-        !WriteFile(cdFolder + "/TEXT/SECTIONS.STR", testsupport::StrFileBytes(SectionStories()), error))
+        !WriteFile(cdFolder + "/TEXT/SECTIONS.STR", testsupport::StrFileBytes(SectionStories()), error) ||
+        !WriteFile(cdFolder + "/PICS/" + kLateNewsFile + ".STR", testsupport::StrFileBytes({LateNewsStory()}), error))
         return false;
     const Area& c = kSectionCaption;
     for (int page = kWorldPage; page <= kSportsPage; ++page)

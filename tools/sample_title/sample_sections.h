@@ -14,7 +14,7 @@ namespace sampletitle {
 
 struct PageBuild;
 
-inline constexpr const char* kSectionFile = "TEXT\\SECTIONS"; // on the CD, without its extension
+inline constexpr const char* kSectionFile = "\\TEXT\\SECTIONS"; // from the CD's root, without its extension
 inline constexpr const char* kSectionSheet = "section";
 
 // The buffers of the sections file: the first and the second column of the world, science and sports pages
@@ -23,7 +23,13 @@ const std::vector<std::string>& SectionStories();
 std::string SectionStyleSheet();
 // The heading, the caption and the story's columns, added to a section page's content panel.
 void AddSectionStory(PageBuild& build, int page);
-// The sections file and the headings' and captions' pictures.
+// The front page's late news: a story column right of the picture whose file, "LATE", lies in the page's
+// own folder (the CD's "PICS").
+inline constexpr const char* kLateNewsFile = "LATE";
+inline constexpr Area kLateNewsColumn{kContentLeft + 412, kContentTop + 100, kContentLeft + 502, kContentTop + 360};
+std::string LateNewsStory();
+void AddLateNews(PageBuild& build);
+// The sections file, the late news file and the headings' and captions' pictures.
 bool WriteSectionFiles(const std::string& cdFolder, std::string* error);
 
 } // namespace sampletitle

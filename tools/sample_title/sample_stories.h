@@ -10,7 +10,7 @@
 
 namespace sampletitle {
 
-inline constexpr const char* kFeatureFile = "TEXT\\FEATURES"; // on the CD, without its extension
+inline constexpr const char* kFeatureFile = "\\TEXT\\FEATURES"; // from the CD's root, without its extension
 inline constexpr const char* kFeatureSheet = "features";
 // The column's view in the content panel, and its scroll bar right of it.
 inline constexpr int kStoryLeft = 10, kStoryTop = 8, kStoryRight = 440, kStoryBottom = 366;

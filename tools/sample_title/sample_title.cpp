@@ -660,6 +660,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         if (page == kSciencePage) AddSciencePrint(build);
         AddSectionStory(build, page);
         if (page == kFrontPage) AddCenturyButton(build);
+        if (page == kFrontPage) AddLateNews(build);
         p.m_Panels = {{kDisplayPanel, MastheadPanel(page, headers)},
                       {kNavPanelType, NavigationPanel(page, headers)},
                       {build.m_ContentPanelType, content}};
