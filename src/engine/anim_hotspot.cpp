@@ -183,7 +183,7 @@ i16 QVCAnimHotspot::Open() {
 i16 QVCAnimHotspot::OnClick(const QVCPoint* point, u16 flags) {
     if (m_Mode == kClickOnly) {
         if (TestStyle(kStyleResetResources)) ServiceResources(0);
-        FireEvent(OnClickEvent(), 0);
+        FireEvent(OnClickEvent(), static_cast<u16>(m_ClassName.m_Id));
         return 1;
     }
     const i16 playing = TestStyle(kStyleResetResources) ? ServiceResources(0) : 0;
@@ -216,7 +216,7 @@ i16 QVCAnimHotspot::OnTimer(const QVCTimerMessage* /*message*/) {
     RepaintDrawnArea();
     ReleaseOnDemand();
     EndPlayingBusy();
-    FireEvent(OnFinishHandle(), 0);
+    FireEvent(OnFinishHandle(), static_cast<u16>(m_ClassName.m_Id));
     return 1;
 }
 
@@ -233,7 +233,7 @@ void QVCAnimHotspot::RepaintDrawnArea() {
 i16 QVCAnimHotspot::Rewind() {
     if (m_Animation != nullptr && m_Animation->IsDone()) StopTiming();
     ReleaseOnDemand();
-    FireEvent(OnRewindHandle(), 0);
+    FireEvent(OnRewindHandle(), static_cast<u16>(m_ClassName.m_Id));
     return 1;
 }
 

@@ -1,4 +1,5 @@
 #include "engine/anim_hotspot.h"
+#include "engine/hotspot.h"
 #include "engine_fixture.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,26 @@ TEST_F(AnimHotspotTest, AnAnimationLoopingInAnotherPageEndsWhenThatPageCloses) {
     EXPECT_EQ(hotspot->OnTimer(nullptr), 1);
     EXPECT_FALSE(Logged("trigger"));
     EXPECT_FALSE(hotspot->IsTiming());
+}
+
+TEST_F(AnimHotspotTest, ItsEventsCarryTheHotspotsClassAsTheirValue) {
+    QVCAnimHotspot* hotspot = Load({0, QVCAnimHotspot::kClickOnly, 0, 0});
+    ASSERT_NE(hotspot, nullptr);
+    for (const QVCEventName* event : {&OnClickEvent(), &OnFinishEvent(), &OnRewindEvent()}) {
+        ValueListener ownClass(*event, kBoxClass);
+        ValueListener otherClass(*event, kHotspotClass);
+        ASSERT_NE(ownClass.m_Record, nullptr);
+        const QVCPoint inside(20, 30);
+        if (event == &OnClickEvent()) hotspot->OnClick(&inside, 0);
+        if (event == &OnRewindEvent()) hotspot->Rewind();
+        if (event == &OnFinishEvent()) {
+            FakeAnimation::s_TriggerResult = 0; // the round does not start again: the animation ends
+            static_cast<FakeAnimation*>(hotspot->GetAnimation())->Finish(1);
+            hotspot->OnTimer(nullptr);
+        }
+        EXPECT_EQ(ownClass.m_Heard, 1) << event->m_Id;
+        EXPECT_EQ(otherClass.m_Heard, 0) << event->m_Id;
+    }
 }
 
 TEST_F(AnimHotspotTest, FixedPositionMovesTheAnimationWithTheHotspot) {

@@ -151,6 +151,16 @@ public:
     static bool s_Stalled;
 };
 
+// Hears one event fired with one value (the subscription's filter) and counts the firings it heard.
+class ValueListener : public QVCObject {
+public:
+    ValueListener(const QVCEventName& event, u16 value) { m_Record = SubscribeToEvent(this, event, value, nullptr); }
+    ~ValueListener() override { UnsubscribeAll(this); }
+    void OnPostNotify(QVCSubscription*, void*) override { ++m_Heard; }
+    QVCSubscription* m_Record = nullptr;
+    int m_Heard = 0;
+};
+
 // Records built by the fixture writer.
 struct ActionSpec {
     std::uint16_t type;
