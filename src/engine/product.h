@@ -9,10 +9,12 @@
 #include "engine/cursor_manager.h"
 #include "engine/page.h"
 #include "engine/title_data.h"
+#include "foundation/colour.h"
 #include "foundation/list.h"
 #include "foundation/object.h"
 #include "foundation/point.h"
 #include "foundation/string.h"
+#include "platform/gdi/gdi.h"
 #include "platform/memory/global_memory.h"
 #include "platform/window/types.h"
 
@@ -273,6 +275,12 @@ public:
 // object clears it.
 QVCProduct* GetApplication();
 void SetApplication(QVCProduct* application);
+
+// Without a colour, black; with a context and an application, the entry of the application's palette
+// (selected into the context for the call) nearest the colour; otherwise the colour itself.
+QVCColour GetNearestPaletteColor(const QVCColour* colour, plat::DcHandle dc);
+// The client rectangle of the first open page's window, in screen coordinates; empty without one.
+void GetMainPageScreenRect(plat::Rect& out);
 
 // The /start= option of a command line (lower-cased in place): the number after it, 1 when it is absent
 // or 0.
