@@ -253,6 +253,9 @@ public:
     i16 OnButtonUp(const QVCPoint* point) override;
     i16 Prepare() override { return 1; }
     i16 DrawPanels(QVCSlate* slate, const QVCRect& area, const QVCPanelObject* before) override;
+    i32 GetCaptionHeight() override { return m_Caption; }
+    std::uintptr_t GetDC() override { return Drawing().GetWindowDC(m_Window); }
+    i16 ReleaseDC(std::uintptr_t dc) override { return Drawing().ReleaseWindowDC(m_Window, dc); }
 
     QVCPanelObject* PanelAt(const QVCPoint& p);
     QVCPageDefinition* Definition() { return m_Definition; }
@@ -260,6 +263,7 @@ public:
     QVCRect m_ScreenRect;
     int m_ChildPagesToClose = 0; // how many open pages CloseChildPages takes away
     bool m_NoSlates = false;     // the page gives no slates, so that its panels paint nothing
+    i32 m_Caption = 0;           // the caption's height above the panels
 };
 
 // The world of one test.
@@ -351,6 +355,12 @@ public:
     i16 TintArea(QVCSlate* slate, const QVCRect& area, const u16* table) override;
     // The map of mode m shows index i as i + m.
     plat::MemoryHandle MakePaletteMap(u16 mode, u32 colour) override;
+    std::uintptr_t GetWindowDC(plat::WindowHandle window) override {
+        return static_cast<std::uintptr_t>(plat::GetDC(window));
+    }
+    i16 ReleaseWindowDC(plat::WindowHandle window, std::uintptr_t dc) override {
+        return plat::ReleaseDC(window, static_cast<plat::DcHandle>(dc)) ? 1 : 0;
+    }
 
     // A picture the drawing keeps: a bitmap handle whose bits point at its record.
     QVCDibHandle MakePicture(const std::string& path, i32 width, i32 height, std::vector<u8> bits);
