@@ -60,13 +60,41 @@ QVCAnimHotspot::QVCAnimHotspot() {
 }
 
 QVCAnimHotspot::~QVCAnimHotspot() {
+    DropAnimation();
+}
+
+void QVCAnimHotspot::DropAnimation() {
     StopTiming();
     EndPlayingBusy();
     if (m_Animation != nullptr) {
-        m_Animation->PauseAnimation();
+        // The stop action pauses the animation's resource where it is.
+        if (m_Stop == nullptr || !m_Stop->Execute()) m_Animation->PauseAnimation();
         ForgetScheduledAction(m_Animation);
     }
     delete m_Animation;
+    m_Animation = nullptr;
+    delete m_Stop;
+    m_Stop = nullptr;
+    // The child host belongs to its panel's list: a panel that is emptying deletes it itself.
+    if (QVCDisplayObject* child = m_ChildHost.Get())
+        if (QVCPanelObject* panel = child->GetPanel()) panel->GetObjects().Remove(child);
+    m_ChildHost = nullptr;
+    m_Host = nullptr;
+    m_NeedsLoading = 1;
+}
+
+QVCDisplayObject* QVCAnimHotspot::MakeChildHost(QVCPanelObject* panel) {
+    auto* child = new (std::nothrow) QVCDisplayObject;
+    if (child == nullptr) return nullptr;
+    child->InitObject(panel, GetClassName());
+    // It only gives the animation its panel's slate and folder: never drawn over, never hit.
+    child->SetRect(QVCRect(m_Current.x, m_Current.y, m_Current.x, m_Current.y));
+    child->SetState(kStateDisabled);
+    if (!panel->GetObjects().Insert(child)) {
+        delete child;
+        return nullptr;
+    }
+    return child;
 }
 
 i16 QVCAnimHotspot::Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName& className) {
@@ -106,21 +134,29 @@ i16 QVCAnimHotspot::LoadAnimation() {
             return 1;
         }
         // The page it played in has closed (or another took its place): it is set up again there.
-        StopTiming();
-        EndPlayingBusy();
-        m_Animation->PauseAnimation();
-        ForgetScheduledAction(m_Animation);
-        delete m_Animation;
-        m_Animation = nullptr;
-        m_Host = nullptr;
-        m_NeedsLoading = 1;
+        DropAnimation();
     }
     if (host == nullptr) return 0;
     QVCPictureAnimationAction* animation = CreatePictureAnimationAction();
     if (animation == nullptr) return 0;
+    // In another page's panel the animation plays in an object of its own there.
+    QVCObject* player = host;
+    QVCDisplayObject* child = nullptr;
+    if (host != this) {
+        child = MakeChildHost(static_cast<QVCPanelObject*>(host));
+        if (child == nullptr) {
+            delete animation;
+            return 0;
+        }
+        player = child;
+    }
+    const auto dropChild = [child] {
+        if (child != nullptr) child->GetPanel()->GetObjects().Remove(child);
+    };
     // Channel 0: a channel of -1 could never open.
-    if (!animation->SetUpAnimation(m_AnimationName, 0, -1, 1, host, m_Current)) {
+    if (!animation->SetUpAnimation(m_AnimationName, 0, -1, 1, player, m_Current)) {
         delete animation;
+        dropChild();
         return 0;
     }
     if (!animation->IsRunning()) {
@@ -132,7 +168,10 @@ i16 QVCAnimHotspot::LoadAnimation() {
     animation->SetOwner(this);
     delete m_Animation;
     m_Animation = animation;
+    delete m_Stop;
+    m_Stop = animation->MakeStopAction();
     m_Host = host;
+    m_ChildHost = child;
     m_NeedsLoading = 0;
     return 1;
 }

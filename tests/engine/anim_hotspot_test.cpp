@@ -155,6 +155,16 @@ TEST_F(AnimHotspotTest, PlayedInAnotherPageItFollowsThatPageClosingAndOpeningAga
     QVCAnimHotspot* hotspot = m_Objects.Load<QVCAnimHotspot>(0);
     ASSERT_NE(hotspot, nullptr);
 
+    // It plays in an object of its own in that panel, which goes with the hotspot.
+    QVCPanelObject* panel = QVCPanelList::ItemOf(target->Definition()->m_Panels.GetHeadNode());
+    QVCDisplayObject* child = hotspot->GetChildHost();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(FakeAnimation::s_Last->m_Host, child);
+    EXPECT_EQ(child->GetPanel(), panel);
+    EXPECT_NE(panel->GetObjects().FindNode(child), nullptr);
+    QVCPoint corner(child->GetRect().left, child->GetRect().top);
+    EXPECT_EQ(corner, QVCPoint(5, 6));
+    EXPECT_EQ(panel->FindObjectAt(&corner), nullptr); // never hit
     const QVCPoint inside(20, 30);
     Log().clear();
     EXPECT_EQ(hotspot->OnClick(&inside, 0), 1);
@@ -170,6 +180,14 @@ TEST_F(AnimHotspotTest, PlayedInAnotherPageItFollowsThatPageClosingAndOpeningAga
     EXPECT_EQ(hotspot->OnClick(&inside, 0), 1);
     EXPECT_TRUE(Logged("setup ANIM\\FLY 0 -1 1 at 5,6"));
     EXPECT_TRUE(Logged("trigger"));
+    ASSERT_NE(hotspot->GetChildHost(), nullptr);
+    EXPECT_EQ(panel->GetObjects().GetCount(), 1);
+
+    // The hotspot goes: its animation is stopped by its stop action, and its object leaves the panel.
+    Log().clear();
+    m_Objects.m_Panel.GetObjects().Remove(hotspot);
+    EXPECT_TRUE(Logged("stop"));
+    EXPECT_TRUE(panel->GetObjects().IsEmpty());
 }
 
 TEST_F(AnimHotspotTest, AnAnimationLoopingInAnotherPageEndsWhenThatPageCloses) {

@@ -117,9 +117,10 @@ public:
         m_Done = 0;
         return s_TriggerResult;
     }
-    i16 SetUpAnimation(const QVCString& path, i32 channel, i32 repeat, u16 first, QVCObject*,
+    i16 SetUpAnimation(const QVCString& path, i32 channel, i32 repeat, u16 first, QVCObject* host,
                        QVCPoint at) override {
         s_Last = this;
+        m_Host = host;
         Log().push_back("setup " + std::string(path.GetBuffer()) + " " + std::to_string(channel) + " " +
                         std::to_string(repeat) + " " + std::to_string(first) + " at " + std::to_string(at.x) +
                         "," + std::to_string(at.y));
@@ -140,6 +141,16 @@ public:
     void PauseAnimation() override { Log().push_back("pause"); }
     void ReleaseAnimation() override { Log().push_back("release"); }
     void Finish(u16 done) { m_Done = done; }
+    // Its stop action logs "stop" when it executes.
+    QVCAction* MakeStopAction() override { return new FakeStop; }
+    class FakeStop : public QVCAction {
+    public:
+        i16 Execute() override {
+            Log().push_back("stop");
+            return 1;
+        }
+    };
+    QVCObject* m_Host = nullptr; // what the animation was set up to play in
 
     int m_RunningCalls = s_Frames;
     u16 m_Finished = 0;
