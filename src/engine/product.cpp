@@ -429,6 +429,22 @@ bool QVCProduct::ReadProductSection(QVCStream& section) {
     return true;
 }
 
+void QVCProduct::AddTableString(QVCString* out, const QVCString& name) {
+    const QVCString* strings = m_Data.GetStrings();
+    for (i32 i = 0; strings != nullptr && i < m_Data.GetStringCount(); ++i)
+        if (std::strcmp(strings[i].GetBuffer(), name.GetBuffer()) == 0) {
+            if (out) *out = strings[i];
+            return;
+        }
+    for (QVCListNode* n = m_AddedStrings.GetHeadNode(); n != nullptr; n = n->m_Next)
+        if (std::strcmp(QVCTableString::ItemOf(n)->GetBuffer(), name.GetBuffer()) == 0) {
+            if (out) *out = *QVCTableString::ItemOf(n);
+            return;
+        }
+    m_AddedStrings.Add(name);
+    if (out) *out = name;
+}
+
 void QVCProduct::GetTableString(QVCString* out, i32 index) const {
     if (out) m_Data.GetTableString(*out, index);
 }

@@ -409,6 +409,7 @@ void ShutdownApplication() {
         SetApplication(nullptr);
         FreeMemoryReserve();
     }
+    GetBitmapCache().ReleaseAll();
     RemoveVideoIoProcs();
     FreePrinterDialogRecord();
     SetShellServices(nullptr);
