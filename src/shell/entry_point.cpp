@@ -154,6 +154,7 @@ public:
     u16 GetTestSwitch() override { return DeveloperOptions().m_TestSwitch; }
     u16 IsMungedData() override { return ::IsMungedData(); }
     QVCString GetMntFilePath() override { return MntFilePath(); }
+    QVCString GetMngFilePath() override { return MngFilePath(); }
 };
 
 ShellServices& TheShellServices() {

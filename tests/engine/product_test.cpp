@@ -137,6 +137,14 @@ TEST_F(ProductTest, TheMainPagesScreenRectangleAndTheNearestColourOfThePalette) 
     plat::DeleteObject(palette);
 }
 
+TEST_F(ProductTest, TheProductDefinitionNamesThePackedDataFile) {
+    m_World.m_Shell.m_MngFilePath = "Q:\\PACK\\quarn.mng";
+    ASSERT_TRUE(m_World.Start(1));
+    const QVCProductDefinition* definition = m_World.App()->GetProductDefinition();
+    ASSERT_NE(definition, nullptr);
+    EXPECT_STREQ(definition->m_MungeFilePath.GetBuffer(), "Q:\\PACK\\quarn.mng");
+}
+
 TEST_F(ProductTest, PicturesComeFromThePackedFileOnlyWhileItsSwitchIsOn) {
     testsupport::BmpSpec spec;
     spec.width = 2;
