@@ -3,6 +3,7 @@
 #include "engine/munge_file.h"
 #include "engine/page_definition.h"
 #include "engine/product_definition.h"
+#include "engine/scrolling_thing.h"
 #include "foundation/system_services.h"
 #include "graphics/dib.h"
 #include "graphics/slate_drawing.h"
@@ -408,6 +409,17 @@ TEST_F(ProductTest, FifteenTimerSlots) {
     EXPECT_EQ(slot, 1);
     for (int i = 0; i < 16; ++i)
         app->StopTimer(&owners[i], -1);
+}
+
+TEST_F(ProductTest, AScrollingThingThatGoesStopsItsTimers) {
+    ASSERT_TRUE(m_World.Start(1));
+    QVCProduct* app = m_World.App();
+    auto* thing = new QVCScrollingThing;
+    ASSERT_TRUE(app->StartTimer(thing, nullptr, 0));
+    ASSERT_TRUE(app->StartTimer(thing, nullptr, 0));
+    delete thing;
+    for (i32 slot = 0; slot < QVCProduct::kTimerSlots; ++slot)
+        EXPECT_FALSE(app->GetTimerSlot(slot).m_Active && app->GetTimerSlot(slot).m_Owner == thing) << slot;
 }
 
 TEST_F(ProductTest, IdlePassBudgetAndActivity) {
