@@ -33,7 +33,7 @@ const QVCEventRegistration g_OnRewind("on_rewind", &OnRewindHandle());
 
 // The panel an animation that plays in a child hosts in: the first panel without the mouse capture of the
 // open page of the id.
-QVCPanelObject* ChildHost(i32 pageId) {
+QVCPanelObject* HostPanelOf(i32 pageId) {
     QVCProductServices& product = Product();
     for (i32 i = 0; i < product.GetOpenPageCount(); ++i) {
         QVCPage* page = product.GetOpenPage(i);
@@ -59,7 +59,22 @@ QVCAnimHotspot::QVCAnimHotspot() {
     m_CursorName = "hand";
 }
 
+class QVCAnimHotspot::ChildHost : public QVCDisplayObject {
+public:
+    explicit ChildHost(QVCAnimHotspot* hotspot) : m_Hotspot(hotspot) {}
+    ~ChildHost() override {
+        if (m_Hotspot != nullptr) m_Hotspot->OnChildHostGone();
+    }
+    QVCAnimHotspot* m_Hotspot; // null once the hotspot lets it go
+};
+
 QVCAnimHotspot::~QVCAnimHotspot() {
+    DropAnimation();
+}
+
+void QVCAnimHotspot::OnChildHostGone() {
+    // Set up again where the host is next time.
+    m_ChildHost = nullptr;
     DropAnimation();
 }
 
@@ -76,21 +91,24 @@ void QVCAnimHotspot::DropAnimation() {
     delete m_Stop;
     m_Stop = nullptr;
     // The child host belongs to its panel's list: a panel that is emptying deletes it itself.
-    if (QVCDisplayObject* child = m_ChildHost.Get())
+    if (auto* child = static_cast<ChildHost*>(m_ChildHost.Get())) {
+        child->m_Hotspot = nullptr;
         if (QVCPanelObject* panel = child->GetPanel()) panel->GetObjects().Remove(child);
+    }
     m_ChildHost = nullptr;
     m_Host = nullptr;
     m_NeedsLoading = 1;
 }
 
 QVCDisplayObject* QVCAnimHotspot::MakeChildHost(QVCPanelObject* panel) {
-    auto* child = new (std::nothrow) QVCDisplayObject;
+    auto* child = new (std::nothrow) ChildHost(this);
     if (child == nullptr) return nullptr;
     child->InitObject(panel, GetClassName());
     // It only gives the animation its panel's slate and folder: never drawn over, never hit.
     child->SetRect(QVCRect(m_Current.x, m_Current.y, m_Current.x, m_Current.y));
     child->SetState(kStateDisabled);
     if (!panel->GetObjects().Insert(child)) {
+        child->m_Hotspot = nullptr;
         delete child;
         return nullptr;
     }
@@ -123,7 +141,7 @@ QVCObject* QVCAnimHotspot::FindHost() {
     QVCPage* page = panel ? panel->GetPage() : nullptr;
     const QVCPageDefinition* definition = page ? page->GetPageDefinition() : nullptr;
     if (definition != nullptr && NamesEqual(definition->m_PageType, ChildPageType())) return this;
-    return ChildHost(m_TargetPageId);
+    return HostPanelOf(m_TargetPageId);
 }
 
 i16 QVCAnimHotspot::LoadAnimation() {
@@ -151,7 +169,9 @@ i16 QVCAnimHotspot::LoadAnimation() {
         player = child;
     }
     const auto dropChild = [child] {
-        if (child != nullptr) child->GetPanel()->GetObjects().Remove(child);
+        if (child == nullptr) return;
+        static_cast<ChildHost*>(child)->m_Hotspot = nullptr;
+        child->GetPanel()->GetObjects().Remove(child);
     };
     // Channel 0: a channel of -1 could never open.
     if (!animation->SetUpAnimation(m_AnimationName, 0, -1, 1, player, m_Current)) {

@@ -43,6 +43,10 @@ public:
     u16 IsTiming() const { return m_Timing; }
 
 private:
+    // The object of another page's panel that the animation plays in; it tells the hotspot when it goes.
+    class ChildHost;
+    // The child host went with its panel: the animation has nowhere to draw; it stops and goes.
+    void OnChildHostGone();
     void StartTiming();
     void StopTiming();
     void BeginPlayingBusy();

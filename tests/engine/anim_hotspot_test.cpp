@@ -190,6 +190,37 @@ TEST_F(AnimHotspotTest, PlayedInAnotherPageItFollowsThatPageClosingAndOpeningAga
     EXPECT_TRUE(panel->GetObjects().IsEmpty());
 }
 
+TEST_F(AnimHotspotTest, AnAnimationWhoseHostPanelGoesStopsAndIsSetUpAgainLater) {
+    ObjectSpec spec;
+    spec.style = kStylePlayInChild;
+    spec.rect = QVCRect(10, 20, 50, 60);
+    testsupport::RecordWriter w;
+    WriteObject(w, spec);
+    w.ClassHeader("QVCAnimHotspot").String("ANIM\\FLY").I16(7).U32(5).U32(6).I16(0).U16(0).U16(0).I16(0);
+    ASSERT_TRUE(m_Objects.Open({w.Data()}));
+    TestPage* target = OpenPageSeven();
+    QVCAnimHotspot* hotspot = m_Objects.Load<QVCAnimHotspot>(0);
+    ASSERT_NE(hotspot, nullptr);
+    const QVCPoint inside(20, 30);
+    ASSERT_EQ(hotspot->OnClick(&inside, 0), 1);
+
+    // Page 7's panel goes with everything in it while the animation plays.
+    Log().clear();
+    target->Definition()->m_Panels.RemoveAll();
+    EXPECT_TRUE(Logged("stop"));
+    EXPECT_EQ(hotspot->GetAnimation(), nullptr);
+    EXPECT_EQ(hotspot->GetChildHost(), nullptr);
+    // A new panel there: the next click sets the animation up in it.
+    auto* again = new QVCDisplayPanel;
+    again->SetPage(target);
+    target->Definition()->m_Panels.AddTail(again);
+    Log().clear();
+    EXPECT_EQ(hotspot->OnClick(&inside, 0), 1);
+    EXPECT_TRUE(Logged("setup ANIM\\FLY 0 -1 1 at 5,6"));
+    ASSERT_NE(hotspot->GetChildHost(), nullptr);
+    EXPECT_EQ(hotspot->GetChildHost()->GetPanel(), again);
+}
+
 TEST_F(AnimHotspotTest, AnAnimationLoopingInAnotherPageEndsWhenThatPageCloses) {
     ObjectSpec spec;
     spec.style = kStylePlayInChild | kStyleAutoPlay;
