@@ -37,7 +37,7 @@ public:
     virtual i32 GetPosition() { return 0; }
     virtual u16 IsPlaying() { return 0; }
     virtual u16 IsPaused() { return 0; }
-    virtual u16 IsAtStart() { return 1; }
+    virtual u16 IsAtStart() { return 0; }
     virtual u16 IsAtEnd() { return 0; }
     // The medium ended: every user is marked done.
     virtual void FinishPlaying();
