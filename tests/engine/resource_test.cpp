@@ -215,6 +215,12 @@ TEST_F(DigitalVideoTest, EveryResourceAnswersTheQueriesAndTimersOfItsKind) {
         resource->Notice(3, 4); // does nothing
         EXPECT_EQ(resource->HasUsers(), 0);
     }
+    // A plain resource is at neither end, has no length and no position.
+    EXPECT_EQ(plain.IsAtStart(), 0);
+    EXPECT_EQ(plain.IsAtEnd(), 0);
+    EXPECT_EQ(plain.IsPaused(), 0);
+    EXPECT_EQ(plain.GetLength(), 0);
+    EXPECT_EQ(plain.GetPosition(), 0);
     // A plain resource has no timer; a video's is the application's, as the resource controller's.
     EXPECT_EQ(plain.StartTimerFor(&follower), 0);
     EXPECT_EQ(plain.StopTimerFor(&follower), 0);
