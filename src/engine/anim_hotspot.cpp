@@ -61,7 +61,8 @@ QVCAnimHotspot::QVCAnimHotspot() {
 
 class QVCAnimHotspot::ChildHost : public QVCDisplayObject {
 public:
-    explicit ChildHost(QVCAnimHotspot* hotspot) : m_Hotspot(hotspot) {}
+    // In front of the others, so that it never takes the place of the panel's background picture.
+    explicit ChildHost(QVCAnimHotspot* hotspot) : m_Hotspot(hotspot) { m_ZOrder = 30000; }
     ~ChildHost() override {
         if (m_Hotspot != nullptr) m_Hotspot->OnChildHostGone();
     }

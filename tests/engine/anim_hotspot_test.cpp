@@ -152,16 +152,23 @@ TEST_F(AnimHotspotTest, PlayedInAnotherPageItFollowsThatPageClosingAndOpeningAga
     EngineFixture& world = m_Objects.m_World;
     EXPECT_EQ(m_Objects.Load<QVCAnimHotspot>(0), nullptr); // page 7 is not open
     TestPage* target = OpenPageSeven();
+    // That panel's background, in front of Z order 0.
+    QVCPanelObject* panel = QVCPanelList::ItemOf(target->Definition()->m_Panels.GetHeadNode());
+    auto* background = new TestBox;
+    background->InitObject(panel, QVCClassName());
+    ASSERT_EQ(background->SetIntProperty(kPropZOrder, 5), kPropertyDone);
+    panel->GetObjects().Insert(background);
     QVCAnimHotspot* hotspot = m_Objects.Load<QVCAnimHotspot>(0);
     ASSERT_NE(hotspot, nullptr);
 
     // It plays in an object of its own in that panel, which goes with the hotspot.
-    QVCPanelObject* panel = QVCPanelList::ItemOf(target->Definition()->m_Panels.GetHeadNode());
     QVCDisplayObject* child = hotspot->GetChildHost();
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(FakeAnimation::s_Last->m_Host, child);
     EXPECT_EQ(child->GetPanel(), panel);
     EXPECT_NE(panel->GetObjects().FindNode(child), nullptr);
+    EXPECT_EQ(panel->GetObjects().GetLast(), child); // never in the background picture's place
+    EXPECT_EQ(panel->GetObjects().GetFirst(), background);
     QVCPoint corner(child->GetRect().left, child->GetRect().top);
     EXPECT_EQ(corner, QVCPoint(5, 6));
     EXPECT_EQ(panel->FindObjectAt(&corner), nullptr); // never hit
@@ -181,13 +188,14 @@ TEST_F(AnimHotspotTest, PlayedInAnotherPageItFollowsThatPageClosingAndOpeningAga
     EXPECT_TRUE(Logged("setup ANIM\\FLY 0 -1 1 at 5,6"));
     EXPECT_TRUE(Logged("trigger"));
     ASSERT_NE(hotspot->GetChildHost(), nullptr);
-    EXPECT_EQ(panel->GetObjects().GetCount(), 1);
+    EXPECT_EQ(panel->GetObjects().GetCount(), 2);
 
     // The hotspot goes: its animation is stopped by its stop action, and its object leaves the panel.
     Log().clear();
     m_Objects.m_Panel.GetObjects().Remove(hotspot);
     EXPECT_TRUE(Logged("stop"));
-    EXPECT_TRUE(panel->GetObjects().IsEmpty());
+    EXPECT_EQ(panel->GetObjects().GetCount(), 1);
+    EXPECT_EQ(panel->GetObjects().GetFirst(), background);
 }
 
 TEST_F(AnimHotspotTest, AnAnimationWhoseHostPanelGoesStopsAndIsSetUpAgainLater) {
