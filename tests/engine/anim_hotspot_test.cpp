@@ -41,6 +41,16 @@ protected:
         return false;
     }
 
+    // The record of a hotspot at (10, 20)-(50, 60) whose animation, starting at (5, 6), plays in page 7.
+    static std::vector<std::uint8_t> PlayedInPageSeven() {
+        ObjectSpec spec;
+        spec.style = kStylePlayInChild;
+        spec.rect = QVCRect(10, 20, 50, 60);
+        testsupport::RecordWriter w;
+        WriteObject(w, spec);
+        w.ClassHeader("QVCAnimHotspot").String("ANIM\\FLY").I16(7).U32(5).U32(6).I16(0).U16(0).U16(0).I16(0);
+        return w.Data();
+    }
     // Opens page 7 with one panel, where animations that play in a child play.
     TestPage* OpenPageSeven() {
         TestPage* page = m_Objects.m_World.OpenPage(QVCRect(0, 0, 100, 100));
@@ -142,13 +152,7 @@ TEST_F(AnimHotspotTest, ModeMinusTwoFiresTheClickAndLoopsWhatPlaysByItself) {
 
 TEST_F(AnimHotspotTest, PlayedInAnotherPageItFollowsThatPageClosingAndOpeningAgain) {
     // Its animation plays in the first panel of page 7.
-    ObjectSpec spec;
-    spec.style = kStylePlayInChild;
-    spec.rect = QVCRect(10, 20, 50, 60);
-    testsupport::RecordWriter w;
-    WriteObject(w, spec);
-    w.ClassHeader("QVCAnimHotspot").String("ANIM\\FLY").I16(7).U32(5).U32(6).I16(0).U16(0).U16(0).I16(0);
-    ASSERT_TRUE(m_Objects.Open({w.Data()}));
+    ASSERT_TRUE(m_Objects.Open({PlayedInPageSeven()}));
     EngineFixture& world = m_Objects.m_World;
     EXPECT_EQ(m_Objects.Load<QVCAnimHotspot>(0), nullptr); // page 7 is not open
     TestPage* target = OpenPageSeven();
@@ -199,13 +203,7 @@ TEST_F(AnimHotspotTest, PlayedInAnotherPageItFollowsThatPageClosingAndOpeningAga
 }
 
 TEST_F(AnimHotspotTest, AnAnimationWhoseHostPanelGoesStopsAndIsSetUpAgainLater) {
-    ObjectSpec spec;
-    spec.style = kStylePlayInChild;
-    spec.rect = QVCRect(10, 20, 50, 60);
-    testsupport::RecordWriter w;
-    WriteObject(w, spec);
-    w.ClassHeader("QVCAnimHotspot").String("ANIM\\FLY").I16(7).U32(5).U32(6).I16(0).U16(0).U16(0).I16(0);
-    ASSERT_TRUE(m_Objects.Open({w.Data()}));
+    ASSERT_TRUE(m_Objects.Open({PlayedInPageSeven()}));
     TestPage* target = OpenPageSeven();
     QVCAnimHotspot* hotspot = m_Objects.Load<QVCAnimHotspot>(0);
     ASSERT_NE(hotspot, nullptr);
