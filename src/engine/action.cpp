@@ -214,7 +214,7 @@ i16 QVCAction::ReleaseResource(QVCResource* resource) {
     if (m_Attachment != nullptr) m_Attachment->OnReleaseResource(resource);
     resource->RemoveUser(this);
     QVCTypedList<QVCResource>& cache = ResourceCache();
-    if (!cache.IsEmpty() && resource->GetUserCount() == 0 && cache.FindNode(resource) != nullptr) {
+    if (!cache.IsEmpty() && !resource->HasUsers() && cache.FindNode(resource) != nullptr) {
         cache.Remove(resource);
         return 1;
     }

@@ -33,7 +33,7 @@ const QVCEventRegistration g_OnRewind("on_rewind", &OnRewindHandle());
 
 // The panel an animation that plays in a child hosts in: the first panel without the mouse capture of the
 // open page of the id.
-QVCPanelObject* ChildHost(i32 pageId) {
+QVCPanelObject* HostPanelOf(i32 pageId) {
     QVCProductServices& product = Product();
     for (i32 i = 0; i < product.GetOpenPageCount(); ++i) {
         QVCPage* page = product.GetOpenPage(i);
@@ -59,14 +59,61 @@ QVCAnimHotspot::QVCAnimHotspot() {
     m_CursorName = "hand";
 }
 
+class QVCAnimHotspot::ChildHost : public QVCDisplayObject {
+public:
+    // In front of the others, so that it never takes the place of the panel's background picture.
+    explicit ChildHost(QVCAnimHotspot* hotspot) : m_Hotspot(hotspot) { m_ZOrder = 30000; }
+    ~ChildHost() override {
+        if (m_Hotspot != nullptr) m_Hotspot->OnChildHostGone();
+    }
+    QVCAnimHotspot* m_Hotspot; // null once the hotspot lets it go
+};
+
 QVCAnimHotspot::~QVCAnimHotspot() {
+    DropAnimation();
+}
+
+void QVCAnimHotspot::OnChildHostGone() {
+    // Set up again where the host is next time.
+    m_ChildHost = nullptr;
+    DropAnimation();
+}
+
+void QVCAnimHotspot::DropAnimation() {
     StopTiming();
     EndPlayingBusy();
     if (m_Animation != nullptr) {
-        m_Animation->PauseAnimation();
+        // The stop action pauses the animation's resource where it is.
+        if (m_Stop == nullptr || !m_Stop->Execute()) m_Animation->PauseAnimation();
         ForgetScheduledAction(m_Animation);
     }
     delete m_Animation;
+    m_Animation = nullptr;
+    delete m_Stop;
+    m_Stop = nullptr;
+    // The child host belongs to its panel's list: a panel that is emptying deletes it itself.
+    if (auto* child = static_cast<ChildHost*>(m_ChildHost.Get())) {
+        child->m_Hotspot = nullptr;
+        if (QVCPanelObject* panel = child->GetPanel()) panel->GetObjects().Remove(child);
+    }
+    m_ChildHost = nullptr;
+    m_Host = nullptr;
+    m_NeedsLoading = 1;
+}
+
+QVCDisplayObject* QVCAnimHotspot::MakeChildHost(QVCPanelObject* panel) {
+    auto* child = new (std::nothrow) ChildHost(this);
+    if (child == nullptr) return nullptr;
+    child->InitObject(panel, GetClassName());
+    // It only gives the animation its panel's slate and folder: never drawn over, never hit.
+    child->SetRect(QVCRect(m_Current.x, m_Current.y, m_Current.x, m_Current.y));
+    child->SetState(kStateDisabled);
+    if (!panel->GetObjects().Insert(child)) {
+        child->m_Hotspot = nullptr;
+        delete child;
+        return nullptr;
+    }
+    return child;
 }
 
 i16 QVCAnimHotspot::Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName& className) {
@@ -95,7 +142,7 @@ QVCObject* QVCAnimHotspot::FindHost() {
     QVCPage* page = panel ? panel->GetPage() : nullptr;
     const QVCPageDefinition* definition = page ? page->GetPageDefinition() : nullptr;
     if (definition != nullptr && NamesEqual(definition->m_PageType, ChildPageType())) return this;
-    return ChildHost(m_TargetPageId);
+    return HostPanelOf(m_TargetPageId);
 }
 
 i16 QVCAnimHotspot::LoadAnimation() {
@@ -106,21 +153,31 @@ i16 QVCAnimHotspot::LoadAnimation() {
             return 1;
         }
         // The page it played in has closed (or another took its place): it is set up again there.
-        StopTiming();
-        EndPlayingBusy();
-        m_Animation->PauseAnimation();
-        ForgetScheduledAction(m_Animation);
-        delete m_Animation;
-        m_Animation = nullptr;
-        m_Host = nullptr;
-        m_NeedsLoading = 1;
+        DropAnimation();
     }
     if (host == nullptr) return 0;
     QVCPictureAnimationAction* animation = CreatePictureAnimationAction();
     if (animation == nullptr) return 0;
+    // In another page's panel the animation plays in an object of its own there.
+    QVCObject* player = host;
+    QVCDisplayObject* child = nullptr;
+    if (host != this) {
+        child = MakeChildHost(static_cast<QVCPanelObject*>(host));
+        if (child == nullptr) {
+            delete animation;
+            return 0;
+        }
+        player = child;
+    }
+    const auto dropChild = [child] {
+        if (child == nullptr) return;
+        static_cast<ChildHost*>(child)->m_Hotspot = nullptr;
+        child->GetPanel()->GetObjects().Remove(child);
+    };
     // Channel 0: a channel of -1 could never open.
-    if (!animation->SetUpAnimation(m_AnimationName, 0, -1, 1, host, m_Current)) {
+    if (!animation->SetUpAnimation(m_AnimationName, 0, -1, 1, player, m_Current)) {
         delete animation;
+        dropChild();
         return 0;
     }
     if (!animation->IsRunning()) {
@@ -132,7 +189,10 @@ i16 QVCAnimHotspot::LoadAnimation() {
     animation->SetOwner(this);
     delete m_Animation;
     m_Animation = animation;
+    delete m_Stop;
+    m_Stop = animation->MakeStopAction();
     m_Host = host;
+    m_ChildHost = child;
     m_NeedsLoading = 0;
     return 1;
 }
@@ -183,7 +243,7 @@ i16 QVCAnimHotspot::Open() {
 i16 QVCAnimHotspot::OnClick(const QVCPoint* point, u16 flags) {
     if (m_Mode == kClickOnly) {
         if (TestStyle(kStyleResetResources)) ServiceResources(0);
-        FireEvent(OnClickEvent(), 0);
+        FireEvent(OnClickEvent(), static_cast<u16>(m_ClassName.m_Id));
         return 1;
     }
     const i16 playing = TestStyle(kStyleResetResources) ? ServiceResources(0) : 0;
@@ -216,7 +276,7 @@ i16 QVCAnimHotspot::OnTimer(const QVCTimerMessage* /*message*/) {
     RepaintDrawnArea();
     ReleaseOnDemand();
     EndPlayingBusy();
-    FireEvent(OnFinishHandle(), 0);
+    FireEvent(OnFinishHandle(), static_cast<u16>(m_ClassName.m_Id));
     return 1;
 }
 
@@ -233,7 +293,7 @@ void QVCAnimHotspot::RepaintDrawnArea() {
 i16 QVCAnimHotspot::Rewind() {
     if (m_Animation != nullptr && m_Animation->IsDone()) StopTiming();
     ReleaseOnDemand();
-    FireEvent(OnRewindHandle(), 0);
+    FireEvent(OnRewindHandle(), static_cast<u16>(m_ClassName.m_Id));
     return 1;
 }
 

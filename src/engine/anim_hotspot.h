@@ -3,6 +3,7 @@
 #include "engine/display_object.h"
 #include "foundation/point.h"
 
+class QVCAction;
 class QVCPictureAnimationAction;
 
 // "AnimationHotspot": a clickable area that plays a picture animation, in its own panel or in a panel of
@@ -33,11 +34,19 @@ public:
     // Sets up the animation once (afterwards only places it at the current point); 0 when it cannot be had.
     i16 LoadAnimation();
     QVCPictureAnimationAction* GetAnimation() const { return m_Animation; }
+    // The "StopPics" action on the animation's resource; null before the animation is set up.
+    QVCAction* GetStopAction() const { return m_Stop; }
+    // With PlayInChild, the object in the target page's panel that the animation plays in.
+    QVCDisplayObject* GetChildHost() const { return m_ChildHost.Get(); }
     i32 GetMode() const { return m_Mode; }
     QVCPoint GetCurrentPoint() const { return m_Current; }
     u16 IsTiming() const { return m_Timing; }
 
 private:
+    // The object of another page's panel that the animation plays in; it tells the hotspot when it goes.
+    class ChildHost;
+    // The child host went with its panel: the animation has nowhere to draw; it stops and goes.
+    void OnChildHostGone();
     void StartTiming();
     void StopTiming();
     void BeginPlayingBusy();
@@ -50,10 +59,16 @@ private:
     QVCObject* FindHost();
     // The animation's host is still where it plays, or it was set up again where the host is now.
     i16 HostIsThere();
+    // Stops the animation and deletes it, its stop action and its child host.
+    void DropAnimation();
+    // A new object in the panel for the animation to play in; null when it cannot be made.
+    QVCDisplayObject* MakeChildHost(QVCPanelObject* panel);
 
     i32 m_Message = 0;
     QVCPictureAnimationAction* m_Animation = nullptr; // owned
-    QVCObject* m_Host = nullptr;                       // what the animation plays in
+    QVCAction* m_Stop = nullptr;                       // owned
+    QVCObject* m_Host = nullptr;                       // the hotspot, or the panel it plays in
+    QVCDisplayRef m_ChildHost;                         // in that panel's list; deleted with the hotspot
     QVCString m_AnimationName;
     i32 m_TargetPageId = 0;
     u16 m_NeedsLoading = 1;

@@ -110,7 +110,8 @@ i16 QVCButton::OnClick(const QVCPoint* point, u16 /*flags*/) {
     if (TestState(kStateDisabled)) return 1;
     m_Current = &m_Normal;
     RepaintInPanel(m_Rect);
-    if (point != nullptr && m_Rect.Contains(*point)) FireEvent(OnClickEvent(), 0);
+    if (point != nullptr && m_Rect.Contains(*point))
+        FireEvent(OnClickEvent(), static_cast<u16>(m_ClassName.m_Id));
     return 1;
 }
 

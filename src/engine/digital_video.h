@@ -32,8 +32,8 @@ public:
     u16 IsAtStart() override;
     u16 IsAtEnd() override;
     // The resource controller's timer for the object.
-    virtual i16 StartTimerFor(QVCObject* object);
-    virtual i16 StopTimerFor(QVCObject* object);
+    i16 StartTimerFor(QVCObject* object) override;
+    i16 StopTimerFor(QVCObject* object) override;
 
     // The device operations.
     virtual i16 PlayDevice() = 0;

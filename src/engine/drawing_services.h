@@ -53,6 +53,10 @@ public:
     // given back exactly once (null: nothing was kept).
     virtual void* SaveDrawState(QVCSlate* /*slate*/) { return nullptr; }
     virtual void RestoreDrawState(void* /*token*/) {}
+    // Keeps a slate's clip region selected on its context until EndClip puts back the clip the context had;
+    // the token is given back exactly once (null: nothing was selected).
+    virtual void* BeginClip(QVCSlate* /*slate*/) { return nullptr; }
+    virtual void EndClip(void* /*token*/) {}
     // Selects the current palette; answers what RestorePalette puts back.
     virtual std::uintptr_t SelectCurrentPalette(QVCSlate* /*slate*/) { return 0; }
     virtual void RestorePalette(QVCSlate* /*slate*/, std::uintptr_t /*previous*/) {}

@@ -77,7 +77,7 @@ i16 QVCHotspot::ReceiveMessage(i32 /*message*/) {
 
 void QVCHotspot::Fire() {
     Highlight(1);
-    FireEvent(OnClickHandle(), 0);
+    FireEvent(OnClickHandle(), static_cast<u16>(m_ClassName.m_Id));
     if (m_HighlightMode == 0 || m_Timing) return;
     QVCProduct* app = GetApplication();
     m_Timing = app != nullptr && app->StartTimer(this, nullptr, 0);

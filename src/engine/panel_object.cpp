@@ -10,8 +10,10 @@
 #include "engine/title_services.h"
 #include "foundation/error_report.h"
 #include "foundation/stream.h"
+#include "platform/gdi/gdi.h"
 #include "platform/window/window_manager.h"
 
+#include <algorithm>
 #include <new>
 
 // ---------------------------------------------------------------------------------------------------------
@@ -131,7 +133,20 @@ void QVCPanelObject::GetResourceFolder(QVCString* out) {
 
 std::uintptr_t QVCPanelObject::GetDC() {
     if (m_Page == nullptr) return 0;
-    return m_Page->GetDC();
+    const std::uintptr_t dc = m_Page->GetDC();
+    if (dc == 0) return 0;
+    const auto context = static_cast<plat::DcHandle>(dc);
+    // The panel's rectangle on the device, as the page's own origin places it.
+    plat::Point origin;
+    plat::GetWindowOrgEx(context, &origin);
+    const plat::RegionHandle clip = plat::CreateRectRgn(m_Rect.left - origin.x, m_Rect.top - origin.y,
+                                                        m_Rect.right - origin.x, m_Rect.bottom - origin.y);
+    plat::OffsetWindowOrgEx(context, m_Scroll.cx - m_Rect.left, m_Scroll.cy - m_Rect.top, nullptr);
+    if (clip != plat::kNoRegion) {
+        plat::SelectClipRgn(context, clip);
+        plat::DeleteObject(clip);
+    }
+    return dc;
 }
 
 i16 QVCPanelObject::ReleaseDC(std::uintptr_t dc) {
@@ -569,7 +584,9 @@ i16 QVCPanelObject::GetIntProperty(u32 id, i32* out) {
 
 i16 QVCPanelObject::SetIntProperty(u32 id, i32 value) {
     if (id == kPropScrollWidth || id == kPropScrollHeight) {
-        (id == kPropScrollWidth ? m_Scroll.cx : m_Scroll.cy) = value;
+        // The scroll origin stays a point of the content.
+        const i32 extent = id == kPropScrollWidth ? m_Extent.cx : m_Extent.cy;
+        (id == kPropScrollWidth ? m_Scroll.cx : m_Scroll.cy) = std::clamp(value, 0, std::max(extent, 0));
         QVCRect whole;
         ToPanelArea(&whole, nullptr);
         InvalidateArea(whole);

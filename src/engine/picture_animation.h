@@ -17,7 +17,8 @@ public:
     // cannot be had.
     virtual i16 SetUpAnimation(const QVCString& path, i32 channel, i32 repeat, u16 firstFlag, QVCObject* host,
                                QVCPoint at) = 0;
-    // The fields an animation that is not running yet gets: the wait flag and the play mode.
+    // The fields an animation that is not running yet gets: the wait flag (cleared, it holds back no action
+    // queued after it) and the play mode (its end mode: 1 lays the frames over what lies under them).
     virtual void SetWaitFlag(u16 wait) = 0;
     virtual void SetPlayMode(i32 mode) = 0;
     virtual void SetRewindFlag(u16 rewind) = 0;
@@ -38,6 +39,8 @@ public:
     // The area of the host (its slate's coordinates) that the frames drawn since the animation last started
     // covered; empty when none was drawn.
     virtual QVCRect GetDrawnArea() { return QVCRect(); }
+    // A new "StopPics" action on the same resource, which the caller owns; null when none can be made.
+    virtual QVCAction* MakeStopAction() { return nullptr; }
 };
 
 // A new picture animation: from the installed factory, else the action registered as "PlayPics" when it is

@@ -15,6 +15,8 @@ class EnginePics : public PlayPics {
 public:
     using PlayPics::PlayPics;
     void SetRewindOwner(u16 on) { m_RewindOwner = on; }
+    void SetWait(u16 wait) { m_CompletesAtOnce = wait; }
+    void SetEndMode(u16 mode) { m_EndMode = mode; }
     void SetOrigin(QVCPoint at) { m_Origin = at; }
     QVCResource* Resource() const { return m_Resource; }
     void Release() {
@@ -47,11 +49,21 @@ public:
         m_Pics->SetOwner(dynamic_cast<QVCBaseObject*>(host));
         return m_Pics->Bind(m_Pics->GetResourceKey()) ? 1 : 0;
     }
-    // The media store's action has no wait flag, play mode, owner window or transparency of its own.
-    void SetWaitFlag(u16) override {}
-    void SetPlayMode(i32) override {}
+    void SetWaitFlag(u16 wait) override { m_Pics->SetWait(wait); }
+    void SetPlayMode(i32 mode) override { m_Pics->SetEndMode(static_cast<u16>(mode)); }
+    // The media store's action draws in its owner's panel: no window of its own.
     void SetOwnerWindow(plat::WindowHandle) override {}
-    void ApplyTransparency() override {}
+    // The frames are laid over what lies under them, leaving out the transparent colour.
+    void ApplyTransparency() override { m_Pics->Stop(); }
+    QVCAction* MakeStopAction() override {
+        QVCAction* made = CreateActionByName("stoppics");
+        auto* stop = dynamic_cast<StopPics*>(made);
+        if (stop == nullptr || !stop->SetTarget(m_Pics->GetFileName(), m_Pics->GetOwner())) {
+            delete made;
+            return nullptr;
+        }
+        return stop;
+    }
     void SetRewindFlag(u16 rewind) override { m_Pics->SetRewindOwner(rewind); }
     void MoveTo(QVCPoint at) override { m_Pics->SetOrigin(at); }
 

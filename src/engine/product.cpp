@@ -144,6 +144,31 @@ void SetApplication(QVCProduct* application) {
     g_Application = application;
 }
 
+QVCColour GetNearestPaletteColor(const QVCColour* colour, plat::DcHandle dc) {
+    if (colour == nullptr) return QVCColour();
+    const QVCProduct* app = GetApplication();
+    if (dc == plat::kNoDc || app == nullptr) return *colour;
+    const auto palette = static_cast<plat::PaletteHandle>(app->GetCurrentPalette());
+    const plat::PaletteHandle previous = plat::SelectPalette(dc, palette, false);
+    const plat::ColourRef nearest = plat::GetNearestColor(dc, plat::PaletteRgb(colour->red, colour->green, colour->blue));
+    if (previous != plat::kNoPalette) plat::SelectPalette(dc, previous, false);
+    if (nearest == plat::CLR_INVALID) return *colour;
+    return QVCColour(plat::RedOf(nearest), plat::GreenOf(nearest), plat::BlueOf(nearest));
+}
+
+void GetMainPageScreenRect(plat::Rect& out) {
+    out = plat::Rect{};
+    QVCProduct* app = GetApplication();
+    QVCPage* page = app != nullptr ? app->GetFirstPage() : nullptr;
+    if (page == nullptr) return;
+    const plat::WindowHandle window = page->GetWindow();
+    plat::Rect client;
+    if (!plat::GetClientRect(window, &client)) return;
+    plat::Point corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
+    if (!plat::ClientToScreen(window, &corners[0]) || !plat::ClientToScreen(window, &corners[1])) return;
+    out = plat::Rect{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
 i32 ReadStartOption(char* commandLine) {
     if (commandLine == nullptr) return 1;
     for (char* c = commandLine; *c; ++c)
@@ -402,6 +427,22 @@ bool QVCProduct::ReadProductSection(QVCStream& section) {
     }
     if (m_Title != nullptr) m_Title->ReadData(section);
     return true;
+}
+
+void QVCProduct::AddTableString(QVCString* out, const QVCString& name) {
+    const QVCString* strings = m_Data.GetStrings();
+    for (i32 i = 0; strings != nullptr && i < m_Data.GetStringCount(); ++i)
+        if (std::strcmp(strings[i].GetBuffer(), name.GetBuffer()) == 0) {
+            if (out) *out = strings[i];
+            return;
+        }
+    for (QVCListNode* n = m_AddedStrings.GetHeadNode(); n != nullptr; n = n->m_Next)
+        if (std::strcmp(QVCTableString::ItemOf(n)->GetBuffer(), name.GetBuffer()) == 0) {
+            if (out) *out = *QVCTableString::ItemOf(n);
+            return;
+        }
+    m_AddedStrings.Add(name);
+    if (out) *out = name;
 }
 
 void QVCProduct::GetTableString(QVCString* out, i32 index) const {

@@ -9,10 +9,13 @@
 #include "engine/cursor_manager.h"
 #include "engine/page.h"
 #include "engine/title_data.h"
+#include "foundation/colour.h"
 #include "foundation/list.h"
 #include "foundation/object.h"
 #include "foundation/point.h"
 #include "foundation/string.h"
+#include "foundation/table_string.h"
+#include "platform/gdi/gdi.h"
 #include "platform/memory/global_memory.h"
 #include "platform/window/types.h"
 
@@ -109,6 +112,9 @@ public:
     QVCTitleData& GetTitleData() { return m_Data; }
     bool LoadStringTable(QVCStream& file, u32 size) { return m_Data.LoadStringTable(file, size); }
     void GetTableString(QVCString* out, i32 index) const;
+    // The string-table entry equal to the name (exactly), appended when there is none.
+    void AddTableString(QVCString* out, const QVCString& name);
+    const QVCTableString& GetAddedStrings() const { return m_AddedStrings; }
     QVCStream& ReadTableString(QVCStream& s, QVCString& out) const { return m_Data.ReadTableString(s, out); }
     QVCStream* SeekObject(i32 index) { return m_Data.SeekObject(index); }
 
@@ -185,6 +191,7 @@ public:
     i32 GetStartEntry() const { return m_StartEntry; }
     void SetStartEntry(i32 entry) { m_StartEntry = entry; }
     void SetCompiledData(u16 compiled) { m_CompiledData = compiled; }
+    u16 IsCompiledData() const { return m_CompiledData; }
     u16 IsMungedData() const { return m_MungedData; }
     // The packed-file switch (off unless a program turns it on): Init then opens the packed resource
     // file, through which pictures are read first.
@@ -223,6 +230,7 @@ private:
     QVCMungeFile* m_PackedFile = nullptr; // owned
     u16 m_CompiledData = 0;
     QVCTitleData m_Data; // the string table, the object offset index and the open data-file stream
+    QVCTableString m_AddedStrings; // the entries appended after the title data file's own
     i32 m_StartEntry = 1;
     QVCPageList m_Pages;
     QVCPageRefList m_KeptPages;
@@ -273,6 +281,12 @@ public:
 // object clears it.
 QVCProduct* GetApplication();
 void SetApplication(QVCProduct* application);
+
+// Without a colour, black; with a context and an application, the entry of the application's palette
+// (selected into the context for the call) nearest the colour; otherwise the colour itself.
+QVCColour GetNearestPaletteColor(const QVCColour* colour, plat::DcHandle dc);
+// The client rectangle of the first open page's window, in screen coordinates; empty without one.
+void GetMainPageScreenRect(plat::Rect& out);
 
 // The /start= option of a command line (lower-cased in place): the number after it, 1 when it is absent
 // or 0.

@@ -179,6 +179,7 @@ bool QVCProductDefinition::Load(QVCStream& s, const QVCTitleData& strings, QVCBa
     m_PageFolder = QVCString();
     QVCShellServices& shell = Shell();
     if (shell.GetDisplayPageName()) m_PageFolder = shell.GetPagesPath() + PathSeparator();
+    m_MungeFilePath = shell.GetMngFilePath();
     return true;
 }
 

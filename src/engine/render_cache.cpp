@@ -7,10 +7,12 @@ QVCRenderCache::QVCRenderCache(QVCPanelObject* panel, const QVCRect* area, u32 /
     : m_Panel(panel), m_Mode(mode) {
     if (area) m_Area = *area;
     if (m_Panel) m_PanelSlate = m_Panel->CreateSlate();
+    if (m_PanelSlate) m_Clip = Drawing().BeginClip(m_PanelSlate);
 }
 
 QVCRenderCache::~QVCRenderCache() {
     if (m_Offscreen) Drawing().DeleteOffscreen(m_Offscreen);
+    Drawing().EndClip(m_Clip);
     if (m_Panel && m_PanelSlate) m_Panel->ReleaseSlate(m_PanelSlate);
 }
 

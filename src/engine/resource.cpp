@@ -80,7 +80,7 @@ i16 ServiceResources(u16 flag) {
         if (!StillCached(resource) || !resource->IsOpen()) continue;
         if (resource->IsPlaying()) {
             resource->FinishPlaying();
-            if (StillCached(resource) && resource->GetUserCount() > 0) resource->Stop(0);
+            if (StillCached(resource) && resource->HasUsers()) resource->Stop(0);
             worked = true;
         } else if (flag == 0) {
             if (!resource->IsAtStart() && !resource->IsAtEnd()) resource->Stop(0);

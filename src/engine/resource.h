@@ -37,12 +37,22 @@ public:
     virtual i32 GetPosition() { return 0; }
     virtual u16 IsPlaying() { return 0; }
     virtual u16 IsPaused() { return 0; }
-    virtual u16 IsAtStart() { return 1; }
+    virtual u16 IsAtStart() { return 0; }
     virtual u16 IsAtEnd() { return 0; }
     // The medium ended: every user is marked done.
     virtual void FinishPlaying();
+    // A timer for the object that follows the medium; 0 when the medium has none.
+    virtual i16 StartTimerFor(QVCObject* /*object*/) { return 0; }
+    virtual i16 StopTimerFor(QVCObject* /*object*/) { return 0; }
+    // Queries and a notice that no resource gives a meaning: 0.0, 1 and nothing.
+    virtual float QueryValue(u32 /*first*/, u32 /*second*/) { return 0.0f; }
+    virtual i16 QueryReady() { return 1; }
+    virtual void Notice(u32 /*first*/, u32 /*second*/) {}
 
     u16 IsOpen() const { return m_Open; }
+    i32 GetTypeId() const { return m_Type.m_Id; }
+    // 1 when at least one action uses the resource.
+    u16 HasUsers() const { return m_Users.IsEmpty() ? 0 : 1; }
     const QVCString& GetName() const { return m_Name; }
     const QVCResourceTypeName& GetType() const { return m_Type; }
     void SetType(const QVCResourceTypeName& type) { m_Type = type; }

@@ -1,6 +1,7 @@
 #include "engine/scrolling_thing.h"
 
 #include "engine/panel_object.h"
+#include "engine/product.h"
 #include "engine/resource.h"
 #include "foundation/stream.h"
 
@@ -29,6 +30,10 @@ QVCScrollingThing::QVCScrollingThing() {
 }
 
 QVCScrollingThing::~QVCScrollingThing() {
+    // No timer slot may call an object that is gone.
+    if (QVCProduct* app = GetApplication())
+        while (app->StopTimer(this, -1)) {
+        }
     std::vector<QVCScrollingThing*>& living = Living();
     if (auto it = std::find(living.begin(), living.end(), this); it != living.end()) living.erase(it);
     // Neither side may keep pointing at an object that is gone.

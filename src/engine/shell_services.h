@@ -46,6 +46,8 @@ public:
     virtual u16 IsMungedData() { return 0; }
     // The packed index file's full path.
     virtual QVCString GetMntFilePath() { return QVCString(); }
+    // The packed data file: the "MungeFile" name with ".mng", in the data folder, else in the munge folder.
+    virtual QVCString GetMngFilePath() { return QVCString(); }
 };
 
 // The installed services (never null).

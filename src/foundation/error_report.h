@@ -46,6 +46,7 @@ enum : u32 {
     kMbIconExclamation = 0x30,
     kMbIconInformation = 0x40,
     kMbSystemModal = 0x1000,
+    kMbNoFocus = 0x8000,
 };
 enum : int { kIdOK = 1, kIdCancel = 2, kIdAbort = 3, kIdRetry = 4, kIdIgnore = 5, kIdYes = 6, kIdNo = 7 };
 

@@ -16,8 +16,8 @@ bool RunProgram(const char* arguments, const QVCString& program, u32 /*showComma
     if (plat::StartProgram(program.GetBuffer(), arguments ? arguments : "", &error)) return true;
     char text[64];
     std::snprintf(text, sizeof text, "WinExec failed; error code = %u", static_cast<unsigned>(error));
-    GetErrorPresenter().MessageBox(QVCString(text), kMbOK, QVCString("Don't Hit Me"));
-    return false;
+    GetErrorPresenter().MessageBox(QVCString(text), kMbOK | kMbNoFocus, QVCString("Don't Hit Me"));
+    return true;
 }
 
 int PumpMessageNoClose() {

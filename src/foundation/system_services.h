@@ -5,7 +5,7 @@
 #include "platform/gdi/gdi.h"
 
 // Runs the program with the argument (a developer's editor with a page file); never through a shell.
-// A program that cannot start is reported in a message box and answers false.
+// A program that cannot start is reported in a message box; false only without a program.
 bool RunProgram(const char* arguments, const QVCString& program, u32 showCommand);
 
 // Takes one message from the queue: closing messages are dropped (0), any other is translated and

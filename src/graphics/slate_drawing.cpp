@@ -110,6 +110,12 @@ void* QVCSlateDrawing::SaveDrawState(QVCSlate* slate) {
 
 void QVCSlateDrawing::RestoreDrawState(void* token) { delete static_cast<QVCSavedDrawState*>(token); }
 
+void* QVCSlateDrawing::BeginClip(QVCSlate* slate) {
+    return slate ? new (std::nothrow) QVCClipSelector(slate) : nullptr;
+}
+
+void QVCSlateDrawing::EndClip(void* token) { delete static_cast<QVCClipSelector*>(token); }
+
 QVCPoint QVCSlateDrawing::SlateToDevice(QVCSlate* slate, QVCPoint point) {
     return slate ? slate->ToDevicePoint(point) : point;
 }

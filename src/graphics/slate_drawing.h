@@ -18,6 +18,8 @@ public:
     i16 DrawBitmap(QVCSlate* slate, const QVCRect& dest, QVCPoint source, const QVCDibHandle* dib,
                    u16 transparent) override;
     void MoveOrigin(QVCSlate* slate, i32 dx, i32 dy) override;
+    void* BeginClip(QVCSlate* slate) override;
+    void EndClip(void* token) override;
     void SetClipRect(QVCSlate* slate, const QVCRect& clip) override;
     std::uintptr_t SelectCurrentPalette(QVCSlate* slate) override;
     void RestorePalette(QVCSlate* slate, std::uintptr_t previous) override;

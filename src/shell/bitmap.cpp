@@ -76,7 +76,8 @@ i16 QVCBitmap::Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName
     const i16 loaded = QVCDisplayObject::Load(stream, owner, className);
     CheckClassHeader(*stream, "QVCBitmap");
     ReadString(*stream, m_FileName);
-    return loaded && !stream->HadShortRead() ? 1 : 0;
+    // A name cut short leaves the object without a picture: it draws nothing and is never hit.
+    return loaded ? 1 : 0;
 }
 
 i16 QVCBitmap::Prepare(std::uintptr_t* palette) {
@@ -176,6 +177,9 @@ i16 QVCBitmap::SetStringProperty(u32 id, const QVCString* value) {
     const QVCString oldName = m_FileName;
     QVCBitmapCacheEntry* oldEntry = m_Entry;
     m_FileName = *value;
+    // Names set while authoring join the string table.
+    if (QVCProduct* app = GetApplication(); app != nullptr && !app->IsCompiledData())
+        app->AddTableString(&m_FileName, *value);
     m_Entry = nullptr;
     if (!Prepare(nullptr) || m_Entry == nullptr) {
         GetBitmapCache().Release(m_Entry);

@@ -1,6 +1,8 @@
 #include "shell/developer_options.h"
 
 #include "engine/data_discovery.h"
+#include "engine/product.h"
+#include "engine/product_definition.h"
 #include "shell/developer_sheet.h"
 #include "foundation/cached_file_stream.h"
 #include "foundation/developer.h"
@@ -254,7 +256,7 @@ void LoadDeveloperOptions(const char* commandLine) {
     if (!ClampedIntSetting("MungeMaxCacheSize", &o.m_MungeMaxCacheSize, 300, 0, 600))
         o.m_MungeMaxCacheSize = 300;
     g_MungeMaxCacheSize = o.m_MungeMaxCacheSize;
-    SetMngFilePathSource(&MngFilePath);
+    SetMngFilePathSource(&PackedDataFilePath);
     u32 minimum = 2500;
     if (!store.ReadInt("MinimumkRAM", &minimum, NoSection(), 2500)) minimum = 2500;
     o.m_MinimumkRAM = minimum;
@@ -328,6 +330,13 @@ QVCString MngFilePath() {
     QVCString& path = CachedPackedPaths().m_Mng;
     if (path.IsEmpty()) path = FindPackedFile(".mng", false);
     return path;
+}
+
+QVCString PackedDataFilePath() {
+    if (const QVCProduct* app = GetApplication())
+        if (const QVCProductDefinition* definition = app->GetProductDefinition())
+            if (!definition->m_MungeFilePath.IsEmpty()) return definition->m_MungeFilePath;
+    return MngFilePath();
 }
 
 bool IsMntDocFile() {

@@ -74,6 +74,9 @@ bool SetDisableDialog(u16 value);
 // The packed index (".mnt") and data (".mng") files' full paths, worked out on the first call.
 QVCString MntFilePath();
 QVCString MngFilePath();
+// The packed data file that compound-file members read from: the running title's product definition names
+// it; before that, MngFilePath.
+QVCString PackedDataFilePath();
 // The packed index file opens and starts with a compound file's signature.
 bool IsMntDocFile();
 // "UseMunge" is on and the packed index file is a compound file.

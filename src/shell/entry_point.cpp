@@ -157,6 +157,7 @@ public:
     u16 GetTestSwitch() override { return DeveloperOptions().m_TestSwitch; }
     u16 IsMungedData() override { return ::IsMungedData(); }
     QVCString GetMntFilePath() override { return MntFilePath(); }
+    QVCString GetMngFilePath() override { return MngFilePath(); }
 };
 
 ShellServices& TheShellServices() {
@@ -420,6 +421,7 @@ void ShutdownApplication() {
         SetApplication(nullptr);
         FreeMemoryReserve();
     }
+    GetBitmapCache().ReleaseAll();
     RemoveVideoIoProcs();
     FreePrinterDialogRecord();
     SetShellServices(nullptr);

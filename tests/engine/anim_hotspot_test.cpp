@@ -1,4 +1,5 @@
 #include "engine/anim_hotspot.h"
+#include "engine/hotspot.h"
 #include "engine_fixture.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,16 @@ protected:
         return false;
     }
 
+    // The record of a hotspot at (10, 20)-(50, 60) whose animation, starting at (5, 6), plays in page 7.
+    static std::vector<std::uint8_t> PlayedInPageSeven() {
+        ObjectSpec spec;
+        spec.style = kStylePlayInChild;
+        spec.rect = QVCRect(10, 20, 50, 60);
+        testsupport::RecordWriter w;
+        WriteObject(w, spec);
+        w.ClassHeader("QVCAnimHotspot").String("ANIM\\FLY").I16(7).U32(5).U32(6).I16(0).U16(0).U16(0).I16(0);
+        return w.Data();
+    }
     // Opens page 7 with one panel, where animations that play in a child play.
     TestPage* OpenPageSeven() {
         TestPage* page = m_Objects.m_World.OpenPage(QVCRect(0, 0, 100, 100));
@@ -141,19 +152,30 @@ TEST_F(AnimHotspotTest, ModeMinusTwoFiresTheClickAndLoopsWhatPlaysByItself) {
 
 TEST_F(AnimHotspotTest, PlayedInAnotherPageItFollowsThatPageClosingAndOpeningAgain) {
     // Its animation plays in the first panel of page 7.
-    ObjectSpec spec;
-    spec.style = kStylePlayInChild;
-    spec.rect = QVCRect(10, 20, 50, 60);
-    testsupport::RecordWriter w;
-    WriteObject(w, spec);
-    w.ClassHeader("QVCAnimHotspot").String("ANIM\\FLY").I16(7).U32(5).U32(6).I16(0).U16(0).U16(0).I16(0);
-    ASSERT_TRUE(m_Objects.Open({w.Data()}));
+    ASSERT_TRUE(m_Objects.Open({PlayedInPageSeven()}));
     EngineFixture& world = m_Objects.m_World;
     EXPECT_EQ(m_Objects.Load<QVCAnimHotspot>(0), nullptr); // page 7 is not open
     TestPage* target = OpenPageSeven();
+    // That panel's background, in front of Z order 0.
+    QVCPanelObject* panel = QVCPanelList::ItemOf(target->Definition()->m_Panels.GetHeadNode());
+    auto* background = new TestBox;
+    background->InitObject(panel, QVCClassName());
+    ASSERT_EQ(background->SetIntProperty(kPropZOrder, 5), kPropertyDone);
+    panel->GetObjects().Insert(background);
     QVCAnimHotspot* hotspot = m_Objects.Load<QVCAnimHotspot>(0);
     ASSERT_NE(hotspot, nullptr);
 
+    // It plays in an object of its own in that panel, which goes with the hotspot.
+    QVCDisplayObject* child = hotspot->GetChildHost();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(FakeAnimation::s_Last->m_Host, child);
+    EXPECT_EQ(child->GetPanel(), panel);
+    EXPECT_NE(panel->GetObjects().FindNode(child), nullptr);
+    EXPECT_EQ(panel->GetObjects().GetLast(), child); // never in the background picture's place
+    EXPECT_EQ(panel->GetObjects().GetFirst(), background);
+    QVCPoint corner(child->GetRect().left, child->GetRect().top);
+    EXPECT_EQ(corner, QVCPoint(5, 6));
+    EXPECT_EQ(panel->FindObjectAt(&corner), nullptr); // never hit
     const QVCPoint inside(20, 30);
     Log().clear();
     EXPECT_EQ(hotspot->OnClick(&inside, 0), 1);
@@ -169,6 +191,40 @@ TEST_F(AnimHotspotTest, PlayedInAnotherPageItFollowsThatPageClosingAndOpeningAga
     EXPECT_EQ(hotspot->OnClick(&inside, 0), 1);
     EXPECT_TRUE(Logged("setup ANIM\\FLY 0 -1 1 at 5,6"));
     EXPECT_TRUE(Logged("trigger"));
+    ASSERT_NE(hotspot->GetChildHost(), nullptr);
+    EXPECT_EQ(panel->GetObjects().GetCount(), 2);
+
+    // The hotspot goes: its animation is stopped by its stop action, and its object leaves the panel.
+    Log().clear();
+    m_Objects.m_Panel.GetObjects().Remove(hotspot);
+    EXPECT_TRUE(Logged("stop"));
+    EXPECT_EQ(panel->GetObjects().GetCount(), 1);
+    EXPECT_EQ(panel->GetObjects().GetFirst(), background);
+}
+
+TEST_F(AnimHotspotTest, AnAnimationWhoseHostPanelGoesStopsAndIsSetUpAgainLater) {
+    ASSERT_TRUE(m_Objects.Open({PlayedInPageSeven()}));
+    TestPage* target = OpenPageSeven();
+    QVCAnimHotspot* hotspot = m_Objects.Load<QVCAnimHotspot>(0);
+    ASSERT_NE(hotspot, nullptr);
+    const QVCPoint inside(20, 30);
+    ASSERT_EQ(hotspot->OnClick(&inside, 0), 1);
+
+    // Page 7's panel goes with everything in it while the animation plays.
+    Log().clear();
+    target->Definition()->m_Panels.RemoveAll();
+    EXPECT_TRUE(Logged("stop"));
+    EXPECT_EQ(hotspot->GetAnimation(), nullptr);
+    EXPECT_EQ(hotspot->GetChildHost(), nullptr);
+    // A new panel there: the next click sets the animation up in it.
+    auto* again = new QVCDisplayPanel;
+    again->SetPage(target);
+    target->Definition()->m_Panels.AddTail(again);
+    Log().clear();
+    EXPECT_EQ(hotspot->OnClick(&inside, 0), 1);
+    EXPECT_TRUE(Logged("setup ANIM\\FLY 0 -1 1 at 5,6"));
+    ASSERT_NE(hotspot->GetChildHost(), nullptr);
+    EXPECT_EQ(hotspot->GetChildHost()->GetPanel(), again);
 }
 
 TEST_F(AnimHotspotTest, AnAnimationLoopingInAnotherPageEndsWhenThatPageCloses) {
@@ -197,6 +253,26 @@ TEST_F(AnimHotspotTest, AnAnimationLoopingInAnotherPageEndsWhenThatPageCloses) {
     EXPECT_EQ(hotspot->OnTimer(nullptr), 1);
     EXPECT_FALSE(Logged("trigger"));
     EXPECT_FALSE(hotspot->IsTiming());
+}
+
+TEST_F(AnimHotspotTest, ItsEventsCarryTheHotspotsClassAsTheirValue) {
+    QVCAnimHotspot* hotspot = Load({0, QVCAnimHotspot::kClickOnly, 0, 0});
+    ASSERT_NE(hotspot, nullptr);
+    for (const QVCEventName* event : {&OnClickEvent(), &OnFinishEvent(), &OnRewindEvent()}) {
+        ValueListener ownClass(*event, kBoxClass);
+        ValueListener otherClass(*event, kHotspotClass);
+        ASSERT_NE(ownClass.m_Record, nullptr);
+        const QVCPoint inside(20, 30);
+        if (event == &OnClickEvent()) hotspot->OnClick(&inside, 0);
+        if (event == &OnRewindEvent()) hotspot->Rewind();
+        if (event == &OnFinishEvent()) {
+            FakeAnimation::s_TriggerResult = 0; // the round does not start again: the animation ends
+            static_cast<FakeAnimation*>(hotspot->GetAnimation())->Finish(1);
+            hotspot->OnTimer(nullptr);
+        }
+        EXPECT_EQ(ownClass.m_Heard, 1) << event->m_Id;
+        EXPECT_EQ(otherClass.m_Heard, 0) << event->m_Id;
+    }
 }
 
 TEST_F(AnimHotspotTest, FixedPositionMovesTheAnimationWithTheHotspot) {

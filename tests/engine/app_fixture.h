@@ -102,6 +102,7 @@ public:
     QVCString GetPagesPath() override { return "Q:\\PAGES"; }
     u16 IsMungedData() override { return m_MungedData; }
     QVCString GetMntFilePath() override { return m_MntFilePath; }
+    QVCString GetMngFilePath() override { return m_MngFilePath; }
     bool m_FailChildWindows = false;
     bool m_FailPopupWindows = false;
     bool m_FailMainWindow = false;
@@ -109,6 +110,7 @@ public:
     QVCString m_DataPath;
     u16 m_MungedData = 0;
     QVCString m_MntFilePath;
+    QVCString m_MngFilePath;
     std::vector<QVCWindowParams> m_Made;
 };
 

@@ -1,4 +1,5 @@
 #include "engine/button.h"
+#include "engine/hotspot.h"
 #include "engine/panel_object.h"
 #include "engine/resource.h"
 #include "engine_fixture.h"
@@ -199,6 +200,16 @@ TEST_F(ButtonTest, OnlyAnEnabledButtonReleasedOverItselfFiresAndShowsItsCursor) 
     transparent->OnMouseMove(&solid);
     EXPECT_EQ(Cursor(), "Hand");
     EXPECT_EQ(Click(transparent, solid), std::vector<std::string>{"action 4"});
+}
+
+TEST_F(ButtonTest, AClickFiresOnClickWithTheButtonsClassAsItsValue) {
+    // Subscribers that filter on the button's class hear the click; those of another class do not.
+    ValueListener ownClass(OnClickEvent(), kBoxClass);
+    ValueListener otherClass(OnClickEvent(), kHotspotClass);
+    ASSERT_NE(ownClass.m_Record, nullptr);
+    EXPECT_EQ(Click(Load(0), QVCPoint(20, 30)), std::vector<std::string>{"action 0"});
+    EXPECT_EQ(ownClass.m_Heard, 1);
+    EXPECT_EQ(otherClass.m_Heard, 0);
 }
 
 } // namespace

@@ -117,9 +117,10 @@ public:
         m_Done = 0;
         return s_TriggerResult;
     }
-    i16 SetUpAnimation(const QVCString& path, i32 channel, i32 repeat, u16 first, QVCObject*,
+    i16 SetUpAnimation(const QVCString& path, i32 channel, i32 repeat, u16 first, QVCObject* host,
                        QVCPoint at) override {
         s_Last = this;
+        m_Host = host;
         Log().push_back("setup " + std::string(path.GetBuffer()) + " " + std::to_string(channel) + " " +
                         std::to_string(repeat) + " " + std::to_string(first) + " at " + std::to_string(at.x) +
                         "," + std::to_string(at.y));
@@ -140,6 +141,16 @@ public:
     void PauseAnimation() override { Log().push_back("pause"); }
     void ReleaseAnimation() override { Log().push_back("release"); }
     void Finish(u16 done) { m_Done = done; }
+    // Its stop action logs "stop" when it executes.
+    QVCAction* MakeStopAction() override { return new FakeStop; }
+    class FakeStop : public QVCAction {
+    public:
+        i16 Execute() override {
+            Log().push_back("stop");
+            return 1;
+        }
+    };
+    QVCObject* m_Host = nullptr; // what the animation was set up to play in
 
     int m_RunningCalls = s_Frames;
     u16 m_Finished = 0;
@@ -149,6 +160,16 @@ public:
     static i16 s_TriggerResult;
     static int s_Frames; // what m_RunningCalls starts with
     static bool s_Stalled;
+};
+
+// Hears one event fired with one value (the subscription's filter) and counts the firings it heard.
+class ValueListener : public QVCObject {
+public:
+    ValueListener(const QVCEventName& event, u16 value) { m_Record = SubscribeToEvent(this, event, value, nullptr); }
+    ~ValueListener() override { UnsubscribeAll(this); }
+    void OnPostNotify(QVCSubscription*, void*) override { ++m_Heard; }
+    QVCSubscription* m_Record = nullptr;
+    int m_Heard = 0;
 };
 
 // Records built by the fixture writer.
@@ -243,6 +264,9 @@ public:
     i16 OnButtonUp(const QVCPoint* point) override;
     i16 Prepare() override { return 1; }
     i16 DrawPanels(QVCSlate* slate, const QVCRect& area, const QVCPanelObject* before) override;
+    i32 GetCaptionHeight() override { return m_Caption; }
+    std::uintptr_t GetDC() override { return Drawing().GetWindowDC(m_Window); }
+    i16 ReleaseDC(std::uintptr_t dc) override { return Drawing().ReleaseWindowDC(m_Window, dc); }
 
     QVCPanelObject* PanelAt(const QVCPoint& p);
     QVCPageDefinition* Definition() { return m_Definition; }
@@ -250,6 +274,7 @@ public:
     QVCRect m_ScreenRect;
     int m_ChildPagesToClose = 0; // how many open pages CloseChildPages takes away
     bool m_NoSlates = false;     // the page gives no slates, so that its panels paint nothing
+    i32 m_Caption = 0;           // the caption's height above the panels
 };
 
 // The world of one test.
@@ -341,6 +366,12 @@ public:
     i16 TintArea(QVCSlate* slate, const QVCRect& area, const u16* table) override;
     // The map of mode m shows index i as i + m.
     plat::MemoryHandle MakePaletteMap(u16 mode, u32 colour) override;
+    std::uintptr_t GetWindowDC(plat::WindowHandle window) override {
+        return static_cast<std::uintptr_t>(plat::GetDC(window));
+    }
+    i16 ReleaseWindowDC(plat::WindowHandle window, std::uintptr_t dc) override {
+        return plat::ReleaseDC(window, static_cast<plat::DcHandle>(dc)) ? 1 : 0;
+    }
 
     // A picture the drawing keeps: a bitmap handle whose bits point at its record.
     QVCDibHandle MakePicture(const std::string& path, i32 width, i32 height, std::vector<u8> bits);

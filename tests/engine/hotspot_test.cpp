@@ -63,6 +63,18 @@ TEST_F(HotspotTest, ClicksLightItOnlyInsideAndWhenNotConsumed) {
     EXPECT_TRUE(always->IsHighlighted());
 }
 
+TEST_F(HotspotTest, ClicksAndMessagesFireOnClickWithTheHotspotsClassAsItsValue) {
+    ValueListener ownClass(OnClickEvent(), kHotspotClass);
+    ValueListener otherClass(OnClickEvent(), kBoxClass);
+    ASSERT_NE(ownClass.m_Record, nullptr);
+    QVCHotspot* hotspot = Load(0);
+    const QVCPoint inside(20, 30);
+    EXPECT_EQ(hotspot->OnClick(&inside, 0), 1);
+    EXPECT_EQ(hotspot->ReceiveMessage(0), 1);
+    EXPECT_EQ(ownClass.m_Heard, 2);
+    EXPECT_EQ(otherClass.m_Heard, 0);
+}
+
 TEST(HotspotHighlightTest, TheLightTintsTheBackgroundUnderTheHotspotUntilTheActionsEnd) {
     // A background "Bitmap" of index 7 over the whole panel, a hotspot of mode 2 on it, and one of mode 0.
     RecordPanel world;

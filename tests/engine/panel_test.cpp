@@ -3,6 +3,7 @@
 #include "platform/window/window_manager.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace enginetest;
 
@@ -210,6 +211,57 @@ TEST_F(PanelTest, PanelPropertiesAreBoundedByThePanelItself) {
     EXPECT_STREQ(s.GetBuffer(), "m_Name");
     EXPECT_EQ(panel->SetStringProperty(kPropName, &s), kPropertyReadOnly);
     EXPECT_EQ(panel->GetStringProperty(kPropLeft, &s), kPropertyOtherKind);
+}
+
+TEST_F(PanelTest, TheScrollOriginStaysWithinTheContent) {
+    QVCPanelObject* panel = m_World.AddPanel(m_Page, 0); // its objects reach x 100 and y 90
+    ASSERT_NE(panel, nullptr);
+    for (const auto& [id, value, expected] :
+         {std::tuple<u32, i32, QVCSize>{kPropScrollWidth, -5, {0, 0}}, {kPropScrollWidth, 1000, {100, 0}},
+          {kPropScrollHeight, INT32_MAX, {100, 90}}, {kPropScrollHeight, INT32_MIN, {100, 0}},
+          {kPropScrollWidth, 40, {40, 0}}}) {
+        EXPECT_EQ(panel->SetIntProperty(id, value), kPropertyDone) << value;
+        EXPECT_EQ(panel->GetScrollOrigin(), expected) << value;
+    }
+}
+
+TEST_F(PanelTest, APanelsContextDrawsInScrolledPanelCoordinatesWithinThePanel) {
+    QVCPanelObject* panel = m_World.AddPanel(m_Page, 0); // at (20, 10), 160 x 100
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->SetIntProperty(kPropScrollWidth, 30), kPropertyDone);
+    m_World.Pump();
+    plat::Point corner{0, 0};
+    plat::ClientToScreen(m_Page->GetWindow(), &corner);
+    plat::GetScreen()->Fill(plat::Rect{0, 0, 640, 480}, 3);
+    const auto dc = static_cast<plat::DcHandle>(panel->GetDC());
+    ASSERT_NE(dc, plat::kNoDc);
+    const plat::BrushHandle white = plat::CreateSolidBrush(plat::Rgb(255, 255, 255));
+    const plat::BrushHandle black = plat::CreateSolidBrush(plat::Rgb(0, 0, 0));
+    const plat::Rect everything{-1000, -1000, 1000, 1000};
+    const plat::Rect origin{30, 0, 31, 1}; // the panel's first visible point
+    plat::FillRect(dc, &everything, white);
+    plat::FillRect(dc, &origin, black);
+    panel->ReleaseDC(static_cast<std::uintptr_t>(dc));
+    plat::DeleteObject(white);
+    plat::DeleteObject(black);
+    const auto at = [&](int x, int y) { return Pixel(corner.x + x, corner.y + y); };
+    EXPECT_EQ(at(20, 10), 0);    // panel point (30, 0)
+    EXPECT_EQ(at(21, 10), 255);
+    EXPECT_EQ(at(179, 109), 255); // the panel's last pixel
+    for (const auto& [x, y] : {std::pair{19, 10}, {20, 9}, {180, 109}, {179, 110}})
+        EXPECT_EQ(at(x, y), 3) << x << "," << y; // outside the panel: left alone
+}
+
+TEST_F(PanelTest, TheCursorInPanelCoordinatesLeavesThePagesCaptionOut) {
+    QVCPanelObject* panel = m_World.AddPanel(m_Page, 0); // at (20, 10)
+    ASSERT_NE(panel, nullptr);
+    m_Page->m_Caption = 12;
+    plat::Point screen{50, 40};
+    plat::ClientToScreen(m_Page->GetWindow(), &screen);
+    ASSERT_TRUE(plat::SetCursorPos(screen.x, screen.y));
+    QVCPoint p;
+    panel->GetCursorPos(&p);
+    EXPECT_EQ(p, QVCPoint(30, 18));
 }
 
 TEST_F(PanelTest, ATransparentPanelPassesClicksOnSeeThroughPixelsToThePageBelow) {

@@ -4,6 +4,7 @@
 #include "engine/hotspot.h"
 #include "engine_fixture.h"
 #include "graphics/display_host.h"
+#include "engine/render_cache.h"
 #include "graphics/window_slate.h"
 #include "headless_desktop.h"
 #include "picture_writer.h"
@@ -23,6 +24,18 @@ public:
         delete slate;
         return 1;
     }
+};
+
+// A page whose slates draw into its window within a clip rectangle.
+class ClippedSlatePage : public SlatePage {
+public:
+    using SlatePage::SlatePage;
+    QVCSlate* CreateSlate() override {
+        QVCSlate* slate = SlatePage::CreateSlate();
+        if (slate != nullptr) slate->GetDrawState()->SetClipRect(m_Clip);
+        return slate;
+    }
+    QVCRect m_Clip;
 };
 
 class PicturePanelTest : public ::testing::Test {
@@ -182,6 +195,31 @@ TEST_F(PicturePanelTest, AHotspotsLightTintsThePictureThroughRealSlates) {
     hotspot->Highlight(0);
     EXPECT_TRUE(same(20, 10, box));
     EXPECT_TRUE(same(59, 29, box));
+}
+
+TEST_F(PicturePanelTest, ARenderCacheKeepsThePanelSlatesClipSelectedWhileItLives) {
+    ASSERT_TRUE(m_World.LoadTitle({PanelRecord(0, 1, {})}));
+    QVCPanelDefinition definition;
+    definition.m_PanelId = 1;
+    definition.m_Size = {100, 60};
+    m_World.m_Product.m_PanelDefinitions.push_back(definition);
+    auto* pageDefinition = new QVCPageDefinition;
+    pageDefinition->m_TemplateId = 1;
+    auto owned = std::make_unique<ClippedSlatePage>(pageDefinition, QVCRect(100, 50, 300, 200));
+    ClippedSlatePage* page = owned.get();
+    page->m_Clip = QVCRect(5, 5, 30, 20);
+    m_World.m_Pages.push_back(std::move(owned));
+    m_World.m_Product.m_Open.push_back(page);
+    m_World.m_Product.m_Current = page;
+    QVCPanelObject* panel = m_World.AddPanel(page, 0);
+    ASSERT_NE(panel, nullptr);
+    const QVCRect area(0, 0, 100, 60);
+    QVCRenderCache cache(panel, &area, 0, 0);
+    QVCSlate* slate = cache.GetPanelSlate();
+    ASSERT_NE(slate, nullptr);
+    plat::Rect box;
+    plat::GetClipBox(slate->GetDC(), &box);
+    EXPECT_EQ(box, (plat::Rect{5, 5, 30, 20}));
 }
 
 } // namespace

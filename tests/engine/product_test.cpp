@@ -3,6 +3,7 @@
 #include "engine/munge_file.h"
 #include "engine/page_definition.h"
 #include "engine/product_definition.h"
+#include "engine/scrolling_thing.h"
 #include "foundation/system_services.h"
 #include "graphics/dib.h"
 #include "graphics/slate_drawing.h"
@@ -85,6 +86,64 @@ TEST_F(ProductTest, StartsOnTheFirstStartPageAndPaintsIt) {
     EXPECT_TRUE(m_World.Logged("action 100"));
     EXPECT_EQ(app->GetBusyCount(), 0);
     EXPECT_TRUE(m_World.m_Presenter.GetShown().empty());
+}
+
+TEST_F(ProductTest, TheMainPagesScreenRectangleAndTheNearestColourOfThePalette) {
+    plat::Rect none{1, 2, 3, 4};
+    GetMainPageScreenRect(none); // no application yet
+    EXPECT_EQ(none, plat::Rect{});
+    const QVCColour sand(190, 110, 40);
+    EXPECT_EQ(GetNearestPaletteColor(nullptr, plat::kNoDc), QVCColour(0, 0, 0));
+    // An 8-bit picture context whose colours are grey steps and the two colours of the palette below.
+    plat::BitmapInfo info;
+    info.bmiHeader.biWidth = 4;
+    info.bmiHeader.biHeight = 4;
+    info.bmiHeader.biBitCount = 8;
+    info.bmiHeader.biClrUsed = 256;
+    for (int i = 0; i < 256; ++i)
+        info.bmiColors[i] = plat::RgbQuad{static_cast<u8>(i), static_cast<u8>(i), static_cast<u8>(i), 0};
+    info.bmiColors[1] = plat::RgbQuad{30, 20, 10, 0};
+    info.bmiColors[2] = plat::RgbQuad{50, 100, 200, 0};
+    void* bits = nullptr;
+    const plat::DcHandle page = plat::CreateCompatibleDC(plat::kNoDc);
+    ASSERT_NE(page, plat::kNoDc);
+    const plat::BitmapHandle picture = plat::CreateDIBSection(page, &info, plat::DIB_RGB_COLORS, &bits);
+    ASSERT_NE(picture, plat::kNoBitmap);
+    const plat::BitmapHandle held = plat::SelectObject(page, picture);
+    EXPECT_EQ(GetNearestPaletteColor(&sand, page), sand); // no application: the colour itself
+
+    ASSERT_TRUE(m_World.Start(1));
+    QVCProduct* app = m_World.App();
+    plat::Rect client;
+    plat::GetClientRect(app->GetMainWindow(), &client);
+    plat::Point origin{0, 0};
+    plat::ClientToScreen(app->GetMainWindow(), &origin);
+    plat::Rect screen;
+    GetMainPageScreenRect(screen);
+    EXPECT_EQ(screen, (plat::Rect{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom}));
+    EXPECT_GT(origin.y, 0); // below the caption
+
+    const plat::PaletteEntry entries[] = {{10, 20, 30, 0}, {200, 100, 50, 0}};
+    const plat::PaletteHandle palette = plat::CreatePalette(entries, 2);
+    const std::uintptr_t saved = app->SetCurrentPalette(static_cast<std::uintptr_t>(palette), 0);
+    const plat::PaletteHandle before = plat::SelectPalette(page, plat::GetStockPalette(), false);
+    EXPECT_EQ(GetNearestPaletteColor(&sand, page), QVCColour(200, 100, 50));
+    EXPECT_EQ(GetNearestPaletteColor(&sand, plat::kNoDc), sand);
+    // The context has its own palette back.
+    EXPECT_EQ(plat::SelectPalette(page, before, false), plat::GetStockPalette());
+    app->SetCurrentPalette(saved, 0);
+    plat::SelectObject(page, held);
+    plat::DeleteObject(picture);
+    plat::DeleteDC(page);
+    plat::DeleteObject(palette);
+}
+
+TEST_F(ProductTest, TheProductDefinitionNamesThePackedDataFile) {
+    m_World.m_Shell.m_MngFilePath = "Q:\\PACK\\quarn.mng";
+    ASSERT_TRUE(m_World.Start(1));
+    const QVCProductDefinition* definition = m_World.App()->GetProductDefinition();
+    ASSERT_NE(definition, nullptr);
+    EXPECT_STREQ(definition->m_MungeFilePath.GetBuffer(), "Q:\\PACK\\quarn.mng");
 }
 
 TEST_F(ProductTest, PicturesComeFromThePackedFileOnlyWhileItsSwitchIsOn) {
@@ -350,6 +409,17 @@ TEST_F(ProductTest, FifteenTimerSlots) {
     EXPECT_EQ(slot, 1);
     for (int i = 0; i < 16; ++i)
         app->StopTimer(&owners[i], -1);
+}
+
+TEST_F(ProductTest, AScrollingThingThatGoesStopsItsTimers) {
+    ASSERT_TRUE(m_World.Start(1));
+    QVCProduct* app = m_World.App();
+    auto* thing = new QVCScrollingThing;
+    ASSERT_TRUE(app->StartTimer(thing, nullptr, 0));
+    ASSERT_TRUE(app->StartTimer(thing, nullptr, 0));
+    delete thing;
+    for (i32 slot = 0; slot < QVCProduct::kTimerSlots; ++slot)
+        EXPECT_FALSE(app->GetTimerSlot(slot).m_Active && app->GetTimerSlot(slot).m_Owner == thing) << slot;
 }
 
 TEST_F(ProductTest, IdlePassBudgetAndActivity) {

@@ -236,6 +236,41 @@ protected:
     QVCPage* m_First = nullptr;
 };
 
+TEST_F(DigitalVideoTest, EveryResourceAnswersTheQueriesAndTimersOfItsKind) {
+    enginetest::TestResource plain;
+    FakeVideo video;
+    Place(video, 1);
+    QVCObject follower;
+    for (QVCResource* resource : {static_cast<QVCResource*>(&plain), static_cast<QVCResource*>(&video)}) {
+        EXPECT_EQ(resource->QueryValue(1, 2), 0.0f);
+        EXPECT_EQ(resource->QueryReady(), 1);
+        resource->Notice(3, 4); // does nothing
+        EXPECT_EQ(resource->HasUsers(), 0);
+    }
+    // A plain resource is at neither end, has no length and no position.
+    EXPECT_EQ(plain.IsAtStart(), 0);
+    EXPECT_EQ(plain.IsAtEnd(), 0);
+    EXPECT_EQ(plain.IsPaused(), 0);
+    EXPECT_EQ(plain.GetLength(), 0);
+    EXPECT_EQ(plain.GetPosition(), 0);
+    // A plain resource has no timer; a video's is the application's, as the resource controller's.
+    EXPECT_EQ(plain.StartTimerFor(&follower), 0);
+    EXPECT_EQ(plain.StopTimerFor(&follower), 0);
+    QVCResource& asResource = video;
+    EXPECT_EQ(asResource.StartTimerFor(&follower), 1);
+    bool timing = false;
+    for (i32 slot = 0; slot < QVCProduct::kTimerSlots; ++slot)
+        timing = timing || m_World.App()->GetTimerSlot(slot).m_Owner == &follower;
+    EXPECT_TRUE(timing);
+    EXPECT_EQ(asResource.StopTimerFor(&follower), 1);
+
+    CountedAction user;
+    plain.AddUser(&user);
+    EXPECT_EQ(plain.HasUsers(), 1);
+    plain.RemoveUser(&user);
+    EXPECT_EQ(plain.HasUsers(), 0);
+}
+
 TEST_F(DigitalVideoTest, PlaysAtItsObjectOnTheCurrentPage) {
     FakeVideo video;
     Place(video, 1);

@@ -118,10 +118,12 @@ TEST_F(DataFileTest, LowMemoryReportNamesBothAmounts) {
 TEST_F(DataFileTest, ProgramsStartWithoutAShell) {
     EXPECT_FALSE(RunProgram("x", QVCString(), 1));
     EXPECT_TRUE(m_Presenter.GetShown().empty());
-    EXPECT_FALSE(RunProgram("page; rm -rf /", QVCString("/nonexistent/editor"), 1));
+    // A program that cannot start is told in a box without focus, and the call still answers true.
+    EXPECT_TRUE(RunProgram("page; rm -rf /", QVCString("/nonexistent/editor"), 1));
     ASSERT_EQ(m_Presenter.GetShown().size(), 1u);
     EXPECT_EQ(Message(0), "WinExec failed; error code = 2");
     EXPECT_STREQ(m_Presenter.GetShown()[0].m_Caption.GetBuffer(), "Don't Hit Me");
+    EXPECT_EQ(m_Presenter.GetShown()[0].m_Style, kMbOK | kMbNoFocus);
     EXPECT_TRUE(RunProgram("", QVCString("true"), 1));
 }
 
