@@ -226,7 +226,8 @@ u16 SpriteObject::AddFollower(i32 id, u16 on, u16 /*forced*/) {
         if (m_Followers.Contains(p)) return 1;
         p->Follow(this);
     } else {
-        if (p->m_Leader == this) p->Follow(nullptr);
+        // p stops following, also a leader other than this one, which lets it go as well.
+        if (p->m_Leader == this || (p->m_LinkType & 1)) p->Follow(nullptr);
         if (m_Followers.IsEmpty()) m_LinkType &= ~2;
     }
     SetFlag(kSpriteLinked, m_LinkType != 0);
@@ -236,9 +237,8 @@ u16 SpriteObject::AddFollower(i32 id, u16 on, u16 /*forced*/) {
 u16 SpriteObject::SetLeader(i32 id, u16 on, u16 /*forced*/) {
     SpriteObject* p = m_Notifier ? m_Notifier->FindSprite(id) : nullptr;
     if (p == nullptr) return 0;
-    // Off leaves only that leader: a sprite that follows another one keeps following it.
-    if (on) Follow(p);
-    else if (m_Leader == p || m_Leader == nullptr) Follow(nullptr);
+    // Off ends the following, whichever leader this sprite had.
+    Follow(on ? p : nullptr);
     return 1;
 }
 

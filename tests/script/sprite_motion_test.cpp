@@ -239,6 +239,29 @@ TEST_F(SpriteMotion, ASecondLeaderTakesTheFollowerAndLinksGoWithEitherSide) {
         }
 }
 
+// Unlinking a follower ends its following, whichever sprite is named: the leader it had lets it go too.
+TEST_F(SpriteMotion, UnlinkingAFollowerEndsItsFollowingWhicheverSpriteIsNamed) {
+    enum How { kAnotherLetsItGo, kItLeavesAnother };
+    for (How how : {kAnotherLetsItGo, kItLeavesAnother}) {
+        SCOPED_TRACE(how);
+        SpriteObject* leader = AddSprite(QVCRect(0, 0, 10, 10), 1);
+        SpriteObject* other = AddSprite(QVCRect(50, 0, 60, 10), 2);
+        SpriteObject* follower = AddSprite(QVCRect(100, 100, 110, 110), 3);
+        ASSERT_EQ(leader->AddFollower(3, 1, 0), 1);
+        const u16 answer = how == kAnotherLetsItGo ? other->AddFollower(3, 0, 0) : follower->SetLeader(2, 0, 0);
+        EXPECT_EQ(answer, 1);
+        EXPECT_EQ(follower->m_Leader, nullptr);
+        EXPECT_EQ(follower->m_LinkType & 1, 0);
+        EXPECT_FALSE(follower->TestFlag(kSpriteLinked));
+        EXPECT_FALSE(leader->m_Followers.Contains(follower));
+        EXPECT_EQ(leader->m_LinkType & 2, 0);
+        EXPECT_FALSE(leader->TestFlag(kSpriteLinked));
+        leader->MoveTo(5, 5, 1);
+        EXPECT_EQ(follower->m_Position, QVCPoint(100, 100));
+        m_Panel.GetObjects().RemoveAll();
+    }
+}
+
 // The links are kept on both sides whatever the link type says: a type set beforehand neither keeps a
 // follower from its leader nor leaves a link behind when one of them goes.
 TEST_F(SpriteMotion, LinksAreMutualWhateverTheLinkTypeSays) {
