@@ -48,7 +48,10 @@ u32* QVCTextBuilder::AddGlyph(QVCGlyphRef& slot) {
     i32 extra = 0;
     if (Style().m_PerGlyph) extra = Style().TransformGlyph(glyph, GetDevice());
     if (glyph == nullptr) return nullptr;
-    if (m_PendingDropCap) {
+    if (m_PendingDropCap && glyph->CharCode() == 0xFFFF) {
+        // A glyph without a character (a link, a box, a picture) has no letter to drop: it stays as it is.
+        m_PendingDropCap = 0;
+    } else if (m_PendingDropCap) {
         char letter[16];
         std::snprintf(letter, sizeof letter, "\\(%x\\)", glyph->CharCode());
         ReleaseGlyph(glyph);

@@ -35,6 +35,14 @@ QVCTextLine* LineAt(const QVCText& text, const QVCTextPos& pos, QVCParagraph** p
     return p ? p->LineOf(pos.m_Char) : nullptr;
 }
 
+// A character of a line as a caret position on that line. The end of a line broken inside a word is where
+// the next line starts, and a caret there stands on the next line: it stops before the line's last
+// character instead.
+i32 OnLine(const QVCParagraph* p, const QVCTextLine* line, i32 c) {
+    if (c < line->m_End || line->m_End <= line->m_First || p->LineOf(line->m_End) == line) return c;
+    return line->m_End - 1;
+}
+
 } // namespace
 
 QVCTextEditor::QVCTextEditor(i32 width, i32 viewHeight, i32 fontSize) : m_Field(width, viewHeight), m_Styles(1) {
@@ -152,7 +160,8 @@ QVCTextPos QVCTextEditor::LineTarget(i32 direction) {
         target = direction < 0 ? PrevLine(target, &paragraph) : NextLine(target, &paragraph);
     while (target && target->m_FigureLine);
     if (target == nullptr) return caret;
-    return QVCTextPos{paragraph, target->m_Paragraph->CharAtX(target, x - target->m_X, 1)};
+    QVCParagraph* to = target->m_Paragraph;
+    return QVCTextPos{paragraph, OnLine(to, target, to->CharAtX(target, x - target->m_X, 1))};
 }
 
 QVCTextPos QVCTextEditor::WordTarget(i32 direction) {
@@ -265,11 +274,8 @@ void QVCTextEditor::HandleKey(const QVCTextEvent& e) {
         if (e.m_Code == kLineStart) {
             target.m_Char = line->m_First;
         } else {
-            // After the line's last character: a line that wraps at blanks ends before them, and the caret
-            // stays on it. A line broken inside a word ends where the next one starts, which would take the
-            // caret there: it stops before the last character.
-            const bool staysOn = p->LineOf(line->m_End) == line || line->m_End <= line->m_First;
-            target.m_Char = staysOn ? line->m_End : line->m_End - 1;
+            // After the line's last character: a line that wraps at blanks ends before them.
+            target.m_Char = OnLine(p, line, line->m_End);
         }
         break;
     }
@@ -354,9 +360,22 @@ QVCTextEventResult& QVCTextEditor::Finish(QVCTextEventResult& r, const QVCTextEv
     return r;
 }
 
+bool QVCTextEditor::PointTarget(const QVCTextEvent& e, QVCTextPos& pos) {
+    i32 baseline = 0;
+    if (!m_Field.HitTest(&pos, e.m_X, e.m_Y, nullptr, &baseline, 1, 0)) return false;
+    const QVCParagraph* p = m_Field.GetParagraph(pos.m_Para);
+    if (p == nullptr) return true;
+    for (const QVCTextLine* l = p->m_FirstLine; l; l = l->m_Next)
+        if (!l->m_FigureLine && l->m_Baseline == baseline && l->m_End == pos.m_Char) {
+            pos.m_Char = OnLine(p, l, pos.m_Char);
+            break;
+        }
+    return true;
+}
+
 QVCTextEventResult& QVCTextEditor::OnMouseDown(QVCTextEventResult& r, const QVCTextEvent& e) {
     QVCTextPos pos;
-    if (m_Field.HitTest(&pos, e.m_X, e.m_Y, nullptr, nullptr, 1, 0)) MoveCaret(pos, e.m_Extend != 0);
+    if (PointTarget(e, pos)) MoveCaret(pos, e.m_Extend != 0);
     return Finish(r, e);
 }
 
@@ -377,7 +396,7 @@ QVCTextEventResult& QVCTextEditor::OnMouse3(QVCTextEventResult& r, const QVCText
 
 QVCTextEventResult& QVCTextEditor::OnMouse4(QVCTextEventResult& r, const QVCTextEvent& e) {
     QVCTextPos pos;
-    if (m_Field.HitTest(&pos, e.m_X, e.m_Y, nullptr, nullptr, 1, 0)) MoveCaret(pos, true);
+    if (PointTarget(e, pos)) MoveCaret(pos, true);
     return Finish(r, e);
 }
 

@@ -78,6 +78,8 @@ private:
     void EnsureParagraph();
     QVCTextPos LineTarget(i32 direction);
     QVCTextPos WordTarget(i32 direction);
+    // The position nearest a point of the view, on the line the point is on; false outside the text.
+    bool PointTarget(const QVCTextEvent& e, QVCTextPos& pos);
     void ScrollCaretIntoView(QVCSlate* slate, i32 x, i32 y);
 
     QVCEditText m_Field;

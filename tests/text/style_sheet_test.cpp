@@ -262,6 +262,23 @@ TEST_F(StyleCommandTest, ADropCapitalInDeepGroupsTakesTheFormatInForce) {
     }
 }
 
+// A drop capital asked for before a glyph that has no character (a link, a box) is not made of it: the glyph
+// stays, with its text and target, and the letters after it are not dropped either.
+TEST_F(StyleCommandTest, NoDropCapitalOfAGlyphWithoutACharacter) {
+    QVCText text("\\[S\\|initial\\]\\[hotspot\\|Word\\|target\\] rest", QVCText::kMarkup, 400, 1000, 1, 16);
+    const QVCParagraph* p = text.m_First;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->m_Next, nullptr);
+    ASSERT_EQ(p->m_Glyphs.size(), 6u);
+    auto* link = dynamic_cast<QVCHotspotGlyph*>(p->m_Glyphs[0].Get());
+    ASSERT_NE(link, nullptr);
+    EXPECT_STREQ(link->m_Target.Text(), "target");
+    EXPECT_EQ(p->m_Glyphs[2]->CharCode(), u'r');
+    QVCCharString plain;
+    text.Write(plain, 0, 0);
+    EXPECT_STREQ(plain.Text(), "Word rest");
+}
+
 // Lengths beyond the 32-bit range are held at its ends, and text in such a style still lays out.
 TEST_F(StyleCommandTest, HugeLengthsAreClamped) {
     QVCStyleSheet sheet;

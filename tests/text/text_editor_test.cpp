@@ -249,6 +249,50 @@ TEST(TextEditorTest, EndOfAWrappedLine) {
     }
 }
 
+// Line moves and clicks that meet the end of a line broken inside a word keep the caret on that line, as End
+// does, instead of taking it to the start of the next line, which begins at the same character.
+TEST(TextEditorTest, CaretStaysOnALineBrokenInsideAWord) {
+    using E = QVCTextEditor;
+    QVCTextEditor editor(60, 60, 12); // ten characters to the line
+    editor.SetText("bbbbbbbbbb aaaaaaaaaaaaaa");
+    const QVCParagraph* p = editor.GetField().m_First;
+    ASSERT_NE(p, nullptr);
+    const QVCTextLine* broken = p->m_FirstLine ? p->m_FirstLine->m_Next : nullptr;
+    ASSERT_NE(broken, nullptr);
+    ASSERT_EQ(broken->m_First, 11);
+    ASSERT_EQ(broken->m_End, 21);
+    ASSERT_NE(broken->m_Next, nullptr);
+    ASSERT_EQ(broken->m_Next->m_First, 21);
+    Send(editor, Key(E::kLineUp));
+    Send(editor, Key(E::kLineUp));
+    Send(editor, Key(E::kLineEnd));
+    EXPECT_POS(editor.GetPosition(E::kCaret), 0, 10);
+    Send(editor, Key(E::kLineDown)); // past the broken line's text
+    EXPECT_POS(editor.GetPosition(E::kCaret), 0, 20);
+    EXPECT_EQ(p->LineOf(editor.GetPosition(E::kCaret).m_Char), broken);
+    Send(editor, Key(E::kLineDown));
+    EXPECT_POS(editor.GetPosition(E::kCaret), 0, 25);
+    // A click on the right half of the broken line's last character, and a drag to it.
+    QVCTextEventResult r;
+    QVCTextEvent e;
+    e.m_X = 59;
+    e.m_Y = broken->m_Rect[1] + 1;
+    editor.OnMouseDown(r, e);
+    EXPECT_POS(editor.GetPosition(E::kCaret), 0, 20);
+    e.m_X = 2;
+    editor.OnMouseDown(r, e);
+    e.m_X = 59;
+    editor.OnMouse4(r, e);
+    EXPECT_POS(editor.GetPosition(E::kSelStart), 0, 11);
+    EXPECT_POS(editor.GetPosition(E::kSelEnd), 0, 20);
+    // On the next line the same character is its start.
+    e.m_X = 1;
+    e.m_Y = broken->m_Next->m_Rect[1] + 1;
+    e.m_Extend = 0;
+    editor.OnMouseDown(r, e);
+    EXPECT_POS(editor.GetPosition(E::kCaret), 0, 21);
+}
+
 TEST(TextEditorTest, LimitsRollBack) {
     using E = QVCTextEditor;
     QVCLimitedTextEditor limited(200, 60, 2, 8, 1000); // characters 8 wide, lines 16 high
