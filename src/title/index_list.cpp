@@ -363,7 +363,7 @@ void IndexDataManager::RefreshAt(QVCPoint point) {
             m_Collage->SelectItemThen(row, &QVCCollage::NoScroll, &QVCCollage::Nothing);
         // The collage reselects the clicked row after this refresh; the heading takes no selection by it.
         m_ToggledRow = node->m_Row;
-        m_KeptRow = selected != nullptr ? row : GetSelection();
+        m_KeptRow = row;
         return;
     }
     const i32 current = GetSelection();
