@@ -332,6 +332,7 @@ void IndexDataManager::Refresh() {
 }
 
 void IndexDataManager::RefreshAt(QVCPoint point) {
+    m_ToggledRow = -1;
     if (!m_Entries || m_Root == nullptr) return;
     IndexListItem* hit = nullptr;
     for (const auto& entry : *m_Entries) {
@@ -357,10 +358,12 @@ void IndexDataManager::RefreshAt(QVCPoint point) {
         else
             node->Collapse();
         Recount();
-        if (selected != nullptr && m_Collage != nullptr) {
-            const i32 row = folded ? node->m_Row : selected->m_Row;
-            if (row != GetSelection()) m_Collage->SelectItemThen(row, &QVCCollage::NoScroll, &QVCCollage::Nothing);
-        }
+        const i32 row = selected == nullptr ? -1 : folded ? node->m_Row : selected->m_Row;
+        if (selected != nullptr && m_Collage != nullptr && row != GetSelection())
+            m_Collage->SelectItemThen(row, &QVCCollage::NoScroll, &QVCCollage::Nothing);
+        // The collage reselects the clicked row after this refresh; the heading takes no selection by it.
+        m_ToggledRow = node->m_Row;
+        m_KeptRow = row;
         return;
     }
     const i32 current = GetSelection();
@@ -370,6 +373,12 @@ void IndexDataManager::RefreshAt(QVCPoint point) {
     SelectIndex(row);
     // The redraw of the selection may have let the row go from the window.
     if (IndexListItem* selected = CachedRow(row)) selected->SetSelected(1);
+}
+
+i32 IndexDataManager::SelectItemHook(const QVCItemRef& item, i32 reason, i32 /*current*/) {
+    const bool reselect = m_ToggledRow != -1 && reason == kSelectByProgram && item.m_Index == m_ToggledRow;
+    m_ToggledRow = -1;
+    return reselect ? m_KeptRow : item.m_Index;
 }
 
 u16 IndexDataManager::DoubleClickItem(const QVCItemRef& item, u32 /*value*/) {

@@ -117,6 +117,8 @@ public:
     // As Refresh, for the row under a point of the collage's panel.
     void RefreshAt(QVCPoint point);
     u16 DoubleClickItem(const QVCItemRef& item, u32 value) override;
+    // The collage's reselect of a heading just opened or closed keeps the selection where the toggle left it.
+    i32 SelectItemHook(const QVCItemRef& item, i32 reason, i32 current) override;
     QVCDisplayObject* CreateItem(i32 row) override;
     void DrawItemObject(QVCDisplayObject* item, const QVCRect& row, QVCSlate* slate, u16 selected) override;
     u16 SetGeometry(QVCCollage* collage) override;
@@ -152,6 +154,9 @@ private:
     const IndexEntrySource* m_Source = nullptr;
     std::unique_ptr<CatalogIndexSource> m_CatalogSource;
     i32 m_VisibleRows = 0;
+    // The row of the heading the last refresh opened or closed (-1: none), and the row its selection kept.
+    i32 m_ToggledRow = -1;
+    i32 m_KeptRow = -1;
 };
 
 QVCDataManager* CreateIndexDataManager();

@@ -70,9 +70,13 @@ const QVCText* StoryText(const QVCDisplayObject* object, const u16** stored) {
 }
 
 // The column an object's texts stand in; false for an object that has none. A story column keeps its
-// column number in its first stored value; a news-in-brief list stands in column 1.
+// column number in its first stored value; a news-in-brief list stands in column 1. A news column made as a
+// sidebar ("SBTextColumn") is of another display class and has none.
 bool ColumnNumberOf(const QVCDisplayObject* object, i32* column) {
     const u16* stored = nullptr;
+    if (dynamic_cast<const NSTextColumn*>(object) != nullptr &&
+        object->GetClassName().m_Id != NSTextColumn::ClassName().m_Id)
+        return false;
     if (StoryText(object, &stored) != nullptr) {
         *column = stored[0];
         return true;

@@ -4,6 +4,7 @@
 #include "engine_fixture.h"
 #include "foundation/stream.h"
 #include "index_source.h"
+#include "platform/window/window_manager.h"
 #include "text/char_string.h"
 #include "text/formats.h"
 #include "text/paragraph.h"
@@ -99,6 +100,22 @@ protected:
     void Click(i32 row) {
         LoadRows();
         m_Index->RefreshAt(QVCPoint(150, 16 * row + 4));
+    }
+    // A click on the text of a row as the row's "CollageRefresh" runs it: the mouse on the row, the collage
+    // refreshed with the row's number.
+    void ClickThroughCollage(i32 row) {
+        LoadRows();
+        const QVCRect panel = m_List->GetPanel()->GetRect();
+        plat::Point screen{panel.left + 150, panel.top + 16 * row + 4};
+        plat::ClientToScreen(m_Page->GetWindow(), &screen);
+        ASSERT_TRUE(plat::SetCursorPos(screen.x, screen.y));
+        m_List->Refresh(row);
+    }
+    // The text of the selected row ("none" without a selection).
+    std::string Selected() {
+        const std::vector<std::string> rows = Rows();
+        const i32 s = m_List->GetSelection();
+        return s >= 0 && s < static_cast<i32>(rows.size()) ? rows[static_cast<std::size_t>(s)] : std::string("none");
     }
     // Draws the loaded rows as the collage does, the selected one as selected.
     void DrawRows() {
@@ -310,6 +327,36 @@ TEST_F(IndexListTest, TheSelectionStaysOnItsEntryWhenAHeadingOpensOrCloses) {
     Click(0);
     ASSERT_EQ(selected(), "Armistice");
     LoadRows();
+    QVCItemRef item(m_Index, m_List->GetSelection(), m_List);
+    m_Index->m_DoubleClick(item, 0);
+    const V queued = Queued();
+    ASSERT_FALSE(queued.empty());
+    EXPECT_EQ(queued.back(), "link");
+}
+
+// The same through the collage, whose refresh reselects the clicked row: a heading takes no selection from the
+// entry, unless it folds the entry away.
+TEST_F(IndexListTest, AHeadingClickedThroughTheCollageLeavesTheSelectionOnItsEntry) {
+    Open(testsupport::SmallIndex());
+    ClickThroughCollage(2);
+    ASSERT_EQ(Selected(), "Armistice");
+    struct Step {
+        i32 row;
+        const char* selected;
+    } steps[] = {{0, "Armistice"}, {4, "Armistice"}, {5, "Armistice"}, {4, "Armistice"}, {0, "Armistice"},
+                 {0, "Armistice"}, {2, "  Foch"}, {4, "  Foch"}, {4, "  Foch"}, {0, "-People"}, {0, "+People"}};
+    for (const Step& s : steps) {
+        ClickThroughCollage(s.row);
+        EXPECT_EQ(Selected(), s.selected) << s.row;
+    }
+    // Enter follows the highlighted entry.
+    ClickThroughCollage(5);
+    ClickThroughCollage(0);
+    ASSERT_EQ(Selected(), "Armistice");
+    DrawRows();
+    IndexListItem* row = m_Index->CachedRow(m_List->GetSelection());
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->IsSelected());
     QVCItemRef item(m_Index, m_List->GetSelection(), m_List);
     m_Index->m_DoubleClick(item, 0);
     const V queued = Queued();

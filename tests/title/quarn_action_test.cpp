@@ -160,6 +160,20 @@ TEST_F(QuarnActionTest, ColumnsAreTakenInColumnOrderKeepingTheirInsertionOrder) 
     QVCDisplayObject plain;
     ColumnList list;
     EXPECT_EQ(ColumnListInsert(list, &plain), 0);
+    // A story column made under the sidebar's name is of another display class.
+    NSTextColumn sidebar;
+    {
+        NSTextColumnRecord r;
+        r.m_Stored = {1, 0, 0, 0};
+        r.m_Text.m_Text = "<p>Sidebar</p>";
+        RecordWriter w;
+        r.Write(w);
+        QVCStream s(w.Data().data(), static_cast<u32>(w.Size()));
+        const QVCClassName sidebarClass(DisplayClassRegistry().FindId("sbtextcolumn"));
+        ASSERT_NE(sidebarClass.m_Id, NSTextColumn::ClassName().m_Id);
+        ASSERT_EQ(sidebar.Load(&s, m_Panel, sidebarClass), 1);
+    }
+    EXPECT_EQ(ColumnListInsert(list, &sidebar), 0);
     for (QVCDisplayObject* c : {second, static_cast<QVCDisplayObject*>(&briefs), first, firstScrolling, zero})
         EXPECT_EQ(ColumnListInsert(list, c), 1);
     EXPECT_EQ(list, (ColumnList{zero, &briefs, first, firstScrolling, second}));
@@ -380,7 +394,8 @@ TEST_F(QuarnActionTest, TheTopmostPageThatAllowsItGivesTheTextsAndTheOwnersPageC
 }
 
 // The News page's Copy button puts the page's picture on the clipboard, then the text of its story columns
-// in column order, the story's own body among them; a column whose third stored value is set is left out.
+// in column order, the story's own body among them; a column whose third stored value is set is left out, and
+// so is the "See also" box, a sidebar column.
 TEST_F(QuarnActionTest, TheNewsPagesCopyButtonCopiesItsColumns) {
     const sampletitle::Button& news = sampletitle::MastheadButtons()[0];
     m_Host.ClickClient(news.CentreX(), news.CentreY());
@@ -390,14 +405,12 @@ TEST_F(QuarnActionTest, TheNewsPagesCopyButtonCopiesItsColumns) {
     m_Host.ClickClient(b.CentreX(), b.CentreY());
     m_Host.Input("500 move 6 6\n");
     std::string text = ClipboardText(plat::CF_TEXT);
-    // The section's name, the headline, the "See also" box, then the review bar's headlines.
-    const auto first = text.find("World Affairs"), second = text.find("See also"),
-               third = text.find("A wall divides Berlin overnight");
+    // The section's name and the headline, then the review bar's headlines.
+    const auto first = text.find("World Affairs"), third = text.find("A wall divides Berlin overnight");
     ASSERT_NE(first, std::string::npos) << text;
-    ASSERT_NE(second, std::string::npos) << text;
     ASSERT_NE(third, std::string::npos) << text;
-    EXPECT_LT(first, second);
-    EXPECT_LT(second, third);
+    EXPECT_LT(first, third);
+    EXPECT_EQ(text.find("See also"), std::string::npos) << text;
     // The story itself, from the scrolling story column.
     EXPECT_NE(text.find("The war in the west ended at eleven o"), std::string::npos) << text;
     EXPECT_NE(text.find("the guns fell silent six hours later"), std::string::npos) << text;
