@@ -999,12 +999,14 @@ TEST_F(RunTest, TheGalleryRadioButtonsChooseTheArrangement) {
     ASSERT_TRUE(ReadPng(shots + "0.png", &strip));
     ASSERT_TRUE(ReadPng(shots + "1.png", &chosen));
     ASSERT_TRUE(ReadPng(shots + "2.png", &list));
-    // The second picture stands beside the first in the strip, where the list shows its paper.
+    // The second picture stands beside the first in the strip, where the list shows the first row's caption
+    // paper.
     const int secondX = kGalleryList.m_Left + kGalleryColumn + 12 + 1, firstRowY = kGalleryList.m_Top + 12 + 21;
     EXPECT_TRUE(Same(strip.At(secondX, firstRowY), GalleryColour(1)));
-    EXPECT_TRUE(Same(list.At(secondX, firstRowY), Colour{192, 192, 192}));
+    EXPECT_TRUE(Same(list.At(secondX, firstRowY), kGalleryCaptionPaper));
     EXPECT_EQ(ThumbOffset(strip), -1);
-    EXPECT_TRUE(Same(strip.At(GalleryBarX(), kGalleryBar.m_Top + 100 + 21), Colour{192, 192, 192}));
+    // Under the columns the strip's paper hides the bar's track.
+    EXPECT_TRUE(Same(strip.At(GalleryBarX(), kGalleryBar.m_Top + 250 + 21), Colour{192, 192, 192}));
     // The third column chosen: its frame runs down its left edge below the pictures, which the first
     // column's does not.
     auto frame = [](const Image& image, int column) {
