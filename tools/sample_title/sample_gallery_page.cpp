@@ -309,12 +309,25 @@ enum : std::int16_t {
     kReelStillId = 108,
     kReelId = 109,
     kFirstReelButtonId = 110, // and the next two; their hotspots the three after
-    kReelNoteId = 116
+    kReelNoteId = 116,
+    kKeyId = 117,         // the hidden key field both groups write the selected picture's name into
+    kStripGroupId = 118,
+    kEnlargeId = 119,     // and its hotspot the next
+    kCloseId = 121,       // the hotspot over the enlargement
+    kFirstEnlargementId = 122 // and one for each picture after it
 };
+// The title's character style of edit boxes.
+constexpr std::int16_t kKeyStyle = 1;
+// Hidden enlargements lie under the collages, where they take no clicks; one shown is raised over them.
+constexpr std::int16_t kUnderZ = 1, kOverZ = 4, kCloseZ = 5;
 // Every object of the page has this Z order.
 constexpr std::int16_t kZ = 3;
-enum : std::int16_t { kPropVisible = 30, kPropZ = 29 };
-enum : std::int16_t { kNumberArg = 1, kLogicalArg = 2 };
+enum : std::int16_t { kPropVisible = 30, kPropZ = 29, kPropText = 31 };
+enum : std::int16_t { kNumberArg = 1, kLogicalArg = 2, kStringArg = 3 };
+// Expression tokens: a value pushed, equality and "or".
+enum : std::int16_t { kPush = 18, kEqual = 1, kOr = 9 };
+// Script opcodes: a condition that jumps when false, an assignment.
+enum : std::int16_t { kIfNot = 2, kAssign = 4 };
 
 // The scroll bar's twelve pictures, in the bar's order: arrows, thumb, track, their pressed forms, the
 // track's ends and their pressed forms.
@@ -332,6 +345,8 @@ const char* const kReelButtonWords[] = {"Play", "Stop", "Rewind"};
 // columns.
 std::string RowName(int i) { return "GROW" + std::to_string(i % kGalleryPictures); }
 std::string ColumnName(int i) { return "GCOL" + std::to_string(i % kGalleryPictures); }
+std::string LargeName(int i) { return "GBIG" + std::to_string(i % kGalleryPictures); }
+constexpr const char* kEnlargePicture = "GENLARGE";
 
 DisplayObjectRecord InPanel(std::int16_t id, const Area& a, std::int16_t z) {
     DisplayObjectRecord o = At(id, a.m_Left - kContentLeft, a.m_Top - kContentTop, a.m_Right - kContentLeft,
@@ -428,6 +443,24 @@ Picture ColumnPicture(int i) {
     return p;
 }
 
+// An enlargement: the photograph large on the caption paper, its title, its lines and its year under it.
+Picture LargePicture(int i) {
+    const GalleryCaption& c = GalleryCaptionOf(i);
+    const Area& a = kGalleryEnlargement;
+    const int w = a.m_Right - a.m_Left, h = a.m_Bottom - a.m_Top;
+    Picture p(w, h, kGalleryCaptionPaper);
+    const Picture scene = GalleryScene(i, kGalleryLargeWidth, kGalleryLargeHeight);
+    for (int y = 0; y < scene.m_Height; ++y)
+        std::copy_n(scene.m_Pixels.begin() + y * scene.m_Width, scene.m_Width,
+                    p.m_Pixels.begin() + (y + kGalleryLargeTop) * w + kGalleryLargeLeft);
+    const int bottom = kGalleryLargeTop + kGalleryLargeHeight;
+    Letter(p, c.m_Title, "Times New Roman", 18, true, w / 2, bottom + 22, kInk);
+    for (int line = 0; line < 2; ++line) Letter(p, c.m_Lines[line], "Times New Roman", 13, false, w / 2, bottom + 40 + line * 15, kInk);
+    Letter(p, c.m_Year, "Times New Roman", 13, true, w / 2, bottom + 74, kInk);
+    p.Frame(0, 0, w, h, kInk);
+    return p;
+}
+
 // The radio buttons' words, one beside each button.
 Picture WordsPicture() {
     Picture p(50, kGalleryRadioSpacing + kRadioSide, kPaper);
@@ -465,6 +498,78 @@ testsupport::BlockRecord Assignments(std::vector<testsupport::AssignmentRecord> 
     for (std::int16_t i = 0; i < static_cast<std::int16_t>(script.m_Assignments.size()); ++i)
         script.m_Code.insert(script.m_Code.end(), {4, i});
     return script;
+}
+
+// The Enlarge button's script: the enlargement of the picture whose name the key field holds (a row's or a
+// column's) shown and raised over the collages, with the hotspot that puts it away over it.
+testsupport::ActionRecord ShowEnlargement() {
+    testsupport::BlockRecord script;
+    const ArgRecord key = ArgRecord::Name(kKeyId, kPropText, kStringArg);
+    const auto raise = [](std::int16_t id, std::int16_t z) {
+        return Assign(ArgRecord::Name(id, kPropZ, kNumberArg), ArgRecord::Number(z));
+    };
+    script.m_Assignments.push_back(raise(kCloseId, kCloseZ));
+    for (int i = 0; i < kGalleryPictures; ++i) {
+        const auto id = static_cast<std::int16_t>(kFirstEnlargementId + i);
+        testsupport::ConditionRecord chosen;
+        chosen.m_Expression.m_Tokens = {kPush, kPush, kEqual, kPush, kPush, kEqual, kOr};
+        chosen.m_Expression.m_Operands = {key, ArgRecord::Text(RowName(i)), key, ArgRecord::Text(ColumnName(i))};
+        script.m_Conditions.push_back(chosen);
+        const auto first = static_cast<std::int16_t>(script.m_Assignments.size());
+        script.m_Assignments.push_back(raise(id, kOverZ));
+        script.m_Assignments.push_back(Repaint(id));
+        const auto next = static_cast<std::int16_t>(script.m_Code.size() + 9);
+        script.m_Code.insert(script.m_Code.end(), {kIfNot, static_cast<std::int16_t>(i), next, kAssign, first, kAssign,
+                                                   static_cast<std::int16_t>(first + 1), kAssign, 0});
+    }
+    return {kCommand, testsupport::BlockBytes(script)};
+}
+
+// The script of a click on the enlargement: every enlargement hidden and lowered under the collages again,
+// and the hotspot with them.
+testsupport::ActionRecord PutEnlargementAway() {
+    std::vector<testsupport::AssignmentRecord> assignments;
+    const auto lower = [](std::int16_t id) { return Assign(ArgRecord::Name(id, kPropZ, kNumberArg), ArgRecord::Number(kUnderZ)); };
+    for (int i = 0; i < kGalleryPictures; ++i) {
+        const auto id = static_cast<std::int16_t>(kFirstEnlargementId + i);
+        assignments.push_back(Assign(ArgRecord::Name(id, kPropVisible, kLogicalArg), ArgRecord::Logical(false)));
+        assignments.push_back(lower(id));
+    }
+    assignments.push_back(lower(kCloseId));
+    return {kCommand, testsupport::BlockBytes(Assignments(std::move(assignments)))};
+}
+
+// The key field, the strip's group, the Enlarge button and the hidden enlargements with their hotspot.
+void AddEnlargements(PageBuild& page) {
+    const bool headers = page.m_Headers;
+    auto& objects = page.m_Content.m_Objects;
+    {
+        // Hidden and of no size: it only holds the name of the picture selected.
+        DisplayObjectRecord key = InPanel(kKeyId, Area{kContentLeft, kContentTop, kContentLeft, kContentTop}, kUnderZ);
+        key.m_Visible = 0;
+        RecordWriter w(headers);
+        testsupport::WriteDisplayObject(w, key);
+        w.String("").String("").String("").I16(kKeyStyle);
+        objects.emplace_back(kEditBoxClass, w.Data());
+    }
+    {
+        RecordWriter w(headers);
+        testsupport::WriteDisplayObject(w, InPanel(kStripGroupId, Area{0, 0, 0, 0}, kZ));
+        w.U16(1).I16(kStripId).U16(1).I16(kKeyId).U16(0).I16(0).U16(0);
+        objects.emplace_back(kGroupCollageClass, w.Data());
+    }
+    for (int i = 0; i < kGalleryPictures; ++i) {
+        DisplayObjectRecord large = InPanel(static_cast<std::int16_t>(kFirstEnlargementId + i), kGalleryEnlargement, kUnderZ);
+        large.m_Visible = 0;
+        objects.emplace_back(kBitmapClass, ObjectRecord(large, kBitmapClass, LargeName(i), headers));
+    }
+    DisplayObjectRecord close = InPanel(kCloseId, kGalleryEnlargement, kUnderZ);
+    close.m_Handlers = {HandlerRecord{kOnClick, {PutEnlargementAway()}}};
+    objects.emplace_back(kHotspotClass, ObjectRecord(close, kHotspotClass, "", headers));
+    objects.emplace_back(kBitmapClass, ObjectRecord(InPanel(kEnlargeId, kGalleryEnlarge, kZ), kBitmapClass, kEnlargePicture, headers));
+    DisplayObjectRecord spot = InPanel(static_cast<std::int16_t>(kEnlargeId + 1), kGalleryEnlarge, kZ);
+    spot.m_Handlers = {HandlerRecord{kOnClick, {ShowEnlargement()}}};
+    objects.emplace_back(kHotspotClass, ObjectRecord(spot, kHotspotClass, "", headers));
 }
 
 // A radio button's script: its collage (the list with the bar above it) raised over the others and
@@ -597,7 +702,7 @@ void AddGalleryPage(PageBuild& page) {
         // After the list, so that its page is known when the group sizes the bar.
         RecordWriter w(headers);
         testsupport::WriteDisplayObject(w, InPanel(kGroupId, Area{0, 0, 0, 0}, kZ));
-        w.U16(1).I16(kListId).U16(0).U16(1).I16(kBarId).I16(0).U16(0);
+        w.U16(1).I16(kListId).U16(1).I16(kKeyId).U16(1).I16(kBarId).I16(0).U16(0);
         objects.emplace_back(kGroupCollageClass, w.Data());
     }
     RecordWriter group(headers);
@@ -621,6 +726,7 @@ void AddGalleryPage(PageBuild& page) {
     const Area words{wordsLeft, GalleryRadioTop(0), wordsLeft + 50, GalleryRadioTop(1) + kRadioSide};
     objects.emplace_back(kBitmapClass, ObjectRecord(InPanel(kWordsId, words, 1), kBitmapClass, kWordsPicture, headers));
     AddProjector(page);
+    AddEnlargements(page);
 }
 
 bool WriteGalleryFiles(const std::string& cdFolder, std::string* error) {
@@ -628,8 +734,11 @@ bool WriteGalleryFiles(const std::string& cdFolder, std::string* error) {
     // As PNG: the photographs' greys are not static colours.
     for (int i = 0; i < kGalleryPictures; ++i)
         if (!WritePngFile(folder + RowName(i) + ".PNG", RowPicture(i), error) ||
-            !WritePngFile(folder + ColumnName(i) + ".PNG", ColumnPicture(i), error))
+            !WritePngFile(folder + ColumnName(i) + ".PNG", ColumnPicture(i), error) ||
+            !WritePngFile(folder + LargeName(i) + ".PNG", LargePicture(i), error))
             return false;
+    if (!WriteFile(folder + kEnlargePicture + ".DIB", BmpOf(Label(kGalleryEnlarge, "Enlarge", nullptr)), error))
+        return false;
     for (int i = 0; i < 12; ++i)
         if (!WriteFile(folder + kBarPictures[i] + ".DIB", BmpOf(BarPicture(i)), error)) return false;
     for (int i = 0; i < 3; ++i)

@@ -36,6 +36,11 @@ inline constexpr Area kGalleryReelButton[3] = {{kContentLeft + 420, kContentTop 
                                                {kContentLeft + 420, kContentTop + 230, kContentLeft + 500, kContentTop + 250}};
 enum : int { kReelPlay, kReelStop, kReelRewind };
 inline constexpr Area kGalleryReelNote{kContentLeft + 420, kContentTop + 258, kContentLeft + 500, kContentTop + 298};
+// The Enlarge button, under the projector: it shows the photograph selected in the list or the strip large,
+// with its caption, over them; a click on the enlargement puts it away.
+inline constexpr Area kGalleryEnlarge{kContentLeft + 420, kContentTop + 310, kContentLeft + 500, kContentTop + 334};
+inline constexpr Area kGalleryEnlargement = kGalleryList;
+inline constexpr int kGalleryLargeWidth = 360, kGalleryLargeHeight = 230, kGalleryLargeLeft = 10, kGalleryLargeTop = 10;
 // The reel's frames: white, with a black ring and cross-hairs; frame n has swept n + 1 of the frames' equal
 // parts of the ring's disc in this grey, clockwise from the top.
 inline constexpr Colour kGalleryReelSweep{128, 128, 128};

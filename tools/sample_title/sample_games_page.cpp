@@ -202,7 +202,7 @@ Picture HarbourPicture(const Colour& sky) {
     p.Fill(b.m_Left + 12, b.m_Top + 31, b.m_Right - 12, b.m_Top + 32, kInk);
     const char* const rule[] = {"When the red ball hits the yacht,", "her white sail turns pink.",
                                 "Catch the sun and throw it", "into the sea to end the day."};
-    for (int i = 0; i < 4; ++i) Letter(p, rule[i], "Times New Roman", 14, false, centre, b.m_Top + 52 + i * 17, kInk);
+    for (int i = 0; i < 4; ++i) Letter(p, rule[i], "Times New Roman", 14, false, centre, b.m_Top + 50 + i * 16, kInk);
     return p;
 }
 
