@@ -124,7 +124,7 @@ void LinerSailing(Picture& p) {
 // A rocket rising from its pad at night on a column of flame.
 void RocketLaunch(Picture& p) {
     const int w = p.m_Width, h = p.m_Height, ground = h * 84 / 100;
-    Sky(p, ground, GalleryColour(3), Colour{40, 40, 96});
+    Sky(p, ground, GalleryColour(3), Grey(60));
     Dice dice{17};
     for (int i = 0; i < w * h / 150; ++i) {
         const int x = dice.Next(w), y = dice.Next(ground / 2);
@@ -187,7 +187,7 @@ void CityStreet(Picture& p) {
 // The Olympic stadium from its rim: the stands full, the track and the runners.
 void OlympicStadium(Picture& p) {
     const int w = p.m_Width, h = p.m_Height, field = h * 48 / 100;
-    p.Fill(0, 0, w, h, GalleryColour(5)); // the shadow under the roof of the stand
+    p.Fill(0, 0, w, h, GalleryColour(5)); // the brick of the stand
     FillBlend(p, w / 3, 0, w, h / 8, Grey(215), Grey(235));
     Dice dice{13};
     for (int y = h / 8; y < field; y += 3)
@@ -417,7 +417,7 @@ Picture RowPicture(int i) {
         std::copy_n(scene.m_Pixels.begin() + y * scene.m_Width, scene.m_Width, p.m_Pixels.begin() + y * p.m_Width);
     // The scroll bar covers the row's right edge.
     const int middle = (kGalleryRowPicture + kGalleryRowWidth - kGalleryBarWidth) / 2;
-    Letter(p, c.m_Title, "Times New Roman", 15, true, middle, 20, kInk);
+    Letter(p, c.m_Title, "Times New Roman", 14, true, middle, 20, kInk);
     p.Fill(middle - 60, 26, middle + 60, 27, kInk);
     for (int line = 0; line < 2; ++line) Letter(p, c.m_Lines[line], "Times New Roman", 11, false, middle, 42 + line * 13, kInk);
     Letter(p, c.m_Year, "Times New Roman", 12, true, middle, 71, kInk);
@@ -659,9 +659,10 @@ const char* GalleryBarPicture(int i) {
 }
 
 Colour GalleryColour(int picture) {
-    // Sky blue, a pale dawn, an overcast grey, the night, a shaded wall, a stand's shadow, dusk and dust.
+    // Sky blue, a pale dawn, an overcast grey, the night, a shaded wall, a stand's brick, dusk and dust.
+    // None is the scroll bar's thumb colour, which the strip's last column covers.
     static constexpr Colour kColours[kGalleryPictures] = {{166, 202, 240}, {192, 220, 192}, {160, 160, 164},
-                                                          {0, 0, 128},     {128, 128, 128}, {0, 0, 0},
+                                                          {0, 0, 0},       {128, 128, 128}, {128, 0, 0},
                                                           {0, 128, 128},   {128, 128, 0}};
     return kColours[((picture % kGalleryPictures) + kGalleryPictures) % kGalleryPictures];
 }
