@@ -19,11 +19,10 @@
 
 namespace sampletitle {
 
-// The photographs of the century, drawn to any size: each scene's top-left corner (its sky, or its darkest
-// shade) is its own static colour of the program palette, the rest in greys and a few tints as a print of the
-// period.
-
 namespace {
+
+// The photographs of the century, drawn to any size: each scene's top-left corner (its sky, or its shade) is
+// its own static colour of the program palette, the rest in greys and a few tints as a print of the period.
 
 Colour Grey(int v) {
     const auto g = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
@@ -44,6 +43,13 @@ void Sky(Picture& p, int horizon, Colour top, Colour low) {
     const int flat = std::max(horizon / 3, 14);
     p.Fill(0, 0, p.m_Width, flat, top);
     FillBlend(p, 0, flat, p.m_Width, horizon, top, low);
+}
+
+// Water from its top down, darkening, with the light on its ripples.
+void Water(Picture& p, int top, Colour upper, Colour lower, Colour light) {
+    FillBlend(p, 0, top, p.m_Width, p.m_Height, upper, lower);
+    for (int y = top + 3; y < p.m_Height; y += 4)
+        for (int x = (y * 5) % 9; x < p.m_Width; x += 12) p.Fill(x, y, x + 5, y + 1, light);
 }
 
 // Roofs and towers along a horizon.
@@ -81,9 +87,7 @@ void Airship(Picture& p) {
 void Monoplane(Picture& p) {
     const int w = p.m_Width, h = p.m_Height, sea = h * 70 / 100;
     Sky(p, sea, GalleryColour(1), Grey(240));
-    FillBlend(p, 0, sea, w, h, Grey(130), Grey(80));
-    for (int y = sea + 3; y < h; y += 4)
-        for (int x = (y * 5) % 9; x < w; x += 11) p.Fill(x, y, x + 4, y + 1, Grey(170));
+    Water(p, sea, Grey(130), Grey(80), Grey(170));
     FillPolygon(p, {{w * 55 / 100, sea + 1}, {w * 62 / 100, sea - h * 22 / 100}, {w, sea - h * 26 / 100}, {w, sea + 1}},
                 Grey(238)); // the chalk cliffs
     p.Fill(w * 62 / 100, sea - h * 26 / 100, w, sea - h * 22 / 100, Grey(120));
@@ -99,13 +103,11 @@ void Monoplane(Picture& p) {
     p.Frame(0, 0, w, h, kInk);
 }
 
-// A liner of four funnels leaving the quay, tugs beside her.
+// A liner of four funnels leaving the quay, her smoke blown back.
 void LinerSailing(Picture& p) {
     const int w = p.m_Width, h = p.m_Height, water = h * 72 / 100;
     Sky(p, water, GalleryColour(2), Grey(215));
-    FillBlend(p, 0, water, w, h, Grey(110), Grey(60));
-    for (int y = water + 2; y < h; y += 3)
-        for (int x = (y * 7) % 13; x < w; x += 14) p.Fill(x, y, x + 5, y + 1, Grey(140));
+    Water(p, water, Grey(110), Grey(60), Grey(140));
     const int l = w * 12 / 100, r = w * 92 / 100, deck = water - h * 18 / 100;
     FillPolygon(p, {{l, deck}, {r, deck}, {r - w / 20, water + 2}, {l + w / 30, water + 2}}, Grey(25)); // the hull
     p.Fill(l + 2, deck + 3, r - 2, deck + 5, Grey(230));
@@ -264,10 +266,7 @@ void DustStorm(Picture& p) {
     p.Frame(0, 0, w, h, kInk);
 }
 
-} // namespace
-
-namespace {
-
+// A photograph of the gallery at a size.
 Picture GalleryScene(int picture, int w, int h) {
     Picture p(w, h, Grey(200));
     switch (picture % kGalleryPictures) {
@@ -282,11 +281,6 @@ Picture GalleryScene(int picture, int w, int h) {
     }
     return p;
 }
-
-
-} // namespace
-
-namespace {
 
 using testsupport::ArgRecord;
 using testsupport::DisplayObjectRecord;
