@@ -5,6 +5,10 @@
 // collage, and a strip ("Standard" made horizontal, columns). A radio button's script raises its collage
 // (with the list, the bar) above the others: an object given its own Z order again goes on top of those of
 // the same order. A "CollageRefresh" then reloads the collage shown and selects its first picture.
+//
+// A selection runs no script, but each collage's group collage writes the name of the picture selected into
+// the hidden edit box they share; the Enlarge button's script reads it there and raises that picture's
+// enlargement over the collages.
 
 #include "component_writer.h"
 #include "sample_drawing.h"
