@@ -1006,12 +1006,15 @@ TEST_F(RunTest, TheGalleryRadioButtonsChooseTheArrangement) {
     ASSERT_TRUE(ReadPng(shots + "0.png", &strip));
     ASSERT_TRUE(ReadPng(shots + "1.png", &chosen));
     ASSERT_TRUE(ReadPng(shots + "2.png", &list));
-    // The second picture stands beside the first in the strip, where the list shows its paper.
+    // The second picture stands beside the first in the strip, where the list shows the first row's caption
+    // paper beside its photograph.
     const int secondX = kGalleryList.m_Left + kGalleryColumn + 12 + 1, firstRowY = kGalleryList.m_Top + 12 + 21;
     EXPECT_TRUE(Same(strip.At(secondX, firstRowY), GalleryColour(1)));
-    EXPECT_TRUE(Same(list.At(secondX, firstRowY), Colour{192, 192, 192}));
+    EXPECT_FALSE(Same(list.At(secondX, firstRowY), GalleryColour(1)));
+    EXPECT_TRUE(Same(list.At(kGalleryList.m_Left + kGalleryRowPicture + 12, firstRowY), kGalleryCaptionPaper));
     EXPECT_EQ(ThumbOffset(strip), -1);
-    EXPECT_TRUE(Same(strip.At(GalleryBarX(), kGalleryBar.m_Top + 100 + 21), Colour{192, 192, 192}));
+    // Under the columns the strip's paper hides the bar's track.
+    EXPECT_TRUE(Same(strip.At(GalleryBarX(), kGalleryBar.m_Top + 250 + 21), Colour{192, 192, 192}));
     // The third column chosen: its frame runs down its left edge below the pictures, which the first
     // column's does not.
     auto frame = [](const Image& image, int column) {
@@ -1025,6 +1028,53 @@ TEST_F(RunTest, TheGalleryRadioButtonsChooseTheArrangement) {
     EXPECT_TRUE(frame(strip, 0)); // the refresh selected the first picture
     EXPECT_EQ(ThumbOffset(list), kGalleryArrow);
     EXPECT_TRUE(Same(FirstPicture(list), GalleryColour(0)));
+}
+
+// The Gallery page's Enlarge button: it shows the picture selected in the list, or in the strip, large over
+// them with its caption under it; a click on the enlargement puts it away and the list or the strip shows
+// again as it was.
+TEST_F(RunTest, TheGalleryEnlargesThePictureSelected) {
+    using namespace sampletitle;
+    const std::string shots = m_Dir + "/enlarged";
+    const int radioX = kGalleryRadioLeft + kRadioSide / 2 + 1;
+    const int enlargeX = kGalleryEnlarge.CentreX() + 1, enlargeY = kGalleryEnlarge.CentreY();
+    const int largeX = kGalleryEnlargement.CentreX() + 1, largeY = kGalleryEnlargement.CentreY();
+    std::string tour = Click(500, kGalleryPage);
+    tour += ScriptLine(1500, "click left", kGalleryList.m_Left + 201, kGalleryList.m_Top + 2 * kGalleryRow + 40);
+    tour += ScriptLine(1800, "click left", enlargeX, enlargeY) + "2200 screenshot " + shots + "-list.png\n";
+    tour += ScriptLine(2400, "click left", largeX, largeY) + "2800 screenshot " + shots + "-list-away.png\n";
+    tour += ScriptLine(3000, "click left", radioX, GalleryRadioTop(1) + kRadioSide / 2);
+    tour += ScriptLine(3300, "click left", kGalleryList.m_Left + 3 * kGalleryColumn + 46, kGalleryList.m_Top + 200);
+    tour += ScriptLine(3600, "click left", enlargeX, enlargeY) + "4000 screenshot " + shots + "-strip.png\n";
+    tour += ScriptLine(4200, "click left", largeX, largeY) + "4600 screenshot " + shots + "-strip-away.png\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    std::map<std::string, Image> shot;
+    for (const char* name : {"-list", "-list-away", "-strip", "-strip-away"}) {
+        ASSERT_TRUE(ReadPng(shots + name + ".png", &shot[name])) << name;
+        EXPECT_EQ(PageShown(shots + name + ".png"), kGalleryPage) << name;
+    }
+    // The enlargement's photograph, by the colour of its top-left corner, and the ink of its caption under it.
+    const auto large = [](const Image& image) {
+        return image.At(kGalleryEnlargement.m_Left + kGalleryLargeLeft + 10 + 1,
+                        kGalleryEnlargement.m_Top + kGalleryLargeTop + 10 + 21);
+    };
+    const auto captionInk = [](const Image& image) {
+        int ink = 0;
+        const int top = kGalleryEnlargement.m_Top + kGalleryLargeTop + kGalleryLargeHeight + 21;
+        for (int y = top + 4; y < kGalleryEnlargement.m_Bottom + 21 - 4; ++y)
+            for (int x = kGalleryEnlargement.m_Left + 10; x < kGalleryEnlargement.m_Right - 10; ++x)
+                ink += Same(image.At(x, y), Colour{0, 0, 0});
+        return ink;
+    };
+    EXPECT_TRUE(Same(large(shot["-list"]), GalleryColour(2)));
+    EXPECT_GT(captionInk(shot["-list"]), 200);
+    EXPECT_EQ(ThumbOffset(shot["-list"]), -1); // the enlargement lies over the bar too
+    EXPECT_TRUE(Same(FirstPicture(shot["-list-away"]), GalleryColour(0)));
+    EXPECT_EQ(ThumbOffset(shot["-list-away"]), kGalleryArrow);
+    EXPECT_TRUE(Same(large(shot["-strip"]), GalleryColour(3)));
+    EXPECT_GT(captionInk(shot["-strip"]), 200);
+    const int secondX = kGalleryList.m_Left + kGalleryColumn + 12 + 1, firstRowY = kGalleryList.m_Top + 12 + 21;
+    EXPECT_TRUE(Same(shot["-strip-away"].At(secondX, firstRowY), GalleryColour(1)));
 }
 
 } // namespace

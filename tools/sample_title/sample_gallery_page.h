@@ -12,8 +12,12 @@ namespace sampletitle {
 
 inline constexpr Area kGalleryList{kContentLeft + 20, kContentTop + 20, kContentLeft + 400, kContentTop + 340};
 // The list shows its kGalleryItems rows four at a time, the strip its kGalleryPictures columns four at a time.
-inline constexpr int kGalleryRow = 80, kGalleryColumn = 95, kGalleryItems = 56, kGalleryPictures = 16;
-inline constexpr int kGalleryPictureWidth = 86, kGalleryPictureHeight = 76;
+// A row is a photograph with its caption and year beside it on the caption paper; a column the photograph
+// with its title and year under it.
+inline constexpr int kGalleryRow = 80, kGalleryColumn = 95, kGalleryItems = 56, kGalleryPictures = 8;
+inline constexpr int kGalleryRowWidth = 376, kGalleryRowPicture = 104, kGalleryPictureHeight = 76;
+inline constexpr int kGalleryColumnWidth = 91, kGalleryColumnPicture = 84, kGalleryColumnHeight = 170;
+inline constexpr Colour kGalleryCaptionPaper{255, 251, 240};
 // The scroll bar: arrows kGalleryArrow high, a thumb kGalleryThumb high; a held arrow or page area repeats
 // and speeds up.
 inline constexpr Area kGalleryBar{kContentLeft + 384, kContentTop + 20, kContentLeft + 400, kContentTop + 340};
@@ -32,11 +36,24 @@ inline constexpr Area kGalleryReelButton[3] = {{kContentLeft + 420, kContentTop 
                                                {kContentLeft + 420, kContentTop + 230, kContentLeft + 500, kContentTop + 250}};
 enum : int { kReelPlay, kReelStop, kReelRewind };
 inline constexpr Area kGalleryReelNote{kContentLeft + 420, kContentTop + 258, kContentLeft + 500, kContentTop + 298};
+// The Enlarge button, under the projector: it shows the photograph selected in the list or the strip large,
+// with its caption, over them; a click on the enlargement puts it away.
+inline constexpr Area kGalleryEnlarge{kContentLeft + 420, kContentTop + 310, kContentLeft + 500, kContentTop + 334};
+inline constexpr Area kGalleryEnlargement = kGalleryList;
+inline constexpr int kGalleryLargeWidth = 360, kGalleryLargeHeight = 230, kGalleryLargeLeft = 10, kGalleryLargeTop = 10;
 // The reel's frames: white, with a black ring and cross-hairs; frame n has swept n + 1 of the frames' equal
 // parts of the ring's disc in this grey, clockwise from the top.
 inline constexpr Colour kGalleryReelSweep{128, 128, 128};
-// The colour of a picture of the gallery.
+// The colour of a picture of the gallery at its top-left corner, inside its frame: a static colour of the
+// program palette, another for every picture.
 Colour GalleryColour(int picture);
+// A picture's caption: its title, its two lines of detail and its year.
+struct GalleryCaption {
+    const char* m_Title;
+    const char* m_Lines[2];
+    const char* m_Year;
+};
+const GalleryCaption& GalleryCaptionOf(int picture);
 // The name of the scroll bar's picture i (0-11, in the bar's order), which other pages' bars wear too.
 const char* GalleryBarPicture(int i);
 

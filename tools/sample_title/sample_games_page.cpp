@@ -1,5 +1,6 @@
 // The Games page: sprites that move, collide and can be dragged, and the idlers of the title's sprite pool.
 
+#include "sample_drawing.h"
 #include "sample_games_page.h"
 #include "sample_pages.h"
 
@@ -164,6 +165,47 @@ Picture SeaPicture() {
     return p;
 }
 
+// The harbour behind the regatta: the far hills, a crane on the quay and the lighthouse on the pier, and on
+// the quay the board with the regatta's name and the rule of the game.
+Picture HarbourPicture(const Colour& sky) {
+    constexpr Colour white{255, 255, 255}, silver{192, 192, 192}, grey{128, 128, 128};
+    const int w = kHarbour.m_Right - kHarbour.m_Left, h = kHarbour.m_Bottom - kHarbour.m_Top;
+    Picture p(w, h, sky);
+    FillPolygon(p, {{0, h}, {0, 250}, {90, 236}, {200, 252}, {300, 232}, {420, 246}, {w, 238}, {w, h}}, silver);
+    // The quay with a crane and its bollards.
+    p.Fill(0, 272, 290, h, grey);
+    p.Fill(0, 272, 290, 274, kInk);
+    p.Fill(270, 180, 276, 272, kInk);
+    DrawLine(p, 273, 182, 330, 160, 3, kInk);
+    DrawLine(p, 326, 162, 326, 214, 1, kInk);
+    p.Fill(322, 214, 331, 220, kInk);
+    for (int x = 256; x < 290; x += 16) p.Fill(x, 266, x + 6, 272, kInk);
+    // The pier and the lighthouse, banded in ink, its lamp lit.
+    p.Fill(410, 282, w, h, grey);
+    p.Fill(410, 282, w, 284, kInk);
+    FillPolygon(p, {{452, 282}, {458, 150}, {476, 150}, {482, 282}}, white);
+    for (int y = 176; y < 282; y += 30)
+        FillPolygon(p, {{452 + (282 - y) / 22, y}, {482 - (282 - y) / 22, y}, {482 - (270 - y) / 22, y + 12},
+                        {452 + (270 - y) / 22, y + 12}},
+                    kInk);
+    p.Fill(454, 136, 480, 150, kInk);
+    p.Fill(458, 139, 476, 148, white);
+    FillPolygon(p, {{452, 136}, {467, 124}, {482, 136}}, kInk);
+    // The board on its two posts: the regatta's name between rules, then the rule.
+    const Area& b = kRuleBoard;
+    p.Fill(b.m_Left + 24, b.m_Bottom, b.m_Left + 30, 274, kInk);
+    p.Fill(b.m_Right - 30, b.m_Bottom, b.m_Right - 24, 274, kInk);
+    p.Fill(b.m_Left, b.m_Top, b.m_Right, b.m_Bottom, white);
+    p.Frame(b.m_Left, b.m_Top, b.m_Right, b.m_Bottom, kInk);
+    const int centre = (b.m_Left + b.m_Right) / 2;
+    Letter(p, "THE HARBOUR REGATTA", "Times New Roman", 18, true, centre, b.m_Top + 24, kInk);
+    p.Fill(b.m_Left + 12, b.m_Top + 31, b.m_Right - 12, b.m_Top + 32, kInk);
+    const char* const rule[] = {"When the red ball hits the yacht,", "her white sail turns pink.",
+                                "Catch the sun and throw it", "into the sea to end the day."};
+    for (int i = 0; i < 4; ++i) Letter(p, rule[i], "Times New Roman", 14, false, centre, b.m_Top + 50 + i * 16, kInk);
+    return p;
+}
+
 // The bird: wings up, then down.
 Picture BirdPicture() {
     const int w = kBird.m_Width, h = kBird.m_Height;
@@ -226,7 +268,10 @@ void AddGamesPage(PageBuild& page) {
         record.Write(w);
         panel.m_Objects.emplace_back(classId, w.Data());
     };
-    // The sea, behind everything.
+    // The harbour and the sea, behind everything.
+    panel.m_Objects.emplace_back(kBitmapClass, ObjectRecord(At(113, kHarbour.m_Left, kHarbour.m_Top, kHarbour.m_Right,
+                                                               kHarbour.m_Bottom, 0),
+                                                            kBitmapClass, "HARBOUR", page.m_Headers));
     panel.m_Objects.emplace_back(kBitmapClass, ObjectRecord(At(110, kSea.m_Left, kSea.m_Top, kSea.m_Right,
                                                                kSea.m_Bottom, 0),
                                                             kBitmapClass, "SEA", page.m_Headers));
@@ -268,7 +313,7 @@ void AddGamesPage(PageBuild& page) {
 bool WriteGamesFiles(const std::string& cdFolder, std::string* error) {
     const std::pair<const char*, Picture> pictures[] = {
         {"KITE", KitePicture()}, {"BALL", BallPicture()}, {"BOAT", BoatPicture()},
-        {"SUN", SunPicture()},   {"SEA", SeaPicture()},
+        {"SUN", SunPicture()},   {"SEA", SeaPicture()}, {"HARBOUR", HarbourPicture(ContentColour(kGamesPage))},
     };
     for (const auto& [name, picture] : pictures)
         if (!WriteBmp(cdFolder + "/PICS/" + name + ".DIB", picture, error)) return false;

@@ -17,8 +17,11 @@ struct GameSprite {
 
 // The area the moving sprites keep to; below it the content panel's corner stays the page's colour.
 inline constexpr Area kGamesArea{0, 0, 510, 360};
-// The sea, along the bottom of that area: the boat keeps to it.
+// The sea, along the bottom of that area: the boat keeps to it. Above it the harbour, its sky the page's
+// colour, and on its quay the board that gives the regatta's name and the rule of the game.
 inline constexpr Area kSea{0, 300, 510, 360};
+inline constexpr Area kHarbour{0, 0, 510, 300};
+inline constexpr Area kRuleBoard{8, 154, 250, 262};
 
 // The kite flies a loop of path points (offsets from its start), one a frame.
 inline constexpr GameSprite kKite{100, 60, 30, 40, 48, 0, 0};
@@ -39,7 +42,8 @@ inline constexpr Colour kSeaColour{0, 0, 128}, kWaveColour{0, 255, 255};
 // The sun can be dragged and thrown; it stops at the area's edges.
 inline constexpr GameSprite kSun{103, 400, 40, 48, 48, 0, 0};
 inline constexpr Colour kSunColour{255, 255, 0}, kSunRim{128, 128, 0};
-// Each of these colours is found on the page only in its sprite's picture.
+// Each of these colours is found on the page only in its sprite's picture: the harbour is drawn in the page's
+// colour, white, the two greys of the palette and ink.
 
 // The sky where the title's idlers appear once the page has been left alone for half a second, one at a time,
 // two seconds apart: the bird flies in from the left, the balloon rises from below, each for four seconds

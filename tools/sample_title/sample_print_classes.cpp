@@ -121,7 +121,7 @@ const char* PrintCaptionMarkup() {
     static const std::string markup = [] {
         const Colour& c = kSciencePaper;
         return "\\[ft\\|aa_sup\\]\\[f\\|1\\]\\[h\\|20\\]\\[bm\\|t\\]\\[bc\\|" + std::to_string(c.r) + "," +
-               std::to_string(c.g) + "," + std::to_string(c.b) + "\\]\\[tc\\|0,0,0\\]A smoothed caption";
+               std::to_string(c.g) + "," + std::to_string(c.b) + "\\]\\[tc\\|0,0,0\\]The Palomar report";
     }();
     return markup.c_str();
 }

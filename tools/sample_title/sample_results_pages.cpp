@@ -177,7 +177,7 @@ std::vector<std::uint8_t> ResultsWindowRecord(testsupport::TitleFileDescription&
     // The results are followed from the window itself: no page change first.
     panel.m_Objects.emplace_back(
         kCollageClass, SearchList(kWindowResults, kWindowCollageId, "ResultsListDataManager", "ResultsArrangement",
-                                  RecordWriter().String("").U32(kResultsWindowPage).Data(), headers));
+                                  RecordWriter().String(kSearchSheet).U32(kResultsWindowPage).Data(), headers));
     panel.m_Objects.emplace_back(NameIdIn(title.m_NameTables[0], "groupcollage"),
                                  SearchGroup(kWindowResults, kWindowListId, kWindowCollageId, {}, headers));
     panel.m_Objects.emplace_back(kResultsMinControlClass,

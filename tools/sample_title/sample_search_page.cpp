@@ -7,6 +7,7 @@
 #include "sample_search_page.h"
 
 #include "component_writer.h"
+#include "sgml_writer.h"
 
 #include <algorithm>
 
@@ -61,6 +62,15 @@ std::vector<std::uint8_t> SearchGroup(const Area& a, std::int16_t id, std::int16
     return SearchObject(a, id, w.U16(0).Data(), headers);
 }
 
+const std::vector<std::pair<std::string, std::string>>& SearchStyleSheets() {
+    using testsupport::StyleDefinition;
+    static const std::vector<std::pair<std::string, std::string>> sheets = {
+        {kSearchSheet, StyleDefinition("body", "face \"Times New Roman\" height 10 pt") +
+                           StyleDefinition("qsrchhead", "", "body")},
+    };
+    return sheets;
+}
+
 void AddSearchNames(testsupport::TitleFileDescription& title) {
     // Another page may have named a class already: one id a name.
     const std::pair<const char*, std::uint16_t> names[] = {
@@ -87,11 +97,11 @@ void AddSearchPage(PageBuild& page) {
     for (const char* name : kButtonPictures) button.I16(StringIndex(page.m_Title, name));
     objects.emplace_back(id("zibelbut"), SearchObject(kSearchButton, kSearchButtonId, button.Data(), headers));
     objects.emplace_back(kCollageClass, SearchList(kSearchHits, kHitCollageId, "SearchDataManager", "Standard",
-                                             testsupport::RecordWriter().String("").Data(), headers));
+                                             testsupport::RecordWriter().String(kSearchSheet).Data(), headers));
     objects.emplace_back(groupClass, SearchGroup(kSearchHits, kHitListId, kHitCollageId, {}, headers));
     objects.emplace_back(kCollageClass,
                          SearchList(kSearchResults, kResultCollageId, "ResultsListDataManager", "ResultsArrangement",
-                              testsupport::RecordWriter().String("").U32(kSearchPage).Data(), headers));
+                              testsupport::RecordWriter().String(kSearchSheet).U32(kSearchPage).Data(), headers));
     // The results' group holds the read button as well.
     objects.emplace_back(groupClass, SearchGroup(kSearchResults, kResultListId, kResultCollageId, {kReadButtonId}, headers));
     {

@@ -6,6 +6,8 @@
 #include "title_file_writer.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace sampletitle {
@@ -27,6 +29,11 @@ enum : std::int16_t {
     kResultListId,
     kReadButtonId,
 };
+
+// The named style sheet of the search screens' lists: the hit list's words and the results' headlines in the
+// title's serif face.
+inline constexpr const char* kSearchSheet = "srchlist";
+const std::vector<std::pair<std::string, std::string>>& SearchStyleSheets();
 
 // The records of the search screens' objects, each with its id as its window number: an object with its
 // class's record, a collage of a data manager and an arrangement, and a group collage of a collage and its

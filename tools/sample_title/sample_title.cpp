@@ -9,6 +9,7 @@
 #include "sample_pages.h"
 #include "sample_print.h"
 #include "sample_results_pages.h"
+#include "sample_search_page.h"
 #include "sample_sections.h"
 #include "sample_timeline_page.h"
 #include "sample_video.h"
@@ -318,6 +319,7 @@ const std::vector<std::pair<std::string, std::string>>& StyleSheetSources() {
         {kIndexSheet, IndexStyleSheet()},
         };
         own.insert(own.end(), NewsStyleSheets().begin(), NewsStyleSheets().end());
+        own.insert(own.end(), SearchStyleSheets().begin(), SearchStyleSheets().end());
         return own;
     }();
     return sheets;
