@@ -35,8 +35,7 @@ i32 PixelsAcross(QVCTextBuilder& b, QVCDimension d) {
 }
 
 void DefaultFont(QVCTextBuilder& b, const QVCMarkupArgList&) {
-    static QVCFont* const font = GetFontTable().GetDefaultFont();
-    StyleOf(b).SetFont(font);
+    StyleOf(b).SetFont(GetFontTable().GetDefaultFont());
 }
 
 void Family(QVCTextBuilder& b, const QVCMarkupArgList& a) {
@@ -114,8 +113,8 @@ void Ess(QVCTextBuilder& b, const QVCMarkupArgList& a) {
 }
 
 void DefaultParFormat(QVCTextBuilder& b, const QVCMarkupArgList&) {
-    static const QVCParFormat format;
-    StyleOf(b).m_ParFormat = format;
+    // Made each time: the table's default font may have been made again since.
+    StyleOf(b).m_ParFormat = QVCParFormat();
 }
 
 void Justify(QVCTextBuilder& b, const QVCMarkupArgList& a) {

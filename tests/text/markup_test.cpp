@@ -1,5 +1,6 @@
 #include "text/markup.h"
 
+#include "graphics/font.h"
 #include "text/char_glyph.h"
 #include "text/paragraph.h"
 #include "text/text.h"
@@ -243,6 +244,23 @@ TEST(MarkupCommandTest, StyleCommands) {
         b.Parse(c.m_Markup);
         c.m_Check(b.Style());
         EXPECT_TRUE(log.Messages().empty());
+    }
+}
+
+TEST(MarkupCommandTest, DefaultCommandsTakeTheFontTableAsItIsNow) {
+    // The table goes at the program's end and is made again on a later use; the commands follow it.
+    const char* const commands[] = {"\\[df\\]", "\\[dp\\]"};
+    for (const char* markup : commands) {
+        SCOPED_TRACE(markup);
+        for (int round = 0; round < 2; ++round) {
+            {
+                QVCText text;
+                QVCMarkupBuilder b(&text);
+                b.Parse(markup);
+                EXPECT_EQ(b.Style().m_ParFormat.m_Font, GetFontTable().GetDefaultFont()) << round;
+            }
+            DestroyFontTable();
+        }
     }
 }
 
