@@ -631,32 +631,14 @@ TEST_P(MediaActionTest, EachFrameIsDrawnWhereAndWhenItsOwnHeaderSays) {
     EXPECT_TRUE(heard == sound) << Parting(heard, sound);
 }
 
-// MS ADPCM sound of blocks of 512 bytes (1012 samples each) with varying nibbles.
-Bytes AdpcmWave(u32 blocks) {
-    testsupport::WaveFormat f;
-    f.tag = 2;
-    f.rate = 22050;
-    f.byteRate = 11155;
-    f.align = 512;
-    f.bits = 4;
-    f.extension = testsupport::MsAdpcmExtension(1012);
-    Bytes data;
-    for (u32 b = 0; b < blocks; ++b) {
-        Bytes block(512);
-        block[0] = static_cast<u8>(b % 7); // predictor
-        block[1] = 16;                     // delta
-        for (u32 i = 7; i < 512; ++i)
-            block[i] = static_cast<u8>((i * 37 + b * 11) & 0xff);
-        data.insert(data.end(), block.begin(), block.end());
-    }
-    return testsupport::WriteRiff("WAVE", {{"fmt ", testsupport::WriteWaveFormat(f)}, {"data", data}});
-}
-
 // A sound and an animation kept as members of a compound file play once through and finish, as their
 // loose files do: in a storage whose window lets them be read in place, and in one without a window.
 TEST_P(MediaActionTest, MembersOfACompoundFilePlayOnceThroughAsTheirLooseFilesDo) {
     Samples frames;
-    const Bytes wave = AdpcmWave(7), ani = Animation(0, 6, frames);
+    const Bytes wave = testsupport::WriteRiff(
+        "WAVE", {{"fmt ", testsupport::WriteWaveFormat(testsupport::MsAdpcmFormat(1, 11155))},
+                 {"data", testsupport::MsAdpcmBlocks(7, 512)}});
+    const Bytes ani = Animation(0, 6, frames);
     Write("TONE.WAV", wave);
     Write("SPIN.ANI", ani);
     const std::string w(wave.begin(), wave.end()), a(ani.begin(), ani.end());

@@ -29,32 +29,12 @@ Bytes Ramp(std::size_t n, u32 seed = 0) {
     return b;
 }
 
-// Mono MS ADPCM blocks of align bytes: predictor 0, delta 16, then varying nibbles.
 Bytes AdpcmBlocks(u32 blocks, u32 align, u16 channels = 1) {
-    Bytes data;
-    for (u32 b = 0; b < blocks; ++b) {
-        Bytes block(align);
-        for (u32 c = 0; c < channels; ++c) {
-            block[c] = static_cast<u8>(b % 7);
-            block[channels + 2 * c] = 16;
-        }
-        for (u32 i = 7 * channels; i < align; ++i)
-            block[i] = static_cast<u8>((i * 37 + b) & 0xff);
-        data.insert(data.end(), block.begin(), block.end());
-    }
-    return data;
+    return testsupport::MsAdpcmBlocks(blocks, align, channels);
 }
 
 WaveFormat AdpcmFormat(u16 channels, u32 byteRate) {
-    WaveFormat f;
-    f.tag = 2;
-    f.channels = channels;
-    f.rate = 22050;
-    f.byteRate = byteRate;
-    f.align = static_cast<u16>(512 * channels);
-    f.bits = 4;
-    f.extension = MsAdpcmExtension(static_cast<u16>(channels == 1 ? 1012 : 1012));
-    return f;
+    return testsupport::MsAdpcmFormat(channels, byteRate);
 }
 
 // A decoder over a file held in memory, reset to waveOut playing afterwards.
