@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QVCDbfRecord found(&table);
         u32 count = 0;
         found.Search(key, QVCDbfRecord::kSearchAll | QVCDbfRecord::kSearchIgnoreCase, &count);
+        found.ClearError();
         found.Search(key, QVCDbfRecord::kSearchCount, &count);
     }
     table.AddToCounter("HOME", 1);

@@ -2,6 +2,8 @@
 #include "media/wave_decoder.h"
 #include "memory_stream.h"
 
+#include <cstring>
+
 // Arbitrary bytes as a WAVE file, read block by block and converted as waveOut and DirectSound play them;
 // and as an MS ADPCM format record followed by blocks.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -23,6 +25,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             QVCGlobalBlock source(kItemSoundBlock, sourceSize);
             QVCGlobalBlock target(kItemSoundBlock, targetSize);
             if (source.GetError() != 0 || target.GetError() != 0) break;
+            if (n % 2 == 0) {
+                // As a source whose stream holds the file in memory: the block is used where it lies.
+                u32 at = 0, bytes = 0;
+                if (decoder.GetItemPlace(&at, &bytes) != 0) break;
+                if (u64{at} + bytes > size || bytes > sourceSize) __builtin_trap();
+                QVCGlobalBlock view(kItemSoundBlock, bytes);
+                if (view.GetError() != 0 || decoder.PassItem(&view) != 0) break;
+                {
+                    QVCBlockLock lock(&view);
+                    if (bytes > 0) std::memcpy(lock.GetData(), data + at, bytes);
+                }
+                converter.Convert(QVCMediaTag("PCM"), &decoder, &view, &target);
+                continue;
+            }
             if (decoder.ReadItemAt(n, &source) != 0) break;
             converter.Convert(QVCMediaTag("PCM"), &decoder, &source, &target);
         }

@@ -148,11 +148,12 @@ u16 STRINGSMap::Load(QVCStream& stream) {
 }
 
 u16 RR2BINMap::Map(QVCMapValueList& input, QVCMapValueList& output) {
-    // A table without rows cannot say how long its bit sets are.
-    if (m_Data == nullptr || m_Data->GetDataSize() == 0) return 0;
+    if (m_Data == nullptr) return 0;
     i32 from = 0, to = 0;
     InclusiveRange(input, &from, &to);
     const u32 length = m_Data->GetAccessSize();
+    // The bit sets of a table without rows are as long as its header says, within what a record may ask.
+    if (m_Data->GetDataSize() == 0 && length > R2BCMap::kMaxByteCount) return 0;
     auto* result = new (std::nothrow) QVCBitArray(length);
     if (result == nullptr || !result->IsValid()) {
         delete result;

@@ -187,9 +187,8 @@ u16 QVCAniDecoder::SeekBlock(u32 n) {
     return n < m_ItemCount ? ReadFrameHeader() : 0;
 }
 
-u16 QVCAniDecoder::ReadItem(QVCStoreItem* item) {
+u16 QVCAniDecoder::GetItemPlace(u32* position, u32* size) {
     if (!m_Open) return Record(kMediaBadHeader);
-    if (item == nullptr) return Record(kMediaNoMemory);
     if (m_Current >= m_ItemCount) {
         m_Current = m_ItemCount;
         m_Item = m_ItemCount + 1;
@@ -197,20 +196,39 @@ u16 QVCAniDecoder::ReadItem(QVCStoreItem* item) {
     }
     if (!m_HeaderRead)
         if (const u16 e = ReadFrameHeader()) return e;
-    if (item->Resize(m_DataSize) < m_DataSize) return Record(kMediaNoMemory);
-    if (m_DataSize > 0) {
-        QVCBlockLock lock(item);
-        if (lock.GetData() == nullptr) return Record(kMediaNoMemory);
-        u32 done = 0;
-        if (const u16 e = ReadAt(*m_Stream, m_NextHeader, lock.GetData(), 1, m_DataSize, &done))
-            return Record(e);
-        if (done != m_DataSize) return Record(kAniNoMoreFrames);
+    *position = m_NextHeader;
+    *size = m_DataSize;
+    return 0;
+}
+
+u16 QVCAniDecoder::PassItem(QVCStoreItem* item) {
+    if (!m_Open) return Record(kMediaBadHeader);
+    if (item == nullptr) return Record(kMediaNoMemory);
+    if (!m_HeaderRead || m_Current >= m_ItemCount) {
+        u32 position = 0, size = 0;
+        if (const u16 e = GetItemPlace(&position, &size)) return e;
     }
     m_NextHeader += m_DataSize;
     m_HeaderRead = 0;
     m_Current = m_Item;
     ++m_Item;
     return 0;
+}
+
+u16 QVCAniDecoder::ReadItem(QVCStoreItem* item) {
+    if (!m_Open) return Record(kMediaBadHeader);
+    if (item == nullptr) return Record(kMediaNoMemory);
+    u32 position = 0, size = 0;
+    if (const u16 e = GetItemPlace(&position, &size)) return e;
+    if (item->Resize(size) < size) return Record(kMediaNoMemory);
+    if (size > 0) {
+        QVCBlockLock lock(item);
+        if (lock.GetData() == nullptr) return Record(kMediaNoMemory);
+        u32 done = 0;
+        if (const u16 e = ReadAt(*m_Stream, position, lock.GetData(), 1, size, &done)) return Record(e);
+        if (done != size) return Record(kAniNoMoreFrames);
+    }
+    return PassItem(item);
 }
 
 u16 QVCAniDecoder::ReadItemAt(u32 n, QVCStoreItem* item) {

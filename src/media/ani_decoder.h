@@ -73,6 +73,8 @@ public:
     u16 SeekBlock(u32 n) override;
     u16 ReadItem(QVCStoreItem* item) override;
     u16 ReadItemAt(u32 n, QVCStoreItem* item) override;
+    u16 GetItemPlace(u32* position, u32* size) override;
+    u16 PassItem(QVCStoreItem* item) override;
 
     // The frame's picture decoded into the bitmap item (its old bitmap deleted): over what lies under the
     // frame when the end value asks for it.

@@ -115,6 +115,13 @@ u16 QVCDecoder::ReadItemAt(u32 n, QVCStoreItem* item) {
     return ReadItem(item);
 }
 
+u16 QVCDecoder::GetItemPlace(u32* position, u32* size) {
+    if (m_Stream == nullptr) return Record(kMediaBadHeader);
+    if (const u16 e = m_Stream->Tell(position)) return Record(e);
+    *size = static_cast<u32>(GetItemInfo(0, kInfoDataSize, nullptr));
+    return 0;
+}
+
 u16 QVCDecoder::ReadExactly(u32 position, void* buffer, u32 size) {
     if (m_Stream == nullptr) return Record(kMediaBadHeader);
     u32 done = 0;

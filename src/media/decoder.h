@@ -53,6 +53,11 @@ public:
     virtual u16 SeekBlock(u32 n);
     virtual u16 ReadItem(QVCStoreItem* item);
     virtual u16 ReadItemAt(u32 n, QVCStoreItem* item);
+    // Where the bytes of the next item lie in the stream, for a source whose stream holds them in memory:
+    // their position and size. The base: the stream's position and the size of item 0.
+    virtual u16 GetItemPlace(u32* position, u32* size);
+    // Moves past the next item as ReadItem does, for an item that views those bytes in place.
+    virtual u16 PassItem(QVCStoreItem* item) { return item ? 0 : Record(kMediaNoMemory); }
 
     u16 GetError() const { return m_Error; }
     QVCByteStream* GetStream() const { return m_Stream; }

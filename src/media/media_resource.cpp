@@ -346,8 +346,11 @@ u16 aniRes::ReadFrame(QVCSlate* slate, bool draw) {
 }
 
 bool aniRes::ReadNextFrame(QVCSlate* slate) {
+    // Stuck when the read did not move on, whatever it answered: a frame that is read again and again
+    // never brings the end.
     const std::uintptr_t before = m_Anim.GetInfo(kInfoWaveNextBlock, nullptr);
-    return ReadFrame(slate, true) != 0 && m_Anim.GetInfo(kInfoWaveNextBlock, nullptr) == before;
+    ReadFrame(slate, true);
+    return m_Anim.GetInfo(kInfoWaveNextBlock, nullptr) == before;
 }
 
 bool aniRes::HasMoreFrames(u32 end) {

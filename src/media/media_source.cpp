@@ -2,6 +2,7 @@
 
 #include "foundation/stream_path.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -139,10 +140,8 @@ u16 QVCMediaSource::ReadBlock(QVCStoreItem*& item, u32) {
         if (e != kMediaInPlace && e != kMediaMustRead) return Fail(e);
         read = m_Intermediate;
     }
-    if (e != kMediaInPlace)
-        e = m_Decoder->ReadItem(read);
-    else
-        e = 0;
+    // An item read in place is passed over as a read would, so that the next one follows it.
+    e = e == kMediaInPlace ? m_Decoder->PassItem(read) : m_Decoder->ReadItem(read);
     if (e == 0 && wantsSource) return Fail(m_Converter->Convert(*m_Wanted, m_Decoder, m_Intermediate, item));
     return Fail(e);
 }
@@ -154,16 +153,22 @@ u16 QVCMediaSource::ReadBlockAt(u32 n, QVCStoreItem*& item, u32 flags) {
 
 u16 QVCMediaSource::GetSourceItem(QVCStoreItem*& item) {
     if (m_Stream == nullptr || m_Decoder == nullptr) return kMediaBadHeader;
-    const auto size = static_cast<u32>(m_Decoder->GetItemInfo(0, kInfoDataSize, nullptr));
-    u32 offset = 0;
-    plat::MemoryHandle view = m_Stream->HasMemoryView() ? m_Stream->GetMemoryView(&offset) : nullptr;
-    if (view != nullptr) {
-        auto* block = static_cast<QVCMovableBlock*>(item);
-        if (block == nullptr) item = block = new (std::nothrow) QVCMovableBlock(0, 0);
-        if (block == nullptr) return kMediaNoMemory;
-        block->Attach(view, offset, size);
-        return kMediaInPlace;
+    if (m_Stream->HasMemoryView()) {
+        // The view starts where the decoder's next item lies and holds no more than the stream does.
+        u32 place = 0, size = 0, length = 0, at = 0, offset = 0;
+        if (const u16 e = m_Decoder->GetItemPlace(&place, &size)) return e;
+        plat::MemoryHandle view = nullptr;
+        if (m_Stream->GetSize(&length) == 0 && place <= length && m_Stream->Seek(static_cast<i32>(place), 0, &at) == 0)
+            view = m_Stream->GetMemoryView(&offset);
+        if (view != nullptr) {
+            auto* block = static_cast<QVCMovableBlock*>(item);
+            if (block == nullptr) item = block = new (std::nothrow) QVCMovableBlock(0, 0);
+            if (block == nullptr) return kMediaNoMemory;
+            block->Attach(view, offset, std::min(size, length - place));
+            return kMediaInPlace;
+        }
     }
+    const auto size = static_cast<u32>(m_Decoder->GetItemInfo(0, kInfoDataSize, nullptr));
     if (item == nullptr) {
         item = new (std::nothrow) QVCMovableBlock(0, size);
         if (item == nullptr) return kMediaNoMemory;

@@ -192,6 +192,15 @@ u16 QVCBmpDecoder::ReadItemAt(u32 n, QVCStoreItem* item) {
     return ReadItem(item);
 }
 
+u16 QVCBmpDecoder::GetItemPlace(u32* position, u32* size) {
+    // As a read does: from the pixels.
+    SeekBlock(1);
+    if (m_Error != 0) return m_Error;
+    *position = m_PixelOffset;
+    *size = m_PixelSize;
+    return 0;
+}
+
 u16 QVCBmpConverter::CanConvert(const QVCMediaTag& from, const QVCMediaTag& wanted, QVCDecoder* decoder) {
     if (decoder == nullptr || !wanted.Matches(QVCMediaTag("BMP")) || !from.Matches(BmpTag())) return 0;
     plat::BitmapInfoHeader h;
@@ -376,6 +385,13 @@ u16 QVCPngDecoder::ReadItem(QVCStoreItem* item) {
 u16 QVCPngDecoder::ReadItemAt(u32 n, QVCStoreItem* item) {
     m_Block = static_cast<u16>(n - 1);
     return ReadItem(item);
+}
+
+u16 QVCPngDecoder::GetItemPlace(u32* position, u32* size) {
+    if (m_Error != 0) return m_Error;
+    *position = 0;
+    *size = m_FileSize;
+    return 0;
 }
 
 u16 QVCPngConverter::CanConvert(const QVCMediaTag& from, const QVCMediaTag& wanted, QVCDecoder* decoder) {

@@ -30,6 +30,8 @@ public:
     u16 SeekBlock(u32 n) override;
     u16 ReadItem(QVCStoreItem* item) override;
     u16 ReadItemAt(u32 n, QVCStoreItem* item) override;
+    // The pixels.
+    u16 GetItemPlace(u32* position, u32* size) override;
 
     const plat::BitmapInfoHeader& GetHeader() const { return m_Header; }
 
@@ -57,6 +59,8 @@ public:
     u16 SeekBlock(u32 n) override;
     u16 ReadItem(QVCStoreItem* item) override;
     u16 ReadItemAt(u32 n, QVCStoreItem* item) override;
+    // The whole file.
+    u16 GetItemPlace(u32* position, u32* size) override;
 
 private:
     struct Chunk {

@@ -27,10 +27,6 @@ void Set32(u8* p, u32 v) {
     Set16(p + 2, v >> 16);
 }
 
-bool IsId(const u8* p, const char* id) {
-    return std::memcmp(p, id, 4) == 0;
-}
-
 // The values of a format record that the block arithmetic uses.
 struct Rates {
     double m_Rate;
@@ -125,75 +121,145 @@ u16 QVCWaveDecoder::Open() {
     m_Item = 1;
     m_ItemCount = 0;
     if (m_Stream == nullptr) return Record(kWaveNotOpen);
-    if (const u16 e = ReadChunks()) {
+    u16 e = OpenFile();
+    if (e == 0) e = ReadChunks();
+    if (e == 0) e = SetUpPlayingFormat();
+    if (e == 0) {
+        // The sound starts in the data chunk.
+        m_Chunk = plat::MmckInfo{};
+        m_Chunk.ckid = plat::MakeFourCC('d', 'a', 't', 'a');
+        if (plat::MmioSeek(m_Mmio, static_cast<i32>(m_DataOffset - 8), 0) < 0 ||
+            plat::MmioDescend(m_Mmio, &m_Chunk, &m_Riff, plat::MMIO_FINDCHUNK) != 0 ||
+            m_Chunk.dwDataOffset != m_DataOffset)
+            e = kWaveBadChunk;
+    }
+    if (e != 0) {
         Close();
         return Record(e);
     }
-    if (const u16 e = SetUpPlayingFormat()) {
-        Close();
-        return Record(e);
-    }
+    plat::MmioSetBuffer(m_Mmio, nullptr, static_cast<i32>(plat::MMIO_DEFAULTBUFFER), 0);
     m_ItemCount = static_cast<u32>((u64{m_DataSize} + m_FileBytesPerBlock - 1) / m_FileBytesPerBlock);
-    m_Open = 1;
     return 0;
+}
+
+namespace {
+
+// The decoder's I/O procedure: the file is the decoder's stream (the first word of the record), read at
+// the record's disk offset wherever others have moved the stream.
+plat::LResult WaveIoProc(plat::MmioInfo* info, u32 message, plat::LParam p1, plat::LParam p2) {
+    const auto* decoder = reinterpret_cast<const QVCDecoder*>(info->adwInfo[0]);
+    QVCByteStream* stream = decoder ? decoder->GetStream() : nullptr;
+    switch (message) {
+    case plat::MMIOM_OPEN:
+        if (stream == nullptr || !stream->IsReady()) return plat::MMIOERR_CANNOTOPEN;
+        info->lDiskOffset = 0;
+        return 0;
+    case plat::MMIOM_CLOSE:
+        return stream ? 0 : -1;
+    case plat::MMIOM_READ:
+    case plat::MMIOM_WRITE: {
+        if (stream == nullptr || p2 < 0 || (p2 > 0 && p1 == 0) || info->lDiskOffset < 0) return -1;
+        u32 done = 0;
+        const auto at = static_cast<u32>(info->lDiskOffset);
+        const u16 e = message == plat::MMIOM_READ
+                          ? ReadAt(*stream, at, reinterpret_cast<void*>(p1), 1, static_cast<u32>(p2), &done)
+                          : WriteAt(*stream, at, reinterpret_cast<const void*>(p1), 1, static_cast<u32>(p2), &done);
+        if (e != 0) return -1;
+        info->lDiskOffset += static_cast<i32>(done);
+        return static_cast<plat::LResult>(done);
+    }
+    case plat::MMIOM_SEEK: {
+        u32 size = 0;
+        if (stream == nullptr || stream->GetSize(&size) != 0) return -1;
+        i64 to = p1;
+        if (p2 == 1)
+            to += info->lDiskOffset;
+        else if (p2 == 2)
+            to += size;
+        else if (p2 != 0)
+            return -1;
+        u32 position = 0;
+        if (to < 0 || to > INT32_MAX || stream->Seek(static_cast<i32>(to), 0, &position) != 0) return -1;
+        info->lDiskOffset = static_cast<i32>(to);
+        return static_cast<plat::LResult>(to);
+    }
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+u16 QVCWaveDecoder::OpenFile() {
+    m_Info = plat::MmioInfo{};
+    m_Info.pIOProc = WaveIoProc;
+    m_Info.adwInfo[0] = reinterpret_cast<std::uintptr_t>(static_cast<QVCDecoder*>(this));
+    const QVCWideName* path = m_Stream->GetPath();
+    const char* name = path && path->GetNarrow() ? path->GetNarrow() : "";
+    m_Mmio = plat::MmioOpen(name, &m_Info, plat::MMIO_READ);
+    return IsOpen() ? 0 : kWaveCannotOpen;
 }
 
 // The RIFF chunk's form type, then the chunks inside it, each within the RIFF chunk and the file.
 u16 QVCWaveDecoder::ReadChunks() {
-    u32 fileSize = 0;
-    if (m_Stream->GetSize(&fileSize) != 0) return kWaveBadChunk;
-    u8 head[12];
-    u32 done = 0;
-    if (ReadAt(*m_Stream, 0, head, 1, sizeof head, &done) != 0 || done < 8) return kWaveBadChunk;
-    if (done < sizeof head || !IsId(head, "RIFF") || !IsId(head + 8, "WAVE")) return kWaveNotWave;
-    const u64 end = std::min<u64>(u64{8} + LittleEndian32(head + 4), fileSize);
+    const i32 fileSize = plat::MmioSeek(m_Mmio, 0, 2);
+    if (fileSize < 0 || plat::MmioSeek(m_Mmio, 0, 0) != 0) return kWaveBadChunk;
+    m_Riff = plat::MmckInfo{};
+    // A file too short for a chunk's header has no chunk; one with a header that is not a whole RIFF
+    // header is not a RIFF file.
+    if (plat::MmioDescend(m_Mmio, &m_Riff, nullptr, 0) != 0) return fileSize < 8 ? kWaveBadChunk : kWaveNotWave;
+    if (m_Riff.ckid != plat::FOURCC_RIFF || m_Riff.fccType != plat::MakeFourCC('W', 'A', 'V', 'E'))
+        return kWaveNotWave;
+    m_Riff.cksize = std::min<u32>(m_Riff.cksize, static_cast<u32>(fileSize) - m_Riff.dwDataOffset);
+    const u64 end = u64{m_Riff.dwDataOffset} + m_Riff.cksize;
     bool haveData = false;
     bool haveFact = false;
-    for (u64 at = sizeof head; at + 8 <= end;) {
-        u8 chunk[8];
-        if (ReadAt(*m_Stream, static_cast<u32>(at), chunk, 1, 8, &done) != 0 || done != 8) break;
-        const u64 body = at + 8;
-        const u32 size = LittleEndian32(chunk + 4);
-        const u32 room = static_cast<u32>(end - body);
-        if (IsId(chunk, "fmt ")) {
-            if (size > room) return kWaveBadChunk;
-            // Room for the whole extension that the record announces, zero past the chunk.
-            u32 length = std::max(size, kMinFormat);
-            u8 extension[2] = {0, 0};
-            if (size >= kMinFormat &&
-                (ReadAt(*m_Stream, static_cast<u32>(body + 16), extension, 1, 2, &done) != 0 || done != 2))
-                return kWaveBadChunk;
-            length = std::max(length, kMinFormat + LittleEndian16(extension));
-            std::unique_ptr<u8[]> format(new (std::nothrow) u8[length]());
-            if (!format) return kWaveNoFormatMemory;
-            if (ReadAt(*m_Stream, static_cast<u32>(body), format.get(), 1, size, &done) != 0 || done != size)
-                return kWaveBadChunk;
-            if (size < kMinFormat) Set16(format.get() + 16, 0);
-            m_FileFormat = std::move(format);
-            m_FormatLength = length;
-            // The rates of MS ADPCM at 22050 Hz as some encoders round them.
-            const u32 byteRate = FileFormat32(8);
-            if (byteRate == 11179) Set32(m_FileFormat.get() + 8, 11155);
-            if (byteRate == 22358) Set32(m_FileFormat.get() + 8, 22311);
-        } else if (IsId(chunk, "data") && !haveData) {
+    plat::MmckInfo chunk;
+    while (plat::MmioDescend(m_Mmio, &chunk, &m_Riff, 0) == 0) {
+        const u32 size = chunk.cksize;
+        const auto room = static_cast<u32>(end - chunk.dwDataOffset);
+        if (chunk.ckid == plat::MakeFourCC('f', 'm', 't', ' ')) {
+            if (const u16 e = ReadFormat(chunk, room)) return e;
+        } else if (chunk.ckid == plat::MakeFourCC('d', 'a', 't', 'a') && !haveData) {
             // A data chunk cut short by the end of the file plays what is there.
             haveData = true;
             m_DataSize = std::min(size, room);
-            m_DataOffset = static_cast<u32>(body);
-        } else if (IsId(chunk, "fact") && !haveFact && size >= 4 && room >= 4) {
+            m_DataOffset = chunk.dwDataOffset;
+        } else if (chunk.ckid == plat::MakeFourCC('f', 'a', 'c', 't') && !haveFact && size >= 4 && room >= 4) {
             u8 count[4];
-            if (ReadAt(*m_Stream, static_cast<u32>(body), count, 1, 4, &done) != 0 || done != 4)
-                return kWaveBadChunk;
+            if (plat::MmioRead(m_Mmio, count, 4) != 4) return kWaveBadChunk;
             haveFact = true;
             m_SampleCount = LittleEndian32(count);
         }
-        at = body + u64{size} + (size & 1);
+        if (plat::MmioAscend(m_Mmio, &chunk, 0) != 0) break;
     }
     if (!m_FileFormat) return kWaveNoFormat;
     if (!haveData) return kWaveBadChunk;
     if (!Playable(RatesOf(m_FileFormat.get()))) return kWaveNotWave;
     m_DataSize = WholeFrames(m_FileFormat.get(), m_DataSize);
     if (!haveFact && m_DataSize > 0) m_SampleCount = SamplesForBytes(RatesOf(m_FileFormat.get()), m_DataSize);
+    return 0;
+}
+
+// The "fmt " chunk into a record of at least a WAVEFORMATEX, with room for the whole extension that the
+// record announces (zero past the chunk).
+u16 QVCWaveDecoder::ReadFormat(const plat::MmckInfo& chunk, u32 room) {
+    const u32 size = chunk.cksize;
+    if (size > room) return kWaveBadChunk;
+    std::unique_ptr<u8[]> read(new (std::nothrow) u8[std::max(size, kMinFormat)]());
+    if (!read) return kWaveNoFormatMemory;
+    if (plat::MmioRead(m_Mmio, read.get(), static_cast<i32>(size)) != static_cast<i32>(size)) return kWaveBadChunk;
+    if (size < kMinFormat) Set16(read.get() + 16, 0);
+    const u32 length = std::max(std::max(size, kMinFormat), kMinFormat + LittleEndian16(read.get() + 16));
+    std::unique_ptr<u8[]> format(new (std::nothrow) u8[length]());
+    if (!format) return kWaveNoFormatMemory;
+    std::memcpy(format.get(), read.get(), std::max(size, kMinFormat));
+    m_FileFormat = std::move(format);
+    m_FormatLength = length;
+    // The rates of MS ADPCM at 22050 Hz as some encoders round them.
+    const u32 byteRate = FileFormat32(8);
+    if (byteRate == 11179) Set32(m_FileFormat.get() + 8, 11155);
+    if (byteRate == 22358) Set32(m_FileFormat.get() + 8, 22311);
     return 0;
 }
 
@@ -234,17 +300,20 @@ u16 QVCWaveDecoder::SetUpPlayingFormat() {
 }
 
 u16 QVCWaveDecoder::Close() {
-    const u16 wasOpen = m_Open;
-    m_Open = 0;
+    u16 result = 0;
+    if (IsOpen() && plat::MmioClose(m_Mmio, 0) != 0) result = kWaveCloseFailed;
+    m_Mmio = plat::kNoMmio;
     m_FileFormat.reset();
     m_PlayingFormat.reset();
     m_FormatLength = 0;
-    if (m_Stream == nullptr && wasOpen) return Record(kWaveNotOpen);
-    return 0;
+    if (m_Stream == nullptr) return kWaveNotOpen;
+    return result != 0 ? Record(result) : 0;
 }
 
 u16 QVCWaveDecoder::Seek(i32 offset, u32 origin) {
-    if (!m_Open) return Record(kWaveNotOpen);
+    if (!IsOpen()) return Record(kWaveNotOpen);
+    // A failed seek is that seek's answer: the next one starts afresh.
+    if (m_Error == kWaveBadSeek) m_Error = 0;
     i64 base = 0;
     if (origin == 1)
         base = m_Position;
@@ -253,7 +322,9 @@ u16 QVCWaveDecoder::Seek(i32 offset, u32 origin) {
     else if (origin != 0)
         return Record(kWaveBadSeek);
     const i64 position = base + offset;
-    if (position < 0 || position > m_DataSize) return Record(kWaveBadSeek);
+    if (position < 0 || position > m_DataSize ||
+        plat::MmioSeek(m_Mmio, static_cast<i32>(m_DataOffset + position), 0) < 0)
+        return Record(kWaveBadSeek);
     m_Position = static_cast<u32>(position);
     m_AtEnd = origin == 2 && offset == 0 ? 1 : 0;
     return 0;
@@ -301,6 +372,7 @@ std::uintptr_t QVCWaveDecoder::GetItemInfo(u32, u16 id, void* out) {
 }
 
 u16 QVCWaveDecoder::SeekBlock(u32 n) {
+    if (m_Error == kWaveBadSeek) m_Error = 0;
     if (m_Error != 0 || m_Stream == nullptr || !m_Stream->IsReady()) return m_Error;
     if (n == 0) n = 1;
     const u64 offset = u64{n - 1} * m_FileBytesPerBlock;
@@ -310,10 +382,31 @@ u16 QVCWaveDecoder::SeekBlock(u32 n) {
     return 0;
 }
 
-u16 QVCWaveDecoder::ReadItem(QVCStoreItem* item) {
+u16 QVCWaveDecoder::ReadyToRead() {
     if (m_Error != 0 || m_Stream == nullptr || !m_Stream->IsReady()) return m_Error;
+    if (!IsOpen()) return Record(kWaveNotOpen);
+    return 0;
+}
+
+bool QVCWaveDecoder::Advance(u32 count) {
+    m_Position += count;
+    return plat::MmioSeek(m_Mmio, static_cast<i32>(m_DataOffset + m_Position), 0) >= 0;
+}
+
+u32 QVCWaveDecoder::SoundBytes(u32 count) const {
+    return FileFormat16(0) == kFormatMsAdpcm && count < FileFormat16(12) ? 0 : count;
+}
+
+void QVCWaveDecoder::CountBlock(u32 count) {
+    if (count == 0)
+        m_AtEnd = 1;
+    else
+        ++m_Item;
+}
+
+u16 QVCWaveDecoder::ReadItem(QVCStoreItem* item) {
+    if (const u16 e = ReadyToRead()) return e;
     if (item == nullptr) return Record(kMediaNoMemory);
-    if (!m_Open) return Record(kWaveNotOpen);
     u32 count = 0;
     {
         // A block of the sound output has its size once it is locked.
@@ -322,20 +415,19 @@ u16 QVCWaveDecoder::ReadItem(QVCStoreItem* item) {
         const u32 size = item->GetSize();
         // Only the data chunk's bytes: chunks after it are not sound.
         const u32 want = std::min(size, m_DataSize - m_Position);
-        if (want > 0 && ReadAt(*m_Stream, m_DataOffset + m_Position, lock.GetData(), 1, want, &count) != 0)
-            return Record(kWaveBadChunk);
+        if (want > 0) {
+            const i32 got = plat::MmioRead(m_Mmio, lock.GetData(), static_cast<i32>(want));
+            if (got < 0) return Record(kWaveBadChunk);
+            count = static_cast<u32>(got);
+        }
         m_Position += count;
-        // A piece of MS ADPCM too short for a whole block is not played.
-        if (FileFormat16(0) == kFormatMsAdpcm && count < FileFormat16(12)) count = 0;
+        count = SoundBytes(count);
         if (count < size)
             std::memset(lock.GetBytes() + count, FileFormat16(14) == 8 ? 0x80 : 0, size - count);
         // Sized while locked: a block of the sound output is queued with its size when it is let go.
         if (count != size) item->Resize(count);
     }
-    if (count == 0)
-        m_AtEnd = 1;
-    else
-        ++m_Item;
+    CountBlock(count);
     return 0;
 }
 
@@ -343,6 +435,22 @@ u16 QVCWaveDecoder::ReadItemAt(u32 n, QVCStoreItem* item) {
     if (std::max(n, 1u) != m_Item)
         if (const u16 e = SeekBlock(n)) return e;
     return ReadItem(item);
+}
+
+u16 QVCWaveDecoder::GetItemPlace(u32* position, u32* size) {
+    if (const u16 e = ReadyToRead()) return e;
+    *position = m_DataOffset + m_Position;
+    *size = SoundBytes(std::min(m_FileBytesPerBlock, m_DataSize - m_Position));
+    return 0;
+}
+
+u16 QVCWaveDecoder::PassItem(QVCStoreItem* item) {
+    if (const u16 e = ReadyToRead()) return e;
+    if (item == nullptr) return Record(kMediaNoMemory);
+    const u32 count = SoundBytes(std::min(item->GetSize(), m_DataSize - m_Position));
+    if (!Advance(count)) return Record(kWaveBadChunk);
+    CountBlock(count);
+    return 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/decoder.h"
+#include "platform/mmio/mmio.h"
 
 #include <memory>
 
@@ -8,8 +9,10 @@
 
 constexpr u16 kWaveNotOpen = 10001;  // no stream, or the file is not open
 constexpr u16 kWaveNotWave = 10002;  // not a RIFF "WAVE" file, or one whose format cannot be played
-constexpr u16 kWaveBadChunk = 10004; // a chunk could not be found or read
-constexpr u16 kWaveBadSeek = 10005;  // a seek in the data failed
+constexpr u16 kWaveCannotOpen = 10003; // the file could not be opened through the multimedia file layer
+constexpr u16 kWaveBadChunk = 10004;   // a chunk could not be found or read
+constexpr u16 kWaveBadSeek = 10005;    // a seek in the data failed
+constexpr u16 kWaveCloseFailed = 10007;
 constexpr u16 kWaveNoFormatMemory = 10008;
 constexpr u16 kWaveNoDecoder = 10009; // the converter was begun or ended without a decoder
 constexpr u16 kWaveConvertFailed = 10010;
@@ -43,6 +46,8 @@ QVCMediaTag RiffTag();
 // itself, or with DirectSound and compressed sound, 16-bit PCM of the file's channels and rate.
 void MakePlayingFormat(const u8* file, u32 length, u8* play);
 
+// Parses the file through the multimedia file layer with an I/O procedure of its own that reads the
+// decoder's stream, so that loose files, resources and compound-file members take one path.
 class QVCWaveDecoder : public QVCDecoder {
 public:
     explicit QVCWaveDecoder(QVCByteStream* stream) : QVCDecoder(stream) {}
@@ -61,14 +66,28 @@ public:
     u16 SeekBlock(u32 n) override;
     u16 ReadItem(QVCStoreItem* item) override;
     u16 ReadItemAt(u32 n, QVCStoreItem* item) override;
+    u16 GetItemPlace(u32* position, u32* size) override;
+    u16 PassItem(QVCStoreItem* item) override;
 
     bool AtEnd() const { return m_AtEnd != 0; }
 
 private:
+    bool IsOpen() const { return m_Mmio != plat::kNoMmio; }
+    u16 OpenFile();
     u16 ReadChunks();
+    u16 ReadFormat(const plat::MmckInfo& chunk, u32 room);
     u16 SetUpPlayingFormat();
     u16 FileFormat16(u32 offset) const;
     u32 FileFormat32(u32 offset) const;
+    // Whether the decoder can hand out its next block.
+    u16 ReadyToRead();
+    // Moves past count bytes of data that were handed out; false when the file cannot follow.
+    bool Advance(u32 count);
+    // The bytes of a block handed out that count as sound: a piece of MS ADPCM too short for a whole
+    // block is not played.
+    u32 SoundBytes(u32 count) const;
+    // Counts a block of count bytes of sound handed out.
+    void CountBlock(u32 count);
 
     std::unique_ptr<u8[]> m_FileFormat;
     std::unique_ptr<u8[]> m_PlayingFormat;
@@ -78,7 +97,10 @@ private:
     u32 m_DataOffset = 0;
     u32 m_Position = 0; // within the data
     u16 m_AtEnd = 0;
-    u16 m_Open = 0;
+    plat::MmioInfo m_Info;
+    plat::MmioHandle m_Mmio = plat::kNoMmio;
+    plat::MmckInfo m_Riff;  // the RIFF chunk, cut to the file
+    plat::MmckInfo m_Chunk; // the data chunk
     u32 m_FileBytesPerBlock = 0;
     u32 m_SamplesPerBlock = 0;
     u32 m_BlockSize = 0;

@@ -327,9 +327,17 @@ u16 QVCDbfTable::Open(const char* path, u32 bufferSize) {
     }
     m_HeaderLength = static_cast<u16>(headerLength);
     m_RecordLength = static_cast<u16>(recordLength);
+    // A header that counts more records than the file holds counts the whole records it holds: they are
+    // all searched, and appends follow the last of them.
+    u32 fileSize = 0;
+    if (m_Data.GetSize(&fileSize) != 0) {
+        m_Data.ClearError();
+        return corrupted();
+    }
+    const u32 held = fileSize > headerLength ? (fileSize - headerLength) / recordLength : 0;
     // Every record must have a place that a 32-bit file position reaches.
     if (u64{headerLength} + u64{count} * recordLength > 0x7FFFFFFFu) return corrupted();
-    m_Count = count;
+    m_Count = count < held ? count : held;
 
     if (memoPath != nullptr && OpenMemo(memoPath) != 0) {
         const u16 error = m_Error;
@@ -807,7 +815,8 @@ u16 QVCDbfRecord::Search(const QVCDbfRecord& key, u32 flags, u32* count) {
     QVCDbfTable* table = m_Table;
     if (table == nullptr || (table->GetError() != 0 && table->GetError() != kDbfEmptyTable))
         return Fail(kDbfBadTableHandle);
-    if (table->GetRecordCount() == 0 || table->GetCurrent() == 0) return kDbfEmptyTable;
+    // An empty table is the table's state, as its other operations keep it.
+    if (table->GetRecordCount() == 0 || table->GetCurrent() == 0) return table->Fail(kDbfEmptyTable);
     m_IgnoreCase = (flags & kSearchIgnoreCase) != 0;
     const u32 mode = flags & ~u32{kSearchIgnoreCase | 0x10};
     if (mode != kSearchFirst && mode != kSearchNext && mode != kSearchAll && mode != kSearchCount)
@@ -922,7 +931,7 @@ u16 QVCDbfRecord::Search(const QVCDbfRecord& key, u32 flags, u32* count) {
     const u32 current = stay ? last : saved;
     table->m_Current = current;
     table->m_Data.Seek(table->RecordPosition(current));
-    return result;
+    return result != 0 ? Fail(result) : 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------

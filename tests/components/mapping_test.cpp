@@ -227,6 +227,27 @@ TEST_F(MappingTest, BitSetLengthsComeOnlyFromRecords) {
     EXPECT_EQ(m_Map->FindMapping(3)->Map(row, text), 0);
 }
 
+// A table of bit sets without rows answers an empty range (a key that is not found) with a bit set of its
+// record size and no bits; a row it does not have still fails.
+TEST_F(MappingTest, AnEmptyBitSetTableAnswersAnEmptyRange) {
+    WriteBin("EMPTY.BIN", MappingFile(4, 0, ""));
+    MappingTableWriter table;
+    table.Base(1, kMapRR2BIN, {kCdromData, "EMPTY.BIN"}).Base(2, kMapBIN2RN);
+    ASSERT_EQ(ReadTable(table), 1) << ShownText();
+    QVCMapValueList in, out;
+    in.AddInt(0);
+    in.AddInt(-1);
+    ASSERT_EQ(m_Map->FindMapping(1)->Map(in, out), 1);
+    ASSERT_EQ(out.GetCount(), 1);
+    const auto* bits = dynamic_cast<const QVCMapBitSetValue*>(out.GetAt(0));
+    ASSERT_NE(bits, nullptr);
+    EXPECT_EQ(bits->GetBits()->GetBitCount(), 32u);
+    EXPECT_TRUE(Ints(2, out).empty());
+    QVCMapValueList row, none;
+    row.AddInt(0);
+    EXPECT_EQ(m_Map->FindMapping(1)->Map(row, none), 0);
+}
+
 TEST_F(MappingTest, FoldersComeFromTheProductSettings) {
     const QVCString ini = GetProductIniPath();
     struct Case {

@@ -421,13 +421,7 @@ TEST_F(AniSourceTest, OnlyFramesAndOnlyVersionOneFiles) {
 
 TEST_F(AniSourceTest, MsAdpcmSoundIsDecodedForDirectSound) {
     SetWaveUsesDirectSound(true);
-    WaveFormat f;
-    f.tag = 2;
-    f.rate = 22050;
-    f.byteRate = 11155;
-    f.align = 512;
-    f.bits = 4;
-    f.extension = testsupport::MsAdpcmExtension(1012);
+    const WaveFormat f = testsupport::MsAdpcmFormat(1, 11155);
     AniSpec spec;
     spec.format = WriteWaveFormat(f);
     spec.framesPerSecond = 2;

@@ -1,5 +1,6 @@
 #include "../graphics/graphics_fixture.h"
 #include "ani_writer.h"
+#include "compound_file_writer.h"
 #include "engine/action_scheduler.h"
 #include "engine/base_object.h"
 #include "engine/product_services.h"
@@ -323,6 +324,23 @@ TEST_P(MediaActionTest, SeekWavechPausesSeeksAndResumesAPlayingSound) {
     EXPECT_EQ(play->IsDone(), 1);
 }
 
+// A seek past the end of a sound fails for itself: the sound still plays from its start afterwards.
+TEST_P(MediaActionTest, ASeekPastTheEndLeavesTheSoundPlayable) {
+    const Samples tone = Tone(22050, 9); // five blocks
+    Write("PAST.WAV", Wave(tone));
+    auto* seek = Load("SEEKWAVE", RecordWriter(false).String("PAST").U16(9));
+    auto* play = Load<PlayWavech>("PlayWavech", WaveRecord("PAST", 0, 0, 1));
+    ASSERT_TRUE(seek && play);
+    seek->Start();
+    ASSERT_NE(seek->GetCurrentResource(), nullptr);
+    play->Execute();
+    EXPECT_EQ(play->GetCurrentResource(), seek->GetCurrentResource());
+    PlayOut(play);
+    EXPECT_EQ(play->IsDone(), 1);
+    const Samples heard = Heard();
+    EXPECT_TRUE(heard == tone) << Parting(heard, tone);
+}
+
 TEST_P(MediaActionTest, NamesWithAnAmpersandOrAnAtSignFallBackToTheDataFolder) {
     m_Drive.MakeFolder("SUB");
     struct Case {
@@ -611,6 +629,68 @@ TEST_P(MediaActionTest, EachFrameIsDrawnWhereAndWhenItsOwnHeaderSays) {
     EXPECT_EQ(pixels.Index(44, 11), 200);
     const Samples heard = Heard();
     EXPECT_TRUE(heard == sound) << Parting(heard, sound);
+}
+
+// A sound and an animation kept as members of a compound file play once through and finish, as their
+// loose files do: in a storage whose window lets them be read in place, and in one without a window.
+TEST_P(MediaActionTest, MembersOfACompoundFilePlayOnceThroughAsTheirLooseFilesDo) {
+    Samples frames;
+    const Bytes wave = testsupport::WriteRiff(
+        "WAVE", {{"fmt ", testsupport::WriteWaveFormat(testsupport::MsAdpcmFormat(1, 11155))},
+                 {"data", testsupport::MsAdpcmBlocks(7, 512)}});
+    const Bytes ani = Animation(0, 6, frames);
+    Write("TONE.WAV", wave);
+    Write("SPIN.ANI", ani);
+    const std::string w(wave.begin(), wave.end()), a(ani.begin(), ani.end());
+    const auto total = static_cast<u32>(w.size() + a.size());
+    testsupport::CompoundFileWriter index;
+    index.AddStorage("IN", 1, 0, total);
+    index.AddStream("IN/TONE.WAV", testsupport::LinkStub(0, static_cast<u32>(w.size()), w));
+    index.AddStream("IN/SPIN.ANI", testsupport::LinkStub(static_cast<u32>(w.size()), static_cast<u32>(a.size()), a));
+    index.AddStorage("OUT", 1, 0, 0);
+    index.AddStream("OUT/TONE.WAV", testsupport::LinkStub(0, static_cast<u32>(w.size()), w));
+    index.AddStream("OUT/SPIN.ANI", testsupport::LinkStub(static_cast<u32>(w.size()), static_cast<u32>(a.size()), a));
+    const std::string built = index.Build();
+    Write("X.MNT", Bytes(built.begin(), built.end()));
+    Bytes data(wave);
+    data.insert(data.end(), ani.begin(), ani.end());
+    Write("X.MNG", data);
+
+    // The owner's slate at the end, pixel by pixel.
+    auto shown = [](TestOwner& owner) {
+        std::vector<int> pixels;
+        graphics_test::Pixels p(owner.m_Slate);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                pixels.push_back(p.Index(x, y));
+        return pixels;
+    };
+    for (const bool animation : {false, true}) {
+        Samples loose;
+        std::vector<int> looseFrame;
+        for (const char* place : {"", "X.MNT!IN!", "X.MNT!OUT!"}) {
+            const std::string name = std::string(place) + (animation ? "SPIN" : "TONE");
+            SCOPED_TRACE(name);
+            m_Capture.Clear();
+            TestOwner owner;
+            QVCAction* play = animation ? Load<QVCAction>("PlayPics", PicsRecord(name.c_str(), 1, 0, 1, 0, 0), &owner)
+                                        : Load<QVCAction>("PlayWavech", WaveRecord(name.c_str(), 1, 0, 1));
+            ASSERT_NE(play, nullptr);
+            play->Execute();
+            PlayOut(play, 5000);
+            EXPECT_EQ(play->IsRunning(), 0);
+            EXPECT_EQ(play->IsDone(), 1) << "the end of the media finishes its action";
+            const Samples heard = Heard();
+            if (*place == '\0') {
+                loose = heard;
+                looseFrame = shown(owner);
+                EXPECT_FALSE(loose.empty());
+            }
+            EXPECT_TRUE(heard == loose) << Parting(heard, loose);
+            EXPECT_TRUE(shown(owner) == looseFrame) << "the last frame";
+            m_Actions.clear();
+        }
+    }
 }
 
 // A file cut short ends its animation where the frames end: the action finishes and the actions behind it go on.

@@ -1,3 +1,6 @@
+#include "ani_writer.h"
+#include "compound_file_writer.h"
+#include "media/ani_decoder.h"
 #include "media/media_source.h"
 #include "media/ms_adpcm.h"
 #include "media/wave_decoder.h"
@@ -26,32 +29,12 @@ Bytes Ramp(std::size_t n, u32 seed = 0) {
     return b;
 }
 
-// Mono MS ADPCM blocks of align bytes: predictor 0, delta 16, then varying nibbles.
 Bytes AdpcmBlocks(u32 blocks, u32 align, u16 channels = 1) {
-    Bytes data;
-    for (u32 b = 0; b < blocks; ++b) {
-        Bytes block(align);
-        for (u32 c = 0; c < channels; ++c) {
-            block[c] = static_cast<u8>(b % 7);
-            block[channels + 2 * c] = 16;
-        }
-        for (u32 i = 7 * channels; i < align; ++i)
-            block[i] = static_cast<u8>((i * 37 + b) & 0xff);
-        data.insert(data.end(), block.begin(), block.end());
-    }
-    return data;
+    return testsupport::MsAdpcmBlocks(blocks, align, channels);
 }
 
 WaveFormat AdpcmFormat(u16 channels, u32 byteRate) {
-    WaveFormat f;
-    f.tag = 2;
-    f.channels = channels;
-    f.rate = 22050;
-    f.byteRate = byteRate;
-    f.align = static_cast<u16>(512 * channels);
-    f.bits = 4;
-    f.extension = MsAdpcmExtension(static_cast<u16>(channels == 1 ? 1012 : 1012));
-    return f;
+    return testsupport::MsAdpcmFormat(channels, byteRate);
 }
 
 // A decoder over a file held in memory, reset to waveOut playing afterwards.
@@ -115,6 +98,35 @@ TEST(WaveDecoder, EightBitPcmInBlocksEndsAtTheDataChunk) {
     ASSERT_EQ(w.m_Decoder.ReadItemAt(2, &item), 0);
     EXPECT_EQ(item.GetSize(), 590u);
     EXPECT_EQ(w.m_Decoder.SeekBlock(4), kWaveBadSeek);
+}
+
+// A seek outside the sound answers 10005 for itself alone: the next seek inside the sound reads again.
+TEST(WaveDecoder, ASeekOutsideTheSoundFailsOnlyItself) {
+    const Bytes samples = Ramp(9000);
+    WaveFile w(WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(WaveFormat{})}, {"data", samples}}));
+    ASSERT_EQ(w.m_Decoder.Open(), 0);
+    ASSERT_EQ(w.Info(kInfoItemCount), 3u);
+    const struct {
+        const char* what;
+        u16 (*seek)(QVCWaveDecoder&);
+    } outside[] = {
+        {"block 5 of 3", [](QVCWaveDecoder& d) { return d.SeekBlock(5); }},
+        {"past the end", [](QVCWaveDecoder& d) { return d.Seek(9001, 0); }},
+        {"before the start", [](QVCWaveDecoder& d) { return d.Seek(-1, 0); }},
+        {"past the end from it", [](QVCWaveDecoder& d) { return d.Seek(1, 2); }},
+        {"an unknown origin", [](QVCWaveDecoder& d) { return d.Seek(0, 3); }},
+    };
+    for (const auto& c : outside) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.seek(w.m_Decoder), kWaveBadSeek);
+        EXPECT_EQ(w.m_Decoder.GetError(), kWaveBadSeek);
+        ASSERT_EQ(w.m_Decoder.SeekBlock(2), 0);
+        EXPECT_EQ(w.m_Decoder.GetError(), 0);
+        EXPECT_EQ(ReadNext(w.m_Decoder), Bytes(samples.begin() + 4410, samples.begin() + 8820));
+        EXPECT_EQ(c.seek(w.m_Decoder), kWaveBadSeek);
+        ASSERT_EQ(w.m_Decoder.Seek(8820, 0), 0);
+        EXPECT_EQ(ReadNext(w.m_Decoder), Bytes(samples.begin() + 8820, samples.end()));
+    }
 }
 
 TEST(WaveDecoder, SixteenBitStereoWithFactAndOddChunks) {
@@ -381,6 +393,86 @@ TEST_F(PictureTest, WaveSourceReadsPcmBlocks) {
         }
         EXPECT_EQ(total, directSound ? 2 * 8096u : 2 * 2048u) << directSound;
         source.Close(0);
+    }
+    SetWaveUsesDirectSound(false);
+}
+
+// A sound and an animation read through their sources from a compound file: in a storage whose window lets
+// them be read in place, and in one without a window, they give what their loose files give, once through.
+TEST_F(PictureTest, CompoundFileMembersReadOnceThroughAsTheirLooseFilesDo) {
+    const Bytes wave = WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(AdpcmFormat(1, 11155))}, {"data", AdpcmBlocks(9, 512)}});
+    testsupport::AniSpec spec;
+    WaveFormat pcm;
+    spec.format = WriteWaveFormat(pcm);
+    for (u8 i = 0; i < 6; ++i) {
+        testsupport::AniFrameSpec f;
+        f.sound.assign(2205, static_cast<u8>(i * 40));
+        spec.frames.push_back(f);
+    }
+    const Bytes ani = testsupport::WriteAni(spec);
+    const std::string w(wave.begin(), wave.end()), a(ani.begin(), ani.end());
+    testsupport::CompoundFileWriter index;
+    index.AddStorage("IN", 1, 0, static_cast<u32>(w.size() + a.size()));
+    index.AddStorage("OUT", 1, 0, 0);
+    for (const char* storage : {"IN/", "OUT/"}) {
+        index.AddStream(std::string(storage) + "S.WAV", testsupport::LinkStub(0, static_cast<u32>(w.size()), w));
+        index.AddStream(std::string(storage) + "A.ANI",
+                        testsupport::LinkStub(static_cast<u32>(w.size()), static_cast<u32>(a.size()), a));
+    }
+    const std::string built = index.Build();
+    Write("X.MNT", Bytes(built.begin(), built.end()));
+    Bytes data(wave);
+    data.insert(data.end(), ani.begin(), ani.end());
+    Write("X.MNG", data);
+    Write("S.WAV", wave);
+    Write("A.ANI", ani);
+
+    // Everything a source hands out until it says it is at the end (at most 40 items).
+    auto readSound = [&](const std::string& path, int* items) {
+        QVCMediaSource source(QVCMediaTag("PCM"));
+        Bytes all;
+        *items = -1;
+        if (source.Open(path.c_str(), 0, 0, 0x1000) != 0) return all;
+        for (*items = 0; *items < 40; ++*items) {
+            if (source.GetInfo(kInfoItemNumber, nullptr) > source.GetInfo(kInfoItemCount, nullptr)) break;
+            QVCGlobalBlock item(kItemSoundBlock, source.GetBlockSize(0));
+            QVCStoreItem* p = &item;
+            if (source.ReadBlock(p, 0) != 0) break;
+            QVCBlockLock lock(&item);
+            all.insert(all.end(), lock.GetBytes(), lock.GetBytes() + item.GetSize());
+        }
+        return all;
+    };
+    auto readAnimation = [&](const std::string& path, int* items) {
+        QVCAnimSource source;
+        Bytes all;
+        *items = -1;
+        if (source.Open(path.c_str(), 0, 0, 0x1000) != 0) return all;
+        for (*items = 0; *items < 40; ++*items) {
+            QVCAnimFrame frame;
+            QVCGlobalBlock sound(kItemSoundBlock, 4410);
+            frame.m_SoundBlock = &sound;
+            QVCStoreItem* p = &frame;
+            if (source.ReadBlock(p, 0) != 0) break;
+            QVCBlockLock lock(&sound);
+            all.insert(all.end(), lock.GetBytes(), lock.GetBytes() + sound.GetSize());
+        }
+        return all;
+    };
+    for (bool directSound : {false, true}) {
+        SetWaveUsesDirectSound(directSound);
+        int looseItems = 0, items = 0;
+        const Bytes looseSound = readSound(Path("S.WAV"), &looseItems);
+        EXPECT_EQ(looseItems, 3) << directSound;
+        const Bytes looseAnimation = readAnimation(Path("A.ANI"), &items);
+        EXPECT_EQ(items, 6) << directSound;
+        for (const char* storage : {"IN!", "OUT!"}) {
+            SCOPED_TRACE(testing::Message() << storage << " DirectSound " << directSound);
+            EXPECT_EQ(readSound(Path("X.MNT!") + storage + "S.WAV", &items), looseSound);
+            EXPECT_EQ(items, looseItems);
+            EXPECT_EQ(readAnimation(Path("X.MNT!") + storage + "A.ANI", &items), looseAnimation);
+            EXPECT_EQ(items, 6);
+        }
     }
     SetWaveUsesDirectSound(false);
 }

@@ -531,6 +531,7 @@ TEST_F(DbfTest, SearchModes) {
     QVCDbfRecord none(&table);
     ASSERT_EQ(none.SetFieldText(0, "NOWHERE"), 0);
     EXPECT_EQ(result.Search(none, QVCDbfRecord::kSearchFirst, &count), kDbfNotFound);
+    result.ClearError();
     QVCDbfRecord blank(&table);
     EXPECT_EQ(result.Search(blank, QVCDbfRecord::kSearchFirst, &count), kDbfInvalidArgument);
 }
@@ -556,11 +557,105 @@ TEST_F(DbfTest, SearchingMoreMatchesThanABatchHolds) {
     EXPECT_EQ(count, 10u);
     EXPECT_EQ(result.GetHeld(), 10u);
     EXPECT_EQ(table.GetCurrent(), 10u);
+    result.ClearError();
     EXPECT_EQ(result.Search(key, QVCDbfRecord::kSearchCount, &count), 0);
     EXPECT_EQ(count, 5u); // from record 10 on
     ASSERT_EQ(table.GoTo(1), 0);
     EXPECT_EQ(result.Search(key, QVCDbfRecord::kSearchCount, &count), 0);
     EXPECT_EQ(count, 14u);
+}
+
+// A search keeps its outcome in the result record, which answers it until it is cleared; an empty table
+// is the table's state, which an append clears.
+TEST_F(DbfTest, ASearchKeepsWhatItFound) {
+    QVCDbfTable table;
+    ASSERT_EQ(table.Create(Path("kept").c_str(), "PAGE:C8|ACCESSED:N10", 0, 0), 0);
+    QVCDbfRecord key(&table);
+    ASSERT_EQ(key.SetFieldText(0, "HOME"), 0);
+    QVCDbfRecord result(&table);
+    u32 count = 0;
+    EXPECT_EQ(result.Search(key, QVCDbfRecord::kSearchFirst, &count), kDbfEmptyTable);
+    EXPECT_EQ(table.GetError(), kDbfEmptyTable);
+    EXPECT_EQ(result.GetError(), 0);
+    AppendAll(table, {"INDEX"});
+    EXPECT_EQ(table.GetError(), 0);
+
+    EXPECT_EQ(result.Search(key, QVCDbfRecord::kSearchFirst, &count), kDbfNotFound);
+    EXPECT_EQ(result.GetError(), kDbfNotFound);
+    AppendAll(table, {"HOME"});
+    EXPECT_EQ(result.Search(key, QVCDbfRecord::kSearchFirst, &count), kDbfNotFound) << "until it is cleared";
+    result.ClearError();
+    EXPECT_EQ(result.Search(key, QVCDbfRecord::kSearchFirst, &count), 0);
+    EXPECT_EQ(result.GetMatchNumber(0), 2u);
+
+    // More matches than a batch holds: "There are more records to search".
+    std::string spec = "K:C1";
+    for (int i = 0; i < 24; ++i) spec += "|P" + std::to_string(i) + ":C255";
+    QVCDbfTable wide;
+    ASSERT_EQ(wide.Create(Path("wide").c_str(), spec.c_str(), 0, 0), 0);
+    for (int i = 0; i < 12; ++i) {
+        QVCDbfRecord r(&wide);
+        ASSERT_EQ(r.SetFieldText(0, "X"), 0);
+        ASSERT_EQ(wide.Append(r), 0);
+    }
+    ASSERT_EQ(wide.GoTo(1), 0);
+    QVCDbfRecord x(&wide), all(&wide);
+    ASSERT_EQ(x.SetFieldText(0, "X"), 0);
+    EXPECT_EQ(all.Search(x, QVCDbfRecord::kSearchAll, &count), kDbfMoreToSearch);
+    EXPECT_EQ(all.GetError(), kDbfMoreToSearch);
+    EXPECT_EQ(wide.GetError(), 0);
+}
+
+// A header that counts more records than its file holds: the table counts the whole records the file holds,
+// searches find each of them, and counting one writes no record twice.
+TEST_F(DbfTest, AHeaderCountingRecordsTheFileLacksCountsThoseItHolds) {
+    {
+        QVCDbfTable table;
+        ASSERT_EQ(table.Create(Path("Coverage").c_str(), QVCDbfCoverageLog::kCoverageSpec, 4096, 0), 0);
+        AppendAll(table, {"HOME", "INDEX", "SEARCH"});
+        ASSERT_EQ(table.Close(0), 0);
+    }
+    const std::string made = Bytes("Coverage.DBF");
+    ASSERT_EQ(made.size(), 97u + 3 * 19 + 1);
+    const struct {
+        const char* what;
+        u32 claimed;
+        size_t size;
+        u32 held;
+        const char* counted;
+    } cases[] = {
+        {"ten records claimed", 10, made.size(), 3, "SEARCH"},
+        {"the file cut inside its third record", 3, 97 + 2 * 19 + 7, 2, "INDEX"},
+        {"a thousand records claimed", 1000, made.size(), 3, "HOME"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = made.substr(0, c.size);
+        for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>((c.claimed >> (8 * i)) & 0xFF);
+        m_Drive.Write("Coverage.DBF", bytes);
+        QVCDbfTable table;
+        ASSERT_EQ(table.Open(Path("Coverage").c_str(), 4096), 0);
+        EXPECT_EQ(table.GetRecordCount(), c.held);
+        QVCDbfRecord key(&table), found(&table);
+        ASSERT_EQ(key.SetFieldText(0, c.counted), 0);
+        u32 count = 0;
+        EXPECT_EQ(found.Search(key, QVCDbfRecord::kSearchCount, &count), 0);
+        EXPECT_EQ(count, 1u);
+        EXPECT_EQ(table.AddToCounter(c.counted, 10), 0);
+        EXPECT_EQ(table.GetRecordCount(), c.held) << "no record written twice";
+        ASSERT_EQ(table.Close(0), 0);
+        const std::string after = Bytes("Coverage.DBF");
+        EXPECT_EQ(LittleEndianAt32(after, 4), c.held);
+        ASSERT_GE(after.size(), 97u + c.held * 19);
+        int named = 0;
+        for (u32 r = 0; r < c.held; ++r)
+            if (after.substr(97 + r * 19 + 1, 8).find(c.counted) == 0) {
+                ++named;
+                const i32 index = static_cast<i32>(r) + 1;
+                EXPECT_EQ(std::atoi(after.substr(97 + r * 19 + 9, 10).c_str()), index + 10);
+            }
+        EXPECT_EQ(named, 1);
+    }
 }
 
 TEST_F(DbfTest, CountersGoToTheRecordTheyCameFrom) {

@@ -53,6 +53,33 @@ std::vector<std::uint8_t> WriteWaveFormat(const WaveFormat& f) {
     return out;
 }
 
+WaveFormat MsAdpcmFormat(std::uint16_t channels, std::uint32_t byteRate) {
+    WaveFormat f;
+    f.tag = 2;
+    f.channels = channels;
+    f.rate = 22050;
+    f.byteRate = byteRate;
+    f.align = static_cast<std::uint16_t>(512 * channels);
+    f.bits = 4;
+    f.extension = MsAdpcmExtension(1012);
+    return f;
+}
+
+std::vector<std::uint8_t> MsAdpcmBlocks(std::uint32_t blocks, std::uint32_t align, std::uint16_t channels) {
+    std::vector<std::uint8_t> data;
+    for (std::uint32_t b = 0; b < blocks; ++b) {
+        std::vector<std::uint8_t> block(align);
+        for (std::uint32_t c = 0; c < channels; ++c) {
+            block[c] = static_cast<std::uint8_t>(b % 7);
+            block[channels + 2 * c] = 16;
+        }
+        for (std::uint32_t i = 7u * channels; i < align; ++i)
+            block[i] = static_cast<std::uint8_t>((i * 37 + b) & 0xff);
+        data.insert(data.end(), block.begin(), block.end());
+    }
+    return data;
+}
+
 std::vector<std::uint8_t> MsAdpcmExtension(std::uint16_t samplesPerBlock) {
     static const std::int16_t kCoef[7][2] = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
                                              {240, 0}, {460, -208}, {392, -232}};

@@ -32,5 +32,9 @@ struct WaveFormat {
 std::vector<std::uint8_t> WriteWaveFormat(const WaveFormat& format);
 // The MS ADPCM extension with the seven standard coefficient pairs.
 std::vector<std::uint8_t> MsAdpcmExtension(std::uint16_t samplesPerBlock);
+// MS ADPCM at 22050 Hz in blocks of 512 bytes a channel (1012 samples), with the byte rate given.
+WaveFormat MsAdpcmFormat(std::uint16_t channels, std::uint32_t byteRate);
+// MS ADPCM blocks of align bytes: predictor block % 7 and delta 16 for each channel, then varying nibbles.
+std::vector<std::uint8_t> MsAdpcmBlocks(std::uint32_t blocks, std::uint32_t align, std::uint16_t channels = 1);
 
 } // namespace testsupport

@@ -109,7 +109,9 @@ FourCC PlusCode(const char* name) {
     return MakeFourCC(code[0], code[1], code[2], code[3]);
 }
 
+// Under the lock: a handle is used on the thread that services its sound while others are opened.
 Open* Find(MmioHandle h) {
+    std::lock_guard<std::mutex> held(Lock());
     return Table().Find(static_cast<std::uintptr_t>(h));
 }
 
