@@ -3,6 +3,7 @@
 // resource.
 
 #include "../graphics/graphics_fixture.h"
+#include "action_host.h"
 #include "ani_writer.h"
 #include "engine/action_scheduler.h"
 #include "engine/base_object.h"
@@ -22,26 +23,7 @@
 
 namespace {
 
-plat::LResult HostProc(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam) {
-    if (message == kRunActionsMessage) return HandleRunActionsMessage(message, lParam);
-    if (message >= plat::MM_WOM_OPEN && message <= plat::MM_WOM_DONE)
-        return OnWaveOutMessage(message, static_cast<plat::WaveOutHandle>(wParam),
-                                reinterpret_cast<plat::WaveHdr*>(lParam));
-    return plat::DefWindowProc(w, message, wParam, lParam);
-}
-
-class HostProduct : public QVCProductServices {
-public:
-    plat::WindowHandle GetMainWindow() override { return m_Window; }
-    QVCActionScheduler* GetScheduler() override { return m_Scheduler.get(); }
-    plat::WindowHandle m_Window = plat::kNoWindow;
-    std::unique_ptr<QVCActionScheduler> m_Scheduler = std::make_unique<QVCActionScheduler>();
-};
-
-class DataOnT : public QVCShellServices {
-public:
-    QVCString GetDataPath() override { return QVCString("T:"); }
-};
+using testsupport::ActionHostProc;
 
 // The object the animation plays in: its slate is an off-screen one.
 class Host : public QVCBaseObject {
@@ -83,7 +65,7 @@ protected:
         ASSERT_TRUE(plat::StartAudio({&m_Capture, format, &m_Desktop.Backend()}));
         plat::WindowClass cls;
         cls.name = "PicsHost";
-        cls.proc = HostProc;
+        cls.proc = ActionHostProc;
         plat::RegisterClass(cls);
         m_Product.m_Window =
             plat::CreateWindowEx(0, "PicsHost", "", plat::WS_POPUP, 0, 0, 10, 10, plat::kNoWindow, nullptr);
@@ -105,8 +87,8 @@ protected:
     testsupport::HeadlessDesktop m_Desktop;
     plat::CaptureSink m_Capture;
     testsupport::TempDrive m_Drive{'T'};
-    HostProduct m_Product;
-    DataOnT m_Shell;
+    testsupport::ActionHostProduct m_Product;
+    testsupport::DataOnDriveT m_Shell;
     QVCProductServices* m_OldProduct = nullptr;
     QVCShellServices* m_OldShell = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "../graphics/graphics_fixture.h"
+#include "action_host.h"
 #include "ani_writer.h"
 #include "compound_file_writer.h"
 #include "engine/action_scheduler.h"
@@ -31,27 +32,7 @@ using Samples = std::vector<i16>;
 
 namespace {
 
-plat::LResult HostProc(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam) {
-    if (message == kRunActionsMessage) return HandleRunActionsMessage(message, lParam);
-    if (message >= plat::MM_WOM_OPEN && message <= plat::MM_WOM_DONE)
-        return OnWaveOutMessage(message, static_cast<plat::WaveOutHandle>(wParam),
-                                reinterpret_cast<plat::WaveHdr*>(lParam));
-    return plat::DefWindowProc(w, message, wParam, lParam);
-}
-
-// The main window and a scheduler, run by the window's messages.
-class TestProduct : public QVCProductServices {
-public:
-    plat::WindowHandle GetMainWindow() override { return m_Window; }
-    QVCActionScheduler* GetScheduler() override { return m_Scheduler.get(); }
-    plat::WindowHandle m_Window = plat::kNoWindow;
-    std::unique_ptr<QVCActionScheduler> m_Scheduler = std::make_unique<QVCActionScheduler>();
-};
-
-class TestShell : public QVCShellServices {
-public:
-    QVCString GetDataPath() override { return QVCString("T:"); }
-};
+using testsupport::ActionHostProc;
 
 // The object whose actions play: its slate is an off-screen one the test looks at.
 class TestOwner : public QVCBaseObject {
@@ -124,7 +105,7 @@ protected:
         ASSERT_TRUE(plat::StartAudio({&m_Capture, format, &m_Desktop.Backend()}));
         plat::WindowClass cls;
         cls.name = "MediaHost";
-        cls.proc = HostProc;
+        cls.proc = ActionHostProc;
         plat::RegisterClass(cls);
         m_Product.m_Window =
             plat::CreateWindowEx(0, "MediaHost", "", plat::WS_POPUP, 0, 0, 10, 10, plat::kNoWindow, nullptr);
@@ -184,8 +165,8 @@ protected:
     testsupport::HeadlessDesktop m_Desktop;
     plat::CaptureSink m_Capture;
     testsupport::TempDrive m_Drive{'T'};
-    TestProduct m_Product;
-    TestShell m_Shell;
+    testsupport::ActionHostProduct m_Product;
+    testsupport::DataOnDriveT m_Shell;
     QVCProductServices* m_OldProduct = nullptr;
     QVCShellServices* m_OldShell = nullptr;
     std::vector<std::unique_ptr<QVCAction>> m_Actions;
