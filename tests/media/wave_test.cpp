@@ -1,5 +1,6 @@
 #include "ani_writer.h"
 #include "compound_file_writer.h"
+#include "foundation/stream_path.h"
 #include "media/ani_decoder.h"
 #include "media/media_source.h"
 #include "media/ms_adpcm.h"
@@ -474,6 +475,58 @@ TEST_F(PictureTest, CompoundFileMembersReadOnceThroughAsTheirLooseFilesDo) {
             EXPECT_EQ(items, 6);
         }
     }
+    SetWaveUsesDirectSound(false);
+}
+
+// A source whose last block viewed the data file's window in place, when that window has gone and another
+// cannot be loaded, reads its next block into memory of its own.
+TEST_F(PictureTest, ASourceThatCannotViewItsWindowAgainReadsIntoItsOwnBlock) {
+    const Bytes one = WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(AdpcmFormat(1, 11155))}, {"data", AdpcmBlocks(9, 512)}});
+    const Bytes two = WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(AdpcmFormat(1, 11155))}, {"data", AdpcmBlocks(5, 512)}});
+    const std::string a(one.begin(), one.end()), b(two.begin(), two.end());
+    const auto at = static_cast<u32>(a.size());
+    testsupport::CompoundFileWriter index;
+    index.AddStorage("ONE", 1, 0, at);
+    index.AddStorage("TWO", 1, at, static_cast<u32>(b.size()));
+    index.AddStream("ONE/S.WAV", testsupport::LinkStub(0, at, a));
+    index.AddStream("TWO/S.WAV", testsupport::LinkStub(at, static_cast<u32>(b.size()), b));
+    const std::string built = index.Build();
+    Write("X.MNT", Bytes(built.begin(), built.end()));
+    Bytes data(one);
+    data.insert(data.end(), two.begin(), two.end());
+    Write("X.MNG", data);
+    Write("S.WAV", one);
+    SetWaveUsesDirectSound(true);
+
+    auto next = [](QVCMediaSource& source) {
+        QVCGlobalBlock item(kItemSoundBlock, source.GetBlockSize(0));
+        QVCStoreItem* p = &item;
+        EXPECT_EQ(source.ReadBlock(p, 0), 0);
+        QVCBlockLock lock(&item);
+        return Bytes(lock.GetBytes(), lock.GetBytes() + item.GetSize());
+    };
+    QVCMediaSource loose(QVCMediaTag("PCM")), first(QVCMediaTag("PCM")), second(QVCMediaTag("PCM"));
+    ASSERT_EQ(loose.Open(Path("S.WAV").c_str(), 0, 0, 0x1000), 0);
+    ASSERT_EQ(first.Open((Path("X.MNT!") + "ONE!S.WAV").c_str(), 0, 0, 0x1000), 0);
+    ASSERT_EQ(second.Open((Path("X.MNT!") + "TWO!S.WAV").c_str(), 0, 0, 0x1000), 0);
+    EXPECT_EQ(next(first), next(loose));
+    // The second storage's window replaces the first one's, and is held while the first source reads on.
+    next(second);
+    const std::string member = Path("X.MNT!") + "TWO!S.WAV";
+    QVCByteStream* held = CreateStreamForPath(member.c_str(), nullptr);
+    ASSERT_NE(held, nullptr);
+    QVCWideName name;
+    name.SetFromNarrow(member.c_str());
+    ASSERT_EQ(held->OpenPath(name, 0, 0x1000), 0);
+    u32 offset = 0;
+    const plat::MemoryHandle window = held->GetMemoryView(&offset);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(plat::GlobalLock(window), nullptr);
+    EXPECT_EQ(next(first), next(loose));
+    plat::GlobalUnlock(window);
+    EXPECT_EQ(next(first), next(loose));
+    held->Close(0);
+    delete held;
     SetWaveUsesDirectSound(false);
 }
 
