@@ -205,9 +205,8 @@ u16 QVCWaveDecoder::ReadChunks() {
     const i32 fileSize = plat::MmioSeek(m_Mmio, 0, 2);
     if (fileSize < 0 || plat::MmioSeek(m_Mmio, 0, 0) != 0) return kWaveBadChunk;
     m_Riff = plat::MmckInfo{};
-    // A file too short for a chunk's header has no chunk; one with a header that is not a whole RIFF
-    // header is not a RIFF file.
-    if (plat::MmioDescend(m_Mmio, &m_Riff, nullptr, 0) != 0) return fileSize < 8 ? kWaveBadChunk : kWaveNotWave;
+    // A file without a whole first chunk header (a RIFF one holds its form type) has no chunk to read.
+    if (plat::MmioDescend(m_Mmio, &m_Riff, nullptr, 0) != 0) return kWaveBadChunk;
     if (m_Riff.ckid != plat::FOURCC_RIFF || m_Riff.fccType != plat::MakeFourCC('W', 'A', 'V', 'E'))
         return kWaveNotWave;
     m_Riff.cksize = std::min<u32>(m_Riff.cksize, static_cast<u32>(fileSize) - m_Riff.dwDataOffset);
