@@ -138,7 +138,10 @@ u16 QVCWaveDecoder::Open() {
         return Record(e);
     }
     plat::MmioSetBuffer(m_Mmio, nullptr, static_cast<i32>(plat::MMIO_DEFAULTBUFFER), 0);
-    m_ItemCount = static_cast<u32>((u64{m_DataSize} + m_FileBytesPerBlock - 1) / m_FileBytesPerBlock);
+    // A last block that holds no sound (a piece of MS ADPCM too short to play) is not counted: reading
+    // it would not move on, and the sound would never end.
+    const u32 rest = m_DataSize % m_FileBytesPerBlock;
+    m_ItemCount = m_DataSize / m_FileBytesPerBlock + (SoundBytes(rest) > 0 ? 1 : 0);
     return 0;
 }
 

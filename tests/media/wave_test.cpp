@@ -289,6 +289,25 @@ TEST(WaveConverter, WaveOutTakesAdpcmAsItIs) {
     EXPECT_TRUE(w.m_Decoder.AtEnd());
 }
 
+// The blocks counted are the blocks that hold sound: reading the last of them passes the count.
+TEST(WaveDecoder, APieceOfAdpcmTooShortToPlayIsNotCountedAsABlock) {
+    Bytes data = AdpcmBlocks(5, 512);
+    const struct {
+        u32 size;
+        u32 blocks;
+    } cases[] = {{2048 + 100, 1}, {2048 + 512, 2}, {2048 + 600, 2}, {2048, 1}, {100, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        data.resize(c.size, 0x21);
+        WaveFile w(WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(AdpcmFormat(1, 11155))}, {"data", data}}));
+        ASSERT_EQ(w.m_Decoder.Open(), 0);
+        EXPECT_EQ(w.Info(kInfoItemCount), c.blocks);
+        for (u32 n = 0; n < c.blocks; ++n)
+            EXPECT_FALSE(ReadNext(w.m_Decoder).empty()) << n;
+        EXPECT_GT(w.Info(kInfoItemNumber), w.Info(kInfoItemCount));
+    }
+}
+
 TEST(WaveConverter, DirectSoundDecodesAdpcmToSixteenBitBlocks) {
     const Bytes data = AdpcmBlocks(4, 512);
     WaveFile w(WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(AdpcmFormat(1, 11179))}, {"data", data}}), true);
