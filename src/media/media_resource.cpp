@@ -235,8 +235,14 @@ i16 waveChannelRes::Service(u32 filledBlocks, u32) {
     if (m_CurrentUser == nullptr) return 1;
     QVCSoundLock lock;
     QVCStoreItem* item = m_Channel.GetSoundBlock();
-    if (item != nullptr && !IsExhausted()) m_Sound.ReadBlock(item, 0);
-    if (!IsExhausted()) return 1;
+    // Stuck when the read did not move on, whatever it answered: the sound ends where it can be read.
+    bool stuck = false;
+    if (item != nullptr && !IsExhausted()) {
+        const std::uintptr_t before = m_Sound.GetInfo(kInfoItemNumber, nullptr);
+        m_Sound.ReadBlock(item, 0);
+        stuck = m_Sound.GetInfo(kInfoItemNumber, nullptr) == before;
+    }
+    if (!stuck && !IsExhausted()) return 1;
     if (PlaysAgain()) {
         m_Sound.SeekBlock(0);
         return 1;

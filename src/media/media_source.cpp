@@ -169,6 +169,11 @@ u16 QVCMediaSource::GetSourceItem(QVCStoreItem*& item) {
         }
     }
     const auto size = static_cast<u32>(m_Decoder->GetItemInfo(0, kInfoDataSize, nullptr));
+    // A view left from an earlier block is not memory to read into: its window may be gone.
+    if (item != nullptr && !item->OwnsMemory()) {
+        delete item;
+        item = nullptr;
+    }
     if (item == nullptr) {
         item = new (std::nothrow) QVCMovableBlock(0, size);
         if (item == nullptr) return kMediaNoMemory;

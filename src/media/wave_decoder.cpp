@@ -138,7 +138,10 @@ u16 QVCWaveDecoder::Open() {
         return Record(e);
     }
     plat::MmioSetBuffer(m_Mmio, nullptr, static_cast<i32>(plat::MMIO_DEFAULTBUFFER), 0);
-    m_ItemCount = static_cast<u32>((u64{m_DataSize} + m_FileBytesPerBlock - 1) / m_FileBytesPerBlock);
+    // A last block that holds no sound (a piece of MS ADPCM too short to play) is not counted: reading
+    // it would not move on, and the sound would never end.
+    const u32 rest = m_DataSize % m_FileBytesPerBlock;
+    m_ItemCount = m_DataSize / m_FileBytesPerBlock + (SoundBytes(rest) > 0 ? 1 : 0);
     return 0;
 }
 
@@ -205,9 +208,8 @@ u16 QVCWaveDecoder::ReadChunks() {
     const i32 fileSize = plat::MmioSeek(m_Mmio, 0, 2);
     if (fileSize < 0 || plat::MmioSeek(m_Mmio, 0, 0) != 0) return kWaveBadChunk;
     m_Riff = plat::MmckInfo{};
-    // A file too short for a chunk's header has no chunk; one with a header that is not a whole RIFF
-    // header is not a RIFF file.
-    if (plat::MmioDescend(m_Mmio, &m_Riff, nullptr, 0) != 0) return fileSize < 8 ? kWaveBadChunk : kWaveNotWave;
+    // A file without a whole first chunk header (a RIFF one holds its form type) has no chunk to read.
+    if (plat::MmioDescend(m_Mmio, &m_Riff, nullptr, 0) != 0) return kWaveBadChunk;
     if (m_Riff.ckid != plat::FOURCC_RIFF || m_Riff.fccType != plat::MakeFourCC('W', 'A', 'V', 'E'))
         return kWaveNotWave;
     m_Riff.cksize = std::min<u32>(m_Riff.cksize, static_cast<u32>(fileSize) - m_Riff.dwDataOffset);

@@ -233,6 +233,57 @@ TEST_P(MediaActionTest, AWaveCutShortEndsWhereItsDataEnds) {
     EXPECT_TRUE(heard == tone) << Parting(heard, tone);
 }
 
+// MS ADPCM data that ends in a piece too short for a block of its own plays what comes before it, then
+// finishes, as the same sound without that piece does.
+TEST_P(MediaActionTest, AnAdpcmWaveEndingInAPieceOfABlockFinishes) {
+    Bytes whole = testsupport::MsAdpcmBlocks(5, 512);
+    whole.resize(2048);
+    Bytes pieced = whole;
+    pieced.insert(pieced.end(), 100, 0x21);
+    Samples alone;
+    for (const Bytes* data : {&whole, &pieced}) {
+        const bool piece = data == &pieced;
+        SCOPED_TRACE(piece ? "with the piece" : "whole blocks");
+        m_Capture.Clear();
+        const char* name = piece ? "PIECED" : "WHOLE";
+        Write((std::string(name) + ".WAV").c_str(),
+              testsupport::WriteRiff("WAVE", {{"fmt ", testsupport::WriteWaveFormat(testsupport::MsAdpcmFormat(1, 11155))},
+                                              {"data", *data}}));
+        auto* play = Load<PlayWavech>("PlayWavech", WaveRecord(name, 1, 0, 1));
+        ASSERT_NE(play, nullptr);
+        play->Execute();
+        PlayOut(play, 5000);
+        EXPECT_EQ(play->IsRunning(), 0);
+        EXPECT_EQ(play->IsDone(), 1) << "the end of the sound finishes its action";
+        const Samples heard = Heard();
+        if (!piece) alone = heard;
+        EXPECT_FALSE(heard.empty());
+        EXPECT_TRUE(heard == alone) << Parting(heard, alone);
+        m_Actions.clear();
+    }
+}
+
+// A compound-file member whose data file ends before the member does: the sound plays what the data file
+// holds and its action finishes.
+TEST_P(MediaActionTest, AMemberWhoseDataFileEndsEarlyFinishes) {
+    const Samples tone = Tone(22050, 9); // five blocks
+    const Bytes wave = Wave(tone);
+    const std::string w(wave.begin(), wave.end());
+    testsupport::CompoundFileWriter index;
+    index.AddStorage("OUT", 1, 0, 0);
+    index.AddStream("OUT/TONE.WAV", testsupport::LinkStub(0, static_cast<u32>(w.size()), w));
+    const std::string built = index.Build();
+    Write("X.MNT", Bytes(built.begin(), built.end()));
+    Write("X.MNG", Bytes(wave.begin(), wave.begin() + static_cast<std::ptrdiff_t>(wave.size() / 2)));
+    auto* play = Load<PlayWavech>("PlayWavech", WaveRecord("X.MNT!OUT!TONE", 1, 0, 1));
+    ASSERT_NE(play, nullptr);
+    play->Execute();
+    PlayOut(play, 5000);
+    EXPECT_EQ(play->IsRunning(), 0);
+    EXPECT_EQ(play->IsDone(), 1) << "the end of what can be read finishes the action";
+    EXPECT_FALSE(Heard().empty());
+}
+
 TEST_P(MediaActionTest, ALoopingWavePlaysUntilStopWavechEndsItAtOnce) {
     const Samples tone = Tone(4410 * 2, 2); // whole blocks: no silence between the rounds
     Write("LOOP.WAV", Wave(tone));

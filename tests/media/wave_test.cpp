@@ -1,5 +1,6 @@
 #include "ani_writer.h"
 #include "compound_file_writer.h"
+#include "foundation/stream_path.h"
 #include "media/ani_decoder.h"
 #include "media/media_source.h"
 #include "media/ms_adpcm.h"
@@ -222,7 +223,8 @@ TEST(WaveDecoder, RefusesFilesItCannotPlay) {
         {"an AVI", WriteRiff("AVI ", {{"fmt ", WriteWaveFormat(pcm)}, {"data", Ramp(10)}}), kWaveNotWave},
         {"not RIFF", notRiff, kWaveNotWave},
         {"empty", {}, kWaveBadChunk},
-        {"only RIFF", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0}, kWaveNotWave},
+        {"only RIFF", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0}, kWaveBadChunk},
+        {"RIFF cut in its form type", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V'}, kWaveBadChunk},
         {"no format", WriteRiff("WAVE", {{"data", Ramp(10)}}), kWaveNoFormat},
         {"no data", WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(pcm)}}), kWaveBadChunk},
         {"format past the file", cutFormat, kWaveBadChunk},
@@ -285,6 +287,25 @@ TEST(WaveConverter, WaveOutTakesAdpcmAsItIs) {
     // A final piece shorter than one ADPCM block is not played.
     EXPECT_TRUE(ReadNext(w.m_Decoder).empty());
     EXPECT_TRUE(w.m_Decoder.AtEnd());
+}
+
+// The blocks counted are the blocks that hold sound: reading the last of them passes the count.
+TEST(WaveDecoder, APieceOfAdpcmTooShortToPlayIsNotCountedAsABlock) {
+    Bytes data = AdpcmBlocks(5, 512);
+    const struct {
+        u32 size;
+        u32 blocks;
+    } cases[] = {{2048 + 100, 1}, {2048 + 512, 2}, {2048 + 600, 2}, {2048, 1}, {100, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        data.resize(c.size, 0x21);
+        WaveFile w(WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(AdpcmFormat(1, 11155))}, {"data", data}}));
+        ASSERT_EQ(w.m_Decoder.Open(), 0);
+        EXPECT_EQ(w.Info(kInfoItemCount), c.blocks);
+        for (u32 n = 0; n < c.blocks; ++n)
+            EXPECT_FALSE(ReadNext(w.m_Decoder).empty()) << n;
+        EXPECT_GT(w.Info(kInfoItemNumber), w.Info(kInfoItemCount));
+    }
 }
 
 TEST(WaveConverter, DirectSoundDecodesAdpcmToSixteenBitBlocks) {
@@ -474,6 +495,58 @@ TEST_F(PictureTest, CompoundFileMembersReadOnceThroughAsTheirLooseFilesDo) {
             EXPECT_EQ(items, 6);
         }
     }
+    SetWaveUsesDirectSound(false);
+}
+
+// A source whose last block viewed the data file's window in place, when that window has gone and another
+// cannot be loaded, reads its next block into memory of its own.
+TEST_F(PictureTest, ASourceThatCannotViewItsWindowAgainReadsIntoItsOwnBlock) {
+    const Bytes one = WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(AdpcmFormat(1, 11155))}, {"data", AdpcmBlocks(9, 512)}});
+    const Bytes two = WriteRiff("WAVE", {{"fmt ", WriteWaveFormat(AdpcmFormat(1, 11155))}, {"data", AdpcmBlocks(5, 512)}});
+    const std::string a(one.begin(), one.end()), b(two.begin(), two.end());
+    const auto at = static_cast<u32>(a.size());
+    testsupport::CompoundFileWriter index;
+    index.AddStorage("ONE", 1, 0, at);
+    index.AddStorage("TWO", 1, at, static_cast<u32>(b.size()));
+    index.AddStream("ONE/S.WAV", testsupport::LinkStub(0, at, a));
+    index.AddStream("TWO/S.WAV", testsupport::LinkStub(at, static_cast<u32>(b.size()), b));
+    const std::string built = index.Build();
+    Write("X.MNT", Bytes(built.begin(), built.end()));
+    Bytes data(one);
+    data.insert(data.end(), two.begin(), two.end());
+    Write("X.MNG", data);
+    Write("S.WAV", one);
+    SetWaveUsesDirectSound(true);
+
+    auto next = [](QVCMediaSource& source) {
+        QVCGlobalBlock item(kItemSoundBlock, source.GetBlockSize(0));
+        QVCStoreItem* p = &item;
+        EXPECT_EQ(source.ReadBlock(p, 0), 0);
+        QVCBlockLock lock(&item);
+        return Bytes(lock.GetBytes(), lock.GetBytes() + item.GetSize());
+    };
+    QVCMediaSource loose(QVCMediaTag("PCM")), first(QVCMediaTag("PCM")), second(QVCMediaTag("PCM"));
+    ASSERT_EQ(loose.Open(Path("S.WAV").c_str(), 0, 0, 0x1000), 0);
+    ASSERT_EQ(first.Open((Path("X.MNT!") + "ONE!S.WAV").c_str(), 0, 0, 0x1000), 0);
+    ASSERT_EQ(second.Open((Path("X.MNT!") + "TWO!S.WAV").c_str(), 0, 0, 0x1000), 0);
+    EXPECT_EQ(next(first), next(loose));
+    // The second storage's window replaces the first one's, and is held while the first source reads on.
+    next(second);
+    const std::string member = Path("X.MNT!") + "TWO!S.WAV";
+    QVCByteStream* held = CreateStreamForPath(member.c_str(), nullptr);
+    ASSERT_NE(held, nullptr);
+    QVCWideName name;
+    name.SetFromNarrow(member.c_str());
+    ASSERT_EQ(held->OpenPath(name, 0, 0x1000), 0);
+    u32 offset = 0;
+    const plat::MemoryHandle window = held->GetMemoryView(&offset);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(plat::GlobalLock(window), nullptr);
+    EXPECT_EQ(next(first), next(loose));
+    plat::GlobalUnlock(window);
+    EXPECT_EQ(next(first), next(loose));
+    held->Close(0);
+    delete held;
     SetWaveUsesDirectSound(false);
 }
 
