@@ -267,6 +267,40 @@ bool DisplayRecordSeeds(Seeds& seeds, std::string* error) {
     return true;
 }
 
+std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+// Settings and tables in their text forms, after the byte that picks the reader: dBase field specs, the
+// product's INI file, the registry's hive, the drive table and the version information.
+bool SettingsSeeds(Seeds& seeds, std::string*) {
+    seeds.Add("spec-coverage", std::string(1, '\0') + "PAGE:C8|ACCESSED:N10");
+    seeds.Add("spec-types", std::string(1, '\0') + "HOME:C12|COUNT:N6.2|WHEN:D|FLAG:L|NOTE:C30||X");
+    seeds.Add("ini", "\x01[Directory]\r\nData=D:\\\r\nDeveloper=1\r\nAlwaysReadINI=1\r\nMungePath=D:\\MUNGE\r\n"
+                     "[Options]\r\nKeepLog=0\r\n; a comment\r\n[Errors]\r\n  Spaced key  =  a value  \r\nnovalue\r\n"
+                     "[Directory]\r\nCountry=US\r\n");
+    std::string hive;
+    for (const char* product : {"Default", "Quarn"}) {
+        hive += std::string("K\tSoftware\\DE Didedavuzo\\") + product + "\\Directory\n";
+        hive += "V\t" + Hex("Data") + "\t1\t" + Hex(std::string("D:\\\0", 4)) + "\n";
+        hive += "V\t" + Hex("Developer") + "\t4\t01000000\n";
+        hive += "V\t" + Hex("") + "\t1\t" + Hex("default") + "\n";
+        hive += "V\t" + Hex("KeepLog") + "\t3\t\n";
+    }
+    seeds.Add("hive", "\x02" + hive);
+    seeds.Add("drives", "\x03# the title's CD and a drive that is not ready\nD\tcdrom\tVEZO_RUMX\tready\t.\n"
+                        "E:\tfixed\t-\tnotready\t-\r\nQ\tremote\tCaf\xC3\xA9\tready\t/nonexistent\n");
+    seeds.Add("version", "\x04Translation\t040904e4\nProductName\tQuarn\nFileVersion\t1.0.0.7\nCompanyName\tDE "
+                         "Didedavuzo\nLegalCopyright\tCopyright\n");
+    return true;
+}
+
 // A display object's record with the class's own record after it.
 std::vector<std::uint8_t> ObjectRecord(bool headers, std::uint32_t style,
                                        const std::function<void(RecordWriter&)>& own) {
@@ -1089,6 +1123,7 @@ const std::vector<std::pair<std::string, Maker>>& Makers() {
         {"fuzz_story_column", StoryColumnSeeds},
         {"fuzz_page_records", PageRecordSeeds},
         {"fuzz_display_records", DisplayRecordSeeds},
+        {"fuzz_settings_files", SettingsSeeds},
     };
     return *makers;
 }
