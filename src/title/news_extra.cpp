@@ -82,6 +82,7 @@ i16 NewsExtra::Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName
     u16 count = 0;
     ReadU16BE(s, count);
     ReadRect(s, m_TextArea);
+    m_TextArea = ClampEdges(m_TextArea);
     // Texts beyond the eighth are read past and dropped.
     m_Count = std::min<i32>(count, kMaxTexts);
     for (i32 i = 0; i < count; ++i) {
