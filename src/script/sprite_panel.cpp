@@ -6,6 +6,7 @@
 #include "foundation/memory_reserve.h"
 #include "script/script_host.h"
 #include "script/sprite_object.h"
+#include "script/sprite_pool.h"
 #include "script/variable.h"
 
 #include <algorithm>
@@ -41,6 +42,16 @@ void MergeSpriteRects(std::vector<QVCRect>& rects) {
     }
 }
 
+namespace {
+
+// An idler of the pool, lent to the panel; a sprite of the panel's own record is the panel's, whatever its
+// flags say.
+bool IsLent(const SpriteObject* sprite) {
+    return sprite->TestFlag(kSpriteIdler) && SpritePool().m_Sprites.Contains(sprite);
+}
+
+} // namespace
+
 SpritePanel::SpritePanel() = default;
 
 QVCPanelObject* SpritePanel::Create() { return new (std::nothrow) SpritePanel; }
@@ -53,7 +64,7 @@ QVCPanelTypeName& SpritePanel::TypeName() {
 SpritePanel::~SpritePanel() {
     // Idlers belong to the pool: they leave the display list without being deleted.
     for (SpriteObject* sprite : m_Sprites)
-        if (sprite->TestFlag(kSpriteIdler)) LendBack(sprite);
+        if (IsLent(sprite)) LendBack(sprite);
     Deactivate();
     for (SpriteObject* sprite : m_Sprites) sprite->SetNotifier(nullptr);
     m_Sprites.RemoveAll();
@@ -186,7 +197,7 @@ u16 SpritePanel::StepSprites() {
         if (w != 0 && (wake == 0 || w < wake)) wake = w;
         if (!changed && wasRunning && !s->TestStateFlag(kSpriteRunning)) {
             s->Stop();
-            if (s->TestFlag(kSpriteIdler)) {
+            if (IsLent(s)) {
                 m_IdleStart = now;
                 m_Sprites.Remove(s);
                 LendBack(s);
