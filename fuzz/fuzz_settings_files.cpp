@@ -29,7 +29,8 @@ testsupport::TempDrive& Folder() {
 }
 
 void WriteHost(const std::string& path, const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 

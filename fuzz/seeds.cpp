@@ -447,6 +447,45 @@ testsupport::PngSpec Png(std::uint32_t width, std::uint32_t height, int colourTy
     return spec;
 }
 
+// Pictures as the drawing library reads them, after the byte that picks the reader: BMP files as packed
+// DIBs and as text pictures, DIB resources, the program palette, typed arrays and a sprite's path.
+bool PictureRecordSeeds(Seeds& seeds, std::string*) {
+    int n = 0;
+    for (int bits : {1, 4, 8, 24}) {
+        testsupport::BmpSpec spec;
+        spec.width = 11;
+        spec.height = 5;
+        spec.bitCount = static_cast<std::uint16_t>(bits);
+        if (bits <= 8) spec.colours = Colours(1 << bits);
+        spec.pixels = PackRows(11, 5, bits);
+        const std::string bmp = Text(testsupport::WriteBmp(spec));
+        const std::string tag = std::to_string(bits);
+        seeds.Add("packed-dib-" + tag, std::string(1, '\0') + bmp);
+        seeds.Add("dib-resource-" + tag, "\x01" + bmp.substr(14));
+        seeds.Add("text-picture-" + tag, "\x05" + bmp);
+        ++n;
+    }
+    testsupport::BmpSpec rle8;
+    rle8.width = 12;
+    rle8.height = 4;
+    rle8.compression = 1;
+    rle8.colours = Colours(16);
+    rle8.pixels = {4, 1, 0, 3, 7, 8, 9, 0, 5, 2, 0, 0, 12, 3, 0, 0, 0, 2, 2, 1, 6, 4, 0, 0, 0, 1};
+    seeds.Add("packed-dib-rle8", std::string(1, '\0') + Text(testsupport::WriteBmp(rle8)));
+    std::string palette = std::string("\x02\x00\x03", 3) + std::string(1, '\x10') + std::string(1, '\0');
+    for (const testsupport::Rgb& c : Colours(16))
+        palette += std::string{static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b), 0};
+    seeds.Add("program-palette", palette);
+    RecordWriter arrays;
+    arrays.U8(3).I16(2).Point(1, 2).Point(-3, 4).I16(1).Rect(0, 0, 10, 20);
+    seeds.Add("point-and-rect-arrays", arrays.Data());
+    RecordWriter numbers;
+    numbers.U8(3).I16(2).I16(5).I16(-6).I16(1).U32(70000).I16(1).U16(9).I16(1).F64(2.5);
+    seeds.Add("number-arrays", numbers.Data());
+    seeds.Add("path", "\x04" "10 20 30 -40 +50 60");
+    return n > 0;
+}
+
 bool PngSeeds(Seeds& seeds, std::string*) {
     const struct {
         int colourType;
@@ -1124,6 +1163,7 @@ const std::vector<std::pair<std::string, Maker>>& Makers() {
         {"fuzz_page_records", PageRecordSeeds},
         {"fuzz_display_records", DisplayRecordSeeds},
         {"fuzz_settings_files", SettingsSeeds},
+        {"fuzz_picture_records", PictureRecordSeeds},
     };
     return *makers;
 }
