@@ -1,3 +1,4 @@
+#include "engine/action.h"
 #include "engine/drawing_services.h"
 #include "foundation/array_stream.h"
 #include "foundation/module.h"
@@ -7,6 +8,7 @@
 #include "memory_stream.h"
 #include "platform/gdi/gdi.h"
 #include "platform/resources/pack_writer.h"
+#include "record_writer.h"
 #include "sample_app.h"
 #include "script/sprite_object.h"
 #include "text/picture.h"
@@ -72,13 +74,36 @@ void ReadArrays(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+// Plays the animation file through a picture action on the shown page, frame by frame as the resource
+// cache reads them; the cache lets the resource go when it has played.
+void PlayAnimation(const std::uint8_t* data, std::size_t size) {
+    const std::string path = samplefuzz::Host().Folder() + "/cd/PICS/FUZZANI.ANI";
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    QVCPage* page = samplefuzz::App()->GetCurrentPage();
+    QVCAction* action = CreateActionByName("playpics");
+    if (page == nullptr || action == nullptr) {
+        delete action;
+        return;
+    }
+    action->SetOwner(page);
+    testsupport::RecordWriter record(false);
+    record.String("FUZZANI").U16(1).U16(0).I16(1).U16(0).U16(0).U16(1).U16(0).U16(0).Point(20, 10).Rect(0, 0, 0, 0);
+    QVCStream s(record.Data().data(), static_cast<u32>(record.Size()));
+    if (action->Load(&s, page)) {
+        action->Execute();
+        samplefuzz::Host().Pump();
+    }
+    delete action;
+}
+
 } // namespace
 
 // The picture readers of the drawing library and their neighbours, in the running sample title (its desktop,
 // palette and drawing services). The first byte picks the reader, the rest is its input:
 // 0 a BMP file, read as a packed DIB and made into a bitmap; 1 a DIB resource loaded by name; 2 the program
 // palette's resource; 3 the typed arrays of records (points, rectangles, numbers, strings); 4 a sprite's path
-// points as text; 5 a picture file of a text, loaded by its name.
+// points as text; 5 a picture file of a text, loaded by its name; 6 a picture animation file, played.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     samplefuzz::App();
     QuietReports().Clear();
@@ -86,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t pick = data[0];
     ++data;
     --size;
-    switch (pick % 6) {
+    switch (pick % 7) {
     case 0: {
         testsupport::MemoryStream stream(data, size);
         if (plat::MemoryHandle dib = ReadPackedDIB(&stream)) {
@@ -123,6 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sprite.ParsePathPoints(QVCString(std::string(reinterpret_cast<const char*>(data), size).c_str()));
         break;
     }
+    case 6:
+        PlayAnimation(data, size);
+        break;
     default: {
         const std::string path = samplefuzz::Host().Folder() + "/cd/PICS/FUZZPIC.BMP";
         std::ofstream(path, std::ios::binary | std::ios::trunc)

@@ -390,6 +390,17 @@ Bytes PackRows(int width, int height, int bits) {
     return rows;
 }
 
+// A 12 x 4 BI_RLE8 picture of runs, an absolute run, a move, ends of line and the end of the picture.
+testsupport::BmpSpec Rle8Bmp() {
+    testsupport::BmpSpec rle8;
+    rle8.width = 12;
+    rle8.height = 4;
+    rle8.compression = 1;
+    rle8.colours = Colours(16);
+    rle8.pixels = {4, 1, 0, 3, 7, 8, 9, 0, 5, 2, 0, 0, 12, 3, 0, 0, 0, 2, 2, 1, 6, 4, 0, 0, 0, 1};
+    return rle8;
+}
+
 bool BmpSeeds(Seeds& seeds, std::string*) {
     const int width = 13, height = 7;
     for (int bits : {1, 4, 8, 24}) {
@@ -413,12 +424,7 @@ bool BmpSeeds(Seeds& seeds, std::string*) {
     topDown.pixels.insert(topDown.pixels.begin(), 6, 0xEE);
     seeds.Add("gap", testsupport::WriteBmp(topDown));
 
-    testsupport::BmpSpec rle8;
-    rle8.width = 12;
-    rle8.height = 4;
-    rle8.compression = 1;
-    rle8.colours = Colours(16);
-    rle8.pixels = {4, 1, 0, 3, 7, 8, 9, 0, 5, 2, 0, 0, 12, 3, 0, 0, 0, 2, 2, 1, 6, 4, 0, 0, 0, 1};
+    const testsupport::BmpSpec rle8 = Rle8Bmp();
     seeds.Add("rle8", testsupport::WriteBmp(rle8));
     testsupport::BmpSpec rle4 = rle8;
     rle4.bitCount = 4;
@@ -465,12 +471,7 @@ bool PictureRecordSeeds(Seeds& seeds, std::string*) {
         seeds.Add("text-picture-" + tag, "\x05" + bmp);
         ++n;
     }
-    testsupport::BmpSpec rle8;
-    rle8.width = 12;
-    rle8.height = 4;
-    rle8.compression = 1;
-    rle8.colours = Colours(16);
-    rle8.pixels = {4, 1, 0, 3, 7, 8, 9, 0, 5, 2, 0, 0, 12, 3, 0, 0, 0, 2, 2, 1, 6, 4, 0, 0, 0, 1};
+    const testsupport::BmpSpec rle8 = Rle8Bmp();
     seeds.Add("packed-dib-rle8", std::string(1, '\0') + Text(testsupport::WriteBmp(rle8)));
     std::string palette = std::string("\x02\x00\x03", 3) + std::string(1, '\x10') + std::string(1, '\0');
     for (const testsupport::Rgb& c : Colours(16))
@@ -624,6 +625,17 @@ bool AniSeeds(Seeds& seeds, std::string*) {
     frame.picture = testsupport::RlePicture(side, side, [](int x, int y) { return Pattern(x, y, 6); });
     adpcm.frames = {frame, frame};
     seeds.Add("adpcm", testsupport::WriteAni(adpcm));
+    return true;
+}
+
+// The picture records' seeds, and the animations after the byte that plays them.
+bool PictureAndAnimationSeeds(Seeds& seeds, std::string* error) {
+    if (!PictureRecordSeeds(seeds, error)) return false;
+    std::vector<Seed> animations;
+    Seeds made(&animations);
+    if (!AniSeeds(made, error)) return false;
+    for (const Seed& a : animations)
+        seeds.Add("animation-" + a.m_Name, "\x06" + a.m_Bytes);
     return true;
 }
 
@@ -1163,7 +1175,7 @@ const std::vector<std::pair<std::string, Maker>>& Makers() {
         {"fuzz_page_records", PageRecordSeeds},
         {"fuzz_display_records", DisplayRecordSeeds},
         {"fuzz_settings_files", SettingsSeeds},
-        {"fuzz_picture_records", PictureRecordSeeds},
+        {"fuzz_picture_records", PictureAndAnimationSeeds},
     };
     return *makers;
 }
