@@ -24,11 +24,12 @@ protected:
         plat::SetFixedMetricFonts(false);
     }
 
-    // A font of 200 pixels to the em, each glyph some 40 KB of mask, with every glyph measured once.
-    plat::FontHandle MeasuredFont(plat::Size* extent) {
+    // A font of em pixels to the em, each glyph some em * em * 4 / 5 bytes of mask, with every glyph
+    // measured once.
+    plat::FontHandle MeasuredFont(plat::Size* extent, int em = 200) {
         plat::LogFont f;
-        f.lfHeight = -200;
-        f.lfWidth = 200;
+        f.lfHeight = -em;
+        f.lfWidth = em;
         const plat::FontHandle font = plat::CreateFontIndirect(&f);
         const plat::FontHandle before = plat::SelectObject(m_Dc, font);
         plat::GetTextExtentPoint32(m_Dc, m_Text.data(), static_cast<int>(m_Text.size()), extent);
@@ -43,10 +44,10 @@ protected:
 TEST_F(GlyphCacheTest, LargeFontsKeepTheirGlyphsWithinTheBound) {
     const std::size_t start = plat::font::CachedGlyphBytes();
     std::vector<plat::FontHandle> fonts;
-    std::vector<plat::Size> extents(8);
+    std::vector<plat::Size> extents(16);
     for (plat::Size& extent : extents)
         fonts.push_back(MeasuredFont(&extent));
-    // Eight fonts of some 9 MB of glyphs each would keep 70 MB.
+    // Sixteen fonts of some 9 MB of glyphs each would keep 140 MB.
     EXPECT_LE(plat::font::CachedGlyphBytes(), plat::font::kGlyphCacheBytes);
     EXPECT_GT(plat::font::CachedGlyphBytes(), start);
     // The fonts made once the cache was full measure as the first did.
@@ -78,6 +79,21 @@ TEST_F(GlyphCacheTest, GlyphsMadeWhileTheCacheIsFullHaveTheirInk) {
     plat::SelectObject(m_Dc, before);
     for (plat::FontHandle font : fonts)
         plat::DeleteObject(font);
+}
+
+TEST_F(GlyphCacheTest, GlyphsOfTheLargestFontsAreMadeEachTime) {
+    const std::size_t start = plat::font::CachedGlyphBytes();
+    plat::Size extent;
+    // Some 200 KB a glyph at 500 pixels to the em.
+    const plat::FontHandle font = MeasuredFont(&extent, 500);
+    EXPECT_EQ(plat::font::CachedGlyphBytes(), start);
+    plat::Size again;
+    const plat::FontHandle before = plat::SelectObject(m_Dc, font);
+    plat::GetTextExtentPoint32(m_Dc, m_Text.data(), static_cast<int>(m_Text.size()), &again);
+    plat::SelectObject(m_Dc, before);
+    EXPECT_EQ(again.cx, extent.cx);
+    EXPECT_EQ(extent.cx, static_cast<plat::i32>(m_Text.size()) * 500);
+    plat::DeleteObject(font);
 }
 
 } // namespace

@@ -356,9 +356,10 @@ const Glyph& FontObj::GlyphOf(u8 c) {
     Face& f = GetFace();
     Glyph made;
     if (!f.Render(c, nullptr, made)) made = Glyph();
-    // Large fonts would keep up to a megabyte a glyph: the masks of all fonts stay within the bound.
+    // Large fonts would keep up to a megabyte a glyph: their glyphs are made each time, and the masks of
+    // all fonts stay within the bound.
     const std::size_t bytes = made.mask.capacity();
-    if (g_CachedGlyphBytes.load() + bytes > kGlyphCacheBytes) {
+    if (bytes > kLargestCachedGlyph || g_CachedGlyphBytes.load() + bytes > kGlyphCacheBytes) {
         uncached = std::move(made);
         return uncached;
     }

@@ -52,8 +52,9 @@ struct FontObj final : gdi::Object {
     const Glyph& GlyphOf(u8 c);
 };
 
-// The bytes of glyph masks that every font keeps together, and their bound.
-inline constexpr std::size_t kGlyphCacheBytes = 16u << 20;
+// The bytes of glyph masks that every font keeps together, their bound, and the largest mask kept.
+inline constexpr std::size_t kGlyphCacheBytes = 32u << 20;
+inline constexpr std::size_t kLargestCachedGlyph = 64u << 10;
 std::size_t CachedGlyphBytes();
 
 } // namespace plat::font
