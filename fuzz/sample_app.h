@@ -6,6 +6,7 @@
 #include "engine/panel_object.h"
 #include "engine/product.h"
 #include "foundation/registry.h"
+#include "graphics/offscreen_slate.h"
 #include "foundation/stream.h"
 #include "quiet_reports.h"
 #include "sample_host.h"
@@ -138,11 +139,16 @@ public:
     i16 Prepare() override { return LoadPanels(); }
 };
 
-// Opens the page of the definition the way a page is built, then closes it.
+// Opens the page of the definition the way a page is built, draws it on a slate of the screen's size as a
+// page is drawn when it shows, then closes it.
 inline void BuildPage(QVCPageDefinition* definition) {
     auto* page = new LoosePage;
     page->AttachDefinition(definition);
     page->Prepare();
+    {
+        QVCOffscreenSlate slate(640, 480);
+        page->Paint(&slate, 1);
+    }
     page->ReleaseBitmapNames();
     delete page;
 }
