@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -31,6 +32,12 @@ inline sampletitle::SampleHost& Host() {
         auto* h = new sampletitle::SampleHost;
         if (!h->Start()) std::abort();
         QuietReports();
+        // The host stays for the whole run; its folder goes at the run's end.
+        static const std::string folder = h->Folder();
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
         return h;
     }();
     return *host;
