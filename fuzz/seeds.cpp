@@ -11,6 +11,7 @@
 #include "platform/resources/pack_writer.h"
 #include "record_writer.h"
 #include "riff_writer.h"
+#include "sample_layout.h"
 #include "sample_title.h"
 #include "sgml_writer.h"
 #include "script_writer.h"
@@ -23,8 +24,11 @@
 #include "video_maker.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <algorithm>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,9 +95,9 @@ bool StreamSeeds(Seeds& seeds, std::string*) {
 // Paths of the scratch drive D: (E: is the same folder as a CD that is not ready), resource paths, a
 // resource pack of its own, and a memory block; each followed by operations on the stream.
 bool StreamPathSeeds(Seeds& seeds, std::string*) {
-    const std::string reads = std::string("\x00\x32", 2) + "\x01" + Word(100) + "\x00" + "\x02\x03\x04\x01" +
+    const std::string reads = std::string("\x00\x32", 2) + "\x01" + Word(100) + std::string(1, '\0') + "\x02\x03\x04\x01" +
                               "\x07" + Word(4000) + "\x0A" + "\x08\x03\x04" + "\x09" + "\x01" + Word(0) +
-                              "\x02" + "\x00\xFF";
+                              "\x02" + std::string("\x00\xFF", 2);
     const struct {
         const char* name;
         const char* path;
@@ -115,7 +119,7 @@ bool StreamPathSeeds(Seeds& seeds, std::string*) {
                       "TICK.WAV" +
                           std::string(1, '\0') + Text(packed));
 
-    const std::string writes = std::string("\x05\x20", 2) + "\x01" + Word(0) + "\x00" + "\x00\x10" + "\x06" +
+    const std::string writes = std::string("\x05\x20", 2) + "\x01" + Word(0) + std::string(1, '\0') + std::string("\x00\x10", 2) + "\x06" +
                                Word(3000) + "\x03" + "\x05\xFF" + "\x07" + Word(10) + "\x04";
     seeds.Add("memory", "\x02" + Word(5000) + writes);
     return true;
@@ -152,6 +156,148 @@ bool TitleSeeds(Seeds& seeds, std::string* error) {
     testsupport::TempDrive drive('S');
     if (!sampletitle::WriteSampleTitle(drive.HostPath("program"), drive.HostPath("cd"), error)) return false;
     seeds.Add("sample", drive.Read("program/quarn.png"));
+    return true;
+}
+
+// The sample title's data file and where its records lie.
+struct SampleFile {
+    std::string m_Bytes;
+    sampletitle::SampleTitleLayout m_Layout;
+
+    // The bytes of object i, up to the next object or the end of the object area.
+    std::string Object(std::size_t i) const {
+        const testsupport::TitleFileLayout& l = m_Layout.m_File;
+        const std::uint32_t start = l.m_ObjectOffsets[i];
+        std::uint32_t end = l.m_D - l.m_A;
+        for (std::uint32_t offset : l.m_ObjectOffsets)
+            if (offset != 0xFFFFFFFFu && offset > start && offset < end) end = offset;
+        return m_Bytes.substr(l.m_A + start, end - start);
+    }
+};
+
+bool WriteSample(SampleFile* out, std::string* error) {
+    testsupport::TempDrive drive('S');
+    if (!sampletitle::WriteSampleTitle(drive.HostPath("program"), drive.HostPath("cd"), error, &out->m_Layout))
+        return false;
+    out->m_Bytes = drive.Read("program/quarn.png");
+    return true;
+}
+
+std::string Big16(std::uint16_t v) {
+    return {static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+// A template record as the product record holds it, with and without class headers.
+std::string TemplateBytes(const testsupport::TemplateRecord& t, bool headers) {
+    testsupport::ProductRecord product;
+    product.m_Templates = {t};
+    const std::vector<std::uint8_t> record = testsupport::WriteProductRecord(product, headers);
+    // The product's fields before the templates: 27 bytes, and the count of templates.
+    const std::vector<std::uint8_t> none = testsupport::WriteProductRecord({}, headers);
+    return std::string(record.begin() + 29, record.end() - static_cast<std::ptrdiff_t>(none.size() - 29));
+}
+
+// The sample title's pages (put in the file as a further object), its product section, the panels of its
+// pages with their types, templates of each kind and panel definitions, after the byte that picks them.
+bool PageRecordSeeds(Seeds& seeds, std::string* error) {
+    SampleFile sample;
+    if (!WriteSample(&sample, error)) return false;
+    const testsupport::TitleFileLayout& l = sample.m_Layout.m_File;
+    const auto& pages = sample.m_Layout.m_Pages;
+    for (std::size_t i = 0; i < pages.size() && i < l.m_ObjectOffsets.size(); ++i) {
+        if (l.m_ObjectOffsets[i] == 0xFFFFFFFFu || pages[i].m_Panels.empty()) continue;
+        const std::string page = sample.Object(i);
+        seeds.Add("page-" + std::to_string(i), std::string(1, '\0') + page);
+        for (std::size_t p = 0; p < pages[i].m_Panels.size(); ++p) {
+            const testsupport::RecordSpan& span = pages[i].m_Panels[p];
+            seeds.Add("panel-" + std::to_string(i) + "-" + std::to_string(p),
+                      "\x02" + page.substr(span.m_Offset, span.m_Size));
+        }
+    }
+    seeds.Add("product-section", "\x01" + sample.m_Bytes.substr(l.m_H + l.m_B, l.m_C - l.m_H - l.m_B));
+
+    testsupport::TemplateRecord plain;
+    plain.m_TemplateId = 3;
+    plain.m_Width = 640, plain.m_Height = 480;
+    plain.m_Values1 = {1, 2};
+    plain.m_Panels = {{1, 1, false, 0, 255, 0, 0, 200, 100, 10, 20, 0}, {2, 2, true, 4, 0, 0, 0, 0, 0, 0, 0, 1}};
+    plain.m_Handlers = {{6, {}}};
+    testsupport::TemplateRecord anchored = plain;
+    anchored.m_PanelAnchor = true;
+    anchored.m_AnchorTemplateId = 1, anchored.m_AnchorPanelId = 2;
+    anchored.m_FixedPosition = true;
+    anchored.m_X = 30, anchored.m_Y = 40;
+    anchored.m_UseRect = true;
+    anchored.m_Right = 300, anchored.m_Bottom = 200;
+    anchored.m_PageWords = {1, 1, 0, 1, 0, 0};
+    for (bool headers : {false, true}) {
+        const std::string pick = headers ? "\x13" : "\x03";
+        const std::string suffix = headers ? "-with-headers" : "";
+        seeds.Add("template" + suffix, pick + TemplateBytes(plain, headers));
+        seeds.Add("anchored-template" + suffix, pick + TemplateBytes(anchored, headers));
+    }
+    for (bool stored : {false, true}) {
+        RecordWriter w;
+        w.U8(4).U16(1).I16(7).U16(stored ? 1 : 0);
+        if (stored) w.U32(5);
+        w.Colour(1, 2, 3).I32(320).I32(-1).Point(5, 6).U16(1);
+        seeds.Add(stored ? "stored-panel-definition" : "panel-definition", w.Data());
+    }
+    return true;
+}
+
+// Every display object of the sample title's pages, after the type of the panel it lies in.
+bool DisplayRecordSeeds(Seeds& seeds, std::string* error) {
+    SampleFile sample;
+    if (!WriteSample(&sample, error)) return false;
+    const testsupport::TitleFileLayout& l = sample.m_Layout.m_File;
+    const auto& pages = sample.m_Layout.m_Pages;
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < pages.size() && i < l.m_ObjectOffsets.size(); ++i) {
+        if (l.m_ObjectOffsets[i] == 0xFFFFFFFFu) continue;
+        const std::string page = sample.Object(i);
+        for (const testsupport::RecordSpan& object : pages[i].m_Objects) {
+            if (object.m_Panel >= pages[i].m_Panels.size()) continue;
+            const std::string seed =
+                std::string(1, '\0') + Big16(pages[i].m_Panels[object.m_Panel].m_Type) + page.substr(object.m_Offset, object.m_Size);
+            if (!seen.insert(seed).second) continue;
+            seeds.Add("object-" + std::to_string(i) + "-" + std::to_string(seen.size()), seed);
+        }
+    }
+    return true;
+}
+
+std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+// Settings and tables in their text forms, after the byte that picks the reader: dBase field specs, the
+// product's INI file, the registry's hive, the drive table and the version information.
+bool SettingsSeeds(Seeds& seeds, std::string*) {
+    seeds.Add("spec-coverage", std::string(1, '\0') + "PAGE:C8|ACCESSED:N10");
+    seeds.Add("spec-types", std::string(1, '\0') + "HOME:C12|COUNT:N6.2|WHEN:D|FLAG:L|NOTE:C30||X");
+    seeds.Add("ini", "\x01[Directory]\r\nData=D:\\\r\nDeveloper=1\r\nAlwaysReadINI=1\r\nMungePath=D:\\MUNGE\r\n"
+                     "[Options]\r\nKeepLog=0\r\n; a comment\r\n[Errors]\r\n  Spaced key  =  a value  \r\nnovalue\r\n"
+                     "[Directory]\r\nCountry=US\r\n");
+    std::string hive;
+    for (const char* product : {"Default", "Quarn"}) {
+        hive += std::string("K\tSoftware\\DE Didedavuzo\\") + product + "\\Directory\n";
+        hive += "V\t" + Hex("Data") + "\t1\t" + Hex(std::string("D:\\\0", 4)) + "\n";
+        hive += "V\t" + Hex("Developer") + "\t4\t01000000\n";
+        hive += "V\t" + Hex("") + "\t1\t" + Hex("default") + "\n";
+        hive += "V\t" + Hex("KeepLog") + "\t3\t\n";
+    }
+    seeds.Add("hive", "\x02" + hive);
+    seeds.Add("drives", "\x03# the title's CD and a drive that is not ready\nD\tcdrom\tVEZO_RUMX\tready\t.\n"
+                        "E:\tfixed\t-\tnotready\t-\r\nQ\tremote\tCaf\xC3\xA9\tready\t/nonexistent\n");
+    seeds.Add("version", "\x04Translation\t040904e4\nProductName\tQuarn\nFileVersion\t1.0.0.7\nCompanyName\tDE "
+                         "Didedavuzo\nLegalCopyright\tCopyright\n");
     return true;
 }
 
@@ -244,6 +390,17 @@ Bytes PackRows(int width, int height, int bits) {
     return rows;
 }
 
+// A 12 x 4 BI_RLE8 picture of runs, an absolute run, a move, ends of line and the end of the picture.
+testsupport::BmpSpec Rle8Bmp() {
+    testsupport::BmpSpec rle8;
+    rle8.width = 12;
+    rle8.height = 4;
+    rle8.compression = 1;
+    rle8.colours = Colours(16);
+    rle8.pixels = {4, 1, 0, 3, 7, 8, 9, 0, 5, 2, 0, 0, 12, 3, 0, 0, 0, 2, 2, 1, 6, 4, 0, 0, 0, 1};
+    return rle8;
+}
+
 bool BmpSeeds(Seeds& seeds, std::string*) {
     const int width = 13, height = 7;
     for (int bits : {1, 4, 8, 24}) {
@@ -267,12 +424,7 @@ bool BmpSeeds(Seeds& seeds, std::string*) {
     topDown.pixels.insert(topDown.pixels.begin(), 6, 0xEE);
     seeds.Add("gap", testsupport::WriteBmp(topDown));
 
-    testsupport::BmpSpec rle8;
-    rle8.width = 12;
-    rle8.height = 4;
-    rle8.compression = 1;
-    rle8.colours = Colours(16);
-    rle8.pixels = {4, 1, 0, 3, 7, 8, 9, 0, 5, 2, 0, 0, 12, 3, 0, 0, 0, 2, 2, 1, 6, 4, 0, 0, 0, 1};
+    const testsupport::BmpSpec rle8 = Rle8Bmp();
     seeds.Add("rle8", testsupport::WriteBmp(rle8));
     testsupport::BmpSpec rle4 = rle8;
     rle4.bitCount = 4;
@@ -299,6 +451,40 @@ testsupport::PngSpec Png(std::uint32_t width, std::uint32_t height, int colourTy
                 spec.samples.push_back(static_cast<std::uint16_t>(
                     (x * 97 + y * 31 + static_cast<std::uint32_t>(c) * 53) % (most + 1)));
     return spec;
+}
+
+// Pictures as the drawing library reads them, after the byte that picks the reader: BMP files as packed
+// DIBs and as text pictures, DIB resources, the program palette, typed arrays and a sprite's path.
+bool PictureRecordSeeds(Seeds& seeds, std::string*) {
+    int n = 0;
+    for (int bits : {1, 4, 8, 24}) {
+        testsupport::BmpSpec spec;
+        spec.width = 11;
+        spec.height = 5;
+        spec.bitCount = static_cast<std::uint16_t>(bits);
+        if (bits <= 8) spec.colours = Colours(1 << bits);
+        spec.pixels = PackRows(11, 5, bits);
+        const std::string bmp = Text(testsupport::WriteBmp(spec));
+        const std::string tag = std::to_string(bits);
+        seeds.Add("packed-dib-" + tag, std::string(1, '\0') + bmp);
+        seeds.Add("dib-resource-" + tag, "\x01" + bmp.substr(14));
+        seeds.Add("text-picture-" + tag, "\x05" + bmp);
+        ++n;
+    }
+    const testsupport::BmpSpec rle8 = Rle8Bmp();
+    seeds.Add("packed-dib-rle8", std::string(1, '\0') + Text(testsupport::WriteBmp(rle8)));
+    std::string palette = std::string("\x02\x00\x03", 3) + std::string(1, '\x10') + std::string(1, '\0');
+    for (const testsupport::Rgb& c : Colours(16))
+        palette += std::string{static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b), 0};
+    seeds.Add("program-palette", palette);
+    RecordWriter arrays;
+    arrays.U8(3).I16(2).Point(1, 2).Point(-3, 4).I16(1).Rect(0, 0, 10, 20);
+    seeds.Add("point-and-rect-arrays", arrays.Data());
+    RecordWriter numbers;
+    numbers.U8(3).I16(2).I16(5).I16(-6).I16(1).U32(70000).I16(1).U16(9).I16(1).F64(2.5);
+    seeds.Add("number-arrays", numbers.Data());
+    seeds.Add("path", "\x04" "10 20 30 -40 +50 60");
+    return n > 0;
 }
 
 bool PngSeeds(Seeds& seeds, std::string*) {
@@ -442,6 +628,17 @@ bool AniSeeds(Seeds& seeds, std::string*) {
     return true;
 }
 
+// The picture records' seeds, and the animations after the byte that plays them.
+bool PictureAndAnimationSeeds(Seeds& seeds, std::string* error) {
+    if (!PictureRecordSeeds(seeds, error)) return false;
+    std::vector<Seed> animations;
+    Seeds made(&animations);
+    if (!AniSeeds(made, error)) return false;
+    for (const Seed& a : animations)
+        seeds.Add("animation-" + a.m_Name, "\x06" + a.m_Bytes);
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Files of other kinds
 
@@ -547,7 +744,7 @@ bool MungeSeeds(Seeds& seeds, std::string*) {
     return true;
 }
 
-bool VideoSeeds(Seeds& seeds, std::string* error) {
+bool VideoSeeds(Seeds& seeds, std::string*) {
     seeds.Add("msrle.avi", testsupport::WriteRleAvi(16, 8, 4));
     const struct {
         const char* name;
@@ -562,11 +759,20 @@ bool VideoSeeds(Seeds& seeds, std::string* error) {
         testsupport::VideoSpec spec;
         spec.codec = v.codec;
         spec.pixelFormat = v.pixels;
-        spec.width = 32;
-        spec.height = 24;
         spec.frames = 4;
-        if (!testsupport::MakeVideo(drive.HostPath(v.name), spec, error)) return false;
-        seeds.Add(v.name, drive.Read(v.name));
+        // Some builds of ffmpeg fail an encoder at one size and not at another; a video that cannot be made
+        // at any of them is left out, with a word, and the others still make the target's seeds.
+        std::string why;
+        bool made = false;
+        for (const auto& [width, height] : {std::pair{32, 24}, std::pair{64, 48}, std::pair{48, 32}}) {
+            spec.width = width;
+            spec.height = height;
+            if ((made = testsupport::MakeVideo(drive.HostPath(v.name), spec, &why))) break;
+        }
+        if (made)
+            seeds.Add(v.name, drive.Read(v.name));
+        else
+            std::fprintf(stderr, "make_fuzz_seeds: no %s seed: %s\n", v.name, why.c_str());
     }
     return true;
 }
@@ -966,6 +1172,10 @@ const std::vector<std::pair<std::string, Maker>>& Makers() {
         {"fuzz_briefs", BriefSeeds},
         {"fuzz_index", IndexSeeds},
         {"fuzz_story_column", StoryColumnSeeds},
+        {"fuzz_page_records", PageRecordSeeds},
+        {"fuzz_display_records", DisplayRecordSeeds},
+        {"fuzz_settings_files", SettingsSeeds},
+        {"fuzz_picture_records", PictureAndAnimationSeeds},
     };
     return *makers;
 }

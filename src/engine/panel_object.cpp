@@ -108,6 +108,9 @@ QVCPanelObject::QVCPanelObject() {
 QVCPanelObject::~QVCPanelObject() {
     m_NoDrawing = 1;
     if (m_Focus != nullptr && m_Page != nullptr) m_Page->ClearFocus();
+    // A panel that goes is no page's capture panel any more.
+    if (m_CaptureFlag) SetCaptureFlag(0);
+    if (m_Page != nullptr && m_Page->GetCapturePanel() == this) m_Page->ReleaseCapturePanel();
     m_Focus = m_Captured = m_MouseOver = nullptr;
     m_Objects.RemoveAll();
 }

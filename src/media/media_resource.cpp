@@ -306,14 +306,16 @@ bool aniRes::BeginDrawing(QVCSlate*& slate) {
     if (owner == nullptr) return false;
     slate = owner->CreateSlate();
     if (slate == nullptr) return false;
+    m_SlateOwner = owner;
     m_Anim.SetInfo(kInfoAniOwner, reinterpret_cast<std::uintptr_t>(owner));
     m_Anim.SetInfo(kInfoAniSlate, reinterpret_cast<std::uintptr_t>(slate));
     return true;
 }
 
 void aniRes::EndDrawing(QVCSlate* slate) {
-    QVCBaseObject* owner = m_CurrentUser ? m_CurrentUser->GetOwner() : nullptr;
-    if (owner != nullptr && slate != nullptr) owner->ReleaseSlate(slate);
+    // The slate goes back to the owner that made it, even when playing has let its user go meanwhile.
+    if (m_SlateOwner != nullptr && slate != nullptr) m_SlateOwner->ReleaseSlate(slate);
+    m_SlateOwner = nullptr;
     m_Anim.SetInfo(kInfoAniSlate, 0);
 }
 

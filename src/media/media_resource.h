@@ -135,6 +135,7 @@ private:
     i16 m_EndFrame = 0;
     i32 m_EndValue = kAniNoOverlay;
     QVCAnimFrame m_Frame;
+    QVCBaseObject* m_SlateOwner = nullptr; // the owner of the slate being drawn on
     QVCSoundBlock* m_SoundBlock = nullptr;
     plat::Rect m_Drawn;
 };

@@ -632,7 +632,9 @@ u16 QVCWaveDevice::Open(const QVCChannelParams& params) {
     u16 e = 0;
     if (S().m_DirectSound) {
         if (S().m_Object == nullptr) return SetError(kSoundMissing);
-        const u16 align = static_cast<u16>((m_Params.m_Bits / 8) << (m_Params.m_Channels / 2));
+        // Channels from the file may be any number: the buffer refuses a format of more than two.
+        const u32 shift = m_Params.m_Channels / 2u;
+        const u16 align = static_cast<u16>(shift < 16 ? (m_Params.m_Bits / 8u) << shift : 0);
         const plat::WaveFormatEx format{plat::WAVE_FORMAT_PCM, m_Params.m_Channels, m_Params.m_Rate,
                                         m_Params.m_Bits / 8u * m_Params.m_Rate * m_Params.m_Channels, align,
                                         m_Params.m_Bits, 0};

@@ -274,6 +274,20 @@ void SpriteObject::ReleaseFrame(i32 index) {
     if (index >= 0 && index < static_cast<i32>(m_Loaded.size())) m_Loaded[static_cast<size_t>(index)] = 0;
 }
 
+namespace {
+
+// The index of a range's first frame number (1 the first frame); below the first frame, the first.
+i32 FirstFrameIndex(i32 first) {
+    return first > 0 ? first - 1 : 0;
+}
+
+// The index of a range's last frame number; none, or past the frames, is the last frame.
+i32 LastFrameIndex(i32 last, i32 count) {
+    return last > 0 && last <= count ? last - 1 : count - 1;
+}
+
+} // namespace
+
 u16 SpriteObject::LoadSpriteFrames(i32 first, i32 last) {
     if (first == -1 && last == -1) return 1;
     const bool busy = !TestFlag(kSpriteIdler);
@@ -285,9 +299,7 @@ u16 SpriteObject::LoadSpriteFrames(i32 first, i32 last) {
         return ok;
     }
     if (m_FrameCount <= 0) return 1;
-    i32 a = first - 1, b = last - 1;
-    if (a < 0) a = 0;
-    if (b >= m_FrameCount || b < 0) b = m_FrameCount - 1;
+    const i32 a = FirstFrameIndex(first), b = LastFrameIndex(last, m_FrameCount);
     if (busy) Product().BeginBusy();
     bool retried = false;
     for (i32 i = a; i <= b; ++i) {
@@ -320,9 +332,7 @@ u16 SpriteObject::UnloadSpriteFrames(i32 first, i32 last) {
         std::fill(m_Loaded.begin(), m_Loaded.end(), u16(0));
         return 1;
     }
-    i32 a = first - 1, b = last - 1;
-    if (a < 0) a = 0;
-    if (b >= m_FrameCount || b < 0) b = m_FrameCount - 1;
+    const i32 a = FirstFrameIndex(first), b = LastFrameIndex(last, m_FrameCount);
     for (i32 i = a; i <= b; ++i)
         if (IsFrameLoaded(i)) ReleaseFrame(i);
     return 1;
@@ -609,13 +619,13 @@ void SpriteObject::SetStateFlag(u32 bits, u16 on) {
 }
 
 u16 SpriteObject::SetCurrentFrame(i32 n) {
-    i32 index = n - 1;
+    i64 index = i64{n} - 1;
     if (m_AtEnd == 1 && m_FrameCount > 0) {
         if (index == -1 && m_CurrentFrame == 0) index = m_FrameCount - 1;
         else if (index == m_CurrentFrame + 1 && m_CurrentFrame == m_FrameCount - 1) index = 0;
     }
     if (index < 0 || index >= m_FrameCount) return 0;
-    m_CurrentFrame = index;
+    m_CurrentFrame = static_cast<i32>(index);
     ShowFrame();
     return 1;
 }

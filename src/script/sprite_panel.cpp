@@ -6,6 +6,7 @@
 #include "foundation/memory_reserve.h"
 #include "script/script_host.h"
 #include "script/sprite_object.h"
+#include "script/sprite_pool.h"
 #include "script/variable.h"
 
 #include <algorithm>
@@ -40,6 +41,16 @@ void MergeSpriteRects(std::vector<QVCRect>& rects) {
                 }
     }
 }
+
+namespace {
+
+// An idler of the pool, lent to the panel; a sprite of the panel's own record is the panel's, whatever its
+// flags say.
+bool IsLent(const SpriteObject* sprite) {
+    return sprite->TestFlag(kSpriteIdler) && SpritePool().m_Sprites.Contains(sprite);
+}
+
+} // namespace
 
 SpritePanel::SpritePanel() = default;
 
@@ -188,7 +199,7 @@ u16 SpritePanel::StepSprites() {
         if (w != 0 && (wake == 0 || w < wake)) wake = w;
         if (!changed && wasRunning && !s->TestStateFlag(kSpriteRunning)) {
             s->Stop();
-            if (s->TestFlag(kSpriteIdler)) {
+            if (IsLent(s)) {
                 m_IdleStart = now;
                 m_Sprites.Remove(s);
                 LendBack(s);

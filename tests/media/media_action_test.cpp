@@ -590,6 +590,36 @@ TEST_P(MediaActionTest, MediaWithNothingToPlayFinishesAtOnce) {
     EXPECT_TRUE(Heard().empty());
 }
 
+// The slates an animation draws on go back to their owner, also when it has nothing to play from where it
+// starts and lets its action go at once.
+TEST_P(MediaActionTest, EverySlateOfAnAnimationGoesBackToItsOwner) {
+    class CountingOwner : public TestOwner {
+    public:
+        QVCSlate* CreateSlate() override {
+            ++m_Made;
+            return TestOwner::CreateSlate();
+        }
+        i16 ReleaseSlate(QVCSlate* slate) override {
+            ++m_Released;
+            return TestOwner::ReleaseSlate(slate);
+        }
+        int m_Made = 0, m_Released = 0;
+    };
+    Samples sound;
+    Write("SPIN.ANI", Animation(10, 5, sound));
+    for (u16 start : {u16{1}, u16{100}}) {
+        SCOPED_TRACE(start);
+        CountingOwner owner;
+        auto* play = Load<PlayPics>("PlayPics", PicsRecord("SPIN", start, 0, 1, 0, 0), &owner);
+        ASSERT_NE(play, nullptr);
+        EXPECT_EQ(play->Perform(), 1);
+        PlayOut(play, 2000);
+        EXPECT_GT(owner.m_Made, 0);
+        EXPECT_EQ(owner.m_Released, owner.m_Made);
+        m_Actions.clear();
+    }
+}
+
 // Frames without sound give the channel nothing to play: a run of them longer than the ring, at the start or
 // further on, is passed through rather than leaving the animation waiting for a block that never comes.
 TEST_P(MediaActionTest, ARunOfSilentFramesDoesNotHoldTheAnimation) {

@@ -670,6 +670,32 @@ TEST(SoundSystem, TheStartUpCheckRetriesABusyDeviceAndReportsWhatFails) {
     plat::StopAudio();
 }
 
+// A DirectSound buffer of a format from a file with any number of channels: more than two are refused.
+TEST(SoundSystem, DirectSoundRefusesAFormatOfManyChannels) {
+    testsupport::HeadlessDesktop desktop;
+    plat::CaptureSink capture;
+    plat::SetDirectSoundAvailable(true);
+    DetectDirectSound();
+    ASSERT_TRUE(plat::StartAudio({&capture, {}, &desktop.Backend()}));
+    const plat::WindowHandle window = desktop.MakeWindow({0, 0, 10, 10});
+    for (u16 channels : {u16{3}, u16{40}, u16{19760}, u16{65535}}) {
+        SCOPED_TRACE(channels);
+        const plat::WaveFormatEx pcm{1, channels, 22050, 22050, 1, 16, 0};
+        QVCWaveChannel channel;
+        QVCChannelParams p;
+        p.m_Window = window;
+        p.m_Channel = 5;
+        p.m_BlockSize = 4410;
+        p.m_Bits = 16;
+        p.m_Channels = channels;
+        p.m_Format = &pcm;
+        ASSERT_EQ(channel.Open(p), 0);
+        // The device's buffer is made as the channel first plays.
+        EXPECT_EQ(channel.Play(), kSoundDirectSound + (static_cast<u32>(plat::DSERR_BADFORMAT) & 0xFFFF));
+    }
+    plat::StopAudio();
+}
+
 // The timer thread walks the devices under the sound lock: a device the main thread deletes under the lock
 // is never seen by a callback that waited for it, and the timer's end does not wait for itself.
 TEST(SoundSystem, TheLastDeviceGoesWhileTheTimerWaitsForTheLock) {

@@ -105,7 +105,11 @@ struct OpenPage {
         m_Definition.m_PageId = pageId;
         m_Page.SetDefinition(&m_Definition);
     }
-    ~OpenPage() { m_Page.SetDefinition(nullptr); }
+    // The panels go while their page is still there, as they go with a page.
+    ~OpenPage() {
+        m_Definition.m_Panels.RemoveAll();
+        m_Page.SetDefinition(nullptr);
+    }
     QVCPanelObject* AddPanel(u32 panelId) {
         auto* panel = new QVCPanelObject;
         panel->InitFromDefinition(&panelId, &m_Definition);

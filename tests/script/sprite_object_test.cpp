@@ -415,3 +415,27 @@ TEST_F(SpriteExtremes, SizesAndPlacesFromExtremeRecordsSaturate) {
 }
 
 } // namespace
+
+namespace {
+
+using SpriteFrameRanges = spritetest::SpriteStage;
+
+// Frame numbers from records and scripts at the ends of the 32-bit range name no frame outside the sprite's.
+TEST_F(SpriteFrameRanges, NumbersAtTheEndsOfTheRangeStayWithinTheFrames) {
+    SpriteObject* s = AddSprite(QVCRect(10, 20, 30, 40), 1, false);
+    s->m_FrameCount = 3;
+    s->m_Loaded.assign(3, 1); // loaded: nothing is read
+    s->m_Frames.resize(3);
+    for (i32 n : {INT32_MIN, INT32_MAX, -1}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(s->LoadSpriteFrames(n, n), 1);
+        EXPECT_EQ(s->UnloadSpriteFrames(INT32_MIN, n), 1);
+        EXPECT_EQ(s->m_Loaded, std::vector<u16>(3, 0));
+        EXPECT_EQ(s->SetCurrentFrame(n), 0);
+        s->m_Loaded.assign(3, 1);
+    }
+    EXPECT_EQ(s->SetCurrentFrame(3), 1);
+    EXPECT_EQ(s->m_CurrentFrame, 2);
+}
+
+} // namespace

@@ -267,3 +267,41 @@ TEST_F(IdlersOnThePanel, APanelThatGoesGivesTheIdlerBackWhateverItsFlag) {
 }
 
 } // namespace
+
+namespace {
+
+// Counts the sprites of its kind that were deleted.
+class CountedSprite : public SpriteObject {
+public:
+    ~CountedSprite() override { ++s_Deleted; }
+    static int s_Deleted;
+};
+int CountedSprite::s_Deleted = 0;
+
+TEST(SpritePanelOwnership, APanelDeletesItsOwnIdlerSpritesAndLendsBackThePools) {
+    // A sprite of the panel's own record with the idler flag is the panel's; the pool's idler goes back.
+    for (bool pools : {false, true}) {
+        SCOPED_TRACE(pools ? "the pool's" : "the panel's own");
+        CountedSprite::s_Deleted = 0;
+        auto* panel = new SpritePanel;
+        // The area the pool lends its idlers through; going with the panel, it takes them back.
+        auto* area = new ClipRect;
+        area->InitObject(panel, ClipRect::ClassName());
+        panel->GetObjects().Insert(area);
+        auto* sprite = new CountedSprite;
+        sprite->InitObject(panel, SpriteObject::ClassName());
+        sprite->m_Flags |= kSpriteIdler;
+        if (pools) SpritePool().Add(sprite);
+        panel->GetObjects().Insert(sprite);
+        panel->Sprites().Append(sprite);
+        delete panel;
+        EXPECT_EQ(CountedSprite::s_Deleted, pools ? 0 : 1);
+        if (pools) {
+            EXPECT_TRUE(SpritePool().m_Sprites.Contains(sprite));
+            SpritePool().Clear();
+            EXPECT_EQ(CountedSprite::s_Deleted, 1);
+        }
+    }
+}
+
+} // namespace

@@ -19,6 +19,7 @@
 #include "title_part_writer.h"
 
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -366,6 +367,17 @@ TEST_F(NewsExtraTest, TheTextsAreSgmlLaidOutWithTheNewsScreensSheet) {
         EXPECT_EQ(font(i)->m_Weight, i == 0 ? 700 : 400) << i;
         EXPECT_EQ(std::string(font(i)->m_Face), "Times New Roman") << i;
     }
+}
+
+TEST_F(NewsExtraTest, ATextAreaAtTheEndsOfTheRangeIsHeldWithinTheEdgeLimit) {
+    AddButtons(2);
+    NewsExtraRecord wide = Record(2);
+    wide.m_TextArea = {INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX - 1};
+    RecordingExtra* extra = Load(wide);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(extra->GetTextArea(), QVCRect(-kEdgeLimit, -kEdgeLimit, kEdgeLimit, kEdgeLimit));
+    ASSERT_NE(extra->GetText(1), nullptr);
+    EXPECT_GT(extra->GetText(1)->GetParagraphCount(), 0);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -338,12 +339,34 @@ Face& FontObj::GetFace() {
     return *face;
 }
 
+namespace {
+std::atomic<std::size_t> g_CachedGlyphBytes{0};
+} // namespace
+
+std::size_t CachedGlyphBytes() {
+    return g_CachedGlyphBytes.load();
+}
+
+FontObj::~FontObj() {
+    g_CachedGlyphBytes -= cachedBytes;
+}
+
 const Glyph& FontObj::GlyphOf(u8 c) {
+    if (loaded[c]) return glyphs[c];
     Face& f = GetFace();
-    if (!loaded[c]) {
-        if (!f.Render(c, nullptr, glyphs[c])) glyphs[c] = Glyph();
-        loaded[c] = true;
+    Glyph made;
+    if (!f.Render(c, nullptr, made)) made = Glyph();
+    // Large fonts would keep up to a megabyte a glyph: their glyphs are made each time, and the masks of
+    // all fonts stay within the bound.
+    const std::size_t bytes = made.mask.capacity();
+    if (bytes > kLargestCachedGlyph || g_CachedGlyphBytes.load() + bytes > kGlyphCacheBytes) {
+        uncached = std::move(made);
+        return uncached;
     }
+    g_CachedGlyphBytes += bytes;
+    cachedBytes += bytes;
+    glyphs[c] = std::move(made);
+    loaded[c] = true;
     return glyphs[c];
 }
 

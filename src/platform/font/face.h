@@ -3,6 +3,7 @@
 #include "platform/font/font.h"
 #include "platform/gdi/gdi_objects.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -36,15 +37,24 @@ std::unique_ptr<Face> RealiseFace(const LogFont& font);
 
 struct FontObj final : gdi::Object {
     FontObj() : Object(gdi::Kind::Font) {}
+    ~FontObj() override;
     LogFont logical;
     std::unique_ptr<Face> face; // made on first use
     TextMetric metrics;
     Glyph glyphs[256];
     bool loaded[256] = {};
+    Glyph uncached; // the last glyph made while the cache was full
+    std::size_t cachedBytes = 0;
 
     Face& GetFace();
-    // The glyph of a byte with the identity matrix, made once.
+    // The glyph of a byte with the identity matrix, made once while the glyph cache has room, else made
+    // again each time; the reference holds until the font's next glyph.
     const Glyph& GlyphOf(u8 c);
 };
+
+// The bytes of glyph masks that every font keeps together, their bound, and the largest mask kept.
+inline constexpr std::size_t kGlyphCacheBytes = 32u << 20;
+inline constexpr std::size_t kLargestCachedGlyph = 64u << 10;
+std::size_t CachedGlyphBytes();
 
 } // namespace plat::font

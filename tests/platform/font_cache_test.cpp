@@ -1,0 +1,99 @@
+// The glyph masks that fonts keep: within one bound for every font together, with the same measures and
+// ink for glyphs made while the cache is full.
+#include "platform/font/face.h"
+#include "platform/font/font.h"
+#include "platform/gdi/gdi.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+class GlyphCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::SetFixedMetricFonts(true);
+        m_Dc = plat::CreateCompatibleDC(plat::GetDC(plat::kNoWindow));
+        ASSERT_NE(m_Dc, plat::DcHandle{});
+        for (int c = 0x21; c <= 0xFF; ++c)
+            m_Text += static_cast<char>(c);
+    }
+    void TearDown() override {
+        plat::DeleteDC(m_Dc);
+        plat::SetFixedMetricFonts(false);
+    }
+
+    // A font of em pixels to the em, each glyph some em * em * 4 / 5 bytes of mask, with every glyph
+    // measured once.
+    plat::FontHandle MeasuredFont(plat::Size* extent, int em = 200) {
+        plat::LogFont f;
+        f.lfHeight = -em;
+        f.lfWidth = em;
+        const plat::FontHandle font = plat::CreateFontIndirect(&f);
+        const plat::FontHandle before = plat::SelectObject(m_Dc, font);
+        plat::GetTextExtentPoint32(m_Dc, m_Text.data(), static_cast<int>(m_Text.size()), extent);
+        plat::SelectObject(m_Dc, before);
+        return font;
+    }
+
+    plat::DcHandle m_Dc{};
+    std::string m_Text;
+};
+
+TEST_F(GlyphCacheTest, LargeFontsKeepTheirGlyphsWithinTheBound) {
+    const std::size_t start = plat::font::CachedGlyphBytes();
+    std::vector<plat::FontHandle> fonts;
+    std::vector<plat::Size> extents(16);
+    for (plat::Size& extent : extents)
+        fonts.push_back(MeasuredFont(&extent));
+    // Sixteen fonts of some 9 MB of glyphs each would keep 140 MB.
+    EXPECT_LE(plat::font::CachedGlyphBytes(), plat::font::kGlyphCacheBytes);
+    EXPECT_GT(plat::font::CachedGlyphBytes(), start);
+    // The fonts made once the cache was full measure as the first did.
+    for (const plat::Size& extent : extents) {
+        EXPECT_EQ(extent.cx, extents[0].cx);
+        EXPECT_EQ(extent.cy, extents[0].cy);
+    }
+    for (plat::FontHandle font : fonts)
+        EXPECT_TRUE(plat::DeleteObject(font));
+    EXPECT_EQ(plat::font::CachedGlyphBytes(), start);
+}
+
+TEST_F(GlyphCacheTest, GlyphsMadeWhileTheCacheIsFullHaveTheirInk) {
+    std::vector<plat::FontHandle> fonts;
+    plat::Size extent;
+    while (plat::font::CachedGlyphBytes() + 64 * 1024 < plat::font::kGlyphCacheBytes)
+        fonts.push_back(MeasuredFont(&extent));
+    fonts.push_back(MeasuredFont(&extent));
+    const plat::FontHandle last = fonts.back();
+    const plat::FontHandle before = plat::SelectObject(m_Dc, last);
+    plat::GlyphMetrics metrics;
+    const plat::Mat2 identity;
+    const plat::u32 size = plat::GetGlyphOutline(m_Dc, 'W', plat::GGO_BITMAP, &metrics, 0, nullptr, &identity);
+    std::vector<plat::u8> bits(size);
+    ASSERT_EQ(plat::GetGlyphOutline(m_Dc, 'W', plat::GGO_BITMAP, &metrics, size, bits.data(), &identity), size);
+    EXPECT_EQ(metrics.gmBlackBoxX, 199u);
+    EXPECT_EQ(metrics.gmBlackBoxY, 160u);
+    EXPECT_EQ(bits[0] & 0x80, 0x80);
+    plat::SelectObject(m_Dc, before);
+    for (plat::FontHandle font : fonts)
+        plat::DeleteObject(font);
+}
+
+TEST_F(GlyphCacheTest, GlyphsOfTheLargestFontsAreMadeEachTime) {
+    const std::size_t start = plat::font::CachedGlyphBytes();
+    plat::Size extent;
+    // Some 200 KB a glyph at 500 pixels to the em.
+    const plat::FontHandle font = MeasuredFont(&extent, 500);
+    EXPECT_EQ(plat::font::CachedGlyphBytes(), start);
+    plat::Size again;
+    const plat::FontHandle before = plat::SelectObject(m_Dc, font);
+    plat::GetTextExtentPoint32(m_Dc, m_Text.data(), static_cast<int>(m_Text.size()), &again);
+    plat::SelectObject(m_Dc, before);
+    EXPECT_EQ(again.cx, extent.cx);
+    EXPECT_EQ(extent.cx, static_cast<plat::i32>(m_Text.size()) * 500);
+    plat::DeleteObject(font);
+}
+
+} // namespace
