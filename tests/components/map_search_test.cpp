@@ -146,6 +146,13 @@ protected:
         for (i32 column : {9, 10, 11, 8}) m_Search->SelectColumn(column);
         m_Search->Run();
     }
+    // Points the result rows' texts at other texts, as the title's "SetMap" does; the third row's text.
+    std::string RowsFrom(std::int16_t texts) {
+        SetMap map;
+        map.Set(m_Data->FindMapping(kResultTextsMapping), m_Data->FindMapping(texts), nullptr);
+        map.Execute();
+        return m_Search->GetHit(2).GetText().GetBuffer();
+    }
 };
 
 TEST_F(SectionedMapSearchTest, TheResultsKeepTheStoriesOfTheSectionsSwitchedOn) {
@@ -169,15 +176,9 @@ TEST_F(SectionedMapSearchTest, ASetMapGivesTheResultRowsAnotherText) {
     Reset();
     ASSERT_EQ(m_Search->GetResultCount(), 5);
     EXPECT_STREQ(m_Search->GetHit(2).GetText().GetBuffer(), "Titanic sinks");
-    SetMap dated;
-    dated.Set(m_Data->FindMapping(kResultTextsMapping), m_Data->FindMapping(kDatedHitTexts), nullptr);
-    dated.Execute();
-    EXPECT_STREQ(m_Search->GetHit(2).GetText().GetBuffer(), "1912  Titanic sinks");
+    EXPECT_EQ(RowsFrom(kDatedHitTexts), "1912  Titanic sinks");
     EXPECT_EQ(m_Search->GetHit(2).GetFirstNumber(), 103);
-    SetMap plain;
-    plain.Set(m_Data->FindMapping(kResultTextsMapping), m_Data->FindMapping(kHitTexts), nullptr);
-    plain.Execute();
-    EXPECT_STREQ(m_Search->GetHit(2).GetText().GetBuffer(), "Titanic sinks");
+    EXPECT_EQ(RowsFrom(kHitTexts), "Titanic sinks");
 }
 
 // An index whose result rows are set in a style: each row's text, plain or dated, is that style's SGML
@@ -190,10 +191,7 @@ protected:
 TEST_F(StyledRowsMapSearchTest, TheRowsTextsAreTheRowStylesElements) {
     Reset();
     EXPECT_STREQ(m_Search->GetHit(2).GetText().GetBuffer(), "<hit>Titanic sinks</hit>");
-    SetMap dated;
-    dated.Set(m_Data->FindMapping(kResultTextsMapping), m_Data->FindMapping(kDatedHitTexts), nullptr);
-    dated.Execute();
-    EXPECT_STREQ(m_Search->GetHit(2).GetText().GetBuffer(), "<hit>1912  Titanic sinks</hit>");
+    EXPECT_EQ(RowsFrom(kDatedHitTexts), "<hit>1912  Titanic sinks</hit>");
     EXPECT_EQ(m_Search->GetHit(2).GetFirstNumber(), 103);
     EXPECT_EQ(Found("atlantic"), (std::vector<i32>{103, 104}));
     EXPECT_EQ(std::count(m_Index.m_Words.begin(), m_Index.m_Words.end(), "hit"), 0) << "the tag is no word";
