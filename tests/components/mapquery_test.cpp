@@ -105,6 +105,12 @@ TEST_F(MapQueryTool, TheBuilderMakesTheSampleTitlesFilesFromItsWordList) {
         EXPECT_FALSE(built.empty()) << name;
         EXPECT_EQ(built, Read(m_Folder + "/program/MAPBIN/" + name)) << name;
     }
+    // Without the row style the rows are plain text; a style that is no tag name is refused.
+    RunTool({QUARN_MAKE_MAPPING_FILES, m_Folder + "/program/MAPBIN/STORIES.TXT", program}, &code);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(Read(program + "/MAPBIN/STORIES.CHR").find('<'), std::string::npos);
+    RunTool({QUARN_MAKE_MAPPING_FILES, "--row-style", "a>b", m_Folder + "/program/MAPBIN/STORIES.TXT", program}, &code);
+    EXPECT_EQ(code, 2);
 }
 
 } // namespace
