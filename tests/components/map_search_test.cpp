@@ -128,8 +128,9 @@ protected:
         const int sections[] = {0, 1, 0, 1, 1};
         for (std::size_t i = 0; i < stories.size(); ++i) stories[i].m_Section = sections[i];
         const std::int32_t columns[] = {22, 13};
-        return BuildSectionedSearchIndex(stories, columns);
+        return BuildSectionedSearchIndex(stories, columns, kCdromData, m_RowStyle);
     }
+    std::string m_RowStyle; // the style tag of the result rows' texts, none when empty
     // What a title's reset does, then the switches of the sections, each as the section buttons apply it.
     std::vector<i32> Shown(const std::vector<std::pair<i32, bool>>& switches) {
         for (const auto& [column, on] : switches) {
@@ -144,6 +145,13 @@ protected:
         ASSERT_EQ(m_Search->Start(nullptr), 1);
         for (i32 column : {9, 10, 11, 8}) m_Search->SelectColumn(column);
         m_Search->Run();
+    }
+    // Points the result rows' texts at other texts, as the title's "SetMap" does; the third row's text.
+    std::string RowsFrom(std::int16_t texts) {
+        SetMap map;
+        map.Set(m_Data->FindMapping(kResultTextsMapping), m_Data->FindMapping(texts), nullptr);
+        map.Execute();
+        return m_Search->GetHit(2).GetText().GetBuffer();
     }
 };
 
@@ -168,15 +176,25 @@ TEST_F(SectionedMapSearchTest, ASetMapGivesTheResultRowsAnotherText) {
     Reset();
     ASSERT_EQ(m_Search->GetResultCount(), 5);
     EXPECT_STREQ(m_Search->GetHit(2).GetText().GetBuffer(), "Titanic sinks");
-    SetMap dated;
-    dated.Set(m_Data->FindMapping(kResultTextsMapping), m_Data->FindMapping(kDatedHitTexts), nullptr);
-    dated.Execute();
-    EXPECT_STREQ(m_Search->GetHit(2).GetText().GetBuffer(), "1912  Titanic sinks");
+    EXPECT_EQ(RowsFrom(kDatedHitTexts), "1912  Titanic sinks");
     EXPECT_EQ(m_Search->GetHit(2).GetFirstNumber(), 103);
-    SetMap plain;
-    plain.Set(m_Data->FindMapping(kResultTextsMapping), m_Data->FindMapping(kHitTexts), nullptr);
-    plain.Execute();
-    EXPECT_STREQ(m_Search->GetHit(2).GetText().GetBuffer(), "Titanic sinks");
+    EXPECT_EQ(RowsFrom(kHitTexts), "Titanic sinks");
+}
+
+// An index whose result rows are set in a style: each row's text, plain or dated, is that style's SGML
+// element; the words searched stay those of the stories.
+class StyledRowsMapSearchTest : public SectionedMapSearchTest {
+protected:
+    StyledRowsMapSearchTest() { m_RowStyle = "hit"; }
+};
+
+TEST_F(StyledRowsMapSearchTest, TheRowsTextsAreTheRowStylesElements) {
+    Reset();
+    EXPECT_STREQ(m_Search->GetHit(2).GetText().GetBuffer(), "<hit>Titanic sinks</hit>");
+    EXPECT_EQ(RowsFrom(kDatedHitTexts), "<hit>1912  Titanic sinks</hit>");
+    EXPECT_EQ(m_Search->GetHit(2).GetFirstNumber(), 103);
+    EXPECT_EQ(Found("atlantic"), (std::vector<i32>{103, 104}));
+    EXPECT_EQ(std::count(m_Index.m_Words.begin(), m_Index.m_Words.end(), "hit"), 0) << "the tag is no word";
 }
 
 TEST(QueryHit, NumbersStandInFixedColumns) {

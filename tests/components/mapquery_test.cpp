@@ -1,3 +1,4 @@
+#include "sample_search_page.h"
 #include "sample_title.h"
 
 #include <filesystem>
@@ -66,12 +67,14 @@ TEST_F(MapQueryTool, AnswersQueriesOverTheSampleTitlesMappingFiles) {
         std::vector<std::string> m_Args;
         std::string m_Output;
     } cases[] = {
-        {{"moon"}, "1 hits\n2\t1969\tMen walk on the moon\n"},
-        {{"titanic", "moon"}, "2 hits\n1\t1912\tTitanic sinks\n2\t1969\tMen walk on the moon\n"},
-        {{"--and", "the", "atlantic"}, "1 hits\n1\t1912\tTitanic sinks\n"},
-        {{"--except", "first", "moon"}, "1 hits\n0\t1903\tFirst powered flight\n"},
-        {{"w*"}, "4 hits\n0\t1901\tThe new century\n0\t1903\tFirst powered flight\n2\t1969\tMen walk on the moon\n"
-                 "3\t1966\tWorld cup final\n"},
+        // The rows' texts are SGML: each headline in the results' row style.
+        {{"moon"}, "1 hits\n2\t1969\t<qresult>Men walk on the moon</qresult>\n"},
+        {{"titanic", "moon"},
+         "2 hits\n1\t1912\t<qresult>Titanic sinks</qresult>\n2\t1969\t<qresult>Men walk on the moon</qresult>\n"},
+        {{"--and", "the", "atlantic"}, "1 hits\n1\t1912\t<qresult>Titanic sinks</qresult>\n"},
+        {{"--except", "first", "moon"}, "1 hits\n0\t1903\t<qresult>First powered flight</qresult>\n"},
+        {{"w*"}, "4 hits\n0\t1901\t<qresult>The new century</qresult>\n0\t1903\t<qresult>First powered flight</qresult>\n"
+                 "2\t1969\t<qresult>Men walk on the moon</qresult>\n3\t1966\t<qresult>World cup final</qresult>\n"},
         {{"zebra"}, "0 hits\n"},
     };
     for (const Case& c : cases) {
@@ -92,13 +95,22 @@ TEST_F(MapQueryTool, AnswersQueriesOverTheSampleTitlesMappingFiles) {
 TEST_F(MapQueryTool, TheBuilderMakesTheSampleTitlesFilesFromItsWordList) {
     int code = 0;
     const std::string program = m_Folder + "/rebuilt";
-    RunTool({QUARN_MAKE_MAPPING_FILES, m_Folder + "/program/MAPBIN/STORIES.TXT", program}, &code);
+    RunTool({QUARN_MAKE_MAPPING_FILES, "--row-style", sampletitle::kResultRowStyle, m_Folder + "/program/MAPBIN/STORIES.TXT",
+             program},
+            &code);
     ASSERT_EQ(code, 0);
-    for (const char* name : {"WORDS.OFF", "WORDS.CHR", "WORDS.BIT", "STORIES.OFF", "STORIES.CHR", "MAPDATA.REC"}) {
+    for (const char* name : {"WORDS.OFF", "WORDS.CHR", "WORDS.BIT", "STORIES.OFF", "STORIES.CHR", "DATED.OFF", "DATED.CHR",
+                             "MAPDATA.REC"}) {
         const std::string built = Read(program + "/MAPBIN/" + name);
         EXPECT_FALSE(built.empty()) << name;
         EXPECT_EQ(built, Read(m_Folder + "/program/MAPBIN/" + name)) << name;
     }
+    // Without the row style the rows are plain text; a style that is no tag name is refused.
+    RunTool({QUARN_MAKE_MAPPING_FILES, m_Folder + "/program/MAPBIN/STORIES.TXT", program}, &code);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(Read(program + "/MAPBIN/STORIES.CHR").find('<'), std::string::npos);
+    RunTool({QUARN_MAKE_MAPPING_FILES, "--row-style", "a>b", m_Folder + "/program/MAPBIN/STORIES.TXT", program}, &code);
+    EXPECT_EQ(code, 2);
 }
 
 } // namespace

@@ -1766,9 +1766,10 @@ TEST_F(RunTest, TheSearchWindowsSwitchSectionsAndShowTheResultsByYear) {
     const auto page = [&](const Area& a, int dy = 0) { return at(kContentLeft, kContentTop, a, dy); };
     const auto sections = [&](const Area& a) { return at(kSectionsLeft, kSectionsTop, a); };
     const auto window = [&](const Area& a, int dy = 0) { return at(kResultsLeft, kResultsTop, a, dy); };
-    // The results' rows, 13 pixels apart from the list's top.
-    const int row = kSearchResults.m_Top + 6 + 2 * 13 - kSearchResults.CentreY();
-    const int windowRow = kWindowResults.m_Top + 6 + 2 * 13 - kWindowResults.CentreY();
+    // The results' rows, a line of the serif face and one pixel apart from the list's top.
+    const int pitch = 14;
+    const int row = kSearchResults.m_Top + 6 + 2 * pitch - kSearchResults.CentreY();
+    const int windowRow = kWindowResults.m_Top + 6 + 2 * pitch - kWindowResults.CentreY();
     std::string tour = ScreenClick(500, kSearchPage);
     tour += "1500 screenshot " + shots + "-page.png\n";
     tour += "1700 click left " + page(kSectionsButton) + "\n";
@@ -1790,9 +1791,9 @@ TEST_F(RunTest, TheSearchWindowsSwitchSectionsAndShowTheResultsByYear) {
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(ReadPng(shots + names[i] + ".png", &shot[i])) << names[i];
     // The ink of the page's results below their fourth row: the whole list has eight stories, the two
     // sections switched off hold four of them.
-    const auto laterRows = [](const Image& image) {
+    const auto laterRows = [pitch](const Image& image) {
         int n = 0;
-        for (int y = kSearchResults.m_Top + 4 * 13 + 2; y < kSearchResults.m_Top + 8 * 13; ++y)
+        for (int y = kSearchResults.m_Top + 4 * pitch + 2; y < kSearchResults.m_Top + 8 * pitch; ++y)
             for (int x = kSearchResults.m_Left + 2; x < kSearchResults.m_Right - 2; ++x)
                 n += !Same(image.At(1 + kContentLeft + x, 21 + kContentTop + y), Colour{192, 192, 192});
         return n;
@@ -1812,10 +1813,18 @@ TEST_F(RunTest, TheSearchWindowsSwitchSectionsAndShowTheResultsByYear) {
     EXPECT_FALSE(lampLit(shot[1]));
     EXPECT_TRUE(lampLit(shot[2]));
     // The window opens at the row chosen on the page: it is the one drawn selected (in black).
-    EXPECT_TRUE(Same(pixel(shot[3], kResultsLeft, kResultsTop, kWindowResults.m_Left + 2, kWindowResults.m_Top + 6 + 2 * 13),
+    EXPECT_TRUE(Same(pixel(shot[3], kResultsLeft, kResultsTop, kWindowResults.m_Left + 2, kWindowResults.m_Top + 6 + 2 * pitch),
                      Colour{0, 0, 0}));
     EXPECT_FALSE(Same(pixel(shot[3], kResultsLeft, kResultsTop, kWindowResults.m_Left + 2, kWindowResults.m_Top + 6),
                       Colour{0, 0, 0}));
+    // Its black runs, right of its text, from its top to the foot of its line in the serif face, a row of
+    // that pitch.
+    const auto selected = [&](int y) {
+        return Same(pixel(shot[3], kResultsLeft, kResultsTop, kWindowResults.m_Right - 4, kWindowResults.m_Top + y), Colour{0, 0, 0});
+    };
+    EXPECT_FALSE(selected(2 * pitch - 1));
+    EXPECT_TRUE(selected(2 * pitch));
+    EXPECT_TRUE(selected(3 * pitch - 2));
     // The stories left after Science and Home are off: the Titanic, the treaty, the mile, the cup; the third,
     // followed, is a story of the sports page.
     EXPECT_EQ(PageShown(shots + "-followed.png"), kSportsPage);

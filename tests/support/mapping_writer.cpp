@@ -211,7 +211,12 @@ bool HasSections(const std::vector<StoryWords>& stories) {
 namespace {
 
 SearchIndex BuildIndex(const std::vector<StoryWords>& stories, std::int16_t dataKind,
-                       const std::span<const std::int32_t>* sectionColumns) {
+                       const std::span<const std::int32_t>* sectionColumns, const std::string& rowStyle) {
+    // The hit text of a story whose heading is set in the row style, when there is one.
+    const auto rowText = [&rowStyle](StoryWords s, const std::string& heading) {
+        s.m_Heading = rowStyle.empty() ? heading : "<" + rowStyle + ">" + heading + "</" + rowStyle + ">";
+        return HitText(s);
+    };
     // Each word with the stories that hold it, in the order the searches compare texts.
     std::map<std::string, std::vector<std::uint32_t>> postings;
     for (std::size_t i = 0; i < stories.size(); ++i) {
@@ -229,7 +234,7 @@ SearchIndex BuildIndex(const std::vector<StoryWords>& stories, std::int16_t data
     const std::uint32_t byteCount = static_cast<std::uint32_t>((stories.size() + 7) / 8);
 
     std::vector<std::string> hits;
-    for (const StoryWords& s : stories) hits.push_back(HitText(s));
+    for (const StoryWords& s : stories) hits.push_back(rowText(s, s.m_Heading));
     auto [wordEnds, wordChars] = TextFiles(index.m_Words);
     auto [hitEnds, hitChars] = TextFiles(hits);
     index.m_Files = {{"WORDS.OFF", wordEnds}, {"WORDS.CHR", wordChars}, {"WORDS.BIT", BitSetFile(byteCount, rows)},
@@ -267,10 +272,7 @@ SearchIndex BuildIndex(const std::vector<StoryWords>& stories, std::int16_t data
         for (std::uint32_t i = 0; i < stories.size(); ++i) all.push_back(i);
         index.m_Files.push_back({"ALL.BIT", BitSetFile(byteCount, {all})});
         std::vector<std::string> dated;
-        for (StoryWords s : stories) {
-            s.m_Heading = std::to_string(s.m_Second) + "  " + s.m_Heading;
-            dated.push_back(HitText(s));
-        }
+        for (const StoryWords& s : stories) dated.push_back(rowText(s, std::to_string(s.m_Second) + "  " + s.m_Heading));
         auto [datedEnds, datedChars] = TextFiles(dated);
         index.m_Files.push_back({"DATED.OFF", datedEnds});
         index.m_Files.push_back({"DATED.CHR", datedChars});
@@ -322,13 +324,13 @@ SearchIndex BuildIndex(const std::vector<StoryWords>& stories, std::int16_t data
 
 } // namespace
 
-SearchIndex BuildSearchIndex(const std::vector<StoryWords>& stories, std::int16_t dataKind) {
-    return BuildIndex(stories, dataKind, nullptr);
+SearchIndex BuildSearchIndex(const std::vector<StoryWords>& stories, std::int16_t dataKind, const std::string& rowStyle) {
+    return BuildIndex(stories, dataKind, nullptr, rowStyle);
 }
 
 SearchIndex BuildSectionedSearchIndex(const std::vector<StoryWords>& stories, std::span<const std::int32_t> sectionColumns,
-                                      std::int16_t dataKind) {
-    return BuildIndex(stories, dataKind, &sectionColumns);
+                                      std::int16_t dataKind, const std::string& rowStyle) {
+    return BuildIndex(stories, dataKind, &sectionColumns, rowStyle);
 }
 
 bool WriteSearchIndex(const SearchIndex& index, const std::string& folder, std::string* error) {

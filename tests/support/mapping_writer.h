@@ -80,7 +80,10 @@ struct SearchIndex {
     std::vector<std::uint8_t> m_MappingData;
     std::vector<std::string> m_Words; // sorted
 };
-SearchIndex BuildSearchIndex(const std::vector<StoryWords>& stories, std::int16_t dataKind = kCdromData);
+// The result rows' texts are SGML: with a row style, each heading (and the year before it) is set in that
+// style's tag; without one it is plain text.
+SearchIndex BuildSearchIndex(const std::vector<StoryWords>& stories, std::int16_t dataKind = kCdromData,
+                             const std::string& rowStyle = "");
 // The mapping ids of a sectioned index that title data may name: the aggregate that gives each result row
 // its text (a pass-through to the plain hit texts at first), and the hit texts with the year before the
 // heading.
@@ -90,7 +93,7 @@ inline constexpr std::int16_t kResultTextsMapping = 23, kHitTexts = 13, kDatedHi
 // the run mapping gives the results, the stories of the last search in the sections switched on. Column 9
 // switches every section on, column 8 makes every story the last search's.
 SearchIndex BuildSectionedSearchIndex(const std::vector<StoryWords>& stories, std::span<const std::int32_t> sectionColumns,
-                                      std::int16_t dataKind = kCdromData);
+                                      std::int16_t dataKind = kCdromData, const std::string& rowStyle = "");
 // The lower-cased words (letters and digits) of a text.
 std::vector<std::string> WordsOf(const std::string& text);
 // The hit text of a story: its numbers in characters 7-12 and 41-46, its heading from 47 on.

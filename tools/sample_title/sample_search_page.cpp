@@ -66,7 +66,7 @@ const std::vector<std::pair<std::string, std::string>>& SearchStyleSheets() {
     using testsupport::StyleDefinition;
     static const std::vector<std::pair<std::string, std::string>> sheets = {
         {kSearchSheet, StyleDefinition("body", "face \"Times New Roman\" height 10 pt") +
-                           StyleDefinition("qsrchhead", "", "body")},
+                           StyleDefinition("qsrchhead", "", "body") + StyleDefinition(kResultRowStyle, "", "body")},
     };
     return sheets;
 }

@@ -33,6 +33,8 @@ enum : std::int16_t {
 // The named style sheet of the search screens' lists: the hit list's words and the results' headlines in the
 // title's serif face.
 inline constexpr const char* kSearchSheet = "srchlist";
+// The style of the results' rows: the search index sets each row's text in its tag.
+inline constexpr const char* kResultRowStyle = "qresult";
 const std::vector<std::pair<std::string, std::string>>& SearchStyleSheets();
 
 // The records of the search screens' objects, each with its id as its window number: an object with its

@@ -291,7 +291,8 @@ constexpr const char* kStoryWords =
     "3\t1966\tWorld cup final\tengland win the world cup final at wembley\t2\n";
 
 testsupport::SearchIndex SearchIndexOfStories() {
-    return testsupport::BuildSectionedSearchIndex(testsupport::ParseWordList(kStoryWords), DatesControls::kSectionColumns);
+    return testsupport::BuildSectionedSearchIndex(testsupport::ParseWordList(kStoryWords), DatesControls::kSectionColumns,
+                                                  testsupport::kCdromData, kResultRowStyle);
 }
 
 } // namespace
