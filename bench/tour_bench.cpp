@@ -1,5 +1,11 @@
+#include "engine/page.h"
+#include "engine/product.h"
+#include "platform/window/window_manager.h"
 #include "run_benchmarks.h"
+#include "sample_host.h"
+#include "sample_news_page.h"
 #include "sample_title.h"
+#include "shell/entry_point.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -8,7 +14,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <ctime>
 #include <fstream>
+#include <map>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -19,7 +27,7 @@
 
 // The headless tour of scripts/run as whole runs of the program on the sample title: the wall time of a run
 // and the peak memory of the process (its largest resident set), with the tour's screenshots written and
-// without them.
+// without them. And the same tour in this process, every page change it makes timed on its own.
 
 extern char** environ;
 
@@ -175,6 +183,140 @@ void BM_WholeTour(benchmark::State& state) {
     state.counters["screenshots"] = screenshots ? world.Screenshots() : 0;
 }
 BENCHMARK(BM_WholeTour)->Arg(1)->Arg(0)->ArgNames({"screenshots"})->Unit(benchmark::kMillisecond)->MinTime(4)->UseRealTime();
+
+// The process's CPU time in milliseconds.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Whether a window or one of its descendants has something left to paint.
+bool NeedsPaint(plat::WindowHandle w) {
+    plat::Rect r;
+    if (plat::GetUpdateRect(w, &r, false)) return true;
+    for (plat::WindowHandle c = plat::GetWindow(w, plat::GW_CHILD); c != plat::kNoWindow;
+         c = plat::GetWindow(c, plat::GW_HWNDNEXT))
+        if (NeedsPaint(c)) return true;
+    return false;
+}
+
+// The page in front: the current page (a popup over the main window's page included); -1 when none.
+int PageInFront(sampletitle::SampleHost& host) {
+    QVCPage* page = host.App() ? host.App()->GetCurrentPage() : nullptr;
+    return page ? page->GetId() : host.ShownPage();
+}
+
+struct PageChange {
+    int m_Page;
+    double m_CpuMs;
+};
+
+// The tour's lines fed to the title at their times, screenshots left out. Every page change is timed from
+// what began it (the input that did, or the program's last idle moment when a timer did) to the new page
+// painted and presented, in the process's CPU time.
+bool ReplayTour(sampletitle::SampleHost& host, const std::string& tour, std::vector<PageChange>* changes) {
+    plat::HeadlessBackend& backend = host.Backend();
+    const u32 base = backend.Ticks();
+    int before = PageInFront(host);
+    bool input = false;
+    double since = ProcessCpuMs();
+    plat::Message m;
+    // One pass of the message loop.
+    auto pass = [&] {
+        const bool waiting = plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE);
+        if (waiting) {
+            plat::TranslateMessage(&m);
+            plat::DispatchMessage(&m);
+        }
+        const int now = PageInFront(host);
+        if (now != before && !backend.HasPendingEvents() && !NeedsPaint(host.App()->GetMainWindow())) {
+            plat::PresentScreen();
+            changes->push_back({now, ProcessCpuMs() - since});
+            before = now;
+            input = false;
+        }
+        if (!waiting) {
+            RunIdle(0);
+            if (!input) since = ProcessCpuMs();
+            plat::LetTimePass();
+        }
+    };
+    std::istringstream lines(tour);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        long at = 0;
+        std::string command;
+        if (!(words >> at >> command) || command == "screenshot") continue;
+        for (int guard = 0; static_cast<i32>(backend.Ticks() - (base + static_cast<u32>(at))) < 0; ++guard) {
+            if (guard > 10000000) return false;
+            pass();
+        }
+        std::string rest;
+        std::getline(words, rest);
+        std::string error;
+        if (!backend.LoadScript("0 " + command + rest + "\n", &error)) return false;
+        if (command != "move" && command != "down") {
+            input = true;
+            since = ProcessCpuMs();
+        }
+    }
+    for (int guard = 0; guard < 2000; ++guard) pass();
+    return true;
+}
+
+// A page's name for its counter.
+std::string ChangeName(int page) {
+    using namespace sampletitle;
+    if (NewsStoryOf(page) >= 0) return "NewsStory" + std::to_string(NewsStoryOf(page));
+    if (page == kPopupPage) return "About";
+    if (page == kTourPage) return "Tour";
+    const std::string name = PageName(page);
+    return name.empty() ? "Page" + std::to_string(page) : name;
+}
+
+// Every page change of the tour, one after another, each on its own: the CPU time of each page's change
+// (the costliest of its visits, the median over the runs) and the largest of them.
+void BM_EveryTourPageChange(benchmark::State& state) {
+    TourWorld& world = World();
+    if (!world.Error().empty()) {
+        state.SkipWithError(world.Error().c_str());
+        return;
+    }
+    std::ifstream in(world.Tour(false));
+    std::stringstream tour;
+    tour << in.rdbuf();
+    sampletitle::SampleHost host;
+    std::vector<std::vector<PageChange>> runs;
+    for (auto _ : state) {
+        std::vector<PageChange> changes;
+        if (!host.Start("", false) || !ReplayTour(host, tour.str(), &changes)) {
+            state.SkipWithError("the tour did not run");
+            return;
+        }
+        host.Stop();
+        runs.push_back(std::move(changes));
+    }
+    std::map<std::string, double> pages;
+    double largest = 0;
+    for (std::size_t i = 0; i < runs.front().size(); ++i) {
+        std::vector<double> times;
+        for (const auto& run : runs)
+            if (i < run.size()) times.push_back(run[i].m_CpuMs);
+        std::sort(times.begin(), times.end());
+        const double median = times[times.size() / 2];
+        const std::string name = ChangeName(runs.front()[i].m_Page);
+        double& page = pages[name + "_cpu_ms"];
+        page = std::max(page, median);
+        largest = std::max(largest, median);
+        if (std::getenv("QUARN_TOUR_PAGES") != nullptr)
+            std::fprintf(stderr, "%zu %s %.3f\n", i, name.c_str(), median);
+    }
+    for (const auto& [name, ms] : pages) state.counters[name] = ms;
+    state.counters["largest_cpu_ms"] = largest;
+    state.counters["page_changes"] = static_cast<double>(runs.front().size());
+}
+BENCHMARK(BM_EveryTourPageChange)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
