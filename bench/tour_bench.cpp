@@ -287,6 +287,8 @@ void BM_EveryTourPageChange(benchmark::State& state) {
     std::stringstream tour;
     tour << in.rdbuf();
     sampletitle::SampleHost host;
+    // The host's title files are left to settle as the world's were.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     std::vector<std::vector<PageChange>> runs;
     for (auto _ : state) {
         std::vector<PageChange> changes;
