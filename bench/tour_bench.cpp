@@ -70,6 +70,7 @@ public:
     TourWorld& operator=(const TourWorld&) = delete;
 
     const std::string& Error() const { return m_Error; }
+    const std::string& Folder() const { return m_Folder; }
     std::string Tour(bool screenshots) const { return m_Folder + (screenshots ? "/tour.txt" : "/tour-quiet.txt"); }
     int Screenshots() const { return m_Screenshots; }
     // How many screenshots the runs wrote.
@@ -276,7 +277,7 @@ std::string ChangeName(int page) {
 }
 
 // Every page change of the tour, one after another, each on its own: the CPU time of each page's change
-// (the costliest of its visits, the median over the runs) and the largest of them.
+// (the costliest of its visits, the least over the runs) and the largest of them.
 void BM_EveryTourPageChange(benchmark::State& state) {
     TourWorld& world = World();
     if (!world.Error().empty()) {
@@ -286,6 +287,8 @@ void BM_EveryTourPageChange(benchmark::State& state) {
     std::ifstream in(world.Tour(false));
     std::stringstream tour;
     tour << in.rdbuf();
+    // What the tour prints goes into the world's folder.
+    setenv("QUARN_PRINTER_FOLDER", (world.Folder() + "/shots").c_str(), 1);
     sampletitle::SampleHost host;
     // The host's title files are left to settle as the world's were.
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
@@ -305,20 +308,20 @@ void BM_EveryTourPageChange(benchmark::State& state) {
         std::vector<double> times;
         for (const auto& run : runs)
             if (i < run.size()) times.push_back(run[i].m_CpuMs);
-        std::sort(times.begin(), times.end());
-        const double median = times[times.size() / 2];
+        // The least of the runs: the machine only ever adds to a change's time.
+        const double least = *std::min_element(times.begin(), times.end());
         const std::string name = ChangeName(runs.front()[i].m_Page);
         double& page = pages[name + "_cpu_ms"];
-        page = std::max(page, median);
-        largest = std::max(largest, median);
+        page = std::max(page, least);
+        largest = std::max(largest, least);
         if (std::getenv("QUARN_TOUR_PAGES") != nullptr)
-            std::fprintf(stderr, "%zu %s %.3f\n", i, name.c_str(), median);
+            std::fprintf(stderr, "%zu %s %.3f\n", i, name.c_str(), least);
     }
     for (const auto& [name, ms] : pages) state.counters[name] = ms;
     state.counters["largest_cpu_ms"] = largest;
     state.counters["page_changes"] = static_cast<double>(runs.front().size());
 }
-BENCHMARK(BM_EveryTourPageChange)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EveryTourPageChange)->Iterations(7)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
