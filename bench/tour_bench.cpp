@@ -82,8 +82,9 @@ public:
         return n;
     }
 
-    // One run of the program through the tour: its exit status, its resource use in usage.
-    int Run(const std::string& tour, rusage* usage) const {
+    // One run of the program through the tour: its exit status, its resource use in usage, and its resident
+    // size in KiB every few milliseconds into samples when given.
+    int Run(const std::string& tour, rusage* usage, std::vector<long>* samples = nullptr) const {
         const std::string program = m_Folder + "/prog/quarn";
         std::vector<std::string> args = {program, "--backend=headless", "--input=" + tour};
         std::vector<std::string> env;
@@ -113,7 +114,14 @@ public:
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) return -1;
         int status = 0;
-        if (wait4(pid, &status, 0, usage) != pid) return -1;
+        for (;;) {
+            const pid_t done = wait4(pid, &status, samples != nullptr ? WNOHANG : 0, usage);
+            if (done == pid) break;
+            if (done != 0) return -1;
+            const long kib = ResidentKib(pid);
+            if (kib > 0) samples->push_back(kib);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     std::string Stderr() const {
@@ -124,6 +132,14 @@ public:
     }
 
 private:
+    // The process's resident size in KiB; 0 when it cannot be read.
+    static long ResidentKib(pid_t pid) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+        return 0;
+    }
+
     // scripts/run writes its tour, with the screenshots going into the folder.
     void WriteTour() {
         const std::string command = "QUARN_TOUR_ONLY='" + m_Folder + "/tour.txt' QUARN_SCREENSHOTS='" + m_Folder +
@@ -156,6 +172,7 @@ TourWorld& World() {
 }
 
 // The whole tour, one run of the program an iteration; the argument says whether its screenshots are taken.
+// Its peak resident size, and its steady one (the median of what it holds while it runs).
 void BM_WholeTour(benchmark::State& state) {
     TourWorld& world = World();
     if (!world.Error().empty()) {
@@ -165,9 +182,16 @@ void BM_WholeTour(benchmark::State& state) {
     const bool screenshots = state.range(0) != 0;
     long peakKb = 0;
     double cpuSeconds = 0;
+    std::vector<long> steady;
     for (auto _ : state) {
         rusage usage{};
-        const int status = world.Run(world.Tour(screenshots), &usage);
+        std::vector<long> samples;
+        const int status = world.Run(world.Tour(screenshots), &usage, &samples);
+        // The steady state: the median of the resident sizes seen while the tour ran.
+        if (!samples.empty()) {
+            std::sort(samples.begin(), samples.end());
+            steady.push_back(samples[samples.size() / 2]);
+        }
         if (status != 0) {
             std::fprintf(stderr, "%s", world.Stderr().c_str());
             state.SkipWithError(("the tour ended with status " + std::to_string(status)).c_str());
@@ -179,6 +203,9 @@ void BM_WholeTour(benchmark::State& state) {
     }
     if (screenshots && world.Written() != world.Screenshots()) state.SkipWithError("screenshots are missing");
     state.counters["peak_MiB"] = static_cast<double>(peakKb) / 1024;
+    state.counters["peak_rss_mib"] = static_cast<double>(peakKb) / 1024;
+    std::sort(steady.begin(), steady.end());
+    state.counters["steady_rss_mib"] = steady.empty() ? 0 : static_cast<double>(steady[steady.size() / 2]) / 1024;
     state.counters["cpu_ms"] =
         benchmark::Counter(cpuSeconds * 1000, benchmark::Counter::kAvgIterations);
     state.counters["screenshots"] = screenshots ? world.Screenshots() : 0;
