@@ -242,31 +242,36 @@ struct PageChange {
 
 // The tour's lines fed to the title at their times, screenshots left out. Every page change is timed from
 // what began it (the input that did, or the program's last idle moment when a timer did) to the new page
-// painted and presented, in the process's CPU time.
+// painted and presented, in the process's CPU time. The passes of the loop that find nothing to do are left
+// out: where this loop looks again a millisecond later, the program waits for its next message.
 bool ReplayTour(sampletitle::SampleHost& host, const std::string& tour, std::vector<PageChange>* changes) {
     plat::HeadlessBackend& backend = host.Backend();
     const u32 base = backend.Ticks();
     int before = PageInFront(host);
     bool input = false;
-    double since = ProcessCpuMs();
+    double spent = 0; // since what began the change
     plat::Message m;
     // One pass of the message loop.
     auto pass = [&] {
+        const double start = ProcessCpuMs();
         const bool waiting = plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE);
         if (waiting) {
             plat::TranslateMessage(&m);
             plat::DispatchMessage(&m);
         }
+        const bool busy = !waiting && RunIdle(0);
+        if (waiting || busy) spent += ProcessCpuMs() - start;
         const int now = PageInFront(host);
         if (now != before && !backend.HasPendingEvents() && !NeedsPaint(host.App()->GetMainWindow())) {
+            const double presenting = ProcessCpuMs();
             plat::PresentScreen();
-            changes->push_back({now, ProcessCpuMs() - since});
+            changes->push_back({now, spent + ProcessCpuMs() - presenting});
             before = now;
             input = false;
+            spent = 0;
         }
         if (!waiting) {
-            RunIdle(0);
-            if (!input) since = ProcessCpuMs();
+            if (!input) spent = 0;
             plat::LetTimePass();
         }
     };
@@ -286,7 +291,7 @@ bool ReplayTour(sampletitle::SampleHost& host, const std::string& tour, std::vec
         if (!backend.LoadScript("0 " + command + rest + "\n", &error)) return false;
         if (command != "move" && command != "down") {
             input = true;
-            since = ProcessCpuMs();
+            spent = 0;
         }
     }
     for (int guard = 0; guard < 2000; ++guard) pass();

@@ -2,6 +2,7 @@
 
 #include "platform/files/drives.h"
 
+#include <cstring>
 #include <iterator>
 #include <new>
 
@@ -22,9 +23,16 @@ std::size_t PixelBytes(const QVCDibHandle& dib) {
     return static_cast<std::size_t>(d.bmWidthBytes) * static_cast<std::size_t>(d.bmHeight < 0 ? -d.bmHeight : d.bmHeight);
 }
 
+// The palette's colours as a number; the last palette's colours are kept, so that asking again for the same
+// colours costs a comparison.
 u64 HashColours(plat::PaletteHandle palette) {
+    static plat::PaletteEntry s_Last[256];
+    static u32 s_LastCount = 0;
+    static u64 s_LastHash = 0;
+    static bool s_Known = false;
     plat::PaletteEntry entries[256];
     const u32 n = plat::GetPaletteEntries(palette, 0, 256, entries);
+    if (s_Known && n == s_LastCount && std::memcmp(entries, s_Last, n * sizeof *entries) == 0) return s_LastHash;
     u64 h = 1469598103934665603ull ^ n;
     for (u32 i = 0; i < n; ++i) {
         for (u8 b : {entries[i].red, entries[i].green, entries[i].blue, entries[i].flags}) {
@@ -32,6 +40,10 @@ u64 HashColours(plat::PaletteHandle palette) {
             h *= 1099511628211ull;
         }
     }
+    std::memcpy(s_Last, entries, n * sizeof *entries);
+    s_LastCount = n;
+    s_LastHash = h;
+    s_Known = true;
     return h;
 }
 
