@@ -63,7 +63,9 @@ bool QVCActionLevel::Holds(const QVCAction* a) const {
 }
 
 u16 QVCActionLevel::Drop(const QVCAction* a) {
-    if (a != nullptr && a->m_LevelPlace.m_Level == this && Placed()) {
+    if (a != nullptr && Placed()) {
+        // Every action here is placed here: one placed elsewhere is not here.
+        if (a->m_LevelPlace.m_Level != this) return 0;
         RemoveNode(a->m_LevelPlace.m_Node);
         return 1;
     }
