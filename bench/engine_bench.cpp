@@ -139,10 +139,10 @@ void BM_FireEventThroughTheScheduler(benchmark::State& state) {
     plat::StopDesktop();
 }
 BENCHMARK(BM_FireEventThroughTheScheduler)
-    ->Arg(1)
     ->Arg(10)
     ->Arg(100)
     ->Arg(1000)
+    ->Arg(10000)
     ->Unit(benchmark::kMicrosecond);
 
 // A panel of 200 objects in a 20 x 10 grid of 30 x 40 cells, the points spread over it.

@@ -140,7 +140,8 @@ void BM_SlideFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SlideFrame)->Arg(0)->Arg(1)->ArgNames({"compose"});
 
-// Every record of a catalogue of 10,000 page addresses, each loaded on demand from the data file.
+// Every record of a catalogue of 10,000 page addresses, each loaded on demand from the data file as the title
+// loads them.
 void BM_CatalogLoad10000(benchmark::State& state) {
     QVCScriptedPresenter presenter;
     presenter.SetQuiet(true);
@@ -154,23 +155,30 @@ void BM_CatalogLoad10000(benchmark::State& state) {
     for (std::uint32_t id = 0; id < 10000; ++id)
         part.m_Xref.push_back({id, testsupport::PageAddressBytes({{{id, "None"}, {id + 1, "Opening"}}, "010101a"})});
     testsupport::RecordWriter w;
-    testsupport::WriteTitlePart(w, part);
+    testsupport::TitlePartLayout layout;
+    testsupport::WriteTitlePart(w, part, &layout);
     testsupport::TitleFileDescription file;
     file.m_ProductSection = w.Data();
     const std::vector<std::uint8_t> bytes = testsupport::WriteTitleFile(file);
     exe.Write("quarn.png", std::string(bytes.begin(), bytes.end()));
 
-    // The XREF block follows the part's other fields, which take what an empty part takes but for its
-    // three empty catalogue blocks; read it as the title does.
-    testsupport::RecordWriter empty;
-    testsupport::WriteTitlePart(empty, testsupport::TitlePartDescription{});
+    // The XREF block where the writer put it; read it as the title does.
     QVCStream section(w.Data().data(), static_cast<u32>(w.Size()));
-    section.Seek(static_cast<u32>(empty.Size() - 3 * 8));
+    section.Seek(static_cast<u32>(layout.m_Xref));
     ObjectCatalog catalog(new PageAddress, "XREF");
+    // A skip before the loop runs no iteration.
     if (!catalog.Read(section) || catalog.GetCount() != 10000) state.SkipWithError("catalogue not read");
     for (auto _ : state) {
-        for (u32 i = 0; i < catalog.GetCount(); ++i)
-            delete CatalogLoad(catalog.GetEntry(i), catalog.GetPrototype(), catalog.GetBlockStart());
+        u32 loaded = 0;
+        for (u32 i = 0; i < catalog.GetCount(); ++i) {
+            CatalogRecord* record = catalog.Load(i);
+            loaded += record != nullptr;
+            delete record;
+        }
+        if (loaded != catalog.GetCount()) {
+            state.SkipWithError("records not loaded");
+            break;
+        }
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 10000);
     SetApplication(nullptr);

@@ -1,5 +1,11 @@
+#include "engine/page.h"
+#include "engine/product.h"
+#include "platform/window/window_manager.h"
 #include "run_benchmarks.h"
+#include "sample_host.h"
+#include "sample_news_page.h"
 #include "sample_title.h"
+#include "shell/entry_point.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -8,7 +14,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <ctime>
 #include <fstream>
+#include <map>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -19,7 +27,7 @@
 
 // The headless tour of scripts/run as whole runs of the program on the sample title: the wall time of a run
 // and the peak memory of the process (its largest resident set), with the tour's screenshots written and
-// without them.
+// without them. And the same tour in this process, every page change it makes timed on its own.
 
 extern char** environ;
 
@@ -62,6 +70,7 @@ public:
     TourWorld& operator=(const TourWorld&) = delete;
 
     const std::string& Error() const { return m_Error; }
+    const std::string& Folder() const { return m_Folder; }
     std::string Tour(bool screenshots) const { return m_Folder + (screenshots ? "/tour.txt" : "/tour-quiet.txt"); }
     int Screenshots() const { return m_Screenshots; }
     // How many screenshots the runs wrote.
@@ -73,8 +82,9 @@ public:
         return n;
     }
 
-    // One run of the program through the tour: its exit status, its resource use in usage.
-    int Run(const std::string& tour, rusage* usage) const {
+    // One run of the program through the tour: its exit status, its resource use in usage, and its resident
+    // size in KiB every few milliseconds into samples when given.
+    int Run(const std::string& tour, rusage* usage, std::vector<long>* samples = nullptr) const {
         const std::string program = m_Folder + "/prog/quarn";
         std::vector<std::string> args = {program, "--backend=headless", "--input=" + tour};
         std::vector<std::string> env;
@@ -104,7 +114,14 @@ public:
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) return -1;
         int status = 0;
-        if (wait4(pid, &status, 0, usage) != pid) return -1;
+        for (;;) {
+            const pid_t done = wait4(pid, &status, samples != nullptr ? WNOHANG : 0, usage);
+            if (done == pid) break;
+            if (done != 0) return -1;
+            const long kib = ResidentKib(pid);
+            if (kib > 0) samples->push_back(kib);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     std::string Stderr() const {
@@ -115,6 +132,14 @@ public:
     }
 
 private:
+    // The process's resident size in KiB; 0 when it cannot be read.
+    static long ResidentKib(pid_t pid) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+        return 0;
+    }
+
     // scripts/run writes its tour, with the screenshots going into the folder.
     void WriteTour() {
         const std::string command = "QUARN_TOUR_ONLY='" + m_Folder + "/tour.txt' QUARN_SCREENSHOTS='" + m_Folder +
@@ -147,6 +172,7 @@ TourWorld& World() {
 }
 
 // The whole tour, one run of the program an iteration; the argument says whether its screenshots are taken.
+// Its peak resident size, and its steady one (the median of what it holds while it runs).
 void BM_WholeTour(benchmark::State& state) {
     TourWorld& world = World();
     if (!world.Error().empty()) {
@@ -156,9 +182,16 @@ void BM_WholeTour(benchmark::State& state) {
     const bool screenshots = state.range(0) != 0;
     long peakKb = 0;
     double cpuSeconds = 0;
+    std::vector<long> steady;
     for (auto _ : state) {
         rusage usage{};
-        const int status = world.Run(world.Tour(screenshots), &usage);
+        std::vector<long> samples;
+        const int status = world.Run(world.Tour(screenshots), &usage, &samples);
+        // The steady state: the median of the resident sizes seen while the tour ran.
+        if (!samples.empty()) {
+            std::sort(samples.begin(), samples.end());
+            steady.push_back(samples[samples.size() / 2]);
+        }
         if (status != 0) {
             std::fprintf(stderr, "%s", world.Stderr().c_str());
             state.SkipWithError(("the tour ended with status " + std::to_string(status)).c_str());
@@ -170,11 +203,157 @@ void BM_WholeTour(benchmark::State& state) {
     }
     if (screenshots && world.Written() != world.Screenshots()) state.SkipWithError("screenshots are missing");
     state.counters["peak_MiB"] = static_cast<double>(peakKb) / 1024;
+    state.counters["peak_rss_mib"] = static_cast<double>(peakKb) / 1024;
+    std::sort(steady.begin(), steady.end());
+    state.counters["steady_rss_mib"] = steady.empty() ? 0 : static_cast<double>(steady[steady.size() / 2]) / 1024;
     state.counters["cpu_ms"] =
         benchmark::Counter(cpuSeconds * 1000, benchmark::Counter::kAvgIterations);
     state.counters["screenshots"] = screenshots ? world.Screenshots() : 0;
 }
 BENCHMARK(BM_WholeTour)->Arg(1)->Arg(0)->ArgNames({"screenshots"})->Unit(benchmark::kMillisecond)->MinTime(4)->UseRealTime();
+
+// The process's CPU time in milliseconds.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Whether a window or one of its descendants has something left to paint.
+bool NeedsPaint(plat::WindowHandle w) {
+    plat::Rect r;
+    if (plat::GetUpdateRect(w, &r, false)) return true;
+    for (plat::WindowHandle c = plat::GetWindow(w, plat::GW_CHILD); c != plat::kNoWindow;
+         c = plat::GetWindow(c, plat::GW_HWNDNEXT))
+        if (NeedsPaint(c)) return true;
+    return false;
+}
+
+// The page in front: the current page (a popup over the main window's page included); -1 when none.
+int PageInFront(sampletitle::SampleHost& host) {
+    QVCPage* page = host.App() ? host.App()->GetCurrentPage() : nullptr;
+    return page ? page->GetId() : host.ShownPage();
+}
+
+struct PageChange {
+    int m_Page;
+    double m_CpuMs;
+};
+
+// The tour's lines fed to the title at their times, screenshots left out. Every page change is timed from
+// what began it (the input that did, or the program's last idle moment when a timer did) to the new page
+// painted and presented, in the process's CPU time. The passes of the loop that find nothing to do are left
+// out: where this loop looks again a millisecond later, the program waits for its next message.
+bool ReplayTour(sampletitle::SampleHost& host, const std::string& tour, std::vector<PageChange>* changes) {
+    plat::HeadlessBackend& backend = host.Backend();
+    const u32 base = backend.Ticks();
+    int before = PageInFront(host);
+    bool input = false;
+    double spent = 0; // since what began the change
+    plat::Message m;
+    // One pass of the message loop.
+    auto pass = [&] {
+        const double start = ProcessCpuMs();
+        const bool waiting = plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE);
+        if (waiting) {
+            plat::TranslateMessage(&m);
+            plat::DispatchMessage(&m);
+        }
+        const bool busy = !waiting && RunIdle(0);
+        if (waiting || busy) spent += ProcessCpuMs() - start;
+        const int now = PageInFront(host);
+        if (now != before && !backend.HasPendingEvents() && !NeedsPaint(host.App()->GetMainWindow())) {
+            const double presenting = ProcessCpuMs();
+            plat::PresentScreen();
+            changes->push_back({now, spent + ProcessCpuMs() - presenting});
+            before = now;
+            input = false;
+            spent = 0;
+        }
+        if (!waiting) {
+            if (!input) spent = 0;
+            plat::LetTimePass();
+        }
+    };
+    std::istringstream lines(tour);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        long at = 0;
+        std::string command;
+        if (!(words >> at >> command) || command == "screenshot") continue;
+        for (int guard = 0; static_cast<i32>(backend.Ticks() - (base + static_cast<u32>(at))) < 0; ++guard) {
+            if (guard > 10000000) return false;
+            pass();
+        }
+        std::string rest;
+        std::getline(words, rest);
+        std::string error;
+        if (!backend.LoadScript("0 " + command + rest + "\n", &error)) return false;
+        if (command != "move" && command != "down") {
+            input = true;
+            spent = 0;
+        }
+    }
+    for (int guard = 0; guard < 2000; ++guard) pass();
+    return true;
+}
+
+// A page's name for its counter.
+std::string ChangeName(int page) {
+    using namespace sampletitle;
+    if (NewsStoryOf(page) >= 0) return "NewsStory" + std::to_string(NewsStoryOf(page));
+    if (page == kPopupPage) return "About";
+    if (page == kTourPage) return "Tour";
+    const std::string name = PageName(page);
+    return name.empty() ? "Page" + std::to_string(page) : name;
+}
+
+// Every page change of the tour, one after another, each on its own: the CPU time of each page's change
+// (the costliest of its visits, the least over the runs) and the largest of them.
+void BM_EveryTourPageChange(benchmark::State& state) {
+    TourWorld& world = World();
+    if (!world.Error().empty()) {
+        state.SkipWithError(world.Error().c_str());
+        return;
+    }
+    std::ifstream in(world.Tour(false));
+    std::stringstream tour;
+    tour << in.rdbuf();
+    // What the tour prints goes into the world's folder.
+    setenv("QUARN_PRINTER_FOLDER", (world.Folder() + "/shots").c_str(), 1);
+    sampletitle::SampleHost host;
+    // The host's title files are left to settle as the world's were.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    std::vector<std::vector<PageChange>> runs;
+    for (auto _ : state) {
+        std::vector<PageChange> changes;
+        if (!host.Start("", false) || !ReplayTour(host, tour.str(), &changes)) {
+            state.SkipWithError("the tour did not run");
+            return;
+        }
+        host.Stop();
+        runs.push_back(std::move(changes));
+    }
+    std::map<std::string, double> pages;
+    double largest = 0;
+    for (std::size_t i = 0; i < runs.front().size(); ++i) {
+        std::vector<double> times;
+        for (const auto& run : runs)
+            if (i < run.size()) times.push_back(run[i].m_CpuMs);
+        // The least of the runs: the machine only ever adds to a change's time.
+        const double least = *std::min_element(times.begin(), times.end());
+        const std::string name = ChangeName(runs.front()[i].m_Page);
+        double& page = pages[name + "_cpu_ms"];
+        page = std::max(page, least);
+        largest = std::max(largest, least);
+        if (std::getenv("QUARN_TOUR_PAGES") != nullptr)
+            std::fprintf(stderr, "%zu %s %.3f\n", i, name.c_str(), least);
+    }
+    for (const auto& [name, ms] : pages) state.counters[name] = ms;
+    state.counters["largest_cpu_ms"] = largest;
+    state.counters["page_changes"] = static_cast<double>(runs.front().size());
+}
+BENCHMARK(BM_EveryTourPageChange)->Iterations(7)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

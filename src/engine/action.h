@@ -5,6 +5,7 @@
 #include "foundation/registry.h"
 #include "foundation/subscription.h"
 
+class QVCActionLevel;
 class QVCResource;
 class QVCStream;
 
@@ -97,6 +98,17 @@ public:
     }
     u16 HasFailed() const { return m_Failed; }
     u16 IsExecuting() const { return m_Executing; }
+
+private:
+    friend class QVCActionLevel;
+    // Where the scheduler's level that holds the action keeps it: its node, and its slot among the actions
+    // the level watches (-1: not watched).
+    struct LevelPlace {
+        QVCActionLevel* m_Level = nullptr;
+        QVCListNode* m_Node = nullptr;
+        i32 m_WatchSlot = -1;
+    };
+    LevelPlace m_LevelPlace;
 
 protected:
     QVCActionName m_Type;

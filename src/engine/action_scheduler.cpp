@@ -14,14 +14,97 @@ QVCActionLevel::QVCActionLevel()
           if (action->IsCopy()) delete action;
       }) {}
 
+QVCActionLevel::~QVCActionLevel() {
+    // The actions that outlive the level (those that are not copies) stand nowhere then.
+    for (QVCListNode* n = GetHeadNode(); n != nullptr; n = n->m_Next) NodeRemoved(n);
+}
+
+void QVCActionLevel::Place(QVCAction* a, QVCListNode* node) {
+    if (a == nullptr || a->m_LevelPlace.m_Level != nullptr) {
+        ++m_Strays;
+        return;
+    }
+    a->m_LevelPlace = {this, node, -1};
+    // Queued done or running, it is looked at from the start.
+    if (a->IsDone() || a->IsRunning()) Watch(a);
+}
+
+u16 QVCActionLevel::AddTail(QVCAction* a) {
+    if (!AddTailItem(a)) return 0;
+    Place(a, GetTailNode());
+    return 1;
+}
+
+u16 QVCActionLevel::AddHead(QVCAction* a) {
+    if (!AddHeadItem(a)) return 0;
+    Place(a, GetHeadNode());
+    return 1;
+}
+
+void QVCActionLevel::NodeRemoved(const QVCListNode* node) {
+    if (node == nullptr) {
+        // Every node goes (their actions are told by the destructor, or are deleted).
+        m_Watched.clear();
+        m_Strays = 0;
+        return;
+    }
+    auto* a = static_cast<QVCAction*>(node->m_Item);
+    if (a != nullptr && a->m_LevelPlace.m_Level == this && a->m_LevelPlace.m_Node == node) {
+        Unwatch(a);
+        a->m_LevelPlace = {};
+    } else if (m_Strays > 0) {
+        --m_Strays;
+    }
+}
+
+bool QVCActionLevel::Holds(const QVCAction* a) const {
+    if (a != nullptr && a->m_LevelPlace.m_Level == this) return true;
+    return !Placed() && FindItemNode(a) != nullptr;
+}
+
+u16 QVCActionLevel::Drop(const QVCAction* a) {
+    if (a != nullptr && Placed()) {
+        // Every action here is placed here: one placed elsewhere is not here.
+        if (a->m_LevelPlace.m_Level != this) return 0;
+        RemoveNode(a->m_LevelPlace.m_Node);
+        return 1;
+    }
+    return RemoveItem(a);
+}
+
 u16 QVCActionLevel::Detach(const QVCAction* a) {
     SetOwnsItems(0);
-    const u16 removed = RemoveItem(a);
+    const u16 removed = Drop(a);
     SetOwnsItems(1);
     return removed;
 }
 
+void QVCActionLevel::Watch(const QVCAction* action) {
+    auto* a = const_cast<QVCAction*>(action);
+    if (a == nullptr || a->m_LevelPlace.m_Level != this || a->m_LevelPlace.m_WatchSlot >= 0) return;
+    a->m_LevelPlace.m_WatchSlot = static_cast<i32>(m_Watched.size());
+    m_Watched.push_back(a);
+}
+
+void QVCActionLevel::Unwatch(QVCAction* a) {
+    const i32 slot = a->m_LevelPlace.m_WatchSlot;
+    if (slot < 0 || static_cast<std::size_t>(slot) >= m_Watched.size() || m_Watched[slot] != a) return;
+    m_Watched[slot] = m_Watched.back();
+    m_Watched[slot]->m_LevelPlace.m_WatchSlot = slot;
+    m_Watched.pop_back();
+    a->m_LevelPlace.m_WatchSlot = -1;
+}
+
 void QVCActionLevel::DropDone() {
+    if (Placed()) {
+        // A dropped action leaves its slot to the last watched one, which is looked at next.
+        for (std::size_t i = 0; i < m_Watched.size();) {
+            QVCAction* action = m_Watched[i];
+            if (action->IsDone() && i < m_Watched.size() && m_Watched[i] == action && Drop(action)) continue;
+            ++i;
+        }
+        return;
+    }
     QVCListNode* node = GetHeadNode();
     while (node != nullptr) {
         QVCListNode* next = node->m_Next;
@@ -35,6 +118,22 @@ u16 QVCActionLevel::HasUndone() {
     for (QVCListNode* n = GetHeadNode(); n != nullptr; n = n->m_Next)
         if (!static_cast<QVCAction*>(n->m_Item)->IsDone()) return 1;
     return 0;
+}
+
+bool QVCActionLevel::RunningMatches(QVCAction* candidate) {
+    if (Placed()) {
+        for (std::size_t i = m_Watched.size(); i-- > 0;) {
+            if (i >= m_Watched.size()) continue;
+            QVCAction* a = m_Watched[i];
+            if (a != candidate && a->IsRunning() && candidate->Matches(a)) return true;
+        }
+        return false;
+    }
+    for (QVCListNode* n = GetTailNode(); n != nullptr; n = n->m_Prev) {
+        auto* a = static_cast<QVCAction*>(n->m_Item);
+        if (a != candidate && a->IsRunning() && candidate->Matches(a)) return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -116,14 +215,14 @@ i16 QVCActionScheduler::HasWork() {
 }
 
 u16 QVCActionScheduler::MatchedByRunning(QVCAction* candidate) {
-    for (QVCListNode* l = m_Levels.GetTailNode(); l != nullptr; l = l->m_Prev) {
-        const auto* level = static_cast<const QVCActionLevel*>(l->m_Item);
-        for (QVCListNode* n = level->GetTailNode(); n != nullptr; n = n->m_Prev) {
-            auto* a = static_cast<QVCAction*>(n->m_Item);
-            if (a != candidate && a->IsRunning() && candidate->Matches(a)) return 1;
-        }
-    }
+    for (QVCListNode* l = m_Levels.GetTailNode(); l != nullptr; l = l->m_Prev)
+        if (static_cast<QVCActionLevel*>(l->m_Item)->RunningMatches(candidate)) return 1;
     return 0;
+}
+
+void QVCActionScheduler::Watch(const QVCAction* action) {
+    for (QVCActionLevel* level = m_Levels.GetFirst(); level != nullptr; level = m_Levels.GetNext(level))
+        if (level->Holds(action)) level->Watch(action);
 }
 
 void QVCActionScheduler::MoveForPerforming(QVCActionLevel* level, QVCAction* action) {
@@ -177,6 +276,7 @@ void QVCActionScheduler::Run() {
                 break;
             }
             MoveForPerforming(level, action);
+            Watch(action);
             m_Performing = action;
             if (!IsActionTypeBlocked(action->GetType())) action->Perform();
             m_Performing = nullptr;
@@ -199,6 +299,7 @@ void QVCActionScheduler::ForgetOwner(const QVCBaseObject* owner) {
 void QVCActionScheduler::OnPostNotify(QVCSubscription* subscription, void* sender) {
     if (subscription != nullptr && subscription->m_Kind == QVCSubscription::kAction) {
         auto* action = static_cast<QVCAction*>(sender);
+        if (action != nullptr) Watch(action);
         // While a flush walks the levels it removes them itself.
         if (action != nullptr && !action->IsCopy() && !m_Flushing) HasWork();
     }
@@ -230,7 +331,10 @@ i16 QVCActionScheduler::Flush(u32 /*mode*/) {
         m_Levels.Remove(level);
     }
     if (met) {
-        if (QVCActionLevel* level = CurrentLevel()) level->AddTail(performing);
+        if (QVCActionLevel* level = CurrentLevel()) {
+            level->AddTail(performing);
+            level->Watch(performing);
+        }
     }
     m_Flushing = 0;
     const i16 work = HasWork();

@@ -4,25 +4,48 @@
 #include "engine/base_object.h"
 #include "platform/window/types.h"
 
+#include <vector>
+
 // The run message the scheduler posts to the main window: WM_USER, lParam the scheduler.
 inline constexpr u32 kRunActionsMessage = 0x400;
 
 // Actions queued behind one another: removing an action deletes it only when it is a working copy.
+// A level knows where each of its actions stands, and which of them may be done or running: those it was
+// told of (performed, or their finish heard). The others were queued undone and have not run since, so
+// looking for done or running actions passes them by.
 class QVCActionLevel : public QVCList {
 public:
     QVCActionLevel();
-    u16 AddTail(QVCAction* a) { return AddTailItem(a); }
-    u16 AddHead(QVCAction* a) { return AddHeadItem(a); }
+    ~QVCActionLevel() override;
+    u16 AddTail(QVCAction* a);
+    u16 AddHead(QVCAction* a);
     QVCAction* GetFirst() { return static_cast<QVCAction*>(FirstItem()); }
     QVCAction* GetLast() { return static_cast<QVCAction*>(LastItem()); }
     QVCAction* GetNext(const QVCAction* a) { return static_cast<QVCAction*>(NextItem(a)); }
     QVCAction* GetPrev(const QVCAction* a) { return static_cast<QVCAction*>(PrevItem(a)); }
     // Removes the action, deleting it when it is a copy.
-    u16 Drop(const QVCAction* a) { return RemoveItem(a); }
+    u16 Drop(const QVCAction* a);
     // Takes the action out without deleting it.
     u16 Detach(const QVCAction* a);
     void DropDone();
     u16 HasUndone();
+    bool Holds(const QVCAction* a) const;
+    // The action may be done or running from now on.
+    void Watch(const QVCAction* a);
+    // Whether some action of the level, other than the candidate, runs and is matched by it.
+    bool RunningMatches(QVCAction* candidate);
+
+protected:
+    void NodeRemoved(const QVCListNode* node) override;
+
+private:
+    // Every action of the level is placed in it (none stands twice, here or in another level).
+    bool Placed() const { return m_Strays == 0; }
+    void Place(QVCAction* a, QVCListNode* node);
+    void Unwatch(QVCAction* a);
+
+    std::vector<QVCAction*> m_Watched;
+    u32 m_Strays = 0; // actions not placed here
 };
 
 // Performs queued actions when its posted message arrives. Actions wait in levels: an action that
@@ -59,6 +82,8 @@ private:
     void Enqueue(QVCAction* action, bool first);
     // Takes the candidate to the level it runs on.
     void MoveForPerforming(QVCActionLevel* level, QVCAction* action);
+    // Every level that holds the action watches it.
+    void Watch(const QVCAction* action);
 
     QVCTypedList<QVCActionLevel> m_Levels;
     QVCAction* m_Performing = nullptr;

@@ -22,6 +22,7 @@
 #include "foundation/text.h"
 #include "foundation/version_info.h"
 #include "graphics/display_host.h"
+#include "graphics/picture_cache.h"
 #include "platform/window/window_manager.h"
 
 #include <algorithm>
@@ -210,6 +211,8 @@ QVCProduct::~QVCProduct() {
     if (m_DefaultPalette != m_CurrentPalette) drawing.DeletePalette(m_DefaultPalette);
     drawing.DeletePalette(m_CurrentPalette);
     m_CurrentPalette = m_DefaultPalette = 0;
+    // The pictures kept for the title's pages go with it.
+    QVCPictureCache::Instance().Clear();
     for (plat::MemoryHandle& table : m_HighlightTables)
         if (table != nullptr) table = plat::GlobalFree(table);
     if (m_GreyTable != nullptr) m_GreyTable = plat::GlobalFree(m_GreyTable);

@@ -20,6 +20,10 @@ public:
     ~QVCStream();
 
     bool IsOpen() const { return m_Memory || m_File != nullptr; }
+    // A file: positions count from baseOffset from now on (what is buffered stays).
+    void Rebase(u32 baseOffset) {
+        if (!m_Memory) m_BaseOffset = baseOffset;
+    }
     void Seek(u32 position);
     u32 Tell() const;
     // Memory: the position has reached the size. File: a read has met the end of the file.

@@ -4,6 +4,9 @@
 #include "foundation/object.h"
 #include "foundation/types.h"
 
+#include <unordered_map>
+#include <vector>
+
 class QVCSubscriptionList;
 
 // A watch on an event (kind 1) or an action type (kind 0): it hears the firings that pass its value filter
@@ -37,6 +40,13 @@ public:
     // The list that owns this record and its node there, kept by that list.
     QVCSubscriptionList* m_List = nullptr;
     QVCListNode* m_Node = nullptr;
+    // That list's index: the record's arrival there, the chain that holds it (and the sender it was filed
+    // under) and its neighbours there.
+    u64 m_Order = 0;
+    u8 m_IndexChain = 0;
+    void* m_IndexSender = nullptr;
+    QVCSubscription* m_IndexPrev = nullptr;
+    QVCSubscription* m_IndexNext = nullptr;
 
 private:
     template <class Notify>
@@ -75,8 +85,36 @@ private:
     };
     template <class Call>
     void WalkRecords(Call call);
+    // A list that owns its records keeps them by sender as well, so that a firing calls only the records
+    // that can hear that sender (a function, no sender filter or that sender), in list order: chains in
+    // arrival order, one of the records that hear every sender and one for each sender filter.
+    struct Chain {
+        QVCSubscription* m_First = nullptr;
+        QVCSubscription* m_Last = nullptr;
+    };
+    // Records are filed by what they hear when they are first fired to: until then they wait in arrival
+    // order (their fields may still be set).
+    enum : u8 { kNotFiled, kWaiting, kOpen, kBound };
+    Chain* ChainOf(const QVCSubscription* record);
+    static void Link(Chain* chain, QVCSubscription* record);
+    static void Unlink(Chain* chain, QVCSubscription* record);
+    void Index(QVCSubscription* record);
+    void Unindex(QVCSubscription* record);
+    void FileWaiting();
+    template <class Call>
+    void WalkForSender(void* sender, Call call);
+    template <class Call>
+    void InvokeEach(void* sender, Call call);
 
     Walk* m_Walks = nullptr;
+    Chain m_Waiting;
+    Chain m_Open;
+    std::unordered_map<void*, Chain> m_BySender;
+    std::size_t m_Indexed = 0;
+    u64 m_NextOrder = 0;
+    // The records each walk under way is to call (one that leaves is cleared there), deepest walk last.
+    std::vector<std::vector<QVCSubscription*>> m_Pending;
+    std::size_t m_Depth = 0;
 };
 
 // The first record of the list with that target, or null.

@@ -5,6 +5,7 @@
 #include "graphics/display_host.h"
 #include "graphics/offscreen_slate.h"
 #include "graphics/palette_map.h"
+#include "graphics/picture_cache.h"
 #include "graphics/window_slate.h"
 #include "graphics/wing_dc_pool.h"
 #include "media/media_source.h"
@@ -67,10 +68,13 @@ u16 QVCSlateDrawing::GetDibBits(const QVCDibHandle* dib, QVCDibBits* out) {
 void QVCSlateDrawing::DecodePicture(QVCDibHandle* out, const QVCString& path, QVCRect* area, u32) {
     if (out == nullptr) return;
     out->Clear();
+    QVCDisplayHost& host = GetDisplayHost();
+    QVCPictureCache& cache = QVCPictureCache::Instance();
+    const plat::PaletteHandle program = host.GetCurrentPalette();
+    if (cache.Find(path, area, program, out)) return;
     QVCPictureSource source;
     if (source.Open(path.GetBuffer(), 0, 0, 4096) != 0 || !source.IsReady()) return;
     // The picture's own palette is current while it is decoded for an area.
-    QVCDisplayHost& host = GetDisplayHost();
     plat::PaletteHandle own = plat::kNoPalette, previous = plat::kNoPalette;
     if (area != nullptr) {
         source.SetInfo(kInfoPalette, reinterpret_cast<std::uintptr_t>(area));
@@ -90,6 +94,7 @@ void QVCSlateDrawing::DecodePicture(QVCDibHandle* out, const QVCString& path, QV
         auto* picture = static_cast<QVCBitmapItem*>(item);
         picture->m_OwnsBitmap = 0;
         *out = picture->m_Dib;
+        cache.Add(path, area, program, own != plat::kNoPalette, *out);
     }
     delete item;
 }

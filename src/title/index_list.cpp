@@ -23,8 +23,7 @@ u32 CatalogIndexSource::GetCount() const { return m_Catalog ? m_Catalog->GetCoun
 
 IndexEntry* CatalogIndexSource::LoadEntry(u32 index) const {
     if (m_Catalog == nullptr || index >= m_Catalog->GetCount()) return nullptr;
-    CatalogRecord* record = CatalogLoad(m_Catalog->GetEntry(index), m_Catalog->GetPrototype(),
-                                        m_Catalog->GetBlockStart());
+    CatalogRecord* record = m_Catalog->Load(index);
     auto* entry = dynamic_cast<IndexEntry*>(record);
     if (entry == nullptr) delete record;
     return entry;

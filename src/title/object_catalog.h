@@ -39,8 +39,16 @@ public:
     u32 GetBlockStart() const { return m_BlockStart; }
     const CatalogRecord* GetPrototype() const { return m_Prototype; }
     const QVCString& GetName() const { return m_Name; }
+    // The record of the entry at the index (the caller owns it), read through the catalogue's own stream
+    // over the data file: opened at the first load and kept until the catalogue is read again. Null when the
+    // index is out of range or the file cannot be opened.
+    CatalogRecord* Load(u32 index) const;
 
 private:
+    void DropStream() const;
+
+    mutable QVCStream* m_Stream = nullptr; // the data file from the section start; owned
+    mutable u16 m_ClassHeaders = 0;        // the file header's class-header switch
     CatalogEntry* m_Entries = nullptr;
     u32 m_Count = 0;
     CatalogRecord* m_Prototype; // owned
@@ -48,8 +56,9 @@ private:
     u32 m_BlockStart = 0;
 };
 
-// The record of the first entry (in file order) with the id, read from a fresh stream; null when no entry
-// has it or the data file cannot be opened (a record that reads badly is still given). The caller owns it.
+// The record of the first entry (in file order) with the id, read through the catalogue's stream; null when
+// no entry has it or the data file cannot be opened (a record that reads badly is still given). The caller
+// owns it.
 CatalogRecord* CatalogFind(const ObjectCatalog* catalog, u32 id);
 // The record of one entry.
 CatalogRecord* CatalogLoad(const CatalogEntry& entry, const CatalogRecord* prototype, u32 blockStart);

@@ -75,8 +75,7 @@ TourRecord* ShuffleDeck::Draw() {
     const i32 index = m_Indexes[k];
     RemoveAt(k);
     if (static_cast<u32>(index) >= m_Catalog->GetCount()) return nullptr;
-    return static_cast<TourRecord*>(CatalogLoad(m_Catalog->GetEntry(static_cast<u32>(index)),
-                                                m_Catalog->GetPrototype(), m_Catalog->GetBlockStart()));
+    return static_cast<TourRecord*>(m_Catalog->Load(static_cast<u32>(index)));
 }
 
 void ShuffleDeck::RemoveAt(i32 k) {

@@ -72,6 +72,43 @@ TEST_F(SchedulerTest, AnActionThatCompletesAtOnceHoldsBackTheOnesBehindItUntilIt
     EXPECT_EQ(ResourceCache().GetCount(), 0); // the copy released its resource when it was dropped
 }
 
+// Hundreds of actions in one handler keep the order the levels give them: each that completes at once runs
+// on its own level, one that plays in the background runs on and lets the next run, one that plays holds
+// the rest back until it is done, and one matched by a running action waits for that action's finish; when
+// everything has finished, one empty level is left.
+TEST_F(SchedulerTest, ManyActionsOfOneHandlerRunAsTheLevelsOrderThem) {
+    QVCBaseObject object;
+    std::vector<ActionSpec> actions;
+    std::vector<std::vector<std::string>> runs(3);
+    auto add = [&](std::uint16_t type, std::int16_t tag, std::size_t run) {
+        actions.push_back({type, tag});
+        runs[run].push_back("action " + std::to_string(tag));
+    };
+    add(kBackgroundAction, 1, 0);
+    for (std::int16_t t = 2; t <= 150; ++t) add(kLogAction, t, 0);
+    add(kMediaAction, 151, 0); // holds back what follows
+    for (std::int16_t t = 152; t <= 301; ++t) add(kLogAction, t, 1);
+    add(kBackgroundAction, 302, 2); // matched by the first while it plays
+    for (std::int16_t t = 303; t <= 350; ++t) add(kLogAction, t, 2);
+    Give(object, actions);
+    EXPECT_EQ(Click(object), runs[0]);
+    for (const auto& [clip, run] : {std::pair<int, std::size_t>{151, 1}, {1, 2}}) {
+        Log().clear();
+        ASSERT_NE(Clip(clip), nullptr) << clip;
+        Clip(clip)->FinishPlaying();
+        m_World.Pump();
+        EXPECT_EQ(Log(), runs[run]) << clip;
+    }
+    EXPECT_TRUE(Scheduler().HasWork());
+    ASSERT_NE(Clip(302), nullptr);
+    Clip(302)->FinishPlaying();
+    m_World.Pump();
+    EXPECT_FALSE(Scheduler().HasWork());
+    EXPECT_EQ(Scheduler().GetLevelCount(), 1);
+    EXPECT_TRUE(Scheduler().GetLevel(0)->IsEmpty());
+    EXPECT_EQ(ResourceCache().GetCount(), 0);
+}
+
 TEST_F(SchedulerTest, AnActionThatDoesNotCompleteAtOnceLetsTheNextRunInTheSameRun) {
     QVCBaseObject object;
     Give(object, {{kBackgroundAction, 1}, {kLogAction, 2}});

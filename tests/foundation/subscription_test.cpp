@@ -165,3 +165,71 @@ TEST(SubscriptionListTest, AListKnowsItsRecordsAndForgetsThoseThatLeave) {
 }
 
 } // namespace
+
+namespace {
+
+// A watcher that notes its letter when it hears a firing.
+class Letter : public QVCObject {
+public:
+    Letter(char letter, std::string* heard) : m_Letter(letter), m_Heard(heard) {}
+    void OnPostNotify(QVCSubscription*, void*) override { *m_Heard += m_Letter; }
+    char m_Letter;
+    std::string* m_Heard;
+};
+
+// A broadcast calls, in list order, the records that hear every sender (no sender filter, or a function)
+// and those whose filter is its sender; the others are passed by.
+TEST(SubscriptionListTest, ABroadcastCallsInListOrderTheRecordsThatHearItsSender) {
+    std::string heard;
+    int x = 0, y = 0;
+    struct Spec {
+        char letter;
+        void* filter;
+        bool function;
+    };
+    const Spec specs[] = {{'a', nullptr, false}, {'b', &x, false}, {'c', &y, false},
+                          {'d', nullptr, false}, {'e', &x, false}, {'f', &y, true}};
+    std::vector<std::unique_ptr<Letter>> letters;
+    QVCSubscriptionList list;
+    static std::string* s_Heard = nullptr;
+    s_Heard = &heard;
+    auto add = [&](const Spec& s) {
+        letters.push_back(std::make_unique<Letter>(s.letter, &heard));
+        auto* record = new QVCSubscription;
+        record->m_Kind = QVCSubscription::kAction;
+        record->m_Target = letters.back().get();
+        record->m_SenderFilter = s.filter;
+        record->m_Id = static_cast<u16>(s.letter);
+        if (s.function)
+            record->m_Callback = [](QVCSubscription* r, void*) { *s_Heard += static_cast<char>(r->m_Id); };
+        EXPECT_TRUE(list.AddTail(record));
+        return record;
+    };
+    std::vector<QVCSubscription*> records;
+    for (const Spec& s : specs) records.push_back(add(s));
+    auto fire = [&](void* sender) {
+        heard.clear();
+        list.InvokeAllAfter(0, sender);
+        return heard;
+    };
+    EXPECT_EQ(fire(&x), "abdef");
+    EXPECT_EQ(fire(&y), "acdf");
+    EXPECT_EQ(fire(nullptr), "adf");
+    // A value filter still turns a firing away.
+    records[0]->m_Value = 3;
+    EXPECT_EQ(fire(&x), "bdef");
+    records[0]->m_Value = 0;
+    // Records that leave and come keep the list's order.
+    list.Remove(records[1]);
+    add({'g', &x, false});
+    add({'h', nullptr, false});
+    EXPECT_EQ(fire(&x), "adefgh");
+    list.Remove(records[4]);
+    EXPECT_EQ(fire(&x), "adfgh");
+    list.RemoveAll();
+    EXPECT_EQ(fire(&x), "");
+    add({'i', &x, false});
+    EXPECT_EQ(fire(&x), "i");
+}
+
+} // namespace

@@ -516,6 +516,48 @@ TEST_F(GdiTest, HandlesAreCheckedAndSelectedObjectsKept) {
     EXPECT_EQ(bits, nullptr);
 }
 
+// A copy of a bitmap has its size, format, colour table and pixels, in memory of its own.
+TEST_F(GdiTest, CopyImageMakesABitmapOfItsOwnLikeTheSource) {
+    for (const i32 height : {3, -3}) {
+        BitmapInfo info;
+        info.bmiHeader.biWidth = 5;
+        info.bmiHeader.biHeight = height;
+        info.bmiHeader.biBitCount = 8;
+        info.bmiHeader.biClrUsed = 2;
+        info.bmiColors[1] = {10, 20, 30, 0};
+        void* bits = nullptr;
+        const BitmapHandle source = CreateDIBSection(kNoDc, &info, DIB_RGB_COLORS, &bits);
+        ASSERT_NE(source, kNoBitmap);
+        for (int i = 0; i < 8 * 3; ++i) static_cast<u8*>(bits)[i] = static_cast<u8>(i);
+        void* copied = nullptr;
+        const BitmapHandle copy = CopyImage(source, &copied);
+        ASSERT_NE(copy, kNoBitmap);
+        ASSERT_NE(copied, nullptr);
+        EXPECT_NE(copied, bits);
+        BitmapDesc a, b;
+        ASSERT_TRUE(GetObject(source, &a));
+        ASSERT_TRUE(GetObject(copy, &b));
+        EXPECT_EQ(b.bmWidth, a.bmWidth);
+        EXPECT_EQ(b.bmHeight, a.bmHeight);
+        EXPECT_EQ(b.bmWidthBytes, a.bmWidthBytes);
+        EXPECT_EQ(b.bmBitsPixel, 8);
+        EXPECT_EQ(std::memcmp(copied, bits, 8 * 3), 0);
+        const DcHandle dc = CreateCompatibleDC(kNoDc);
+        SelectObject(dc, copy);
+        RgbQuad colours[2] = {};
+        EXPECT_EQ(GetDIBColorTable(dc, 0, 2, colours), 2u);
+        EXPECT_EQ(colours[1].rgbGreen, 20);
+        DeleteDC(dc);
+        static_cast<u8*>(bits)[0] = 99;
+        EXPECT_EQ(static_cast<u8*>(copied)[0], 0);
+        EXPECT_TRUE(DeleteObject(source));
+        EXPECT_TRUE(DeleteObject(copy));
+    }
+    void* none = reinterpret_cast<void*>(1);
+    EXPECT_EQ(CopyImage(kNoBitmap, &none), kNoBitmap);
+    EXPECT_EQ(none, nullptr);
+}
+
 TEST_F(GdiTest, TheDisplayIsA256ColourScreenUnlessSetToTrueColour) {
     const DcHandle dc = GetDC(kNoWindow);
     struct Case {

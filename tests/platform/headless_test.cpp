@@ -67,6 +67,34 @@ TEST_F(HeadlessTest, TheScreenGoesToAPngFile) {
     EXPECT_NE(error.find("cannot write"), std::string::npos);
 }
 
+// The frame shows each area in the colours and with the caret it was presented with, and what the screen
+// holds since then only once it is presented; presentations of the same area pile up into one.
+TEST(HeadlessFrame, EachPresentationShowsItsAreaAsItWasThen) {
+    Screen screen(8, 4);
+    HeadlessBackend backend;
+    ASSERT_TRUE(backend.Open(screen));
+    const PaletteEntry red{200, 0, 0, 0}, blue{0, 0, 200, 0}, green{0, 200, 0, 0};
+    screen.SetPaletteEntries(100, 1, &red);
+    screen.Fill(Rect{0, 0, 8, 4}, 100);
+    backend.Present(screen, {0, 0, 4, 4}, {});
+    screen.SetPaletteEntries(100, 1, &blue);
+    backend.Present(screen, {4, 0, 8, 4}, {});
+    EXPECT_EQ(backend.FramePixel(1, 1), 0xFFC80000u);
+    EXPECT_EQ(backend.FramePixel(5, 1), 0xFF0000C8u);
+    // Painted but not presented: the frame keeps what was presented.
+    screen.SetPaletteEntries(101, 1, &green);
+    screen.Fill(Rect{0, 0, 8, 4}, 101);
+    EXPECT_EQ(backend.FramePixel(5, 1), 0xFF0000C8u);
+    for (int i = 0; i < 100; ++i) backend.Present(screen, {0, 0, 8, 2}, {});
+    backend.Present(screen, {2, 2, 8, 4}, {Rect{6, 3, 7, 4}});
+    EXPECT_EQ(backend.FramePixel(1, 1), 0xFF00C800u);
+    EXPECT_EQ(backend.FramePixel(1, 3), 0xFFC80000u);
+    EXPECT_EQ(backend.FramePixel(3, 3), 0xFF00C800u);
+    EXPECT_EQ(backend.FramePixel(6, 3), screen.ArgbOf(101 ^ 0xFF));
+    EXPECT_EQ(backend.Frame()[3 * 8 + 7], 0xFF00C800u);
+    EXPECT_EQ(backend.PresentCount(), 103u);
+}
+
 // A screenshot's file is the rest of its line, blanks inside included, or a name in double quotes; a file that
 // cannot be written is counted.
 TEST_F(HeadlessTest, ScreenshotNamesTakeTheRestOfTheLine) {

@@ -8,6 +8,7 @@
 #include "headless_desktop.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +79,29 @@ TEST(PageWriterTest, ADeflatedPageKeepsOnlyItsBytes) {
     EXPECT_GT(page.m_Deflated.size(), 0u);
     EXPECT_LT(page.m_Deflated.size(), white.size() / 100);
     EXPECT_EQ(page.m_Deflated.capacity(), page.m_Deflated.size());
+}
+
+// A page that deflates to many times the writer's piece inflates back to its rows, red first.
+TEST(PageWriterTest, ADeflatedPageInflatesBackToItsRows) {
+    const plat::i32 width = 700, height = 500, stride = width * 3 + 4;
+    std::vector<plat::u8> bits(static_cast<std::size_t>(stride) * height);
+    plat::u32 noise = 12345;
+    for (plat::u8& b : bits) {
+        noise = noise * 1103515245u + 12345u;
+        b = static_cast<plat::u8>(noise >> 23);
+    }
+    plat::print::PageImage page;
+    ASSERT_TRUE(plat::print::DeflatePage(bits.data(), width, height, stride, 300, 300, &page));
+    ASSERT_GT(page.m_Deflated.size(), 4u * 64 * 1024);
+    std::vector<plat::u8> rows(static_cast<std::size_t>(width) * 3 * height + 1);
+    uLongf size = static_cast<uLongf>(rows.size());
+    ASSERT_EQ(uncompress(rows.data(), &size, page.m_Deflated.data(), static_cast<uLong>(page.m_Deflated.size())), Z_OK);
+    ASSERT_EQ(size, static_cast<uLongf>(width) * 3 * height);
+    for (plat::i32 y = 0; y < height; y += 37)
+        for (plat::i32 x = 0; x < width; x += 11)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(rows[(static_cast<std::size_t>(y) * width + x) * 3 + c],
+                          bits[static_cast<std::size_t>(y) * stride + x * 3 + 2 - c]) << x << "," << y;
 }
 
 TEST_F(PrintTest, APrinterContextAnswersAsItsPage) {

@@ -173,6 +173,40 @@ TEST_F(TitleDataTest, AMissingDataFileIsReportedAndLoadsNothing) {
     EXPECT_GE(Reports(), 1u);
 }
 
+// A catalogue opens the data file at its first load and reads every later record through that stream, in
+// any order; reading the catalogue again lets go of it.
+TEST_F(TitleDataTest, ACatalogueReadsItsRecordsThroughTheStreamOfItsFirstLoad) {
+    ASSERT_TRUE(Read(FullPart()));
+    const ObjectCatalog* xref = m_Title->GetXref();
+    ASSERT_NE(xref, nullptr);
+    std::unique_ptr<CatalogRecord> first(xref->Load(2));
+    ASSERT_NE(first, nullptr);
+    // The file goes; what the catalogue opened stays with it.
+    m_Exe.Write("quarn.png", "");
+    EXPECT_EQ(CatalogLoad(xref->GetEntry(0), xref->GetPrototype(), xref->GetBlockStart()), nullptr);
+    const u32 reports = Reports();
+    for (u32 index : {1u, 0u, 2u, 0u}) {
+        std::unique_ptr<CatalogRecord> record(xref->Load(index));
+        ASSERT_NE(record, nullptr) << index;
+        u32 id = 0;
+        EXPECT_TRUE(static_cast<PageAddress*>(record.get())->GetId(0, &id));
+        EXPECT_EQ(id, index == 0 ? 10u : index == 1 ? 12u : 99u) << index;
+    }
+    EXPECT_EQ(xref->Load(3), nullptr);
+    EXPECT_EQ(Reports(), reports);
+
+    RecordWriter part;
+    TitlePartLayout layout;
+    WriteTitlePart(part, FullPart(), &layout);
+    QVCStream stream(m_Section.data(), static_cast<u32>(m_Section.size()));
+    stream.Seek(static_cast<u32>(m_PartStart + layout.m_Xref));
+    ObjectCatalog* reread = m_Title->GetXref();
+    ASSERT_EQ(reread->Read(stream), 1);
+    EXPECT_EQ(reread->GetCount(), 3u);
+    EXPECT_EQ(reread->Load(0), nullptr);
+    EXPECT_GT(Reports(), reports);
+}
+
 // Damaged catalogue blocks: the catalogue is refused and reading goes on after the block where its end can
 // be known.
 TEST_F(TitleDataTest, DamagedCatalogueBlocksAreRefusedWithinTheirBounds) {

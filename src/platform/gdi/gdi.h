@@ -202,6 +202,9 @@ BitmapHandle CreateBitmap(i32 width, i32 height, u32 planes, u32 bitsPerPixel, c
 BitmapHandle CreateCompatibleBitmap(DcHandle dc, i32 width, i32 height);
 // An 8-bit or 24-bit bitmap whose pixels the caller reaches at *bits (zero-filled).
 BitmapHandle CreateDIBSection(DcHandle dc, const BitmapInfo* info, u32 usage, void** bits);
+// A new bitmap like the given one (its size, format, colour table and pixels), as CopyImage makes one;
+// *bits receives its pixels. kNoBitmap when there is no such bitmap or memory is short.
+BitmapHandle CopyImage(BitmapHandle bitmap, void** bits);
 bool GetObject(BitmapHandle bitmap, BitmapDesc* out);
 bool GetObject(PaletteHandle palette, u16* entryCount);
 u32 GetDIBColorTable(DcHandle dc, u32 first, u32 count, RgbQuad* out); // of the selected bitmap

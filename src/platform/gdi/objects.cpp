@@ -323,6 +323,25 @@ BitmapHandle CreateDIBSection(DcHandle dc, const BitmapInfo* info, u32 usage, vo
     return handle;
 }
 
+BitmapHandle CopyImage(BitmapHandle bitmap, void** bits) {
+    if (bits) *bits = nullptr;
+    const BitmapObj* from = FindBitmap(Raw(bitmap));
+    if (from == nullptr) return kNoBitmap;
+    const Surface& s = from->surface;
+    BitmapObj* bm = NewBitmap(s.width, s.height, s.bpp, s.stride, s.topDown);
+    if (bm == nullptr) return kNoBitmap;
+    bm->dib = from->dib;
+    bm->header = from->header;
+    Surface& to = bm->surface;
+    to.systemColours = s.systemColours;
+    to.colourCount = s.colourCount;
+    std::memcpy(to.colours, s.colours, sizeof to.colours);
+    std::memcpy(bm->memory, s.bits, static_cast<std::size_t>(s.stride) * static_cast<std::size_t>(s.height));
+    const BitmapHandle handle = AddBitmap(bm);
+    if (handle != kNoBitmap && bits) *bits = bm->memory;
+    return handle;
+}
+
 bool GetObject(BitmapHandle bitmap, BitmapDesc* out) {
     const BitmapObj* bm = FindBitmap(Raw(bitmap));
     if (bm == nullptr || out == nullptr) return false;

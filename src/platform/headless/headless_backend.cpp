@@ -45,6 +45,8 @@ bool HeadlessBackend::Open(const Screen& screen) {
     m_width = screen.Width();
     m_height = screen.Height();
     m_frame.assign(static_cast<std::size_t>(m_width) * m_height, 0xFF000000u);
+    m_indexes.assign(static_cast<std::size_t>(m_width) * m_height, 0);
+    m_pending.clear();
     return true;
 }
 
@@ -122,10 +124,46 @@ void HeadlessBackend::Wake() {
 void HeadlessBackend::Present(const Screen& screen, const Rect& area, const std::vector<Rect>& caret) {
     if (screen.Width() != m_width || screen.Height() != m_height) Open(screen);
     const Rect a = area.Intersect(screen.Bounds());
-    if (!a.IsEmpty())
-        screen.ConvertToArgb(a, m_frame.data() + static_cast<std::size_t>(a.top) * m_width + a.left, m_width,
-                             caret);
     ++m_presents;
+    if (a.IsEmpty()) return;
+    u32 argb[256];
+    for (int i = 0; i < 256; ++i) argb[i] = screen.ArgbOf(i);
+    if (!m_pending.empty() &&
+        (std::memcmp(argb, m_pendingArgb, sizeof argb) != 0 || caret != m_pendingCaret || m_pending.size() >= 64))
+        Convert();
+    if (m_pending.empty()) {
+        std::memcpy(m_pendingArgb, argb, sizeof argb);
+        m_pendingCaret = caret;
+    }
+    for (int y = a.top; y < a.bottom; ++y)
+        std::memcpy(m_indexes.data() + static_cast<std::size_t>(y) * m_width + a.left, screen.Row(y) + a.left,
+                    static_cast<std::size_t>(a.Width()));
+    // An area turned later turns what it holds of the earlier ones from the same indexes.
+    auto inside = [](const Rect& r, const Rect& outer) { return r.Intersect(outer) == r; };
+    for (const Rect& r : m_pending)
+        if (inside(a, r)) return;
+    std::erase_if(m_pending, [&](const Rect& r) { return inside(r, a); });
+    m_pending.push_back(a);
+}
+
+void HeadlessBackend::Convert() const {
+    for (const Rect& a : m_pending) {
+        for (int y = a.top; y < a.bottom; ++y) {
+            const u8* src = m_indexes.data() + static_cast<std::size_t>(y) * m_width;
+            u32* dst = m_frame.data() + static_cast<std::size_t>(y) * m_width;
+            for (int x = a.left; x < a.right; ++x) dst[x] = m_pendingArgb[src[x]];
+        }
+        // The caret shows the inverse colour.
+        for (const Rect& inv : m_pendingCaret) {
+            const Rect ic = inv.Intersect(a);
+            for (int y = ic.top; y < ic.bottom; ++y) {
+                const u8* src = m_indexes.data() + static_cast<std::size_t>(y) * m_width;
+                u32* dst = m_frame.data() + static_cast<std::size_t>(y) * m_width;
+                for (int x = ic.left; x < ic.right; ++x) dst[x] = m_pendingArgb[src[x] ^ 0xFF];
+            }
+        }
+    }
+    m_pending.clear();
 }
 
 void HeadlessBackend::SetCursorShape(const CursorShape* shape) {
@@ -135,10 +173,12 @@ void HeadlessBackend::SetCursorShape(const CursorShape* shape) {
 
 u32 HeadlessBackend::FramePixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+    Convert();
     return m_frame[static_cast<std::size_t>(y) * m_width + x];
 }
 
 bool HeadlessBackend::WriteScreenshot(const std::string& path, std::string* error) const {
+    Convert();
     return WritePng(path, m_frame.data(), m_width, m_height, error);
 }
 

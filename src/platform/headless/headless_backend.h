@@ -59,7 +59,10 @@ public:
     bool HasPendingEvents() const { return !m_events.empty(); }
 
     // The last presented screen as 0xAARRGGBB pixels, width x height.
-    const std::vector<u32>& Frame() const { return m_frame; }
+    const std::vector<u32>& Frame() const {
+        Convert();
+        return m_frame;
+    }
     int FrameWidth() const { return m_width; }
     int FrameHeight() const { return m_height; }
     u32 PresentCount() const { return m_presents; }
@@ -79,6 +82,10 @@ private:
     void QueueTimed(Timed t);
     void MoveTo(u32 target);
     void Tell();
+    // Turns what was presented since the last time into the frame's pixels. A presentation keeps the
+    // screen's indexes, its colours and the caret; presentations in the same colours with the same caret
+    // are turned together when the frame is looked at.
+    void Convert() const;
 
     ClockListener* m_listener = nullptr;
     bool m_hasWish = false;
@@ -91,7 +98,11 @@ private:
     bool m_woken = false;
     int m_width = 0;
     int m_height = 0;
-    std::vector<u32> m_frame;
+    mutable std::vector<u32> m_frame;
+    std::vector<u8> m_indexes;           // the presented screen's indexes
+    mutable std::vector<Rect> m_pending; // presented areas not yet in m_frame
+    u32 m_pendingArgb[256] = {};         // their colours
+    std::vector<Rect> m_pendingCaret;    // and their caret
     u32 m_presents = 0;
     u32 m_failedScreenshots = 0;
     u32 m_cursorId = 0;

@@ -68,34 +68,40 @@ bool DeflatePage(const u8* bits, i32 width, i32 height, i32 stride, int dpiX, in
     z_stream z{};
     if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
     const size_t rowBytes = static_cast<size_t>(width) * 3;
+    // The page is kept until its document ends: the deflated bytes grow a piece at a time, so that neither
+    // the page's room uncompressed nor more than a piece beyond its bytes is ever taken.
+    constexpr size_t kPiece = 64 * 1024;
     std::vector<u8> row;
+    std::vector<u8> piece;
     std::vector<u8> deflated;
+    bool ok = true;
     try {
         row.resize(rowBytes);
-        deflated.resize(deflateBound(&z, static_cast<uLong>(rowBytes * static_cast<size_t>(height))));
-    } catch (const std::bad_alloc&) {
-        deflateEnd(&z);
-        return false;
-    }
-    z.next_out = deflated.data();
-    z.avail_out = static_cast<uInt>(deflated.size());
-    bool ok = true;
-    for (i32 y = 0; y < height && ok; ++y) {
-        ToRgb(bits + static_cast<std::ptrdiff_t>(y) * stride, width, row.data());
-        z.next_in = row.data();
-        z.avail_in = static_cast<uInt>(rowBytes);
-        ok = deflate(&z, y + 1 == height ? Z_FINISH : Z_NO_FLUSH) != Z_STREAM_ERROR && z.avail_in == 0;
-    }
-    ok = ok && z.avail_out > 0;
-    deflated.resize(deflated.size() - z.avail_out);
-    deflateEnd(&z);
-    if (!ok) return false;
-    // The page is kept until its document ends: it holds its bytes only, not the room a page of noise
-    // would have needed (when that copy cannot be made, the larger block serves).
-    try {
+        piece.resize(kPiece);
+        for (i32 y = 0; y < height && ok; ++y) {
+            ToRgb(bits + static_cast<std::ptrdiff_t>(y) * stride, width, row.data());
+            z.next_in = row.data();
+            z.avail_in = static_cast<uInt>(rowBytes);
+            const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+            int result = Z_OK;
+            do {
+                z.next_out = piece.data();
+                z.avail_out = static_cast<uInt>(piece.size());
+                result = deflate(&z, flush);
+                if (result == Z_STREAM_ERROR) {
+                    ok = false;
+                    break;
+                }
+                deflated.insert(deflated.end(), piece.data(), piece.data() + (piece.size() - z.avail_out));
+            } while (z.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+            ok = ok && z.avail_in == 0;
+        }
         deflated.shrink_to_fit();
     } catch (const std::bad_alloc&) {
+        ok = false;
     }
+    deflateEnd(&z);
+    if (!ok) return false;
     out->m_Width = width;
     out->m_Height = height;
     out->m_DpiX = dpiX;

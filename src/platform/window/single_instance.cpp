@@ -123,6 +123,9 @@ void SingleInstance::Release() {
 int SingleInstance::ServeRequests() {
     int served = 0;
     for (int guard = 0; m_listen >= 0 && guard < 16; ++guard) {
+        // Asked at every pass of the message loop: a look costs less than an accept that finds nobody.
+        pollfd waiting{m_listen, POLLIN, 0};
+        if (poll(&waiting, 1, 0) <= 0) break;
         const int c = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
         if (c < 0) break;
         std::string request;
