@@ -19,12 +19,15 @@ QVCActionLevel::~QVCActionLevel() {
     for (QVCListNode* n = GetHeadNode(); n != nullptr; n = n->m_Next) NodeRemoved(n);
 }
 
+void QVCActionLevel::RemoveAll() {
+    for (QVCListNode* n = GetHeadNode(); n != nullptr; n = n->m_Next) NodeRemoved(n);
+    QVCList::RemoveAll();
+}
+
 void QVCActionLevel::Place(QVCAction* a, QVCListNode* node) {
-    if (a == nullptr || a->m_LevelPlace.m_Level != nullptr) {
-        ++m_Strays;
-        return;
-    }
+    if (a == nullptr || a->m_LevelPlace.m_Level != nullptr) return;
     a->m_LevelPlace = {this, node, -1};
+    ++m_Placed;
     // Queued done or running, it is looked at from the start.
     if (a->IsDone() || a->IsRunning()) Watch(a);
 }
@@ -45,15 +48,14 @@ void QVCActionLevel::NodeRemoved(const QVCListNode* node) {
     if (node == nullptr) {
         // Every node goes (their actions are told by the destructor, or are deleted).
         m_Watched.clear();
-        m_Strays = 0;
+        m_Placed = 0;
         return;
     }
     auto* a = static_cast<QVCAction*>(node->m_Item);
     if (a != nullptr && a->m_LevelPlace.m_Level == this && a->m_LevelPlace.m_Node == node) {
         Unwatch(a);
         a->m_LevelPlace = {};
-    } else if (m_Strays > 0) {
-        --m_Strays;
+        --m_Placed;
     }
 }
 

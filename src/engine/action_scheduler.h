@@ -27,6 +27,8 @@ public:
     u16 Drop(const QVCAction* a);
     // Takes the action out without deleting it.
     u16 Detach(const QVCAction* a);
+    // Every action leaves the level, told so.
+    void RemoveAll();
     void DropDone();
     u16 HasUndone();
     bool Holds(const QVCAction* a) const;
@@ -39,13 +41,14 @@ protected:
     void NodeRemoved(const QVCListNode* node) override;
 
 private:
-    // Every action of the level is placed in it (none stands twice, here or in another level).
-    bool Placed() const { return m_Strays == 0; }
+    // Every action of the level is placed in it (none stands twice, here or in another level, nor came in
+    // through the plain list).
+    bool Placed() const { return m_Placed == static_cast<u32>(GetCount()); }
     void Place(QVCAction* a, QVCListNode* node);
     void Unwatch(QVCAction* a);
 
     std::vector<QVCAction*> m_Watched;
-    u32 m_Strays = 0; // actions not placed here
+    u32 m_Placed = 0; // actions placed here
 };
 
 // Performs queued actions when its posted message arrives. Actions wait in levels: an action that

@@ -247,3 +247,44 @@ TEST_F(SchedulerTest, ServicingResourcesFinishesWhatPlaysAndEndsOneBusyLevel) {
 }
 
 } // namespace
+
+namespace {
+
+// An action of no type whose state the test sets.
+class StateAction : public QVCAction {
+public:
+    i16 Execute() override { return 1; }
+    i16 IsDone() override { return m_State; }
+    u16 m_State = 0;
+};
+
+} // namespace
+
+// A level emptied at once, or given an action through the plain list, still knows which actions it holds
+// and which are done.
+TEST(ActionLevelTest, ALevelKnowsItsActionsHoweverTheyCameAndWent) {
+    StateAction a, b;
+    {
+        QVCActionLevel level;
+        ASSERT_TRUE(level.AddTail(&a));
+        level.RemoveAll();
+        ASSERT_FALSE(level.Holds(&a));
+        EXPECT_EQ(level.Drop(&a), 0);
+        // It stands in the next level it is queued on.
+        QVCActionLevel next;
+        ASSERT_TRUE(next.AddTail(&a));
+        EXPECT_TRUE(next.Holds(&a));
+        EXPECT_FALSE(level.Holds(&a));
+        EXPECT_EQ(next.Detach(&a), 1);
+    }
+    {
+        QVCActionLevel level;
+        ASSERT_TRUE(level.AddTail(&a));
+        b.m_State = 1;
+        ASSERT_TRUE(level.InsertBefore(&a, &b));
+        level.DropDone();
+        EXPECT_EQ(level.GetCount(), 1);
+        EXPECT_EQ(level.GetFirst(), &a);
+        EXPECT_EQ(level.Detach(&a), 1);
+    }
+}
