@@ -23,7 +23,6 @@
 
 namespace {
 
-using testsupport::ActionHostProc;
 
 // The object the animation plays in: its slate is an off-screen one.
 class Host : public QVCBaseObject {
@@ -63,14 +62,7 @@ protected:
         plat::AudioFormat format;
         format.channels = 1;
         ASSERT_TRUE(plat::StartAudio({&m_Capture, format, &m_Desktop.Backend()}));
-        plat::WindowClass cls;
-        cls.name = "PicsHost";
-        cls.proc = ActionHostProc;
-        plat::RegisterClass(cls);
-        m_Product.m_Window =
-            plat::CreateWindowEx(0, "PicsHost", "", plat::WS_POPUP, 0, 0, 10, 10, plat::kNoWindow, nullptr);
-        m_OldProduct = SetProductServices(&m_Product);
-        m_OldShell = SetShellServices(&m_Shell);
+        m_Host.Install("PicsHost");
         const std::vector<u8> bytes = Animation();
         m_Drive.Write("SPIN.ANI", std::string(bytes.begin(), bytes.end()));
         InstallPlayPicsAnimation();
@@ -79,18 +71,14 @@ protected:
         SetPictureAnimationFactory(nullptr);
         StopAllSounds();
         plat::StopAudio();
-        SetProductServices(m_OldProduct);
-        SetShellServices(m_OldShell);
+        m_Host.Restore();
         GraphicsTest::TearDown();
     }
 
     testsupport::HeadlessDesktop m_Desktop;
     plat::CaptureSink m_Capture;
     testsupport::TempDrive m_Drive{'T'};
-    testsupport::ActionHostProduct m_Product;
-    testsupport::DataOnDriveT m_Shell;
-    QVCProductServices* m_OldProduct = nullptr;
-    QVCShellServices* m_OldShell = nullptr;
+    testsupport::ActionHost m_Host;
 };
 
 TEST_F(PlayPicsAnimationTest, TheHotspotsFieldsReachTheActionAndItsStopActionPausesTheResource) {

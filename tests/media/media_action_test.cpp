@@ -32,7 +32,6 @@ using Samples = std::vector<i16>;
 
 namespace {
 
-using testsupport::ActionHostProc;
 
 // The object whose actions play: its slate is an off-screen one the test looks at.
 class TestOwner : public QVCBaseObject {
@@ -103,14 +102,7 @@ protected:
         plat::AudioFormat format;
         format.channels = 1;
         ASSERT_TRUE(plat::StartAudio({&m_Capture, format, &m_Desktop.Backend()}));
-        plat::WindowClass cls;
-        cls.name = "MediaHost";
-        cls.proc = ActionHostProc;
-        plat::RegisterClass(cls);
-        m_Product.m_Window =
-            plat::CreateWindowEx(0, "MediaHost", "", plat::WS_POPUP, 0, 0, 10, 10, plat::kNoWindow, nullptr);
-        m_OldProduct = SetProductServices(&m_Product);
-        m_OldShell = SetShellServices(&m_Shell);
+        m_Host.Install("MediaHost");
     }
     void TearDown() override {
         m_Actions.clear();
@@ -118,8 +110,7 @@ protected:
         plat::StopAudio();
         plat::SetDirectSoundAvailable(true);
         DetectDirectSound();
-        SetProductServices(m_OldProduct);
-        SetShellServices(m_OldShell);
+        m_Host.Restore();
         GraphicsTest::TearDown();
     }
     void Write(const char* name, const Bytes& bytes) {
@@ -165,10 +156,7 @@ protected:
     testsupport::HeadlessDesktop m_Desktop;
     plat::CaptureSink m_Capture;
     testsupport::TempDrive m_Drive{'T'};
-    testsupport::ActionHostProduct m_Product;
-    testsupport::DataOnDriveT m_Shell;
-    QVCProductServices* m_OldProduct = nullptr;
-    QVCShellServices* m_OldShell = nullptr;
+    testsupport::ActionHost m_Host;
     std::vector<std::unique_ptr<QVCAction>> m_Actions;
 };
 

@@ -33,4 +33,31 @@ public:
     QVCString GetDataPath() override { return QVCString("T:"); }
 };
 
+// Both installed for a test: Install makes the main window, of a class of the given name, and puts the
+// product and shell services in place; Restore gives back the ones they replaced.
+class ActionHost {
+public:
+    void Install(const char* windowClass) {
+        plat::WindowClass cls;
+        cls.name = windowClass;
+        cls.proc = ActionHostProc;
+        plat::RegisterClass(cls);
+        m_Product.m_Window =
+            plat::CreateWindowEx(0, windowClass, "", plat::WS_POPUP, 0, 0, 10, 10, plat::kNoWindow, nullptr);
+        m_OldProduct = SetProductServices(&m_Product);
+        m_OldShell = SetShellServices(&m_Shell);
+    }
+    void Restore() {
+        SetProductServices(m_OldProduct);
+        SetShellServices(m_OldShell);
+    }
+
+    ActionHostProduct m_Product;
+    DataOnDriveT m_Shell;
+
+private:
+    QVCProductServices* m_OldProduct = nullptr;
+    QVCShellServices* m_OldShell = nullptr;
+};
+
 } // namespace testsupport
