@@ -23,6 +23,8 @@
 
 namespace {
 
+using sampletitle::NeedsPaint;
+
 bool RunUntil(sampletitle::SampleHost& host, const std::function<bool()>& done);
 
 // The host of every benchmark here, made once: the sample title's files are left to settle first, as those
@@ -82,16 +84,6 @@ void BM_ClickToPaintedPageChange(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ClickToPaintedPageChange)->Unit(benchmark::kMicrosecond);
-
-// Whether a window or one of its descendants has something left to paint.
-bool NeedsPaint(plat::WindowHandle w) {
-    plat::Rect r;
-    if (plat::GetUpdateRect(w, &r, false)) return true;
-    for (plat::WindowHandle c = plat::GetWindow(w, plat::GW_CHILD); c != plat::kNoWindow;
-         c = plat::GetWindow(c, plat::GW_HWNDNEXT))
-        if (NeedsPaint(c)) return true;
-    return false;
-}
 
 // Queues a left click at a point of the main window's client area a moment from now and moves the clock to
 // it, so that the click waits in the input queue.

@@ -33,6 +33,8 @@ extern char** environ;
 
 namespace {
 
+using sampletitle::NeedsPaint;
+
 // A folder of its own with the program beside the sample title's data file, the title's CD and its drive
 // table, and the tour taken from scripts/run.
 class TourWorld {
@@ -217,16 +219,6 @@ double ProcessCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-// Whether a window or one of its descendants has something left to paint.
-bool NeedsPaint(plat::WindowHandle w) {
-    plat::Rect r;
-    if (plat::GetUpdateRect(w, &r, false)) return true;
-    for (plat::WindowHandle c = plat::GetWindow(w, plat::GW_CHILD); c != plat::kNoWindow;
-         c = plat::GetWindow(c, plat::GW_HWNDNEXT))
-        if (NeedsPaint(c)) return true;
-    return false;
 }
 
 // The page in front: the current page (a popup over the main window's page included); -1 when none.

@@ -124,4 +124,13 @@ QVCProduct* SampleHost::App() const {
     return GetApplication();
 }
 
+bool NeedsPaint(plat::WindowHandle w) {
+    plat::Rect r;
+    if (plat::GetUpdateRect(w, &r, false)) return true;
+    for (plat::WindowHandle c = plat::GetWindow(w, plat::GW_CHILD); c != plat::kNoWindow;
+         c = plat::GetWindow(c, plat::GW_HWNDNEXT))
+        if (NeedsPaint(c)) return true;
+    return false;
+}
+
 } // namespace sampletitle

@@ -41,4 +41,7 @@ private:
     bool m_Running = false;
 };
 
+// Whether a window or one of its descendants has something left to paint.
+bool NeedsPaint(plat::WindowHandle w);
+
 } // namespace sampletitle
