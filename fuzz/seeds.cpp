@@ -8,6 +8,7 @@
 #include "mapping_writer.h"
 #include "picture_writer.h"
 #include "platform/dialogs/dialog_template.h"
+#include "platform/registry/registry.h"
 #include "platform/resources/pack_writer.h"
 #include "record_writer.h"
 #include "riff_writer.h"
@@ -267,16 +268,6 @@ bool DisplayRecordSeeds(Seeds& seeds, std::string* error) {
     return true;
 }
 
-std::string Hex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
 // Settings and tables in their text forms, after the byte that picks the reader: dBase field specs, the
 // product's INI file, the registry's hive, the drive table and the version information.
 bool SettingsSeeds(Seeds& seeds, std::string*) {
@@ -288,10 +279,10 @@ bool SettingsSeeds(Seeds& seeds, std::string*) {
     std::string hive;
     for (const char* product : {"Default", "Quarn"}) {
         hive += std::string("K\tSoftware\\DE Didedavuzo\\") + product + "\\Directory\n";
-        hive += "V\t" + Hex("Data") + "\t1\t" + Hex(std::string("D:\\\0", 4)) + "\n";
-        hive += "V\t" + Hex("Developer") + "\t4\t01000000\n";
-        hive += "V\t" + Hex("") + "\t1\t" + Hex("default") + "\n";
-        hive += "V\t" + Hex("KeepLog") + "\t3\t\n";
+        hive += plat::HiveValueLine("Data", 1, std::string("D:\\\0", 4));
+        hive += plat::HiveValueLine("Developer", 4, std::string("\x01\0\0\0", 4));
+        hive += plat::HiveValueLine("", 1, "default");
+        hive += plat::HiveValueLine("KeepLog", 3, "");
     }
     seeds.Add("hive", "\x02" + hive);
     seeds.Add("drives", "\x03# the title's CD and a drive that is not ready\nD\tcdrom\tVEZO_RUMX\tready\t.\n"

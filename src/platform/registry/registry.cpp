@@ -172,7 +172,7 @@ bool Hive::Save() {
     for (const auto& [folded, key] : m_Keys) {
         text += "K\t" + key.m_Path + "\n";
         for (const auto& [name, v] : key.m_Values)
-            text += "V\t" + Hex(v.m_Name) + "\t" + std::to_string(v.m_Type) + "\t" + Hex(v.m_Bytes) + "\n";
+            text += HiveValueLine(v.m_Name, v.m_Type, v.m_Bytes);
     }
     if (!ReplaceFileContents(Path(), text)) return false;
     // What was written is what is held: no need to read it back.
@@ -361,6 +361,10 @@ void SetRegistryReadOnly(bool readOnly) {
     Registry& r = State();
     std::lock_guard<std::recursive_mutex> guard(r.m_Lock);
     r.m_ReadOnly = readOnly;
+}
+
+std::string HiveValueLine(const std::string& name, u32 type, const std::string& bytes) {
+    return "V\t" + Hex(name) + "\t" + std::to_string(type) + "\t" + Hex(bytes) + "\n";
 }
 
 } // namespace plat

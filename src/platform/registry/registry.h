@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/kernel/types.h"
 
@@ -40,5 +41,8 @@ i32 RegFlushKey(RegKey key);
 
 // Fails every later write with kRegAccessDenied while on (tests of write failures).
 void SetRegistryReadOnly(bool readOnly);
+
+// A value as a line of a hive file: "V", its name, type and bytes (name and bytes in hex), tab-separated.
+std::string HiveValueLine(const std::string& name, u32 type, const std::string& bytes);
 
 } // namespace plat
