@@ -3,6 +3,7 @@
 #include "platform/audio/audio.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/menus.h"
+#include "platform/font/font.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_backend.h"
@@ -167,6 +168,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!chosen) backend = !input.empty() || !plat::SdlBackend::DisplayNamed() ? "headless" : "sdl";
+    plat::StartFontLookup();
     if (backend == "headless") return RunHeadless(commandLine, input);
     const int result = RunSdl(commandLine);
     if (result >= 0) return result;

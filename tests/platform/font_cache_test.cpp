@@ -5,6 +5,8 @@
 #include "platform/gdi/gdi.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -97,3 +99,32 @@ TEST_F(GlyphCacheTest, GlyphsOfTheLargestFontsAreMadeEachTime) {
 }
 
 } // namespace
+
+// The host's font configuration read on a thread of its own as the program starts: the fonts made
+// meanwhile wait for it and find the faces they would have found without it, each query matched once.
+TEST(HostFaceLookup, FontsMadeWhileTheConfigurationIsReadFindTheirFaces) {
+    plat::StartFontLookup();
+    plat::StartFontLookup();
+    struct Case {
+        const char* face;
+        int weight;
+        bool italic;
+        const char* host;
+    } const kCases[] = {
+        {"Times New Roman", 400, false, "Liberation Serif"}, {"Times New Roman", 700, true, "Liberation Serif"},
+        {"Arial", 700, false, "Liberation Sans"},            {"Courier New", 400, false, "Liberation Mono"},
+        {"Symbol", 400, false, "Standard Symbols PS"},
+    };
+    for (int em : {12, 31})
+        for (const Case& c : kCases) {
+            plat::LogFont f;
+            f.lfHeight = -em;
+            f.lfWeight = c.weight;
+            f.lfItalic = c.italic;
+            std::snprintf(f.lfFaceName, sizeof f.lfFaceName, "%s", c.face);
+            const std::unique_ptr<plat::font::Face> face = plat::font::RealiseFace(f);
+            ASSERT_NE(face, nullptr);
+            EXPECT_STREQ(face->Name(), c.host) << c.face << " " << c.weight << " at " << em;
+            EXPECT_EQ(face->Metrics().tmWeight, c.weight);
+        }
+}

@@ -11,8 +11,14 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <tuple>
 
 namespace plat::font {
 
@@ -110,9 +116,52 @@ FT_Library Library() {
     return library;
 }
 
+// The host's font configuration, read once: on the thread StartFontLookup starts, else by the first font.
+class FontConfiguration {
+public:
+    static FontConfiguration& Instance() {
+        static auto* instance = new FontConfiguration;
+        return *instance;
+    }
+
+    void Start() {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        if (m_Started) return;
+        m_Started = true;
+        try {
+            m_Reader = std::thread([this] { Read(); });
+        } catch (const std::system_error&) {
+            m_Started = false; // the first font reads it
+            return;
+        }
+        // A program that ends before its first font still waits for the reader.
+        std::atexit([] { Instance().Get(); });
+    }
+
+    FcConfig* Get() {
+        std::call_once(m_Joined, [this] {
+            std::lock_guard<std::mutex> guard(m_Lock);
+            if (m_Reader.joinable())
+                m_Reader.join();
+            else
+                Read();
+            m_Started = true;
+        });
+        return m_Config;
+    }
+
+private:
+    void Read() { m_Config = FcInit() ? FcConfigGetCurrent() : nullptr; }
+
+    std::mutex m_Lock;
+    std::once_flag m_Joined;
+    std::thread m_Reader;
+    bool m_Started = false;
+    FcConfig* m_Config = nullptr;
+};
+
 FcConfig* Config() {
-    static FcConfig* config = FcInit() ? FcConfigGetCurrent() : nullptr;
-    return config;
+    return FontConfiguration::Instance().Get();
 }
 
 std::string Lower(const char* s) {
@@ -150,32 +199,65 @@ std::string HostFamily(const LogFont& f) {
     }
 }
 
-// The file and index of the host face nearest the font; false when fontconfig finds none.
-bool FindFaceFile(const LogFont& f, std::string& file, int& index) {
+// What fontconfig is asked for a font: its family, weight and slant (sizes share a face file).
+struct FaceQuery {
+    std::string family;
+    int weight;
+    int slant;
+    bool operator<(const FaceQuery& o) const {
+        return std::tie(family, weight, slant) < std::tie(o.family, o.weight, o.slant);
+    }
+};
+
+struct FaceFile {
+    bool found = false;
+    std::string file;
+    int index = 0;
+};
+
+FaceFile MatchFaceFile(const FaceQuery& query) {
+    FaceFile out;
     FcConfig* config = Config();
-    if (config == nullptr) return false;
+    if (config == nullptr) return out;
     FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr) return false;
-    const std::string family = HostFamily(f);
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    const i32 weight = f.lfWeight > 0 ? (f.lfWeight > 1000 ? 1000 : f.lfWeight) : FW_NORMAL;
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
-    FcPatternAddInteger(pattern, FC_SLANT, f.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    if (pattern == nullptr) return out;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(query.family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, query.weight);
+    FcPatternAddInteger(pattern, FC_SLANT, query.slant);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
-    if (match == nullptr) return false;
+    if (match == nullptr) return out;
     FcChar8* path = nullptr;
-    bool ok = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr;
-    if (ok) {
-        file = reinterpret_cast<const char*>(path);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr) {
+        out.found = true;
+        out.file = reinterpret_cast<const char*>(path);
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &out.index) != FcResultMatch) out.index = 0;
     }
     FcPatternDestroy(match);
-    return ok;
+    return out;
+}
+
+// The file and index of the host face nearest the font; false when fontconfig finds none. Each query is
+// matched once a run: fonts are installed before a program starts.
+bool FindFaceFile(const LogFont& f, std::string& file, int& index) {
+    const i32 weight = f.lfWeight > 0 ? (f.lfWeight > 1000 ? 1000 : f.lfWeight) : FW_NORMAL;
+    FaceQuery query{HostFamily(f), FcWeightFromOpenType(weight), f.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN};
+    static std::mutex lock;
+    static auto* matched = new std::map<FaceQuery, FaceFile>;
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = matched->find(query);
+    if (found == matched->end()) {
+        if (matched->size() >= 256) matched->clear(); // names a title makes up need not pile up
+        found = matched->emplace(query, MatchFaceFile(query)).first;
+    }
+    if (!found->second.found) return false;
+    file = found->second.file;
+    index = found->second.index;
+    return true;
 }
 
 i32 Scaled(i64 units, i32 pixels, i32 unitsPerEm) {
@@ -373,6 +455,10 @@ const Glyph& FontObj::GlyphOf(u8 c) {
 } // namespace plat::font
 
 namespace plat {
+
+void StartFontLookup() {
+    font::FontConfiguration::Instance().Start();
+}
 
 void SetFixedMetricFonts(bool on) {
     font::g_FixedMetrics = on;

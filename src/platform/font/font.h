@@ -129,4 +129,8 @@ u32 GetTextAlign(DcHandle dc);
 void SetFixedMetricFonts(bool on);
 bool FixedMetricFonts();
 
+// Reading the host's font configuration takes milliseconds: a program may start it on a thread of its own
+// as it starts, so that its first font finds it done. Without this the first font reads it.
+void StartFontLookup();
+
 } // namespace plat
