@@ -201,6 +201,16 @@ TEST_F(FilesTest, ChangesMadeOutsideAreSeen) {
         std::filesystem::remove(m_Drive.HostPath(std::string(folder) + "/later.bin"));
         EXPECT_EQ(OpenError(path), kErrorFileNotFound) << path;
     }
+    // A listing kept once its folder's times lie behind the clock still sees changes that follow it at
+    // once, within the same tick of the clock the times come from.
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "QUICK" + std::to_string(i % 3) + ".BIN";
+        EXPECT_EQ(OpenError("T:\\NEW\\" + name), kErrorFileNotFound) << i;
+        m_Drive.Write("NEW/" + name, "quick");
+        EXPECT_EQ(ReadAll("T:\\NEW\\" + name), "quick") << i;
+        std::filesystem::remove(m_Drive.HostPath("NEW/" + name));
+        if (i % 50 == 0) ::usleep(5000); // now and then a listing made in a later tick
+    }
 }
 
 TEST(Drives, CdRomDrivesAreReadOnly) {

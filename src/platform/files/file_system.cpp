@@ -20,9 +20,8 @@
 namespace plat::files {
 namespace {
 
-// Listings of folders changed this recently are not kept: a change within the file system's time
-// granularity would not show.
-constexpr i64 kSettledNanoseconds = 2'000'000'000;
+// The coarsest granularity of folder times among the file systems a drive may lie on (FAT's).
+constexpr i64 kCoarsestStampNanoseconds = 2'000'000'000;
 
 int LetterIndex(char letter) {
     if (letter >= 'a' && letter <= 'z') return letter - 'a';
@@ -53,6 +52,25 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
 
 i64 Nanoseconds(const struct timespec& t) {
     return i64{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
+
+// How finely a folder's file system stamps times, as far as its two times show: the largest power of ten
+// of nanoseconds that divides both, or the coarsest granularity when they fall on whole seconds.
+i64 StampGranularity(const struct timespec& a, const struct timespec& b) {
+    i64 granularity = 1;
+    while (granularity < 1'000'000'000 && a.tv_nsec % (granularity * 10) == 0 && b.tv_nsec % (granularity * 10) == 0)
+        granularity *= 10;
+    return granularity < 1'000'000'000 ? granularity : kCoarsestStampNanoseconds;
+}
+
+// Whether a listing of the folder taken now shows every later change: once the clock file times come
+// from has moved a whole step of their granularity past the folder's times, a change gets other times.
+// A listing taken sooner is read again at its next use.
+bool Settled(const struct stat& st) {
+    struct timespec now;
+    if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0 && ::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+    const i64 latest = std::max(Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim));
+    return Nanoseconds(now) - latest >= StampGranularity(st.st_mtim, st.st_ctim);
 }
 
 // An absolute host folder without "." or ".." parts, through the real path where there is one.
@@ -279,15 +297,7 @@ const Listing* FileSystem::List(const std::string& folder) {
     }
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) return nullptr;
-    struct timespec now;
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    Listing listing{st.st_mtim,
-                    st.st_ctim,
-                    st.st_ino,
-                    st.st_dev,
-                    Nanoseconds(now) - std::max(Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)) >=
-                        kSettledNanoseconds,
-                    {}};
+    Listing listing{st.st_mtim, st.st_ctim, st.st_ino, st.st_dev, Settled(st), {}};
     while (const dirent* e = ::readdir(dir)) {
         const std::string host = e->d_name;
         if (host == "." || host == "..") continue;

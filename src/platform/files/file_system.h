@@ -29,7 +29,7 @@ struct Listing {
     struct timespec m_Changed;
     ino_t m_Inode;
     dev_t m_Device;
-    // A listing taken while the folder's times were too recent to tell a later change is read again.
+    // A listing taken while the folder's times were too recent to tell a later change apart is read again.
     bool m_Trusted;
     std::vector<ListingEntry> m_Entries; // ordered by m_Folded
 };
