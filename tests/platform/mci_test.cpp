@@ -1,5 +1,6 @@
 #include "desktop_fixture.h"
 #include "avi_writer.h"
+#include "loaded_libraries.h"
 #include "temp_drive.h"
 #include "video_maker.h"
 
@@ -10,32 +11,16 @@
 
 #include <algorithm>
 #include <cstring>
-#include <link.h>
 #include <gtest/gtest.h>
 
 using namespace plat;
 using plat_test::DesktopTest;
+using testsupport::IsLoaded;
 using testsupport::MakeVideo;
 using testsupport::TempDrive;
 using testsupport::VideoSpec;
 
 namespace {
-
-// Whether a shared object whose name holds the text is loaded in the process.
-bool IsLoaded(const char* name) {
-    struct Search {
-        const char* name;
-        bool found;
-    } search{name, false};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* data) {
-            auto* s = static_cast<Search*>(data);
-            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, s->name) != nullptr) s->found = true;
-            return 0;
-        },
-        &search);
-    return search.found;
-}
 
 const char* const kFfmpegLibraries[] = {"libavutil.so", "libswscale.so", "libavcodec.so", "libavformat.so"};
 

@@ -1,6 +1,6 @@
 #include "platform/sdl/sdl_audio.h"
 
-#include <SDL.h>
+#include "platform/sdl/sdl_library.h"
 
 namespace plat {
 
@@ -17,8 +17,14 @@ SdlAudioSink::~SdlAudioSink() {
 bool SdlAudioSink::Open(const AudioFormat& format) {
     Close();
     m_Format = format;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        m_Error = SDL_GetError();
+    std::string why;
+    m_Sdl = LoadSdlLibrary(&why);
+    if (!m_Sdl) {
+        m_Error = "cannot load SDL: " + why;
+        return false;
+    }
+    if (m_Sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        m_Error = m_Sdl->SDL_GetError();
         return false;
     }
     SDL_AudioSpec want{};
@@ -27,33 +33,33 @@ bool SdlAudioSink::Open(const AudioFormat& format) {
     want.channels = static_cast<Uint8>(format.channels);
     want.samples = 512;
     SDL_AudioSpec have{};
-    m_Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    m_Device = m_Sdl->SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (m_Device == 0) {
-        m_Error = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        m_Error = m_Sdl->SDL_GetError();
+        m_Sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    SDL_PauseAudioDevice(m_Device, 0);
+    m_Sdl->SDL_PauseAudioDevice(m_Device, 0);
     return true;
 }
 
 void SdlAudioSink::Close() {
     if (m_Device == 0) return;
-    SDL_CloseAudioDevice(m_Device);
+    m_Sdl->SDL_CloseAudioDevice(m_Device);
     m_Device = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    m_Sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlAudioSink::Write(const i16* samples, u32 frames) {
     if (m_Device == 0 || frames == 0) return;
     const u32 frameBytes = 2u * m_Format.channels;
-    if (SDL_GetQueuedAudioSize(m_Device) > m_Format.rate * frameBytes / 1000 * kMostQueuedMs)
-        SDL_ClearQueuedAudio(m_Device);
-    SDL_QueueAudio(m_Device, samples, frames * frameBytes);
+    if (m_Sdl->SDL_GetQueuedAudioSize(m_Device) > m_Format.rate * frameBytes / 1000 * kMostQueuedMs)
+        m_Sdl->SDL_ClearQueuedAudio(m_Device);
+    m_Sdl->SDL_QueueAudio(m_Device, samples, frames * frameBytes);
 }
 
 u32 SdlAudioSink::Queued() const {
-    return m_Device ? SDL_GetQueuedAudioSize(m_Device) : 0;
+    return m_Device ? m_Sdl->SDL_GetQueuedAudioSize(m_Device) : 0;
 }
 
 } // namespace plat

@@ -7,6 +7,8 @@
 // The sound device for people: the mixed sound queued to SDL's default audio output.
 namespace plat {
 
+struct SdlLibrary;
+
 class SdlAudioSink final : public AudioSink {
 public:
     SdlAudioSink() = default;
@@ -24,6 +26,7 @@ public:
     u32 Queued() const;
 
 private:
+    const SdlLibrary* m_Sdl = nullptr; // once loaded, for good
     u32 m_Device = 0;
     AudioFormat m_Format;
     std::string m_Error;

@@ -1,9 +1,9 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include "platform/clipboard/clipboard.h"
+#include "platform/sdl/sdl_library.h"
 #include "platform/window/codes.h"
 
-#include <SDL.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -145,6 +145,7 @@ std::string Utf8ToCp1252(const char* text) {
 
 struct SdlBackend::Impl {
     Options options;
+    const SdlLibrary* sdl = nullptr; // once loaded, for good
     bool open = false;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -157,13 +158,13 @@ struct SdlBackend::Impl {
     u32 lastFrame = 0;
     std::map<u32, SDL_Cursor*> systemCursors;
     SDL_Cursor* ownCursor = nullptr;
-    std::string pendingText; // CP1252 characters of text input not yet handed on
+    std::string pendingText;    // CP1252 characters of text input not yet handed on
     bool minimizeAsked = false; // the window is to be iconified: asked at minimizeAskedAt, not yet seen
     u32 minimizeAskedAt = 0;
 
     SDL_Rect Target() const {
         int ow = width * scale, oh = height * scale;
-        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        sdl->SDL_GetRendererOutputSize(renderer, &ow, &oh);
         return SDL_Rect{(ow - width * scale) / 2, (oh - height * scale) / 2, width * scale, height * scale};
     }
     Point ToScreen(int x, int y) const {
@@ -171,10 +172,10 @@ struct SdlBackend::Impl {
         return {FloorDiv(x - t.x, scale), FloorDiv(y - t.y, scale)};
     }
     void Render() {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
+        sdl->SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        sdl->SDL_RenderClear(renderer);
         const SDL_Rect t = Target();
-        SDL_RenderCopy(renderer, texture, nullptr, &t);
+        sdl->SDL_RenderCopy(renderer, texture, nullptr, &t);
     }
 };
 
@@ -196,19 +197,25 @@ bool SdlBackend::DisplayNamed() {
 
 bool SdlBackend::Open(const Screen& screen) {
     if (m->open) return true;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        m_error = std::string("cannot start SDL video: ") + SDL_GetError();
+    std::string why;
+    m->sdl = LoadSdlLibrary(&why);
+    if (!m->sdl) {
+        m_error = "cannot load SDL: " + why;
+        return false;
+    }
+    m->sdl->SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    m->sdl->SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (m->sdl->SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        m_error = std::string("cannot start SDL video: ") + m->sdl->SDL_GetError();
         return false;
     }
     // SDL falls back to drivers that show nothing; they serve only when asked for by name.
-    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* driver = m->sdl->SDL_GetCurrentVideoDriver();
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
         !(asked && std::strcmp(asked, driver) == 0)) {
         m_error = "no display to open a window on";
-        SDL_Quit();
+        m->sdl->SDL_Quit();
         return false;
     }
     m->width = screen.Width();
@@ -217,30 +224,34 @@ bool SdlBackend::Open(const Screen& screen) {
     if (scale <= 0) {
         SDL_Rect usable;
         scale = 1;
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        if (m->sdl->SDL_GetDisplayUsableBounds(0, &usable) == 0)
             scale = std::max(1, std::min(usable.w / m->width, usable.h / m->height));
     }
     m->scale = scale;
-    m->window = SDL_CreateWindow(m->options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    m->window =
+        m->sdl->SDL_CreateWindow(m->options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  m->width * scale, m->height * scale, SDL_WINDOW_SHOWN);
-    if (m->window) m->renderer = SDL_CreateRenderer(m->window, -1, SDL_RENDERER_ACCELERATED);
-    if (m->window && !m->renderer) m->renderer = SDL_CreateRenderer(m->window, -1, SDL_RENDERER_SOFTWARE);
+    if (m->window) m->renderer = m->sdl->SDL_CreateRenderer(m->window, -1, SDL_RENDERER_ACCELERATED);
+    if (m->window && !m->renderer)
+        m->renderer = m->sdl->SDL_CreateRenderer(m->window, -1, SDL_RENDERER_SOFTWARE);
     if (m->renderer)
-        m->texture = SDL_CreateTexture(m->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                       m->width, m->height);
+        m->texture = m->sdl->SDL_CreateTexture(m->renderer, SDL_PIXELFORMAT_ARGB8888,
+                                               SDL_TEXTUREACCESS_STREAMING, m->width, m->height);
     if (!m->texture) {
-        m_error = std::string("cannot open the window: ") + SDL_GetError();
+        m_error = std::string("cannot open the window: ") + m->sdl->SDL_GetError();
         m->open = true;
         Close();
         return false;
     }
-    m->wakeEvent = SDL_RegisterEvents(1);
+    m->wakeEvent = m->sdl->SDL_RegisterEvents(1);
     m->frame.assign(static_cast<std::size_t>(m->width) * m->height, 0xFF000000u);
-    SDL_StartTextInput();
+    m->sdl->SDL_StartTextInput();
     m->open = true;
-    m->lastFrame = SDL_GetTicks();
-    // Plain text put on the clipboard reaches the desktop's clipboard while the window is open.
-    SetDesktopClipboardSink([](const std::string& utf8) { SDL_SetClipboardText(utf8.c_str()); });
+    m->lastFrame = m->sdl->SDL_GetTicks();
+    // Plain text put on the clipboard reaches the desktop's clipboard while the window is open (SDL is loaded
+    // by then, for good).
+    SetDesktopClipboardSink(
+        [](const std::string& utf8) { LoadSdlLibrary()->SDL_SetClipboardText(utf8.c_str()); });
     return true;
 }
 
@@ -248,22 +259,22 @@ void SdlBackend::Close() {
     if (!m || !m->open) return;
     SetDesktopClipboardSink(nullptr);
     for (auto& [id, c] : m->systemCursors)
-        SDL_FreeCursor(c);
+        m->sdl->SDL_FreeCursor(c);
     m->systemCursors.clear();
-    if (m->ownCursor) SDL_FreeCursor(m->ownCursor);
+    if (m->ownCursor) m->sdl->SDL_FreeCursor(m->ownCursor);
     m->ownCursor = nullptr;
-    if (m->texture) SDL_DestroyTexture(m->texture);
-    if (m->renderer) SDL_DestroyRenderer(m->renderer);
-    if (m->window) SDL_DestroyWindow(m->window);
+    if (m->texture) m->sdl->SDL_DestroyTexture(m->texture);
+    if (m->renderer) m->sdl->SDL_DestroyRenderer(m->renderer);
+    if (m->window) m->sdl->SDL_DestroyWindow(m->window);
     m->texture = nullptr;
     m->renderer = nullptr;
     m->window = nullptr;
-    SDL_Quit();
+    m->sdl->SDL_Quit();
     m->open = false;
 }
 
 u32 SdlBackend::Ticks() {
-    return SDL_GetTicks();
+    return m->sdl ? m->sdl->SDL_GetTicks() : 0;
 }
 
 int SdlBackend::Scale() const {
@@ -271,7 +282,7 @@ int SdlBackend::Scale() const {
 }
 
 u32 SdlBackend::WindowId() const {
-    return m->window ? SDL_GetWindowID(m->window) : 0;
+    return m->window ? m->sdl->SDL_GetWindowID(m->window) : 0;
 }
 
 bool SdlBackend::NextEvent(InputEvent* out) {
@@ -279,25 +290,25 @@ bool SdlBackend::NextEvent(InputEvent* out) {
     // A desktop without a window manager never iconifies the window: the program's window comes back rather
     // than stay minimised in a window that shows nothing and has no way back.
     constexpr u32 kIconifyMs = 1000;
-    if (m->minimizeAsked && SDL_GetTicks() - m->minimizeAskedAt >= kIconifyMs) {
+    if (m->minimizeAsked && m->sdl->SDL_GetTicks() - m->minimizeAskedAt >= kIconifyMs) {
         m->minimizeAsked = false;
-        if (!(SDL_GetWindowFlags(m->window) & SDL_WINDOW_MINIMIZED)) {
+        if (!(m->sdl->SDL_GetWindowFlags(m->window) & SDL_WINDOW_MINIMIZED)) {
             *out = InputEvent{};
             out->kind = InputEvent::Kind::Restore;
-            out->time = SDL_GetTicks();
+            out->time = m->sdl->SDL_GetTicks();
             return true;
         }
     }
     if (!m->pendingText.empty()) {
         *out = InputEvent{};
         out->kind = InputEvent::Kind::Character;
-        out->time = SDL_GetTicks();
+        out->time = m->sdl->SDL_GetTicks();
         out->character = static_cast<u8>(m->pendingText.front());
         m->pendingText.erase(0, 1);
         return true;
     }
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (m->sdl->SDL_PollEvent(&e)) {
         InputEvent ev;
         ev.time = e.common.timestamp;
         auto give = [&](InputEvent::Kind kind) {
@@ -324,7 +335,7 @@ bool SdlBackend::NextEvent(InputEvent* out) {
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 m->Render();
-                SDL_RenderPresent(m->renderer);
+                m->sdl->SDL_RenderPresent(m->renderer);
                 continue;
             default:
                 continue;
@@ -350,11 +361,11 @@ bool SdlBackend::NextEvent(InputEvent* out) {
             ev.repeat = e.key.repeat != 0;
             if (e.type == SDL_KEYDOWN && TypesText(ev.vk)) {
                 // The character this key types arrives as text input right behind it, if at all.
-                SDL_PumpEvents();
+                m->sdl->SDL_PumpEvents();
                 SDL_Event next;
-                if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+                if (m->sdl->SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
                     next.type == SDL_TEXTINPUT &&
-                    SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1) {
+                    m->sdl->SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1) {
                     const std::string cp = Utf8ToCp1252(next.text.text);
                     if (!cp.empty()) {
                         ev.character = static_cast<u8>(cp[0]);
@@ -382,15 +393,15 @@ void SdlBackend::Wait(u32 timeoutMs) {
     if (!m->open) return;
     // Bounded, so that signals and other sources are looked at again soon.
     const u32 t = std::min<u32>(timeoutMs, 100);
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(t));
+    m->sdl->SDL_WaitEventTimeout(nullptr, static_cast<int>(t));
 }
 
 void SdlBackend::Wake() {
     if (!m->open || m->wakeEvent == static_cast<u32>(-1)) return;
     SDL_Event e;
-    SDL_zero(e);
+    std::memset(&e, 0, sizeof e);
     e.type = m->wakeEvent;
-    SDL_PushEvent(&e);
+    m->sdl->SDL_PushEvent(&e);
 }
 
 void SdlBackend::Present(const Screen& screen, const Rect& area, const std::vector<Rect>& caret) {
@@ -400,26 +411,26 @@ void SdlBackend::Present(const Screen& screen, const Rect& area, const std::vect
         u32* at = m->frame.data() + static_cast<std::size_t>(a.top) * m->width + a.left;
         screen.ConvertToArgb(a, at, m->width, caret);
         const SDL_Rect r{a.left, a.top, a.Width(), a.Height()};
-        SDL_UpdateTexture(m->texture, &r, at, m->width * 4);
+        m->sdl->SDL_UpdateTexture(m->texture, &r, at, m->width * 4);
     }
     m->Render();
-    SDL_RenderPresent(m->renderer);
+    m->sdl->SDL_RenderPresent(m->renderer);
 }
 
 void SdlBackend::WaitFrame() {
     if (!m->open) return;
     constexpr u32 kFrame = 16;
-    const u32 now = SDL_GetTicks();
+    const u32 now = m->sdl->SDL_GetTicks();
     const u32 next = m->lastFrame + kFrame;
-    if (static_cast<i32>(next - now) > 0 && next - now <= kFrame) SDL_Delay(next - now);
-    m->lastFrame = std::max(SDL_GetTicks(), next);
-    SDL_PumpEvents();
+    if (static_cast<i32>(next - now) > 0 && next - now <= kFrame) m->sdl->SDL_Delay(next - now);
+    m->lastFrame = std::max(m->sdl->SDL_GetTicks(), next);
+    m->sdl->SDL_PumpEvents();
 }
 
 void SdlBackend::SetCursorShape(const CursorShape* shape) {
     if (!m->open) return;
     if (!shape) {
-        SDL_ShowCursor(SDL_DISABLE);
+        m->sdl->SDL_ShowCursor(SDL_DISABLE);
         return;
     }
     SDL_Cursor* c = nullptr;
@@ -452,65 +463,66 @@ void SdlBackend::SetCursorShape(const CursorShape* shape) {
             default:
                 break;
             }
-            it = m->systemCursors.emplace(shape->systemId, SDL_CreateSystemCursor(id)).first;
+            it = m->systemCursors.emplace(shape->systemId, m->sdl->SDL_CreateSystemCursor(id)).first;
         }
         c = it->second;
     } else if (shape->argb && shape->width > 0 && shape->height > 0) {
         const int s = m->scale;
-        SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, shape->width * s, shape->height * s, 32,
-                                                           SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* surf = m->sdl->SDL_CreateRGBSurfaceWithFormat(0, shape->width * s, shape->height * s, 32,
+                                                                   SDL_PIXELFORMAT_ARGB8888);
         if (surf) {
             for (int y = 0; y < surf->h; ++y) {
                 auto* row = reinterpret_cast<u32*>(static_cast<u8*>(surf->pixels) + y * surf->pitch);
                 for (int x = 0; x < surf->w; ++x)
                     row[x] = shape->argb[(y / s) * shape->width + x / s];
             }
-            SDL_Cursor* own = SDL_CreateColorCursor(surf, shape->hotX * s, shape->hotY * s);
-            SDL_FreeSurface(surf);
+            SDL_Cursor* own = m->sdl->SDL_CreateColorCursor(surf, shape->hotX * s, shape->hotY * s);
+            m->sdl->SDL_FreeSurface(surf);
             if (own) {
-                SDL_SetCursor(own);
-                if (m->ownCursor) SDL_FreeCursor(m->ownCursor);
+                m->sdl->SDL_SetCursor(own);
+                if (m->ownCursor) m->sdl->SDL_FreeCursor(m->ownCursor);
                 m->ownCursor = own;
-                SDL_ShowCursor(SDL_ENABLE);
+                m->sdl->SDL_ShowCursor(SDL_ENABLE);
                 return;
             }
         }
     }
-    if (c) SDL_SetCursor(c);
-    SDL_ShowCursor(SDL_ENABLE);
+    if (c) m->sdl->SDL_SetCursor(c);
+    m->sdl->SDL_ShowCursor(SDL_ENABLE);
 }
 
 void SdlBackend::WarpCursor(Point p) {
     if (!m->open) return;
     const SDL_Rect t = m->Target();
-    SDL_WarpMouseInWindow(m->window, t.x + p.x * m->scale + m->scale / 2,
-                          t.y + p.y * m->scale + m->scale / 2);
+    m->sdl->SDL_WarpMouseInWindow(m->window, t.x + p.x * m->scale + m->scale / 2,
+                                  t.y + p.y * m->scale + m->scale / 2);
 }
 
 void SdlBackend::SetMinimized(bool minimized) {
     if (!m->open) return;
-    const bool now = (SDL_GetWindowFlags(m->window) & SDL_WINDOW_MINIMIZED) != 0;
+    const bool now = (m->sdl->SDL_GetWindowFlags(m->window) & SDL_WINDOW_MINIMIZED) != 0;
     m->minimizeAsked = minimized && !now;
-    m->minimizeAskedAt = SDL_GetTicks();
+    m->minimizeAskedAt = m->sdl->SDL_GetTicks();
     if (now == minimized) return;
     if (minimized)
-        SDL_MinimizeWindow(m->window);
+        m->sdl->SDL_MinimizeWindow(m->window);
     else
-        SDL_RestoreWindow(m->window);
+        m->sdl->SDL_RestoreWindow(m->window);
 }
 
 void SdlBackend::Raise() {
-    if (m->open) SDL_RaiseWindow(m->window);
+    if (m->open) m->sdl->SDL_RaiseWindow(m->window);
 }
 
 bool SdlBackend::ReadWindow(std::vector<u32>* out, int* width, int* height) {
     if (!m->open || !out) return false;
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(m->renderer, &w, &h);
+    m->sdl->SDL_GetRendererOutputSize(m->renderer, &w, &h);
     out->assign(static_cast<std::size_t>(w) * h, 0);
     m->Render();
-    const int rc = SDL_RenderReadPixels(m->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out->data(), w * 4);
-    SDL_RenderPresent(m->renderer);
+    const int rc =
+        m->sdl->SDL_RenderReadPixels(m->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out->data(), w * 4);
+    m->sdl->SDL_RenderPresent(m->renderer);
     if (rc != 0) return false;
     if (width) *width = w;
     if (height) *height = h;

@@ -56,6 +56,10 @@ private:
     std::string m_error;
 };
 
+// For tests: the folder SDL's library is loaded from by the window and the sound sink (null or empty: the
+// dynamic loader's search path); it counts only while the library is not loaded.
+void SdlSetLibraryFolder(const char* folder);
+
 // UTF-8 text to CP1252 bytes; characters that code page does not have are left out.
 std::string Utf8ToCp1252(const char* text);
 
