@@ -6,6 +6,7 @@
 #include "graphics/wing_dc_pool.h"
 #include "platform/memory/global_memory.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -122,33 +123,59 @@ private:
     png_infop m_Info = nullptr;
 };
 
+// The index table of a palette, its colours chosen as pictures meet them: a picture of few colours needs few
+// of the 32,768. Once many have been chosen one by one, the rest are chosen all at once.
+struct QuantizeTable {
+    static constexpr u32 kChosenOneByOne = 1024;
+
+    plat::PaletteEntry colours[256] = {};
+    u32 count = 0;
+    bool valid = false;
+    bool whole = false;
+    u32 chosen = 0;
+    u8 known[32768 / 8] = {};
+    u8 lookup[32768] = {};
+
+    void Reset(const plat::PaletteEntry* palette, u32 n) {
+        count = n;
+        std::memcpy(colours, palette, n * sizeof *palette);
+        std::memset(known, 0, sizeof known);
+        valid = true;
+        whole = false;
+        chosen = 0;
+    }
+
+    u8 Index(u32 colour) {
+        if (whole || (known[colour >> 3] >> (colour & 7) & 1) != 0) return lookup[colour];
+        if (++chosen > kChosenOneByOne) {
+            BuildQuantizeTable(colours, count, lookup);
+            whole = true;
+            return lookup[colour];
+        }
+        known[colour >> 3] = static_cast<u8>(known[colour >> 3] | 1u << (colour & 7));
+        return lookup[colour] = QuantizeIndex(colours, count, colour);
+    }
+};
+
 // Index tables of the last palettes mapped to, kept while the palettes stay the same.
 struct QuantizeCache {
-    struct Table {
-        plat::PaletteEntry colours[256] = {};
-        u32 count = 0;
-        bool valid = false;
-        u8 lookup[32768] = {};
-    };
+    using Table = QuantizeTable;
     Table tables[2];
     u32 next = 0;
 
-    const u8* Find(const plat::PaletteEntry* colours, u32 count) {
+    QuantizeTable* Find(const plat::PaletteEntry* colours, u32 count) {
         for (Table& t : tables) {
             if (!t.valid || t.count != count) continue;
             bool same = true;
             for (u32 i = 0; i < count && same; ++i)
                 same = t.colours[i].red == colours[i].red && t.colours[i].green == colours[i].green &&
                        t.colours[i].blue == colours[i].blue;
-            if (same) return t.lookup;
+            if (same) return &t;
         }
         Table& t = tables[next];
         next = (next + 1) % 2;
-        t.count = count;
-        std::memcpy(t.colours, colours, count * sizeof *colours);
-        BuildQuantizeTable(colours, count, t.lookup);
-        t.valid = true;
-        return t.lookup;
+        t.Reset(colours, count);
+        return &t;
     }
 };
 
@@ -195,9 +222,9 @@ bool SetTransforms(Decode& d) {
     return png_get_channels(png, info) == 1 && rowBytes <= d.stride;
 }
 
-void MapRow(const u8* rgb, u8* out, u32 width, const u8* lookup) {
+void MapRow(const u8* rgb, u8* out, u32 width, QuantizeTable& table) {
     for (u32 x = 0; x < width; ++x, rgb += 3)
-        out[x] = lookup[((rgb[0] >> 3) << 10) | ((rgb[1] >> 3) << 5) | (rgb[2] >> 3)];
+        out[x] = table.Index(((rgb[0] >> 3) << 10) | ((rgb[1] >> 3) << 5) | (rgb[2] >> 3));
 }
 
 // The decode itself, where the library may jump back on an error: only plain data lives here.
@@ -240,7 +267,7 @@ u32 Run(Decode& d) {
     } else {
         QuantizeCache* cache = Cache();
         if (cache == nullptr || d.targetCount == 0) return kPngNoMemory;
-        const u8* lookup = cache->Find(d.target, d.targetCount);
+        QuantizeTable& lookup = *cache->Find(d.target, d.targetCount);
         const std::size_t rowBytes = static_cast<std::size_t>(d.width) * 3;
         // Interlaced rows are filled over several passes, so they need the whole picture, however few
         // rows it has.
@@ -306,6 +333,24 @@ struct Half {
 };
 
 } // namespace
+
+u8 QuantizeIndex(const plat::PaletteEntry* palette, u32 count, u32 colour) {
+    if (count > 256) count = 256;
+    const int r = static_cast<int>(colour >> 10 & 31), g = static_cast<int>(colour >> 5 & 31),
+              b = static_cast<int>(colour & 31);
+    int best = 127;
+    u8 chosen = 0;
+    for (u32 i = 0; i < count; ++i) {
+        const int dr = std::abs(r - (palette[i].red >> 3)), dg = std::abs(g - (palette[i].green >> 3)),
+                  db = std::abs(b - (palette[i].blue >> 3));
+        const int d = std::max({dr, dg, db}) + dr + dg + db;
+        if (d < best) {
+            best = d;
+            chosen = static_cast<u8>(i);
+        }
+    }
+    return chosen;
+}
 
 void BuildQuantizeTable(const plat::PaletteEntry* palette, u32 count, u8 table[32768]) {
     if (count > 256) count = 256;

@@ -30,3 +30,5 @@ plat::PaletteHandle CreatePngPalette(QVCByteStream* stream);
 // The index each 5-5-5 colour maps to for a palette, as libpng's quantizer chooses it: the first entry
 // nearest by the largest channel difference plus the sum of the differences, in 5-bit units.
 void BuildQuantizeTable(const plat::PaletteEntry* palette, u32 count, u8 table[32768]);
+// The table's entry for one 5-5-5 colour (red in bits 10-14), chosen alone.
+u8 QuantizeIndex(const plat::PaletteEntry* palette, u32 count, u32 colour);

@@ -382,8 +382,12 @@ TEST_F(PictureTest, QuantizeTablesAreLibpngsForEveryColour) {
         const std::vector<u8> expected = LibpngQuantized(file, c.palette);
         ASSERT_EQ(expected.size(), 32768u);
         BuildQuantizeTable(c.palette.data(), static_cast<u32>(c.palette.size()), table);
-        for (u32 k = 0; k < 32768; ++k)
+        for (u32 k = 0; k < 32768; ++k) {
             ASSERT_EQ(table[k], expected[k]) << c.name << " at colour " << k;
+            // Chosen one colour at a time, as a picture of few colours asks for them.
+            ASSERT_EQ(QuantizeIndex(c.palette.data(), static_cast<u32>(c.palette.size()), k), expected[k])
+                << c.name << " at colour " << k << " alone";
+        }
     }
     // No colours: every colour maps to entry 0.
     std::memset(table, 7, sizeof table);
