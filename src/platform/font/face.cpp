@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -116,54 +117,6 @@ FT_Library Library() {
     return library;
 }
 
-// The host's font configuration, read once: on the thread StartFontLookup starts, else by the first font.
-class FontConfiguration {
-public:
-    static FontConfiguration& Instance() {
-        static auto* instance = new FontConfiguration;
-        return *instance;
-    }
-
-    void Start() {
-        std::lock_guard<std::mutex> guard(m_Lock);
-        if (m_Started) return;
-        m_Started = true;
-        try {
-            m_Reader = std::thread([this] { Read(); });
-        } catch (const std::system_error&) {
-            m_Started = false; // the first font reads it
-            return;
-        }
-        // A program that ends before its first font still waits for the reader.
-        std::atexit([] { Instance().Get(); });
-    }
-
-    FcConfig* Get() {
-        std::call_once(m_Joined, [this] {
-            std::lock_guard<std::mutex> guard(m_Lock);
-            if (m_Reader.joinable())
-                m_Reader.join();
-            else
-                Read();
-            m_Started = true;
-        });
-        return m_Config;
-    }
-
-private:
-    void Read() { m_Config = FcInit() ? FcConfigGetCurrent() : nullptr; }
-
-    std::mutex m_Lock;
-    std::once_flag m_Joined;
-    std::thread m_Reader;
-    bool m_Started = false;
-    FcConfig* m_Config = nullptr;
-};
-
-FcConfig* Config() {
-    return FontConfiguration::Instance().Get();
-}
-
 std::string Lower(const char* s) {
     std::string out;
     for (; *s; ++s)
@@ -215,9 +168,13 @@ struct FaceFile {
     int index = 0;
 };
 
-FaceFile MatchFaceFile(const FaceQuery& query) {
+FaceQuery QueryOf(const std::string& family, i32 weight, bool italic) {
+    weight = weight > 0 ? (weight > 1000 ? 1000 : weight) : FW_NORMAL;
+    return {family, FcWeightFromOpenType(weight), italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN};
+}
+
+FaceFile MatchFaceFile(FcConfig* config, const FaceQuery& query) {
     FaceFile out;
-    FcConfig* config = Config();
     if (config == nullptr) return out;
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr) return out;
@@ -241,22 +198,94 @@ FaceFile MatchFaceFile(const FaceQuery& query) {
     return out;
 }
 
-// The file and index of the host face nearest the font; false when fontconfig finds none. Each query is
-// matched once a run: fonts are installed before a program starts.
-bool FindFaceFile(const LogFont& f, std::string& file, int& index) {
-    const i32 weight = f.lfWeight > 0 ? (f.lfWeight > 1000 ? 1000 : f.lfWeight) : FW_NORMAL;
-    FaceQuery query{HostFamily(f), FcWeightFromOpenType(weight), f.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN};
-    static std::mutex lock;
-    static auto* matched = new std::map<FaceQuery, FaceFile>;
-    std::lock_guard<std::mutex> guard(lock);
-    auto found = matched->find(query);
-    if (found == matched->end()) {
-        if (matched->size() >= 256) matched->clear(); // names a title makes up need not pile up
-        found = matched->emplace(query, MatchFaceFile(query)).first;
+// The host's font configuration, read once, and the face files matched to queries, each once a run (fonts
+// are installed before a program starts). StartFontLookup reads the configuration on a thread of its own,
+// which then matches the faces titles use most while the program starts; without it the first font reads
+// the configuration.
+class FaceFiles {
+public:
+    static FaceFiles& Instance() {
+        static auto* instance = new FaceFiles;
+        return *instance;
     }
-    if (!found->second.found) return false;
-    file = found->second.file;
-    index = found->second.index;
+
+    void Start() {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        if (m_Started) return;
+        try {
+            m_Reader = std::thread([this] { ReadAndMatchTheUsualFaces(); });
+        } catch (const std::system_error&) {
+            return; // the first font reads it
+        }
+        m_Started = true;
+        // A program that ends soon still waits for the reader.
+        std::atexit([] {
+            FaceFiles& files = Instance();
+            if (files.m_Reader.joinable()) files.m_Reader.join();
+        });
+    }
+
+    bool Find(const FaceQuery& query, FaceFile& out) {
+        std::unique_lock<std::mutex> guard(m_Lock);
+        if (!m_Started) {
+            m_Started = true;
+            m_Config = ReadConfiguration();
+            m_Read = true;
+        }
+        m_WasRead.wait(guard, [this] { return m_Read; });
+        auto found = m_Matched.find(query);
+        if (found == m_Matched.end()) {
+            FcConfig* config = m_Config;
+            guard.unlock();
+            FaceFile made = MatchFaceFile(config, query);
+            guard.lock();
+            if (m_Matched.size() >= 256) m_Matched.clear(); // names a title makes up need not pile up
+            found = m_Matched.emplace(query, std::move(made)).first;
+        }
+        out = found->second;
+        return out.found;
+    }
+
+private:
+    static FcConfig* ReadConfiguration() { return FcInit() ? FcConfigGetCurrent() : nullptr; }
+
+    void ReadAndMatchTheUsualFaces() {
+        FcConfig* config = ReadConfiguration();
+        {
+            std::lock_guard<std::mutex> guard(m_Lock);
+            m_Config = config;
+            m_Read = true;
+        }
+        m_WasRead.notify_all();
+        for (const char* family : {"Liberation Serif", "Liberation Sans", "Liberation Mono"})
+            for (i32 weight : {FW_NORMAL, FW_BOLD})
+                for (bool italic : {false, true}) {
+                    const FaceQuery query = QueryOf(family, weight, italic);
+                    {
+                        std::lock_guard<std::mutex> guard(m_Lock);
+                        if (m_Matched.count(query) != 0) continue;
+                    }
+                    FaceFile made = MatchFaceFile(config, query);
+                    std::lock_guard<std::mutex> guard(m_Lock);
+                    m_Matched.emplace(query, std::move(made));
+                }
+    }
+
+    std::mutex m_Lock;
+    std::condition_variable m_WasRead;
+    std::thread m_Reader;
+    bool m_Started = false;
+    bool m_Read = false;
+    FcConfig* m_Config = nullptr;
+    std::map<FaceQuery, FaceFile> m_Matched;
+};
+
+// The file and index of the host face nearest the font; false when fontconfig finds none.
+bool FindFaceFile(const LogFont& f, std::string& file, int& index) {
+    FaceFile found;
+    if (!FaceFiles::Instance().Find(QueryOf(HostFamily(f), f.lfWeight, f.lfItalic != 0), found)) return false;
+    file = found.file;
+    index = found.index;
     return true;
 }
 
@@ -457,7 +486,7 @@ const Glyph& FontObj::GlyphOf(u8 c) {
 namespace plat {
 
 void StartFontLookup() {
-    font::FontConfiguration::Instance().Start();
+    font::FaceFiles::Instance().Start();
 }
 
 void SetFixedMetricFonts(bool on) {
