@@ -1,6 +1,7 @@
 #include "desktop_fixture.h"
 #include "platform/window/single_instance.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -43,6 +44,14 @@ TEST_F(SingleInstanceTest, ASecondCopyBringsTheFirstCopysWindowForward) {
     Pump(); // the first copy serves the request while it looks at input
     EXPECT_FALSE(IsIconic(main));
     EXPECT_EQ(GetActiveWindow(), main);
+
+    // A copy that comes while the first spins through its input is served within a few milliseconds.
+    ShowWindow(main, SW_MINIMIZE);
+    SingleInstance third(m_dir);
+    EXPECT_EQ(third.Acquire("quarn", "Log", "Quarn"), SingleInstance::Result::Other);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (IsIconic(main) && std::chrono::steady_clock::now() < giveUp) Pump();
+    EXPECT_FALSE(IsIconic(main));
 
     first.Release();
     EXPECT_EQ(second.Acquire("quarn", "Log", "Quarn"), SingleInstance::Result::First)

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace plat {
@@ -38,7 +39,15 @@ bool MakeAddress(const std::string& path, sockaddr_un* addr) {
 }
 
 void Serve(void* self) {
-    static_cast<SingleInstance*>(self)->ServeRequests();
+    static_cast<SingleInstance*>(self)->ServeWhenDue();
+}
+
+constexpr i64 kLookEveryMs = 5;
+
+i64 CoarseMilliseconds() {
+    timespec t{};
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &t) != 0) clock_gettime(CLOCK_MONOTONIC, &t);
+    return i64{t.tv_sec} * 1000 + t.tv_nsec / 1'000'000;
 }
 
 // A folder of this user's own under /tmp: made when missing; refused when it is a link, someone else's, or
@@ -120,10 +129,17 @@ void SingleInstance::Release() {
     }
 }
 
+void SingleInstance::ServeWhenDue() {
+    const i64 now = CoarseMilliseconds();
+    if (m_lastLook != 0 && now - m_lastLook < kLookEveryMs && now >= m_lastLook) return;
+    m_lastLook = now != 0 ? now : 1;
+    ServeRequests();
+}
+
 int SingleInstance::ServeRequests() {
     int served = 0;
     for (int guard = 0; m_listen >= 0 && guard < 16; ++guard) {
-        // Asked at every pass of the message loop: a look costs less than an accept that finds nobody.
+        // A look costs less than an accept that finds nobody.
         pollfd waiting{m_listen, POLLIN, 0};
         if (poll(&waiting, 1, 0) <= 0) break;
         const int c = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);

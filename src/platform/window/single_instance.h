@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/kernel/types.h"
+
 #include <string>
 
 // One running copy of the program per name. The first copy holds a lock file and listens on a local socket
@@ -24,6 +26,9 @@ public:
     void Release();
     // Serves the waiting requests; answers how many brought a window forward.
     int ServeRequests();
+    // As the program looks at its input: serves the waiting requests when a few milliseconds have passed
+    // since it last looked (a program that spins looks thousands of times a second).
+    void ServeWhenDue();
 
 private:
     std::string m_dir;
@@ -31,6 +36,7 @@ private:
     std::string m_socketPath;
     int m_lock = -1;
     int m_listen = -1;
+    i64 m_lastLook = 0; // milliseconds of the monotonic clock; 0 before the first look
 };
 
 } // namespace plat
