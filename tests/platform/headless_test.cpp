@@ -73,6 +73,9 @@ TEST(HeadlessFrame, EachPresentationShowsItsAreaAsItWasThen) {
     Screen screen(8, 4);
     HeadlessBackend backend;
     ASSERT_TRUE(backend.Open(screen));
+    // Nothing presented yet: black, and all of it.
+    EXPECT_EQ(backend.FramePixel(7, 3), 0xFF000000u);
+    EXPECT_EQ(backend.Frame().size(), 32u);
     const PaletteEntry red{200, 0, 0, 0}, blue{0, 0, 200, 0}, green{0, 200, 0, 0};
     screen.SetPaletteEntries(100, 1, &red);
     screen.Fill(Rect{0, 0, 8, 4}, 100);
@@ -93,6 +96,9 @@ TEST(HeadlessFrame, EachPresentationShowsItsAreaAsItWasThen) {
     EXPECT_EQ(backend.FramePixel(6, 3), screen.ArgbOf(101 ^ 0xFF));
     EXPECT_EQ(backend.Frame()[3 * 8 + 7], 0xFF00C800u);
     EXPECT_EQ(backend.PresentCount(), 103u);
+    // Opened again, of the same size: black again until presented.
+    ASSERT_TRUE(backend.Open(screen));
+    EXPECT_EQ(backend.FramePixel(1, 1), 0xFF000000u);
 }
 
 // A screenshot's file is the rest of its line, blanks inside included, or a name in double quotes; a file that

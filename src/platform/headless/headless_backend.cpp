@@ -44,7 +44,7 @@ void HeadlessBackend::MoveTo(u32 target) {
 bool HeadlessBackend::Open(const Screen& screen) {
     m_width = screen.Width();
     m_height = screen.Height();
-    m_frame.assign(static_cast<std::size_t>(m_width) * m_height, 0xFF000000u);
+    m_frame.clear(); // made when first read
     m_indexes.assign(static_cast<std::size_t>(m_width) * m_height, 0);
     m_pending.clear();
     return true;
@@ -147,6 +147,8 @@ void HeadlessBackend::Present(const Screen& screen, const Rect& area, const std:
 }
 
 void HeadlessBackend::Convert() const {
+    const std::size_t size = static_cast<std::size_t>(m_width) * m_height;
+    if (m_frame.size() != size) m_frame.assign(size, 0xFF000000u); // black until presented
     for (const Rect& a : m_pending) {
         for (int y = a.top; y < a.bottom; ++y) {
             const u8* src = m_indexes.data() + static_cast<std::size_t>(y) * m_width;
