@@ -217,13 +217,40 @@ u32 DissolveStep(const u8* source, u8* destination, i32 pixelCount, u32 state, u
     const u32 count = pixelCount > 0 ? static_cast<u32>(pixelCount) : 0;
     // n of 0 wraps round on the first copy: the walk goes on until the register is back at 1.
     u64 left = n == 0 ? u64{1} << 32 : n;
+    // Eight steps of the register at once: each of the next eight states is the state shifted, its low byte
+    // replaced by what that byte becomes in as many steps (the steps are linear, and the bits above the low
+    // byte only shift within eight steps).
+    u32 ahead[8][256];
+    for (u32 b = 0; b < 256; ++b) {
+        u32 s = b;
+        for (int k = 0; k < 8; ++k) ahead[k][b] = s = (s >> 1) ^ (taps & (0u - (s & 1)));
+    }
     // The register runs ahead a batch at a time and the pixels follow, so that its steps do not wait on
     // the memory.
     u32 batch[256];
     bool done = false;
     while (!done) {
         u32 k = 0;
-        while (k < 256) {
+        // Whole groups of eight while none can end the walk: the budget and the pixels left allow eight
+        // more, and none of the eight is the state 1 that ends it.
+        while (k + 8 <= 256 && budget >= 8 && left - k >= 8) {
+            const u32 high = state & ~0xFFu, low = state & 0xFFu;
+            u32 next[8];
+            bool last = false;
+            for (int i = 0; i < 8; ++i) {
+                next[i] = (high >> (i + 1)) ^ ahead[i][low];
+                last |= next[i] == 1;
+            }
+            if (last) break;
+            for (int i = 0; i < 8; ++i) {
+                batch[k] = next[i];
+                k += next[i] < count ? 1 : 0;
+            }
+            budget -= 8;
+            state = next[7];
+        }
+        done = k == left;
+        while (!done && k < 256) {
             if (budget-- == 0) {
                 done = true;
                 break;

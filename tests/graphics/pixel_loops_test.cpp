@@ -150,12 +150,18 @@ TEST(DissolveTest, StepsMatchTheWalkAsWritten) {
     struct Case {
         u32 count, state, taps, n;
     } cases[] = {{1000, 1, 0x72000, 100}, {1000, 77, 0x72000, 0}, {5000, 1, 0x201, 256}, {5000, 3, 0x201, 257},
-                 {700, 1, 0x6, 1}, {1, 1, 0x201, 10}};
+                 {700, 1, 0x6, 1}, {1, 1, 0x201, 10},
+                 // A screen's walk, a tenth at a time, and pixel counts and budgets that end inside a group
+                 // of eight steps.
+                 {641 * 481, 1, 0x72000, 641 * 481 / 10}, {300 * 7 + 5, 1, 0x1B00, 13}, {2047, 1, 0x500, 0},
+                 {2047, 1024, 0x500, 7}, {9, 0x80000, 0x201, 3}};
     for (const Case& c : cases) {
         Bytes source(c.count), a(c.count, 0), b(c.count, 0);
         for (u32 i = 0; i < c.count; ++i) source[i] = static_cast<u8>(i * 7 + 1);
         u32 sa = c.state, sb = c.state;
-        for (int call = 0; call < 5; ++call) {
+        // Five calls, or for a tenth at a time the whole walk and one call more.
+        const int calls = c.n == c.count / 10 ? 12 : 5;
+        for (int call = 0; call < calls; ++call) {
             sa = PlainDissolve(source.data(), a.data(), c.count, sa, c.taps, c.n);
             sb = DissolveStep(source.data(), b.data(), static_cast<i32>(c.count), sb, c.taps, c.n, 640);
             ASSERT_EQ(sa, sb) << c.count << " " << c.n << " call " << call;
