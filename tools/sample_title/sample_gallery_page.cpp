@@ -555,7 +555,7 @@ void AddEnlargements(PageBuild& page) {
         objects.emplace_back(kGroupCollageClass, w.Data());
     }
     // Until the Enlarge button gives it an enlargement, it holds that button's picture, which the two share:
-    // no enlargement is read before one is asked for.
+    // no enlargement is read before one is asked for. (A bitmap without a picture would leave the page.)
     DisplayObjectRecord viewer = InPanel(kViewerId, kGalleryEnlargement, kUnderZ);
     viewer.m_Visible = 0;
     objects.emplace_back(kBitmapClass, ObjectRecord(viewer, kBitmapClass, kEnlargePicture, headers));
