@@ -1032,7 +1032,8 @@ TEST_F(RunTest, TheGalleryRadioButtonsChooseTheArrangement) {
 
 // The Gallery page's Enlarge button: it shows the picture selected in the list, or in the strip, large over
 // them with its caption under it; a click on the enlargement puts it away and the list or the strip shows
-// again as it was.
+// again as it was. An enlargement shown stays over the list chosen by the radio buttons meanwhile, and the
+// Enlarge button then shows the list's first picture in its place.
 TEST_F(RunTest, TheGalleryEnlargesThePictureSelected) {
     using namespace sampletitle;
     const std::string shots = m_Dir + "/enlarged";
@@ -1047,9 +1048,14 @@ TEST_F(RunTest, TheGalleryEnlargesThePictureSelected) {
     tour += ScriptLine(3300, "click left", kGalleryList.m_Left + 3 * kGalleryColumn + 46, kGalleryList.m_Top + 200);
     tour += ScriptLine(3600, "click left", enlargeX, enlargeY) + "4000 screenshot " + shots + "-strip.png\n";
     tour += ScriptLine(4200, "click left", largeX, largeY) + "4600 screenshot " + shots + "-strip-away.png\n";
+    tour += ScriptLine(4800, "click left", enlargeX, enlargeY);
+    tour += ScriptLine(5100, "click left", radioX, GalleryRadioTop(0) + kRadioSide / 2);
+    tour += "5400 screenshot " + shots + "-under.png\n";
+    tour += ScriptLine(5600, "click left", enlargeX, enlargeY) + "6000 screenshot " + shots + "-new.png\n";
+    tour += ScriptLine(6200, "click left", largeX, largeY) + "6600 screenshot " + shots + "-new-away.png\n";
     EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
     std::map<std::string, Image> shot;
-    for (const char* name : {"-list", "-list-away", "-strip", "-strip-away"}) {
+    for (const char* name : {"-list", "-list-away", "-strip", "-strip-away", "-under", "-new", "-new-away"}) {
         ASSERT_TRUE(ReadPng(shots + name + ".png", &shot[name])) << name;
         EXPECT_EQ(PageShown(shots + name + ".png"), kGalleryPage) << name;
     }
@@ -1075,6 +1081,12 @@ TEST_F(RunTest, TheGalleryEnlargesThePictureSelected) {
     EXPECT_GT(captionInk(shot["-strip"]), 200);
     const int secondX = kGalleryList.m_Left + kGalleryColumn + 12 + 1, firstRowY = kGalleryList.m_Top + 12 + 21;
     EXPECT_TRUE(Same(shot["-strip-away"].At(secondX, firstRowY), GalleryColour(1)));
+    EXPECT_TRUE(Same(large(shot["-under"]), GalleryColour(3)));
+    EXPECT_EQ(ThumbOffset(shot["-under"]), -1);
+    EXPECT_TRUE(Same(large(shot["-new"]), GalleryColour(0)));
+    EXPECT_GT(captionInk(shot["-new"]), 200);
+    EXPECT_TRUE(Same(FirstPicture(shot["-new-away"]), GalleryColour(0)));
+    EXPECT_EQ(ThumbOffset(shot["-new-away"]), kGalleryArrow);
 }
 
 } // namespace

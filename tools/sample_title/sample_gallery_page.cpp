@@ -7,8 +7,8 @@
 // the same order. A "CollageRefresh" then reloads the collage shown and selects its first picture.
 //
 // A selection runs no script, but each collage's group collage writes the name of the picture selected into
-// the hidden edit box they share; the Enlarge button's script reads it there and raises that picture's
-// enlargement over the collages.
+// the hidden edit box they share; the Enlarge button's script reads it there, gives the one hidden viewer
+// that picture's enlargement and raises the viewer over the collages.
 
 #include "component_writer.h"
 #include "sample_drawing.h"
@@ -308,11 +308,11 @@ enum : std::int16_t {
     kReelId = 109,
     kFirstReelButtonId = 110, // and the next two; their hotspots the three after
     kReelNoteId = 116,
-    kKeyId = 117,         // the hidden key field both groups write the selected picture's name into
+    kKeyId = 117, // the hidden key field both groups write the selected picture's name into
     kStripGroupId = 118,
-    kEnlargeId = 119,     // and its hotspot the next
-    kCloseId = 121,       // the hotspot over the enlargement
-    kFirstEnlargementId = 122 // and one for each picture after it
+    kEnlargeId = 119, // and its hotspot the next
+    kCloseId = 121,   // the hotspot over the enlargement
+    kViewerId = 122   // the bitmap that shows an enlargement
 };
 // The title's character style of edit boxes.
 constexpr std::int16_t kKeyStyle = 1;
@@ -320,7 +320,7 @@ constexpr std::int16_t kKeyStyle = 1;
 constexpr std::int16_t kUnderZ = 1, kOverZ = 4, kCloseZ = 5;
 // Every object of the page has this Z order.
 constexpr std::int16_t kZ = 3;
-enum : std::int16_t { kPropVisible = 30, kPropZ = 29, kPropText = 31 };
+enum : std::int16_t { kPropVisible = 30, kPropZ = 29, kPropText = 31, kPropFile = 24 };
 enum : std::int16_t { kNumberArg = 1, kLogicalArg = 2, kStringArg = 3 };
 // Expression tokens: a value pushed, equality and "or".
 enum : std::int16_t { kPush = 18, kEqual = 1, kOr = 9 };
@@ -498,46 +498,44 @@ testsupport::BlockRecord Assignments(std::vector<testsupport::AssignmentRecord> 
     return script;
 }
 
-// The Enlarge button's script: the enlargement of the picture whose name the key field holds (a row's or a
-// column's) shown and raised over the collages, with the hotspot that puts it away over it.
+// The Enlarge button's script: the viewer given the enlargement of the picture whose name the key field
+// holds (a row's or a column's) while it is still hidden, then shown and raised over the collages, with the
+// hotspot that puts it away over it.
 testsupport::ActionRecord ShowEnlargement() {
     testsupport::BlockRecord script;
     const ArgRecord key = ArgRecord::Name(kKeyId, kPropText, kStringArg);
     const auto raise = [](std::int16_t id, std::int16_t z) {
         return Assign(ArgRecord::Name(id, kPropZ, kNumberArg), ArgRecord::Number(z));
     };
-    script.m_Assignments.push_back(raise(kCloseId, kCloseZ));
+    // Shared by every picture's branch: the viewer raised and shown, then the hotspot raised over it.
+    script.m_Assignments = {raise(kViewerId, kOverZ), Repaint(kViewerId), raise(kCloseId, kCloseZ)};
     for (int i = 0; i < kGalleryPictures; ++i) {
-        const auto id = static_cast<std::int16_t>(kFirstEnlargementId + i);
         testsupport::ConditionRecord chosen;
         chosen.m_Expression.m_Tokens = {kPush, kPush, kEqual, kPush, kPush, kEqual, kOr};
         chosen.m_Expression.m_Operands = {key, ArgRecord::Text(RowName(i)), key, ArgRecord::Text(ColumnName(i))};
         script.m_Conditions.push_back(chosen);
-        const auto first = static_cast<std::int16_t>(script.m_Assignments.size());
-        script.m_Assignments.push_back(raise(id, kOverZ));
-        script.m_Assignments.push_back(Repaint(id));
-        const auto next = static_cast<std::int16_t>(script.m_Code.size() + 9);
-        script.m_Code.insert(script.m_Code.end(), {kIfNot, static_cast<std::int16_t>(i), next, kAssign, first, kAssign,
-                                                   static_cast<std::int16_t>(first + 1), kAssign, 0});
+        const auto picture = static_cast<std::int16_t>(script.m_Assignments.size());
+        script.m_Assignments.push_back(
+            Assign(ArgRecord::Name(kViewerId, kPropFile, kStringArg), ArgRecord::Text(LargeName(i))));
+        const auto next = static_cast<std::int16_t>(script.m_Code.size() + 11);
+        script.m_Code.insert(script.m_Code.end(), {kIfNot, static_cast<std::int16_t>(i), next, kAssign,
+                                                   picture, kAssign, 0, kAssign, 1, kAssign, 2});
     }
     return {kCommand, testsupport::BlockBytes(script)};
 }
 
-// The script of a click on the enlargement: every enlargement hidden and lowered under the collages again,
-// and the hotspot with them.
+// The script of a click on the enlargement: the viewer hidden and lowered under the collages again, and the
+// hotspot with it.
 testsupport::ActionRecord PutEnlargementAway() {
-    std::vector<testsupport::AssignmentRecord> assignments;
     const auto lower = [](std::int16_t id) { return Assign(ArgRecord::Name(id, kPropZ, kNumberArg), ArgRecord::Number(kUnderZ)); };
-    for (int i = 0; i < kGalleryPictures; ++i) {
-        const auto id = static_cast<std::int16_t>(kFirstEnlargementId + i);
-        assignments.push_back(Assign(ArgRecord::Name(id, kPropVisible, kLogicalArg), ArgRecord::Logical(false)));
-        assignments.push_back(lower(id));
-    }
-    assignments.push_back(lower(kCloseId));
-    return {kCommand, testsupport::BlockBytes(Assignments(std::move(assignments)))};
+    return {kCommand,
+            testsupport::BlockBytes(Assignments(
+                {Assign(ArgRecord::Name(kViewerId, kPropVisible, kLogicalArg), ArgRecord::Logical(false)),
+                 lower(kViewerId), lower(kCloseId)}))};
 }
 
-// The key field, the strip's group, the Enlarge button and the hidden enlargements with their hotspot.
+// The key field, the strip's group, the Enlarge button and the hidden viewer of enlargements with its
+// hotspot.
 void AddEnlargements(PageBuild& page) {
     const bool headers = page.m_Headers;
     auto& objects = page.m_Content.m_Objects;
@@ -556,11 +554,11 @@ void AddEnlargements(PageBuild& page) {
         w.U16(1).I16(kStripId).U16(1).I16(kKeyId).U16(0).I16(0).U16(0);
         objects.emplace_back(kGroupCollageClass, w.Data());
     }
-    for (int i = 0; i < kGalleryPictures; ++i) {
-        DisplayObjectRecord large = InPanel(static_cast<std::int16_t>(kFirstEnlargementId + i), kGalleryEnlargement, kUnderZ);
-        large.m_Visible = 0;
-        objects.emplace_back(kBitmapClass, ObjectRecord(large, kBitmapClass, LargeName(i), headers));
-    }
+    // Until the Enlarge button gives it an enlargement, it holds that button's picture, which the two share:
+    // no enlargement is read before one is asked for. (A bitmap without a picture would leave the page.)
+    DisplayObjectRecord viewer = InPanel(kViewerId, kGalleryEnlargement, kUnderZ);
+    viewer.m_Visible = 0;
+    objects.emplace_back(kBitmapClass, ObjectRecord(viewer, kBitmapClass, kEnlargePicture, headers));
     DisplayObjectRecord close = InPanel(kCloseId, kGalleryEnlargement, kUnderZ);
     close.m_Handlers = {HandlerRecord{kOnClick, {PutEnlargementAway()}}};
     objects.emplace_back(kHotspotClass, ObjectRecord(close, kHotspotClass, "", headers));
