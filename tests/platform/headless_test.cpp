@@ -1,8 +1,15 @@
 #include "desktop_fixture.h"
 
+#include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <png.h>
+#include <string>
+#include <vector>
+#include <zlib.h>
 
 using namespace plat;
 using plat_test::DesktopTest;
@@ -169,3 +176,81 @@ TEST_F(HeadlessTest, FramesAdvanceTheVirtualClock) {
 }
 
 } // namespace
+
+namespace png_file {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// The filter byte before each row, from the file's image data inflated.
+std::vector<int> RowFilters(const std::string& file, int width, int height) {
+    std::string data;
+    for (std::size_t at = 8; at + 12 <= file.size();) {
+        const auto byte = [&](std::size_t i) { return static_cast<u32>(static_cast<unsigned char>(file[i])); };
+        const u32 length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+        if (file.compare(at + 4, 4, "IDAT") == 0) data += file.substr(at + 8, length);
+        at += 12 + length;
+    }
+    const std::size_t stride = static_cast<std::size_t>(width) * 3 + 1;
+    std::vector<unsigned char> rows(stride * height);
+    uLongf size = rows.size();
+    if (uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(data.data()), data.size()) != Z_OK ||
+        size != rows.size())
+        return {};
+    std::vector<int> filters;
+    for (int y = 0; y < height; ++y) filters.push_back(rows[y * stride]);
+    return filters;
+}
+
+// The file's pixels as 0xFFRRGGBB, read with the PNG library.
+std::vector<u32> ReadPixels(const std::string& path, int width, int height) {
+    std::vector<u32> out;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return out;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, f);
+        png_read_info(png, info);
+        if (static_cast<int>(png_get_image_width(png, info)) == width &&
+            static_cast<int>(png_get_image_height(png, info)) == height) {
+            std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
+            for (int y = 0; y < height; ++y) {
+                png_read_row(png, row.data(), nullptr);
+                for (int x = 0; x < width; ++x)
+                    out.push_back(0xFF000000u | u32{row[x * 3]} << 16 | u32{row[x * 3 + 1]} << 8 | row[x * 3 + 2]);
+            }
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return out;
+}
+
+} // namespace png_file
+
+// A picture's rows written unfiltered read back as the same pixels as rows the library filters.
+TEST(PngFile, RowsWrittenUnfilteredReadBackAlike) {
+    constexpr int kWidth = 40, kHeight = 30;
+    std::vector<u32> picture;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            picture.push_back(x < 20 ? 0xFF102030u : 0xFF000000u | u32(x * 6) << 16 | u32(y * 8) << 8 | 0x40);
+    const std::string adaptive = ::testing::TempDir() + "platform_png_adaptive.png";
+    const std::string none = ::testing::TempDir() + "platform_png_none.png";
+    std::string error;
+    ASSERT_TRUE(WritePng(adaptive, picture.data(), kWidth, kHeight, &error)) << error;
+    ASSERT_TRUE(WritePng(none, picture.data(), kWidth, kHeight, &error, PngFilter::None)) << error;
+    EXPECT_EQ(png_file::ReadPixels(adaptive, kWidth, kHeight), picture);
+    EXPECT_EQ(png_file::ReadPixels(none, kWidth, kHeight), picture);
+    const std::vector<int> unfiltered = png_file::RowFilters(png_file::ReadAll(none), kWidth, kHeight);
+    ASSERT_EQ(unfiltered.size(), static_cast<std::size_t>(kHeight));
+    EXPECT_EQ(std::count(unfiltered.begin(), unfiltered.end(), 0), kHeight);
+    const std::vector<int> filtered = png_file::RowFilters(png_file::ReadAll(adaptive), kWidth, kHeight);
+    ASSERT_EQ(filtered.size(), static_cast<std::size_t>(kHeight));
+    EXPECT_LT(std::count(filtered.begin(), filtered.end(), 0), kHeight) << "the gradient is filtered";
+    std::remove(adaptive.c_str());
+    std::remove(none.c_str());
+}

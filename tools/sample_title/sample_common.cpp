@@ -192,7 +192,8 @@ bool WriteBmp(const std::string& path, const Picture& p, std::string* error) {
 
 bool WritePngFile(const std::string& path, const Picture& p, std::string* error) {
     std::string why;
-    if (plat::WritePng(path, p.m_Pixels.data(), p.m_Width, p.m_Height, &why)) return true;
+    // The title's pictures are drawn in flat colours: unfiltered rows make smaller files that read faster.
+    if (plat::WritePng(path, p.m_Pixels.data(), p.m_Width, p.m_Height, &why, plat::PngFilter::None)) return true;
     if (error) *error = why;
     return false;
 }

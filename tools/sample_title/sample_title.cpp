@@ -759,7 +759,6 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         return false;
 
     // The pictures on the CD.
-    std::string pngError;
     if (!WriteFile(cdFolder + "/PICS/MAST.DIB", BmpOf(Masthead()), error)) return false;
     // The command button's pictures, as PNG: they keep their colours in any page palette.
     const int side = kStarBefore.m_Right - kStarBefore.m_Left;
@@ -771,11 +770,7 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         {"GO", CommandButtonPicture()},
     };
     for (const auto& [name, picture] : commandPictures)
-        if (!plat::WritePng(cdFolder + "/PICS/" + name + ".PNG", picture.m_Pixels.data(), picture.m_Width,
-                            picture.m_Height, &pngError)) {
-            if (error) *error = pngError;
-            return false;
-        }
+        if (!WritePngFile(cdFolder + "/PICS/" + name + ".PNG", picture, error)) return false;
     if (!WriteFile(cdFolder + "/PICS/BACK.DIB", BmpOf(BackPicture()), error)) return false;
     if (!WritePngFile(cdFolder + "/PICS/TOUR.PNG", TourPicture(), error)) return false;
     if (!MakeFolders(cdFolder + "/TEXT") ||

@@ -372,7 +372,8 @@ bool HeadlessBackend::LoadScript(const std::string& text, std::string* error) {
     return true;
 }
 
-bool WritePng(const std::string& path, const u32* argb, int width, int height, std::string* error) {
+bool WritePng(const std::string& path, const u32* argb, int width, int height, std::string* error,
+              PngFilter filter) {
     auto fail = [&](const std::string& why) {
         if (error) *error = "cannot write " + path + ": " + why;
         return false;
@@ -397,6 +398,7 @@ bool WritePng(const std::string& path, const u32* argb, int width, int height, s
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    if (filter == PngFilter::None) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
         const u32* src = argb + static_cast<std::size_t>(y) * width;

@@ -109,7 +109,12 @@ private:
     bool m_cursorVisible = false;
 };
 
+// How the rows of a PNG file are filtered before they are deflated: as the library chooses row by row, or
+// not at all, which suits pictures drawn in flat colours: their files come out smaller and read back faster.
+enum class PngFilter { Adaptive, None };
+
 // Writes width x height 0xAARRGGBB pixels as an 8-bit RGB PNG file.
-bool WritePng(const std::string& path, const u32* argb, int width, int height, std::string* error);
+bool WritePng(const std::string& path, const u32* argb, int width, int height, std::string* error,
+              PngFilter filter = PngFilter::Adaptive);
 
 } // namespace plat
