@@ -69,6 +69,23 @@ bool IsIdentity(const Mat2* m) {
 
 // Writes the glyph's ink at the pen position (surface coordinates of the baseline).
 void DrawGlyph(const Target& t, const Glyph& g, i32 penX, i32 baseline, const Paint& ink) {
+    if (g.width <= 0 || g.height <= 0 || ink.none) return;
+    // The usual glyph: solid ink on 8-bit pixels, inside one rectangle of the clip, its mask laid on the
+    // rows straight.
+    const Surface& s = *t.surface;
+    if (s.bpp == 8 && !ink.pattern && ink.rop2 == R2_COPYPEN) {
+        const Rect box{penX + g.left, baseline - g.top, penX + g.left + g.width, baseline - g.top + g.height};
+        for (const Rect& c : *t.clip) {
+            if (c.Intersect(box) != box) continue;
+            const u8 v = static_cast<u8>(ink.ink & 0xFF);
+            for (i32 y = 0; y < g.height; ++y) {
+                const u8* mask = g.mask.data() + static_cast<std::size_t>(y) * g.width;
+                u8* d = s.Row(box.top + y) + box.left;
+                for (i32 x = 0; x < g.width; ++x) d[x] = mask[x] ? v : d[x];
+            }
+            return;
+        }
+    }
     for (i32 y = 0; y < g.height; ++y) {
         const u8* row = g.mask.data() + static_cast<std::size_t>(y) * g.width;
         const i32 sy = baseline - g.top + y;
