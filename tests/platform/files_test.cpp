@@ -226,19 +226,20 @@ TEST(FolderListings, AreKeptOnceTheClockTheirTimesComeFromHasPassedThem) {
         long long after;  // nanoseconds from the folder's times to the listing
         bool kept;
     } const kCases[] = {
-        {kExt4, 123'456'789, 0, false},           {kExt4, 123'456'789, 1'000'000, true},
-        {kExFat, 120'000'000, 5'000'000, false},  {kExFat, 120'000'000, 10'000'000, true},
-        {kFat, 0, 1'500'000'000, false},          {kFat, 0, 2'000'000'000, true},
-        {kNfs, 123'456'789, 1'000'000, false},    {kNfs, 123'456'789, 2'500'000'000, true},
-        {kCifs, 123'456'700, 1'000'000, false},   {kSmb2, 123'456'700, 1'000'000, false},
-        {kFuse, 123'456'789, 1'000'000, false},   {kFuse, 123'456'789, 2'000'000'000, true},
+        {kExt4, 123'456'789, 0, false},          {kExt4, 123'456'789, 1'000'000, true},
+        {kExFat, 120'000'000, 5'000'000, false}, {kExFat, 120'000'000, 10'000'000, true},
+        {kFat, 0, 1'500'000'000, false},         {kFat, 0, 2'000'000'000, true},
+        {kNfs, 123'456'789, 1'000'000, false},   {kNfs, 123'456'789, 2'500'000'000, true},
+        {kCifs, 123'456'700, 1'000'000, false},  {kSmb2, 123'456'700, 1'000'000, false},
+        {kFuse, 123'456'789, 1'000'000, false},  {kFuse, 123'456'789, 2'000'000'000, true},
     };
     for (const Case& c : kCases) {
         struct stat folder {};
         folder.st_mtim = {1000, c.nanoseconds};
         folder.st_ctim = {1000, c.nanoseconds};
         const long long now = 1000'000'000'000LL + c.nanoseconds + c.after;
-        const struct timespec clock = {static_cast<time_t>(now / 1'000'000'000), static_cast<long>(now % 1'000'000'000)};
+        const struct timespec clock = {static_cast<time_t>(now / 1'000'000'000),
+                                       static_cast<long>(now % 1'000'000'000)};
         EXPECT_EQ(files::ListingSettled(folder, c.fileSystem, clock), c.kept)
             << std::hex << c.fileSystem << std::dec << " " << c.nanoseconds << " +" << c.after;
     }

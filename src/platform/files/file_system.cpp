@@ -68,7 +68,8 @@ i64 StampGranularity(const struct timespec& a, const struct timespec& b) {
 // next use.
 bool Settled(const std::string& folder, const struct stat& st) {
     struct timespec now;
-    if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0 && ::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+    if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0 && ::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return false;
     struct statfs fs;
     if (::statfs(folder.c_str(), &fs) != 0) return false;
     return ListingSettled(st, static_cast<long>(fs.f_type), now);
