@@ -1,4 +1,5 @@
 #include "platform/files/drives.h"
+#include "platform/files/file_system.h"
 #include "platform/files/files.h"
 #include "platform/files/wildcard.h"
 #include "platform/kernel/last_error.h"
@@ -210,6 +211,37 @@ TEST_F(FilesTest, ChangesMadeOutsideAreSeen) {
         EXPECT_EQ(ReadAll("T:\\NEW\\" + name), "quick") << i;
         std::filesystem::remove(m_Drive.HostPath("NEW/" + name));
         if (i % 50 == 0) ::usleep(5000); // now and then a listing made in a later tick
+    }
+}
+
+// A folder's listing is kept once the clock has moved a whole step of its times' granularity past them; on a
+// network file system its times come from the server's clock, which the clock here does not follow, and the
+// listing is kept only once they are two seconds old.
+TEST(FolderListings, AreKeptOnceTheClockTheirTimesComeFromHasPassedThem) {
+    constexpr long kExt4 = 0xEF53, kFat = 0x4D44, kExFat = 0x2011BAB0, kNfs = 0x6969, kCifs = 0xFF534D42,
+                   kSmb2 = 0xFE534D42, kFuse = 0x65735546;
+    struct Case {
+        long fileSystem;
+        long nanoseconds; // of the folder's times, at second 1000
+        long long after;  // nanoseconds from the folder's times to the listing
+        bool kept;
+    } const kCases[] = {
+        {kExt4, 123'456'789, 0, false},          {kExt4, 123'456'789, 1'000'000, true},
+        {kExFat, 120'000'000, 5'000'000, false}, {kExFat, 120'000'000, 10'000'000, true},
+        {kFat, 0, 1'500'000'000, false},         {kFat, 0, 2'000'000'000, true},
+        {kNfs, 123'456'789, 1'000'000, false},   {kNfs, 123'456'789, 2'500'000'000, true},
+        {kCifs, 123'456'700, 1'000'000, false},  {kSmb2, 123'456'700, 1'000'000, false},
+        {kFuse, 123'456'789, 1'000'000, false},  {kFuse, 123'456'789, 2'000'000'000, true},
+    };
+    for (const Case& c : kCases) {
+        struct stat folder {};
+        folder.st_mtim = {1000, c.nanoseconds};
+        folder.st_ctim = {1000, c.nanoseconds};
+        const long long now = 1000'000'000'000LL + c.nanoseconds + c.after;
+        const struct timespec clock = {static_cast<time_t>(now / 1'000'000'000),
+                                       static_cast<long>(now % 1'000'000'000)};
+        EXPECT_EQ(files::ListingSettled(folder, c.fileSystem, clock), c.kept)
+            << std::hex << c.fileSystem << std::dec << " " << c.nanoseconds << " +" << c.after;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <limits.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <time.h>
 #include <type_traits>
 #include <unistd.h>
@@ -63,14 +64,40 @@ i64 StampGranularity(const struct timespec& a, const struct timespec& b) {
     return granularity < 1'000'000'000 ? granularity : kCoarsestStampNanoseconds;
 }
 
-// Whether a listing of the folder taken now shows every later change: once the clock file times come
-// from has moved a whole step of their granularity past the folder's times, a change gets other times.
-// A listing taken sooner is read again at its next use.
-bool Settled(const struct stat& st) {
+// Whether a listing of the folder taken now shows every later change; one taken sooner is read again at its
+// next use.
+bool Settled(const std::string& folder, const struct stat& st) {
     struct timespec now;
-    if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0 && ::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
-    const i64 latest = std::max(Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim));
-    return Nanoseconds(now) - latest >= StampGranularity(st.st_mtim, st.st_ctim);
+    if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0 && ::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return false;
+    struct statfs fs;
+    if (::statfs(folder.c_str(), &fs) != 0) return false;
+    return ListingSettled(st, static_cast<long>(fs.f_type), now);
+}
+
+// File systems whose times another machine's clock (a server's, or a daemon's far end) gives: the clock here
+// says nothing about when the next change gets other times.
+bool TimesFromAnotherClock(long fileSystem) {
+    switch (static_cast<unsigned long>(fileSystem) & 0xFFFFFFFFu) {
+    case 0x6969:     // NFS
+    case 0x517B:     // SMB
+    case 0xFF534D42: // CIFS
+    case 0xFE534D42: // SMB2
+    case 0x65735546: // FUSE (sshfs, virtiofs and the like)
+    case 0x73757245: // Coda
+    case 0x5346414F: // AFS
+    case 0x6B414653: // kAFS
+    case 0x00C36400: // Ceph
+    case 0x01021997: // 9P
+    case 0x564C:     // NCP
+    case 0x7461636F: // OCFS2
+    case 0x01161970: // GFS2
+    case 0x0BD00BD0: // Lustre
+    case 0x786F4256: // VirtualBox shared folders
+        return true;
+    default:
+        return false;
+    }
 }
 
 // An absolute host folder without "." or ".." parts, through the real path where there is one.
@@ -130,6 +157,13 @@ bool ParseDriveType(const std::string& word, u32& type) {
 }
 
 } // namespace
+
+bool ListingSettled(const struct stat& folder, long fileSystem, const struct timespec& now) {
+    const i64 latest = std::max(Nanoseconds(folder.st_mtim), Nanoseconds(folder.st_ctim));
+    const i64 step = TimesFromAnotherClock(fileSystem) ? kCoarsestStampNanoseconds
+                                                       : StampGranularity(folder.st_mtim, folder.st_ctim);
+    return Nanoseconds(now) - latest >= step;
+}
 
 bool IsNameChar(u8 c) {
     return c >= 32 && !std::strchr("<>:\"/\\|?*", c);
@@ -297,7 +331,7 @@ const Listing* FileSystem::List(const std::string& folder) {
     }
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) return nullptr;
-    Listing listing{st.st_mtim, st.st_ctim, st.st_ino, st.st_dev, Settled(st), {}};
+    Listing listing{st.st_mtim, st.st_ctim, st.st_ino, st.st_dev, Settled(folder, st), {}};
     while (const dirent* e = ::readdir(dir)) {
         const std::string host = e->d_name;
         if (host == "." || host == "..") continue;

@@ -46,6 +46,11 @@ struct ResolvedPath {
     std::string m_Last;   // the last component as given (CP1252)
 };
 
+// Whether a listing of a folder with these times, taken when the clock reads now, shows every later change:
+// the clock has moved a whole step of the times' granularity past them, or two seconds on a network file
+// system, whose times come from the server's clock. fileSystem is the type statfs gives the folder.
+bool ListingSettled(const struct stat& folder, long fileSystem, const struct timespec& now);
+
 class FileSystem {
 public:
     std::recursive_mutex m_Lock;
