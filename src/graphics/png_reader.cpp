@@ -159,12 +159,11 @@ struct QuantizeTable {
 
 // Index tables of the last palettes mapped to, kept while the palettes stay the same.
 struct QuantizeCache {
-    using Table = QuantizeTable;
-    Table tables[2];
+    QuantizeTable tables[2];
     u32 next = 0;
 
     QuantizeTable* Find(const plat::PaletteEntry* colours, u32 count) {
-        for (Table& t : tables) {
+        for (QuantizeTable& t : tables) {
             if (!t.valid || t.count != count) continue;
             bool same = true;
             for (u32 i = 0; i < count && same; ++i)
@@ -172,7 +171,7 @@ struct QuantizeCache {
                        t.colours[i].blue == colours[i].blue;
             if (same) return &t;
         }
-        Table& t = tables[next];
+        QuantizeTable& t = tables[next];
         next = (next + 1) % 2;
         t.Reset(colours, count);
         return &t;
