@@ -1,7 +1,7 @@
 #include "components/arrangement.h"
 
 #include "components/collage.h"
-#include "components/saturating.h"
+#include "foundation/saturating.h"
 
 #include <algorithm>
 #include <new>

@@ -1,6 +1,6 @@
 #include "components/caret_manager.h"
 
-#include "components/saturating.h"
+#include "foundation/saturating.h"
 
 #include "engine/display_object.h"
 #include "engine/page.h"

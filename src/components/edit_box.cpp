@@ -2,7 +2,7 @@
 
 #include "components/component_host.h"
 #include "components/partner_codes.h"
-#include "components/saturating.h"
+#include "foundation/saturating.h"
 #include "components/style_table.h"
 #include "components/text_style.h"
 #include "engine/drawing_services.h"

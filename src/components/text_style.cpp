@@ -1,6 +1,6 @@
 #include "components/text_style.h"
 
-#include "components/saturating.h"
+#include "foundation/saturating.h"
 #include "components/style_table.h"
 #include "foundation/system_services.h"
 #include "platform/gdi/gdi.h"
