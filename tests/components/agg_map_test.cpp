@@ -110,7 +110,8 @@ TEST_F(AggMapTest, AStoreIntoTheSourceOfAValueKeepsTheValue) {
     EXPECT_EQ(Run(5, {0}), (std::vector<i32>{7}));
 }
 
-// A value read through a file's window keeps its bytes when a later read of the same mapping moves the window.
+// A value read through a file's window keeps its bytes when a later read of the same mapping moves the
+// window.
 TEST_F(AggMapTest, ValuesKeepTheirBytesWhenTheWindowMoves) {
     std::vector<std::uint32_t> numbers;
     std::vector<std::string> words;
@@ -127,7 +128,9 @@ TEST_F(AggMapTest, ValuesKeepTheirBytesWhenTheWindowMoves) {
     MappingTableWriter t = Base();
     t.Base(4, kMapR2V, {kCdromData, "N.BIN"}).Strings(5, {kMemoryData, "W.OFF"}, {kCdromData, "W.CHR"});
     // Two rows of a link, each handed out as soon as it is read.
-    for (i16 link : {4, 5}) t.Agg(static_cast<i16>(10 + link), {link}, {{2, link, 0, 1}, {1, link, 0, 0}, {2, link, 0, 1}, {1, link, 0, 0}});
+    for (i16 link : {4, 5})
+        t.Agg(static_cast<i16>(10 + link), {link},
+              {{2, link, 0, 1}, {1, link, 0, 0}, {2, link, 0, 1}, {1, link, 0, 0}});
     ASSERT_NO_FATAL_FAILURE(Read(t));
     EXPECT_EQ(Run(14, {0, 3999}), (std::vector<i32>{1000, 4999}));
     QVCMapValueList in, out;
