@@ -58,8 +58,8 @@ bool TextPrintAbortProc(plat::DcHandle, int code) {
 }
 
 QVCPrintCanvas::QVCPrintCanvas(const char* documentName, const QVCRect* logical) {
-    // One job at a time: code that runs while a page spools cannot start another.
-    if (g_Printing) return;
+    // One job at a time, of a text or a screen: code that runs while a page spools cannot start another.
+    if (!BeginPrintJob()) return;
     m_OwnsJob = 1;
     g_Cancelled = 0;
     g_Printing = 1;
@@ -102,6 +102,7 @@ QVCPrintCanvas::~QVCPrintCanvas() {
         m_DC = plat::kNoDc;
     }
     g_Printing = 0;
+    EndPrintJob();
 }
 
 void QVCPrintCanvas::Fail() {
