@@ -158,10 +158,19 @@ void UpdateTree(WindowHandle w) {
         if (IsWindowVisible(c)) UpdateTree(c);
 }
 
+int g_ModalDepth = 0;
+void (*g_ModalEndHandler)() = nullptr;
+
 } // namespace
 
 void ModalLoop(WindowHandle w, ModalKind kind, WindowHandle dialog, const std::function<bool()>& ended,
                const std::function<void()>& cancel) {
+    struct Depth {
+        Depth() { ++g_ModalDepth; }
+        ~Depth() {
+            if (--g_ModalDepth == 0 && g_ModalEndHandler != nullptr) g_ModalEndHandler();
+        }
+    } depth;
     if (g_script) {
         // The script sees the window drawn.
         UpdateTree(w);
@@ -198,6 +207,14 @@ void SetDialogScript(DialogScript* script) {
 }
 DialogScript* GetDialogScript() {
     return dlg::g_script;
+}
+
+bool IsModalLoopRunning() {
+    return dlg::g_ModalDepth > 0;
+}
+
+void SetModalLoopEndHandler(void (*handler)()) {
+    dlg::g_ModalEndHandler = handler;
 }
 
 bool LoadDialogTemplate(ModuleHandle module, ResourceKey name, DialogTemplate* out) {
