@@ -306,6 +306,12 @@ bool PrintAbortProc(plat::DcHandle, int code) {
     if (g_PrintAbort != 0 || code != 0) g_PrintAbort = 1;
     plat::Message message;
     while (g_PrintAbort == 0 && plat::PeekMessage(&message, plat::kNoWindow, 0, 0, plat::PM_REMOVE)) {
+        if (message.message == plat::WM_QUIT) {
+            // The program ends: the quit goes back for the main loop, and the job is dropped.
+            plat::PostQuitMessage(static_cast<int>(message.wParam));
+            g_PrintAbort = 1;
+            break;
+        }
         if (g_PrintDialog == plat::kNoWindow || !DialogHost().m_IsDialogMessage(g_PrintDialog, &message)) {
             plat::TranslateMessage(&message);
             plat::DispatchMessage(&message);

@@ -49,6 +49,12 @@ bool TextPrintAbortProc(plat::DcHandle, int code) {
     plat::Message message;
     while (g_Dialog != plat::kNoWindow && !g_Cancelled &&
            plat::PeekMessage(&message, plat::kNoWindow, 0, 0, plat::PM_REMOVE)) {
+        if (message.message == plat::WM_QUIT) {
+            // The program ends: the quit goes back for the main loop, and the job is dropped.
+            plat::PostQuitMessage(static_cast<int>(message.wParam));
+            g_Cancelled = 1;
+            break;
+        }
         if (!GetModelessDialogHost().m_IsDialogMessage(g_Dialog, &message)) {
             plat::TranslateMessage(&message);
             plat::DispatchMessage(&message);

@@ -442,6 +442,23 @@ TEST_F(PrintingTest, APrintAskedForDuringAPrintIsRefused) {
     SetErrorPresenter(nullptr);
 }
 
+// A quit that the abort procedure meets goes back for the main loop, and the job is dropped.
+TEST_F(PrintingTest, AQuitDuringAJobReachesTheMainLoop) {
+    const QVCDibHandle picture = Picture(64, 40, QVCColour(255, 0, 0), QVCRect(0, 0, 1, 1), QVCColour(0, 0, 0));
+    const plat::MemoryHandle dib = BitmapToPackedDIB(picture, nullptr, nullptr);
+    ASSERT_NE(dib, nullptr);
+    plat::PostQuitMessage(4);
+    plat::Rect area{0, 0, 64, 40};
+    EXPECT_EQ(PrintDIB(dib, &area, 5, 0, 1, 1, "quitting"), kPrintEndPageFailed);
+    EXPECT_EQ(FilesPrinted(), 0u);
+    plat::Message m;
+    ASSERT_TRUE(plat::PeekMessage(&m, plat::kNoWindow, plat::WM_QUIT, plat::WM_QUIT, plat::PM_REMOVE));
+    EXPECT_EQ(m.wParam, 4u);
+    plat::GlobalUnlock(dib);
+    plat::GlobalFree(dib);
+    plat::DeleteObject(picture.m_Bitmap);
+}
+
 TEST_F(PrintingTest, WithoutAPrinterTheJobEndsAndTheCloseBoxComesBack) {
     m_Host.m_Main = m_Desktop.MakeWindow({0, 0, 640, 480});
     // A chosen printer whose driver is not there.

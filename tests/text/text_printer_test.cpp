@@ -334,6 +334,20 @@ TEST_F(TextPrinterTest, OneJobAtATimeAndNoneWithoutAPrinter) {
     SetErrorPresenter(nullptr);
 }
 
+// A quit that the abort procedure meets goes back for the main loop, and the job is dropped.
+TEST_F(TextPrinterTest, AQuitDuringAJobReachesTheMainLoop) {
+    plat::PostQuitMessage(5);
+    {
+        QVCTextPrinter printer("quitting", 0);
+        ASSERT_TRUE(printer.IsPrinting());
+        printer.PrintMarkup(Lines(45).c_str());
+    }
+    EXPECT_EQ(FilesPrinted(), 0u);
+    plat::Message m;
+    ASSERT_TRUE(plat::PeekMessage(&m, plat::kNoWindow, plat::WM_QUIT, plat::WM_QUIT, plat::PM_REMOVE));
+    EXPECT_EQ(m.wParam, 5u);
+}
+
 // A text and a screen area do not print at once either way round; each refusal says so.
 TEST_F(TextPrinterTest, ATextAndAScreenPrintOneAtATime) {
     QVCScriptedPresenter presenter;
