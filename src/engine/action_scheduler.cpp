@@ -205,6 +205,11 @@ void QVCActionScheduler::PostRunActions() {
         // The queue is full: handle what waits, then try once more.
         plat::Message m;
         while (plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE)) {
+            if (m.message == plat::WM_QUIT) {
+                // It goes back for the main loop.
+                plat::PostQuitMessage(static_cast<int>(m.wParam));
+                break;
+            }
             plat::TranslateMessage(&m);
             plat::DispatchMessage(&m);
         }

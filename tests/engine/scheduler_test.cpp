@@ -223,6 +223,25 @@ TEST_F(SchedulerTest, ActionsWaitForTheEndOfAModalLoop) {
     EXPECT_FALSE(Scheduler().HasWork());
 }
 
+// When the run message cannot be posted, the waiting messages are handled first: a quit among them goes back
+// for the main loop.
+TEST_F(SchedulerTest, AQuitMetWhileAFullQueueIsEmptiedReachesTheMainLoop) {
+    QVCBaseObject object;
+    Give(object, {{kLogAction, 1}});
+    const plat::WindowHandle main = m_World.m_Product.m_Main;
+    while (plat::PostMessage(main, plat::WM_NULL, 0, 0)) {
+    }
+    plat::PostQuitMessage(6);
+    Log().clear();
+    object.FireEvent(OnClick(), 0);
+    EXPECT_TRUE(Scheduler().IsPosted());
+    plat::Message m;
+    ASSERT_TRUE(plat::PeekMessage(&m, plat::kNoWindow, plat::WM_QUIT, plat::WM_QUIT, plat::PM_REMOVE));
+    EXPECT_EQ(m.wParam, 6u);
+    m_World.Pump();
+    EXPECT_EQ(Log(), std::vector<std::string>{"action 1"});
+}
+
 TEST_F(SchedulerTest, TheRunMessageRunsOnlyTheProductsScheduler) {
     QVCActionScheduler stranger;
     EXPECT_EQ(HandleRunActionsMessage(kRunActionsMessage, reinterpret_cast<plat::LParam>(&stranger)), 0);
