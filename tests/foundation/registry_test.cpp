@@ -174,9 +174,10 @@ TEST_F(RegistryTest, LargeTablesPlaceEveryNameAsOneAfterAnother) {
     for (int i = 0; i < 3000; ++i) registered.push_back("class_" + std::to_string(i * 7919 % 3001));
     std::shuffle(registered.begin(), registered.end(), random);
     std::vector<QVCRegistryName> handles(64);
+    QVCRegistry registry(GetCreatorTraits()); // goes before the handles, whatever ends the test
     for (std::size_t i = 0; i < registered.size(); ++i)
-        m_Registry.Register(registered[i].c_str(), &g_A, i < handles.size() ? &handles[i] : nullptr);
-    m_Registry.Register(registered[5].c_str(), &g_A, nullptr); // a repeat, merged
+        registry.Register(registered[i].c_str(), &g_A, i < handles.size() ? &handles[i] : nullptr);
+    registry.Register(registered[5].c_str(), &g_A, nullptr); // a repeat, merged
 
     PlacedNames expected;
     expected.m_Names = registered;
@@ -198,19 +199,18 @@ TEST_F(RegistryTest, LargeTablesPlaceEveryNameAsOneAfterAnother) {
             file.Append(name.c_str(), id);
             expected.Place(name, id);
         }
-        m_Registry.ApplyNameTable(file);
+        registry.ApplyNameTable(file);
 
-        ASSERT_EQ(m_Registry.GetCount(), static_cast<i32>(expected.m_Names.size())) << open;
-        for (i32 id = 0; id < m_Registry.GetCount(); ++id) {
+        ASSERT_EQ(registry.GetCount(), static_cast<i32>(expected.m_Names.size())) << open;
+        for (i32 id = 0; id < registry.GetCount(); ++id) {
             const std::string& name = expected.m_Names[static_cast<std::size_t>(id)];
-            ASSERT_EQ(Name(m_Registry, id), name) << open << " " << id;
-            ASSERT_EQ(m_Registry.GetValue(id), name.empty() ? nullptr : &g_A) << open << " " << id;
+            ASSERT_EQ(Name(registry, id), name) << open << " " << id;
+            ASSERT_EQ(registry.GetValue(id), name.empty() ? nullptr : &g_A) << open << " " << id;
         }
-        for (const auto& [name, id] : expected.m_Ids) ASSERT_EQ(m_Registry.FindId(name.c_str()), id) << name;
+        for (const auto& [name, id] : expected.m_Ids) ASSERT_EQ(registry.FindId(name.c_str()), id) << name;
         for (std::size_t i = 0; i < handles.size(); ++i)
             EXPECT_EQ(handles[i].m_Id, expected.m_Ids[registered[i]]) << registered[i];
     }
-    for (QVCRegistryName& h : handles) m_Registry.Unbind(&h);
 }
 
 TEST_F(RegistryTest, DestroyedRegistryClearsItsHandles) {
