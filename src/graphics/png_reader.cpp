@@ -235,10 +235,10 @@ void MapRow(const u8* rgb, u8* out, u32 width, QuantizeTable& table) {
     u32 last = ~0u;
     u8 index = 0;
     for (u32 x = 0; x < width; ++x, rgb += 3) {
-        const u32 colour = ((rgb[0] >> 3) << 10) | ((rgb[1] >> 3) << 5) | (rgb[2] >> 3);
-        if (colour != last) {
-            index = table.Index(colour);
-            last = colour;
+        const u32 pixel = u32{rgb[0]} | u32{rgb[1]} << 8 | u32{rgb[2]} << 16;
+        if (pixel != last) {
+            index = table.Index(((rgb[0] >> 3) << 10) | ((rgb[1] >> 3) << 5) | (rgb[2] >> 3));
+            last = pixel;
         }
         out[x] = index;
     }
