@@ -87,6 +87,39 @@ TEST_P(DataObjectKinds, DamagedFilesAreReportedAndRefused) {
     EXPECT_NE(ShownText().find("NONE.BIN not found"), std::string::npos);
 }
 
+// A value stored into a file's records replaces them: later requests read the value, not the file.
+TEST_P(DataObjectKinds, AStoredValueReplacesTheFileRecords) {
+    const std::string file = IntRecordsFile(Counting(5000));
+    WriteBin("INTS.BIN", file);
+    m_Drive.Write("maptmp/INTS.BIN", file);
+    auto data = Opened(GetParam().m_Kind, "INTS.BIN");
+    ASSERT_EQ(m_Opened, 1);
+    ASSERT_NE(data->RecordAddress(1, 1), nullptr);
+    QVCMapValueList list;
+    const i32 numbers[] = {4, 5, 6};
+    list.AddIntArray(numbers, 3);
+    list.AddString("abcdefgh", 8);
+    ASSERT_EQ(data->AssignFromValue(list.GetAt(0)), 1);
+    EXPECT_EQ(data->GetDataSize(), 3u);
+    for (i32 row : {0, 1, 2}) {
+        const u8* p = data->RecordAddress(row, 1);
+        ASSERT_NE(p, nullptr) << row;
+        EXPECT_EQ(U32At(p), static_cast<std::uint32_t>(numbers[row])) << row;
+    }
+    EXPECT_EQ(data->RecordAddress(3, 1), nullptr);
+    // A text's characters past the file's first rows: one record per character.
+    ASSERT_EQ(data->AssignFromValue(list.GetAt(1)), 1);
+    ASSERT_EQ(data->GetAccessSize(), 1u);
+    const u8* chars = data->RecordAddress(2, 6);
+    ASSERT_NE(chars, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(chars), 6), "cdefgh");
+    QVCMapValue empty;
+    ASSERT_EQ(data->AssignFromValue(&empty), 1);
+    EXPECT_EQ(data->GetDataSize(), 0u);
+    EXPECT_EQ(data->RecordAddress(0, 1), nullptr);
+    EXPECT_EQ(Reports(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, DataObjectKinds,
                          ::testing::Values(KindCase{kDataMemory, "memory"}, KindCase{kDataCdrom, "cdrom"},
                                            KindCase{kDataHardDisk, "harddisk"}),
