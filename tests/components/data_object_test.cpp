@@ -39,13 +39,19 @@ struct KindCase {
     const char* m_Name;
 };
 
-class DataObjectKinds : public DataObjectTest, public ::testing::WithParamInterface<KindCase> {};
+class DataObjectKinds : public DataObjectTest, public ::testing::WithParamInterface<KindCase> {
+protected:
+    // The kind of the case opened on INTS.BIN of n counting records (in both folders).
+    std::unique_ptr<QVCDataObject> OpenedInts(std::uint32_t n) {
+        const std::string file = IntRecordsFile(Counting(n));
+        WriteBin("INTS.BIN", file);
+        m_Drive.Write("maptmp/INTS.BIN", file);
+        return Opened(GetParam().m_Kind, "INTS.BIN");
+    }
+};
 
 TEST_P(DataObjectKinds, RecordsAreTheFileRecordsInRowOrder) {
-    const std::string file = IntRecordsFile(Counting(5000));
-    WriteBin("INTS.BIN", file);
-    m_Drive.Write("maptmp/INTS.BIN", file);
-    auto data = Opened(GetParam().m_Kind, "INTS.BIN");
+    auto data = OpenedInts(5000);
     ASSERT_EQ(m_Opened, 1);
     EXPECT_EQ(data->GetAccessSize(), 4u);
     EXPECT_EQ(data->GetDataSize(), 5000u);
@@ -89,10 +95,7 @@ TEST_P(DataObjectKinds, DamagedFilesAreReportedAndRefused) {
 
 // A value stored into a file's records replaces them: later requests read the value, not the file.
 TEST_P(DataObjectKinds, AStoredValueReplacesTheFileRecords) {
-    const std::string file = IntRecordsFile(Counting(5000));
-    WriteBin("INTS.BIN", file);
-    m_Drive.Write("maptmp/INTS.BIN", file);
-    auto data = Opened(GetParam().m_Kind, "INTS.BIN");
+    auto data = OpenedInts(5000);
     ASSERT_EQ(m_Opened, 1);
     ASSERT_NE(data->RecordAddress(1, 1), nullptr);
     QVCMapValueList list;
