@@ -136,7 +136,10 @@ i16 QVCPage::ReleaseBitmapNames() {
 }
 
 QVCPoint QVCPage::GetDefinitionPosition() {
-    return m_Definition ? m_Definition->m_Position : QVCPoint();
+    if (m_Definition == nullptr) return QVCPoint();
+    // The page record's position, held within the edge limit like every placement from the file.
+    const QVCPoint& p = m_Definition->m_Position;
+    return QVCPoint(ClampEdge(p.x), ClampEdge(p.y));
 }
 
 QVCPoint QVCPage::GetOffsetTo(QVCPage* other) {

@@ -9,6 +9,7 @@
 #include "engine/title_services.h"
 #include "foundation/ptr_array.h"
 #include "foundation/registry.h"
+#include "foundation/saturating.h"
 #include "foundation/settings.h"
 #include "graphics/slate.h"
 #include "platform/window/window_manager.h"
@@ -183,28 +184,29 @@ void QVCPopupPage::GetPlacement(QVCRect* out) {
                 QVCSize size = panel->m_Size;
                 if (size.cx == 0 || size.cy == 0) {
                     QVCPanelObject* live = page ? page->FindPanel(t->m_AnchorPanelId) : nullptr;
-                    if (live != nullptr) size = QVCSize{live->GetRect().Width(), live->GetRect().Height()};
+                    if (live != nullptr) size = QVCSize{WidthOf(live->GetRect()), HeightOf(live->GetRect())};
                 }
-                const i32 left = out->left + panel->m_Position.x, top = out->top + panel->m_Position.y;
-                *out = QVCRect(left, top, left + size.cx, top + size.cy);
+                const i32 left = ClampEdge(i64{out->left} + panel->m_Position.x),
+                          top = ClampEdge(i64{out->top} + panel->m_Position.y);
+                *out = QVCRect(left, top, ClampEdge(i64{left} + size.cx), ClampEdge(i64{top} + size.cy));
             }
         }
     }
     if (!t->m_Centre && !t->m_UseRect) return;
     if (t->m_UseRect) {
-        const i32 left = out->left, top = out->top;
-        *out = t->m_Rect;
-        out->Offset(left, top);
+        const QVCRect& r = t->m_Rect;
+        *out = QVCRect(ClampEdge(i64{r.left} + out->left), ClampEdge(i64{r.top} + out->top),
+                       ClampEdge(i64{r.right} + out->left), ClampEdge(i64{r.bottom} + out->top));
     }
     QVCSize extent;
     GetExtent(&extent);
-    m_Definition->m_Position =
-        QVCPoint((out->Width() - extent.cx) >> 1, (out->Height() - extent.cy - m_CaptionHeight) >> 1);
+    m_Definition->m_Position = QVCPoint(ClampEdge((i64{WidthOf(*out)} - extent.cx) >> 1),
+                                        ClampEdge((i64{HeightOf(*out)} - extent.cy - m_CaptionHeight) >> 1));
 }
 
 QVCSize QVCPopupPage::GetFrameSize(const QVCSize& extent) {
-    const i32 border = GetBorderWidth();
-    return QVCSize{extent.cx + border, extent.cy + m_CaptionHeight + border};
+    const i64 border = GetBorderWidth();
+    return QVCSize{ClampEdge(extent.cx + border), ClampEdge(extent.cy + border + m_CaptionHeight)};
 }
 
 plat::WindowHandle QVCPopupPage::CreateFrameWindow(QVCPage* parent) {
@@ -214,7 +216,8 @@ plat::WindowHandle QVCPopupPage::CreateFrameWindow(QVCPage* parent) {
     QVCRect placement;
     GetPlacement(&placement);
     const QVCPoint at = GetDefinitionPosition();
-    return OpenPageWindow(QVCString(), placement.left + at.x, placement.top + at.y, size.cx, size.cy,
+    return OpenPageWindow(QVCString(), ClampEdge(i64{placement.left} + at.x), ClampEdge(i64{placement.top} + at.y),
+                          size.cx, size.cy,
                           parent ? parent->GetWindow() : plat::kNoWindow,
                           m_Definition ? m_Definition->m_TransitionIn : 0, &m_AnimationPoint, m_OpenValue);
 }
