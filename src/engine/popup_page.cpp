@@ -1,6 +1,7 @@
 #include "engine/popup_page.h"
 
 #include "engine/drawing_services.h"
+#include "engine/effect_pace.h"
 #include "engine/page_definition.h"
 #include "engine/page_window.h"
 #include "engine/panel_object.h"
@@ -523,7 +524,11 @@ void QVCPopupPage::RunSlide(u32 value, QVCSlate* window, QVCSlate* background, Q
     if (work == nullptr) return;
     drawing.CopyArea(background, window, area);
     const i32 steps = ux != 0 ? extent.cx : extent.cy;
+    // One pixel a step; at each display frame the step the time has reached is drawn (each step builds
+    // the whole picture anew, so the steps between need not be), and the slide lasts a second at most.
+    QVCEffectPace pace(steps);
     for (i32 k = 1; k <= steps; ++k) {
+        if (!pace.Draws(k, plat::WaitForNextFrame)) continue;
         const i32 away = in ? steps - k : k;
         const i32 dx = ux * away, dy = uy * away;
         drawing.CopyArea(background, work, area);
@@ -535,8 +540,8 @@ void QVCPopupPage::RunSlide(u32 value, QVCSlate* window, QVCSlate* background, Q
         if (!shown.IsEmpty()) drawing.CopyArea(popup, work, shown);
         drawing.MoveOrigin(popup, -dx, -dy);
         drawing.CopyArea(work, window, area);
-        plat::WaitForNextFrame();
     }
+    pace.Finish(plat::WaitForNextFrame);
     // What stays is the popup (in) or what lies under it (out).
     drawing.CopyArea(in ? popup : background, window, area);
     drawing.DeleteOffscreen(work);
