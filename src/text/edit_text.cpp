@@ -192,14 +192,15 @@ void QVCEditText::Draw(QVCSlate* slate, i32 x, i32 y, const QVCRect* clip) {
 }
 
 void QVCEditText::GetCaretInfo(const QVCTextPos& pos, i32* x, i32* baseline, i32* above, i32* below,
-                               u16* atLineStart, u16* atLineEnd) {
-    QVCText::GetCaretInfo(pos, x, baseline, above, below, atLineStart, atLineEnd);
+                               u16* atLineStart, u16* atLineEnd, u16 lineEndAffinity) {
+    QVCText::GetCaretInfo(pos, x, baseline, above, below, atLineStart, atLineEnd, lineEndAffinity);
     if (baseline && m_First) *baseline -= m_Scroll;
 }
 
-QVCRect QVCEditText::CaretRect(i32 paragraph, i32 character) {
+QVCRect QVCEditText::CaretRect(i32 paragraph, i32 character, u16 lineEndAffinity) {
     i32 cx = 0, baseline = 0, above = 0, below = 0;
-    GetCaretInfo(QVCTextPos{paragraph, character}, &cx, &baseline, &above, &below);
+    GetCaretInfo(QVCTextPos{paragraph, character}, &cx, &baseline, &above, &below, nullptr, nullptr,
+                 lineEndAffinity);
     i32 left = cx - m_CaretWidth / 2;
     if (left + m_CaretWidth > m_ViewWidth) left = m_ViewWidth - m_CaretWidth;
     if (left < 0) left = 0;
@@ -207,7 +208,7 @@ QVCRect QVCEditText::CaretRect(i32 paragraph, i32 character) {
 }
 
 void QVCEditText::DrawCaret(QVCSlate* slate, i32 x, i32 y, const QVCRect& clip) {
-    QVCRect r = Placed(CaretRect(m_CaretPos.m_Para, m_CaretPos.m_Char), x, y);
+    QVCRect r = Placed(CaretRect(m_CaretPos.m_Para, m_CaretPos.m_Char, m_CaretAffinity), x, y);
     r.Intersect(clip);
     if (r.IsEmpty()) return;
     QVCSavedDrawState saved(slate);
@@ -226,10 +227,11 @@ u16 QVCEditText::ShowCaret(QVCSlate* slate, i32 x, i32 y, u16 show) {
 }
 
 void QVCEditText::SetCaret(i32 paragraph, i32 character, QVCRect* oldArea, QVCRect* newArea, QVCSlate* slate,
-                           i32 x, i32 y) {
-    const QVCRect before = CaretRect(m_CaretPos.m_Para, m_CaretPos.m_Char);
+                           i32 x, i32 y, u16 lineEndAffinity) {
+    const QVCRect before = CaretRect(m_CaretPos.m_Para, m_CaretPos.m_Char, m_CaretAffinity);
     m_CaretPos = QVCTextPos{paragraph, character};
-    const QVCRect after = CaretRect(paragraph, character);
+    m_CaretAffinity = lineEndAffinity ? 1 : 0;
+    const QVCRect after = CaretRect(paragraph, character, m_CaretAffinity);
     if (oldArea) *oldArea = before;
     if (newArea) *newArea = after;
     if (slate == nullptr) return;

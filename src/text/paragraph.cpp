@@ -738,14 +738,14 @@ void QVCParagraph::LineSpace(const QVCTextLine* line, i32* above, i32* below) {
     if (below) *below = b;
 }
 
-QVCTextLine* QVCParagraph::LineOf(i32 character) const {
+QVCTextLine* QVCParagraph::LineOf(i32 character, u16 lineEndAffinity) const {
     for (QVCTextLine* l = m_FirstLine; l; l = l->m_Next) {
         if (l->m_FigureLine) continue;
         const QVCTextLine* next = l->m_Next;
         while (next && next->m_FigureLine)
             next = next->m_Next;
-        if (next && next->m_First > character) return l;
-        if (next == nullptr) return l;
+        if (next == nullptr || next->m_First > character) return l;
+        if (lineEndAffinity && next->m_First == character && l->m_End == character) return l;
     }
     return m_LastLine;
 }
