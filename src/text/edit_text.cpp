@@ -12,16 +12,11 @@
 namespace {
 
 constexpr i32 kUnboundedHeight = 0x7fffffff;
-constexpr i64 kMaxEdge = 1 << 24;
-
-i32 HoldEdge(i64 v) {
-    return static_cast<i32>(std::clamp(v, -kMaxEdge, kMaxEdge));
-}
 
 // A rectangle of the view moved to where the view lies on the slate.
 QVCRect Placed(const QVCRect& r, i32 x, i32 y) {
-    return QVCRect(HoldEdge(i64{r.left} + x), HoldEdge(i64{r.top} + y), HoldEdge(i64{r.right} + x),
-                   HoldEdge(i64{r.bottom} + y));
+    return QVCRect(ClampEdge(i64{r.left} + x), ClampEdge(i64{r.top} + y), ClampEdge(i64{r.right} + x),
+                   ClampEdge(i64{r.bottom} + y));
 }
 
 QVCTextFrame* MakeFieldFrame(i32 width) {
@@ -38,12 +33,13 @@ QVCEditText::QVCEditText(const char* text, u32 format, i32 width, i32 height) : 
 }
 
 QVCRect QVCEditText::ViewRect(i32 x, i32 y) const {
-    return QVCRect(HoldEdge(x), HoldEdge(y), HoldEdge(i64{x} + m_ViewWidth), HoldEdge(i64{y} + m_ViewHeight));
+    return QVCRect(ClampEdge(x), ClampEdge(y), ClampEdge(i64{x} + m_ViewWidth),
+                   ClampEdge(i64{y} + m_ViewHeight));
 }
 
 QVCRect QVCEditText::VisibleRect(i32 x, i32 y) {
     QVCRect r = ViewRect(x, y);
-    r.bottom = HoldEdge(i64{y} + VisibleHeight());
+    r.bottom = ClampEdge(i64{y} + VisibleHeight());
     return r;
 }
 
@@ -115,7 +111,7 @@ void QVCEditText::ScrollTo(QVCSlate* slate, i32 x, i32 y, i32 offset, u16 centre
     const i32 visible = VisibleHeight();
     if (visible < m_ViewHeight && !slate->AsWindowSlate()) {
         QVCRect below = ViewRect(x, y);
-        below.top = HoldEdge(i64{y} + visible);
+        below.top = ClampEdge(i64{y} + visible);
         slate->FillRect(&below, m_BackColour);
     }
     if (distance > 0)
