@@ -8,6 +8,7 @@
 #include "engine/product_services.h"
 #include "engine/title_data.h"
 #include "foundation/error_report.h"
+#include "foundation/saturating.h"
 #include "foundation/stream.h"
 #include "graphics/dib.h"
 #include "title/title_product.h"
@@ -76,7 +77,8 @@ i16 ScrollBar::Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName
     u32 page = 0;
     ReadU32BE(s, page);
     if (s.HadShortRead()) return 0;
-    m_PageSize = static_cast<i32>(page);
+    // Held within what an i32 holds: a page step and its negation stay in range.
+    m_PageSize = ClampToI32(page);
     return 1;
 }
 
@@ -426,12 +428,14 @@ i16 ScrollBar::Draw(QVCSlate* slate, const QVCRect* area) {
     // Repeats a bitmap down a rectangle in bands of its height, the pattern starting at the track's top.
     auto tile = [&](const QVCRect& piece, const QVCDibHandle* bitmap) {
         const BitmapSize size = SizeOf(bitmap ? *bitmap : QVCDibHandle());
-        if (!size.present || size.height <= 0 || Common(piece, all).IsEmpty()) return;
-        i64 y = piece.top;
-        i64 row = (i64{piece.top} - track.top) % size.height;
+        const QVCRect shown = Common(piece, all);
+        if (!size.present || size.height <= 0 || shown.IsEmpty()) return;
+        // Only the bands of the area drawn, however long the piece.
+        i64 y = shown.top;
+        i64 row = (i64{shown.top} - track.top) % size.height;
         if (row < 0) row += size.height;
-        while (y < piece.bottom) {
-            const i64 bottom = std::min<i64>(piece.bottom, y + size.height - row);
+        while (y < shown.bottom) {
+            const i64 bottom = std::min<i64>(shown.bottom, y + size.height - row);
             const QVCRect band(piece.left, static_cast<i32>(y), piece.right, static_cast<i32>(bottom));
             const QVCRect dest = Common(band, all);
             if (!dest.IsEmpty())
