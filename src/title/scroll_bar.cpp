@@ -22,7 +22,6 @@ constexpr i32 kFirstRepeatTicks = 3;
 constexpr i32 kSpeedUpRepeats = 10;
 constexpr i32 kMaxStep = 4095;
 constexpr i32 kMaxRepeatD = 4681;
-constexpr i32 kMaxEdge = 1 << 24;
 
 struct BitmapSize {
     i32 width = 0;
@@ -108,8 +107,7 @@ u16 ScrollBar::SetRepeatValues(i32 a, i32 b, i32 c, i32 d) {
 
 void ScrollBar::LayoutParts() {
     // Edges far outside any screen are held in, so that no length below overflows.
-    auto hold = [](i32 v) { return std::clamp(v, -kMaxEdge, kMaxEdge); };
-    const QVCRect r(hold(m_Rect.left), hold(m_Rect.top), hold(m_Rect.right), hold(m_Rect.bottom));
+    const QVCRect r = ClampEdges(m_Rect);
     i32 width = 0; // the common width, once a part's bitmap gives it
     auto take = [&width](const BitmapSize& size) {
         if (width == 0 && size.present && size.width > 0) width = size.width;

@@ -354,6 +354,30 @@ TEST_F(TitleAppTest, TheAnimationControlPlaysWhenItsButtonOrMessageSaysSo) {
     EXPECT_EQ(control->IsStarted(), 1); // (the frames go by in a window run: see the run tests)
 }
 
+// A control whose record places its frames at the ends of the 32-bit range holds the place within the edge
+// limit, so that the frames drawn there stay in range.
+TEST_F(TitleAppTest, TheAnimationControlHoldsItsFramesPlaceWithinTheEdgeLimit) {
+    Go(sampletitle::kWorldPage);
+    AnimationControl* world = FindAnimationControl(sampletitle::kWorldPage);
+    ASSERT_NE(world, nullptr);
+    for (const auto& [x, y] : {std::pair{INT32_MAX, INT32_MIN}, std::pair{INT32_MIN, INT32_MAX}, std::pair{7, -9}}) {
+        testsupport::RecordWriter w(ClassHeadersEnabled() != 0);
+        testsupport::DisplayObjectRecord object;
+        object.m_Window = 77;
+        object.m_Right = object.m_Bottom = 10;
+        testsupport::WriteDisplayObject(w, object);
+        w.ClassHeader("QVCResourceController").I16(0);
+        for (int i = 0; i < 4; ++i) w.U32(0);
+        w.I16(0).I16(0).U16(0).U16(1);
+        for (int i = 0; i < 6; ++i) w.U32(0);
+        w.U32(static_cast<std::uint32_t>(x)).U32(static_cast<std::uint32_t>(y)).I16(0);
+        QVCStream s(w.Data().data(), static_cast<u32>(w.Size()));
+        AnimationControl control;
+        ASSERT_EQ(control.Load(&s, world->GetPanel(), world->GetClassName()), 1);
+        EXPECT_EQ(control.GetAnimationPosition(), QVCPoint(ClampEdge(x), ClampEdge(y)));
+    }
+}
+
 // The sample's navigation panel is the title's: its rule disables the button of the page that is open, and
 // every other button stays enabled.
 TEST_F(TitleAppTest, TheNavigationPanelDisablesTheOpenPagesButton) {
