@@ -2,7 +2,7 @@
 
 namespace testsupport {
 
-std::vector<std::uint8_t> CursorFileBytes(int width, int height, int bits, int hotX, int hotY) {
+std::vector<std::uint8_t> CursorFileBytes(int width, int height, int bits, int hotX, int hotY, int tableColours) {
     std::vector<std::uint8_t> f;
     auto u8 = [&](unsigned v) { f.push_back(static_cast<std::uint8_t>(v)); };
     auto u16 = [&](unsigned v) {
@@ -13,7 +13,8 @@ std::vector<std::uint8_t> CursorFileBytes(int width, int height, int bits, int h
         u16(v & 0xFFFF);
         u16(v >> 16);
     };
-    const unsigned colours = bits <= 8 ? 1u << bits : 0;
+    const unsigned depth = bits <= 8 ? 1u << bits : 0;
+    const unsigned colours = tableColours >= 0 ? static_cast<unsigned>(tableColours) : depth;
     const std::uint32_t colourStride = (static_cast<std::uint32_t>(width) * bits + 31) / 32 * 4;
     const std::uint32_t maskStride = (static_cast<std::uint32_t>(width) + 31) / 32 * 4;
     const std::uint32_t rows = (colourStride + maskStride) * static_cast<std::uint32_t>(height);
@@ -33,7 +34,7 @@ std::vector<std::uint8_t> CursorFileBytes(int width, int height, int bits, int h
             const unsigned value = static_cast<unsigned>(x + y);
             if (bits <= 8) {
                 const int perByte = 8 / bits;
-                const unsigned index = value % colours;
+                const unsigned index = depth - 1 - value % depth;
                 row[static_cast<std::size_t>(x / perByte)] |=
                     static_cast<std::uint8_t>(index << ((perByte - 1 - x % perByte) * bits));
             } else {
