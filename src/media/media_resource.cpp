@@ -291,7 +291,8 @@ i16 aniRes::Open(QVCAction* requester) {
 }
 
 i16 aniRes::ChannelBlocks() {
-    const auto leadIn = static_cast<u32>(m_Anim.GetInfo(kInfoAniLeadInFrames, nullptr));
+    // Lead-in frames the file does not hold never fill a block.
+    const u32 leadIn = m_Anim.GetLeadInFramesHeld(0x7ffe);
     return static_cast<i16>(std::clamp<u32>(leadIn + 1, 2, 0x7fff));
 }
 
