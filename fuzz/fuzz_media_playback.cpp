@@ -13,6 +13,7 @@
 #include "record_writer.h"
 #include "temp_drive.h"
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -82,7 +83,8 @@ std::unique_ptr<QVCAction> Load(const char* type, const testsupport::RecordWrite
 
 // Plays the file through the action of its kind, as a page's handler starts it; then a seek and a second
 // play, which reads from where the seek left it. The option bits give the start frame (0-3), two plays in
-// place of one (4), the third frame as the end (8) and the end mode (16).
+// place of one (4), the third frame as the end (8), the end mode (16) and origins as far off as the title's
+// numbers reach (32, 64).
 void Play(bool animation, u16 option) {
     Owner owner;
     const u16 start = option & 3;
@@ -93,12 +95,18 @@ void Play(bool animation, u16 option) {
         record.U16(start).U16(option & 8 ? 3 : 0).I16(repeat).U16(0).U16(0).U16(1).U16(option & 16 ? 1 : 0).U16(0);
     else
         record.U16(1).I16(0).I16(repeat).U16(0);
-    if (animation) record.Point(20, 10).Rect(0, 0, 0, 0);
-    std::unique_ptr<QVCAction> play = Load(animation ? "PlayPics" : "PlayWavech", record, &owner);
-    if (play == nullptr || play->GetCurrentResource() == nullptr) return;
+    if (animation) record.Point(option & 32 ? INT32_MAX : 20, option & 64 ? INT32_MIN : 10).Rect(0, 0, 0, 0);
+    // The registered names, as the title data's name table gives them.
+    std::unique_ptr<QVCAction> play = Load(animation ? "playpics" : "playwavech", record, &owner);
+    if (play == nullptr) return;
     play->Execute();
     TheStage().PlayOut(play.get());
-    play->GetCurrentResource()->Stop(start);
+    QVCResource* resource = play->GetCurrentResource();
+    if (resource == nullptr) return;
+    if (auto* pics = dynamic_cast<QVCPicsAction*>(play.get()))
+        pics->StopAt(start);
+    else
+        resource->Stop(start);
     play->Execute();
     TheStage().PlayOut(play.get());
 }

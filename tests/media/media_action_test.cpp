@@ -500,7 +500,8 @@ testsupport::AniFrameSpec SmallPicture(u16 left, u8 value) {
     return f;
 }
 
-RecordWriter PicsRecord(const char* name, u16 start, u16 end, i16 repeat, u16 endMode, u16 rewind) {
+RecordWriter PicsRecord(const char* name, u16 start, u16 end, i16 repeat, u16 endMode, u16 rewind,
+                        QVCPoint origin = QVCPoint(20, 10)) {
     return std::move(RecordWriter(false)
                          .String(name)
                          .U16(start)
@@ -511,7 +512,7 @@ RecordWriter PicsRecord(const char* name, u16 start, u16 end, i16 repeat, u16 en
                          .U16(1)
                          .U16(endMode)
                          .U16(rewind)
-                         .Point(20, 10)
+                         .Point(origin.x, origin.y)
                          .Rect(0, 0, 0, 0));
 }
 
@@ -634,6 +635,33 @@ TEST_P(MediaActionTest, ASoundShorterThanTheServicePeriodPlaysOnce) {
             if (v != 0) sounding.push_back(v);
         const Samples& sound = animation ? frames : nine;
         EXPECT_TRUE(sounding == sound) << Parting(sounding, sound);
+        m_Actions.clear();
+    }
+}
+
+// An origin as far as the title's numbers reach puts the frames out of the owner's sight: the animation
+// plays its sound through and draws nothing.
+TEST_P(MediaActionTest, AnAnimationWhoseOriginLiesFarOffPlaysUnseen) {
+    Samples sound;
+    Write("SPIN.ANI", Animation(10, 5, sound));
+    for (const QVCPoint& origin : {QVCPoint(INT32_MAX, INT32_MAX), QVCPoint(INT32_MIN, INT32_MIN)}) {
+        SCOPED_TRACE(origin.x);
+        m_Capture.Clear();
+        TestOwner owner;
+        graphics_test::Pixels(owner.m_Slate).Fill(200);
+        auto* play = Load<PlayPics>("PlayPics", PicsRecord("SPIN", 1, 0, 1, 0, 0, origin), &owner);
+        ASSERT_NE(play, nullptr);
+        EXPECT_EQ(play->Execute(), 1);
+        PlayOut(play);
+        EXPECT_EQ(play->IsDone(), 1);
+        const Samples heard = Heard();
+        EXPECT_TRUE(heard == sound) << Parting(heard, sound);
+        graphics_test::Pixels pixels(owner.m_Slate);
+        int drawn = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                drawn += pixels.Index(x, y) != 200;
+        EXPECT_EQ(drawn, 0);
         m_Actions.clear();
     }
 }
