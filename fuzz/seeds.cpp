@@ -631,6 +631,28 @@ bool PictureAndAnimationSeeds(Seeds& seeds, std::string* error) {
     return true;
 }
 
+// The sounds and animations after the byte that picks them and the output (bit 0: DirectSound) and the
+// byte of the play's options; a video and other RIFF files after the byte that reads them as a video.
+bool MediaPlaybackSeeds(Seeds& seeds, std::string* error) {
+    std::vector<Seed> waves, animations;
+    Seeds madeWaves(&waves), madeAnimations(&animations);
+    if (!WaveSeeds(madeWaves, error) || !AniSeeds(madeAnimations, error)) return false;
+    for (const char output : {0, 1}) {
+        const std::string name = output ? "-directsound" : "-waveout";
+        for (const Seed& w : waves)
+            if (w.m_Name.compare(0, 12, "adpcm-record") != 0)
+                seeds.Add("wave-" + w.m_Name + name, std::string{output, 0} + w.m_Bytes);
+        // The animations from the first frame and once, and from the second twice, to the third.
+        for (const Seed& a : animations)
+            for (const char play : {0, 4 | 8 | 1})
+                seeds.Add("animation-" + a.m_Name + name + (play ? "-repeated" : ""),
+                          std::string{static_cast<char>(2 | output), play} + a.m_Bytes);
+    }
+    seeds.Add("video-msrle", std::string{4, 0} + testsupport::WriteRleAvi(8, 4, 2));
+    seeds.Add("video-wave", std::string{4, 0} + Text(Wave(Pcm(1, 11025, 8), Samples(200, 4), true)));
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Files of other kinds
 
@@ -1195,6 +1217,7 @@ const std::vector<std::pair<std::string, Maker>>& Makers() {
         {"fuzz_picture_records", PictureAndAnimationSeeds},
         {"fuzz_page_names", PageNameSeeds},
         {"fuzz_cursor_files", CursorSeeds},
+        {"fuzz_media_playback", MediaPlaybackSeeds},
     };
     return *makers;
 }

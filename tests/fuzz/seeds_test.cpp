@@ -165,6 +165,13 @@ TEST_F(FuzzSeedsTest, ReadersOpenTheSeeds) {
              QVCAniDecoder decoder(&stream);
              return decoder.Open() == 0;
          }},
+        {"fuzz_media_playback",
+         [](const Seed& seed) {
+             testsupport::MemoryStream stream(Data(seed) + 2, seed.m_Bytes.size() - 2);
+             if (StartsWith(seed.m_Name, "video")) return seed.m_Bytes.compare(2, 4, "RIFF") == 0;
+             if (StartsWith(seed.m_Name, "wave")) return QVCWaveDecoder(&stream).Open() == 0;
+             return QVCAniDecoder(&stream).Open() == 0;
+         }},
         {"fuzz_dbf_table",
          [&](const Seed& seed) {
              file(seed, "T.DBF");
