@@ -41,9 +41,9 @@ int NoOrder(const char*, const char*) { return 0; }
 ResultsArrangement* ArrangementOf(QVCArrangementManager* a) { return static_cast<ResultsArrangement*>(a); }
 
 i32 IndexStart(QVCArrangementManager*, i32 index) { return index; }
-i32 IndexEnd(QVCArrangementManager*, i32 index) { return index + 1; }
+i32 IndexEnd(QVCArrangementManager*, i32 index) { return SumI32(index, 1); }
 i32 ItemAt(QVCArrangementManager*, i32 position) { return position; }
-i32 ItemEndingAt(QVCArrangementManager*, i32 position) { return position - 1; }
+i32 ItemEndingAt(QVCArrangementManager*, i32 position) { return SumI32(position, -1); }
 
 void ResultsItemRect(QVCRect* out, QVCArrangementManager* a, QVCCollage* collage, i32 index) {
     ResultsArrangement* r = ArrangementOf(a);
@@ -51,11 +51,11 @@ void ResultsItemRect(QVCRect* out, QVCArrangementManager* a, QVCCollage* collage
     *out = rect;
     if (!r->m_BottomAnchored) {
         const i32 p = collage->GetScrollPosition();
-        out->top = ClampToI32(rect.top + r->SumHeights(p, index - 1));
+        out->top = ClampToI32(rect.top + r->SumHeights(p, SumI32(index, -1)));
         out->bottom = ClampToI32(rect.top + r->SumHeights(p, index));
     } else {
         out->top = ClampToI32(rect.bottom - r->SumHeights(index, r->m_LastDrawn));
-        out->bottom = ClampToI32(rect.bottom - r->SumHeights(index + 1, r->m_LastDrawn));
+        out->bottom = ClampToI32(rect.bottom - r->SumHeights(SumI32(index, 1), r->m_LastDrawn));
     }
 }
 

@@ -197,3 +197,21 @@ TEST(ResultsPanelTest, AFollowedLinkClosesThePageUnlessSearchesAreKeptOpen) {
 }
 
 } // namespace
+
+// A selection at the ends of the range, past every row, finds its row's start, end and place without
+// overflowing, and keeps the list scrolled within its rows.
+TEST_F(ResultsListTest, ASelectionPastTheRowsScrollsWithinTheList) {
+    QVCCollage* list = Make({10, 20, 15, 30, 10, 5});
+    for (i32 index : {INT32_MAX, INT32_MIN, INT32_MIN + 1, 100}) {
+        SCOPED_TRACE(index);
+        list->Refresh(index);
+        EXPECT_EQ(list->GetSelection(), index);
+        EXPECT_GE(list->GetScrollPosition(), 0);
+        EXPECT_LE(list->GetScrollPosition(), 5);
+        list->SelectItemAtTop(index, kSelectByProgram);
+        EXPECT_GE(list->GetScrollPosition(), 0);
+        EXPECT_LE(list->GetScrollPosition(), 5);
+        EXPECT_LE(Drawn(list).size(), 6u);
+        Rect(list, index);
+    }
+}
