@@ -4,6 +4,7 @@
 #include "engine/product_services.h"
 #include "engine/resource.h"
 #include "engine/title_services.h"
+#include "foundation/rect.h"
 #include "foundation/registry.h"
 #include "foundation/stream.h"
 #include "text/char_string.h"
@@ -76,12 +77,15 @@ i16 NSTextColumn::Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassN
     i16 points = 0;
     ReadI16(s, points);
     m_Shape.clear();
+    // The outline's points are held within the edge limit: the frame measures and interpolates between them.
     for (i16 i = 0; i < points && !s.HadShortRead(); ++i) {
         ShapePoint p;
         u16 width = 0;
         ReadU32BE(s, p.m_X);
         ReadU32BE(s, p.m_Y);
         ReadU16BE(s, width);
+        p.m_X = ClampEdge(p.m_X);
+        p.m_Y = ClampEdge(p.m_Y);
         p.m_Width = width;
         if (!s.HadShortRead()) m_Shape.push_back(p);
     }

@@ -14,6 +14,8 @@
 #include "title/registered_names.h"
 
 #include <gtest/gtest.h>
+#include <array>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,6 +179,26 @@ TEST_F(ColumnTest, AShapedColumnTakesTheOutlinesWidth) {
     const QVCParagraph* last = column->GetText().GetParagraph(1);
     ASSERT_NE(last, nullptr);
     EXPECT_LT(last->m_LastLine->m_Width, 200);
+}
+
+// An outline whose points lie at the ends of the range lays out and hit-tests without overflowing; its
+// points are held within the edge limit.
+TEST_F(ColumnTest, AnOutlineAtTheEndsOfTheRangeLaysOut) {
+    using Points = std::vector<std::array<std::int32_t, 3>>;
+    for (const Points& points : {Points{{INT32_MIN, INT32_MIN, 0}, {INT32_MAX, INT32_MAX, 65535}},
+                                 Points{{INT32_MAX, INT32_MIN, 65535}, {0, 0, 100}, {INT32_MIN, INT32_MAX, 0}}}) {
+        NSTextColumnRecord record = Record(kStory);
+        record.m_Points = points;
+        std::unique_ptr<NSTextColumn> column = Load(record);
+        ASSERT_EQ(column->GetShape().size(), points.size());
+        for (const ShapePoint& p : column->GetShape()) {
+            EXPECT_LE(std::abs(p.m_X), kEdgeLimit);
+            EXPECT_LE(std::abs(p.m_Y), kEdgeLimit);
+        }
+        EXPECT_GE(column->GetText().m_ContentHeight, 0);
+        QVCTextPos pos;
+        for (i32 y : {0, 1000, INT32_MAX - 1}) column->GetText().HitTest(&pos, 0, y, nullptr, nullptr, 1, 0);
+    }
 }
 
 TEST_F(ColumnTest, AClickFindsTheLinkRunInItsParagraph) {
