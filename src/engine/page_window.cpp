@@ -10,10 +10,12 @@
 #include "foundation/error_report.h"
 #include "foundation/file_finder.h"
 #include "foundation/registry.h"
+#include "foundation/system_services.h"
 #include "platform/gdi/gdi.h"
 #include "platform/window/window_manager.h"
 
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -21,6 +23,11 @@ constexpr i32 kZoomPercent[QVCZoomBox::kSteps] = {0, 1, 3, 10, 17, 25, 33, 50, 7
 constexpr int kMessagesPerFrame = 32;
 // How long a navigation animation may stay at one position before it counts as stalled.
 constexpr u32 kStalledMs = 5000;
+
+// Alt+F4, which closes the main window.
+bool IsAltF4(const plat::Message& m) {
+    return m.message == plat::WM_SYSKEYDOWN && m.wParam == plat::VK_F4 && (m.lParam & (plat::LParam{1} << 29)) != 0;
+}
 
 // A name from the data file may only name a file of the navigation folder.
 bool IsPlainName(const char* name) {
@@ -202,6 +209,7 @@ void PlayZoomBox(const QVCRect& from, const QVCRect& to, u16 growing) {
     const auto handle = static_cast<std::uintptr_t>(dc);
     u32 due = plat::GetTickCount();
     i32 frame = 0;
+    std::vector<plat::Message> held;
     while (frame < QVCZoomBox::kFrames) {
         if (static_cast<i32>(plat::GetTickCount() - due) >= 0) {
             box->DrawFrame(handle, frame);
@@ -210,7 +218,8 @@ void PlayZoomBox(const QVCRect& from, const QVCRect& to, u16 growing) {
             continue;
         }
         // Until the next step, the messages that wait are handled (a bounded number, so that messages that
-        // keep coming cannot hold the effect up), then the display frame is waited for.
+        // keep coming cannot hold the effect up), then the display frame is waited for. A request to close a
+        // window waits for the effect's end: the opening or closing that runs it goes on with the pages.
         bool quit = false;
         plat::Message m;
         for (int handled = 0; handled < kMessagesPerFrame &&
@@ -223,6 +232,10 @@ void PlayZoomBox(const QVCRect& from, const QVCRect& to, u16 growing) {
                 break;
             }
             if (m.message >= 0x200 && m.message <= 0x209) continue; // mouse input is thrown away
+            if (IsCloseRequest(m) || IsAltF4(m)) {
+                held.push_back(m);
+                continue;
+            }
             plat::TranslateMessage(&m);
             plat::DispatchMessage(&m);
         }
@@ -236,6 +249,7 @@ void PlayZoomBox(const QVCRect& from, const QVCRect& to, u16 growing) {
     plat::SetROP2(dc, previousRop);
     plat::ReleaseDC(plat::kNoWindow, dc);
     delete box;
+    for (const plat::Message& m : held) plat::PostMessage(m.window, m.message, m.wParam, m.lParam);
 }
 
 // ---------------------------------------------------------------------------------------------------------

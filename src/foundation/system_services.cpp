@@ -20,6 +20,12 @@ bool RunProgram(const char* arguments, const QVCString& program, u32 /*showComma
     return true;
 }
 
+bool IsCloseRequest(const plat::Message& m) {
+    return m.message == plat::WM_DESTROY || m.message == plat::WM_CLOSE ||
+           (m.message == plat::WM_NCLBUTTONDBLCLK && static_cast<plat::LResult>(m.wParam) == plat::HTSYSMENU) ||
+           (m.message == plat::WM_SYSCOMMAND && (m.wParam & 0xFFF0) == plat::SC_CLOSE);
+}
+
 int PumpMessageNoClose() {
     plat::Message m;
     if (!plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE)) return 0;
@@ -28,10 +34,7 @@ int PumpMessageNoClose() {
         plat::PostQuitMessage(static_cast<int>(m.wParam));
         return 0;
     }
-    const bool closing = m.message == plat::WM_DESTROY || m.message == plat::WM_CLOSE ||
-                         (m.message == plat::WM_NCLBUTTONDBLCLK && static_cast<plat::LResult>(m.wParam) == plat::HTSYSMENU) ||
-                         (m.message == plat::WM_SYSCOMMAND && (m.wParam & 0xFFF0) == plat::SC_CLOSE);
-    if (closing) return 0;
+    if (IsCloseRequest(m)) return 0;
     plat::TranslateMessage(&m);
     return static_cast<int>(plat::DispatchMessage(&m));
 }

@@ -3,10 +3,15 @@
 #include "foundation/string.h"
 #include "foundation/types.h"
 #include "platform/gdi/gdi.h"
+#include "platform/window/window_manager.h"
 
 // Runs the program with the argument (a developer's editor with a page file); never through a shell.
 // A program that cannot start is reported in a message box; false only without a program.
 bool RunProgram(const char* arguments, const QVCString& program, u32 showCommand);
+
+// A message that asks a window to close: WM_DESTROY, WM_CLOSE, WM_SYSCOMMAND SC_CLOSE or a double click on
+// the system-menu box.
+bool IsCloseRequest(const plat::Message& m);
 
 // Takes one message from the queue: closing messages are dropped (0), any other is translated and
 // dispatched and its result answered; 0 when the queue is empty.

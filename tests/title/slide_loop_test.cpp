@@ -1,4 +1,5 @@
-// The sample title run in this process: what a slide's loop lets through while it runs.
+// The sample title run in this process: what the loops of the slides and the zoom box let through while
+// they run.
 #include "engine/cursor_manager.h"
 #include "engine/page.h"
 #include "engine/product.h"
@@ -56,6 +57,40 @@ TEST(SlideLoopTest, InputWaitsForTheSlideToEnd) {
     EXPECT_EQ(app->FindOpenPage(sampletitle::kFirstNewsExtraPage), nullptr);
     EXPECT_EQ(app->GetFirstPage(), front);
     host.Stop();
+}
+
+// A popup zooms open from its owner page while a close of the main window is asked for, by the window's
+// close command or by Alt+F4: the close waits for the zoom box to end (handled inside it, it would take the
+// owner page and the main window away from the opening that goes on), then ends the run.
+TEST(ZoomBoxLoopTest, ACloseAskedForWhileAPopupZoomsOpenWaitsForTheZoom) {
+    RegisterTransitionName(QVCString("ZoomTest"), 0, 1);
+    const i32 zoom = FindTransitionNameId(QVCString("ZoomTest"));
+    ASSERT_GE(zoom, 0);
+    for (const char* request : {"10 close\n", "10 keydown alt\n11 key f4\n12 keyup alt\n"}) {
+        sampletitle::SampleHost host;
+        ASSERT_TRUE(host.Start()) << request;
+        QVCProduct* app = host.App();
+        QVCPage* front = app->GetFirstPage();
+        ASSERT_NE(front, nullptr);
+        host.Backend().Advance(50);
+        std::string error;
+        ASSERT_TRUE(host.Backend().LoadScript(request, &error)) << error;
+        app->SetCurrentPage(front);
+        app->BeginBusy(); // the opened page's panels end it
+        const u32 start = plat::GetTickCount();
+        ASSERT_TRUE(app->OpenPageById(sampletitle::kPopupPage, zoom, 0, 0, nullptr)) << request;
+        EXPECT_GT(plat::GetTickCount() - start, 12u) << request; // the request was due while the box ran
+        EXPECT_EQ(app->GetFirstPage(), front) << request;
+        QVCPage* popup = app->FindOpenPage(sampletitle::kPopupPage);
+        ASSERT_NE(popup, nullptr) << request;
+        EXPECT_EQ(popup->GetOwnerPage(), front) << request;
+        const plat::WindowHandle main = app->GetMainWindow();
+        EXPECT_TRUE(plat::IsWindow(main)) << request;
+
+        host.Pump(); // now the close is handled
+        EXPECT_FALSE(plat::IsWindow(main)) << request;
+        host.Stop();
+    }
 }
 
 } // namespace
