@@ -505,6 +505,28 @@ bool WriteScreenButtons(const std::string& cdFolder, std::string* error) {
 
 } // namespace
 
+// The tour page's panel: what the tour does and how to stop it, in the popup's colour.
+Picture TourCaption() {
+    Picture p(kTourWidth, kTourHeight, kPopupColour);
+    Letter(p, kTourCaption, "Times New Roman", 14, true, kTourWidth / 2, 18, kInk);
+    Letter(p, kTourStop, "Times New Roman", 12, false, kTourWidth / 2, 35, kInk);
+    return p;
+}
+
+// The About page's panel: the front page's photograph small beside its story's words, and how to close it.
+Picture AboutCard() {
+    Picture p(kPopupWidth, kPopupHeight, kPopupColour);
+    p.Paste(HarbourBridge(100, 68), 8, 8);
+    constexpr int kWordsX = 108 + (kPopupWidth - 108) / 2;
+    Letter(p, "The new bridge", "Times New Roman", 14, true, kWordsX, 22, kInk);
+    Letter(p, "at dusk, from", "Times New Roman", 13, false, kWordsX, 40, kInk);
+    Letter(p, "the north shore", "Times New Roman", 13, false, kWordsX, 56, kInk);
+    Letter(p, "Photograph: the Quarn", "Times New Roman", 11, false, kWordsX, 72, kInk);
+    p.Fill(8, 86, kPopupWidth - 8, 87, kInk);
+    Letter(p, "To close it, click the box at the top left", "Times New Roman", 12, false, kPopupWidth / 2, 104, kInk);
+    return p;
+}
+
 const std::vector<Button>& NavigationButtons() {
     static const std::vector<Button> buttons = [] {
         std::vector<Button> b;
@@ -619,8 +641,12 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     {
         TemplateRecord t = PopupTemplate(kPopupPageType, kPopupTemplate, kPopupPanel, kPopupWidth, kPopupHeight, kPopupColour);
         product.m_Templates.push_back(t);
-        t.m_TemplateId = kTourTemplate;
+        // The tour page over the masthead's nameplate.
+        t = PopupTemplate(kPopupPageType, kTourTemplate, kPopupPanel, kTourWidth, kTourHeight, kPopupColour);
         t.m_PageWords[testsupport::kSurvivesOwner] = 1;
+        t.m_UseRect = true;
+        t.m_Left = kTourWindow.m_Left, t.m_Top = kTourWindow.m_Top;
+        t.m_Right = kTourWindow.m_Left + kTourWidth, t.m_Bottom = kTourWindow.m_Top + kPopupCaption + kTourHeight;
         product.m_Templates.push_back(t);
     }
     // The title's screens, each a masthead, a navigation panel and a content panel of its own colour.
@@ -674,7 +700,11 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         p.m_Name = "About";
         p.m_PageType = kPopupPageType;
         p.m_TemplateId = kPopupTemplate;
-        p.m_Panels = {{kDisplayPanel, PanelRecord{0, kPopupPanel, {}, {}, {}}}};
+        p.m_FolderRef = 2;
+        PanelRecord panel{0, kPopupPanel, {}, {}, {}};
+        panel.m_Objects.emplace_back(
+            kBitmapClass, ObjectRecord(At(41, 0, 0, kPopupWidth, kPopupHeight, 0), kBitmapClass, "ABOUT", headers));
+        p.m_Panels = {{kDisplayPanel, panel}};
         title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers, &at.m_Pages.emplace_back()));
     }
     {
@@ -682,10 +712,13 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         p.m_Name = "Tour";
         p.m_PageType = kPopupPageType;
         p.m_TemplateId = kTourTemplate;
+        p.m_FolderRef = 2;
         PanelRecord panel{0, kPopupPanel, {}, {}, {}};
         RecordWriter spot(headers);
         testsupport::WriteDisplayObject(spot, At(40, 0, 0, 10, 10, 0));
         panel.m_Objects.emplace_back(kTourSpotClass, spot.Data());
+        panel.m_Objects.emplace_back(
+            kBitmapClass, ObjectRecord(At(42, 0, 0, kTourWidth, kTourHeight, 0), kBitmapClass, "TOURCAP", headers));
         p.m_Panels = {{kDisplayPanel, panel}};
         title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers, &at.m_Pages.emplace_back()));
     }
@@ -772,7 +805,10 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     for (const auto& [name, picture] : commandPictures)
         if (!WritePngFile(cdFolder + "/PICS/" + name + ".PNG", picture, error)) return false;
     if (!WriteFile(cdFolder + "/PICS/BACK.DIB", BmpOf(BackPicture()), error)) return false;
-    if (!WritePngFile(cdFolder + "/PICS/TOUR.PNG", TourPicture(), error)) return false;
+    if (!WritePngFile(cdFolder + "/PICS/TOUR.PNG", TourPicture(), error) ||
+        !WriteBmp(cdFolder + "/PICS/TOURCAP.DIB", TourCaption(), error) ||
+        !WritePngFile(cdFolder + "/PICS/ABOUT.PNG", AboutCard(), error))
+        return false;
     if (!MakeFolders(cdFolder + "/TEXT") ||
         !WriteFile(cdFolder + "/TEXT/STORIES.STR", testsupport::StrFileBytes(Stories()), error))
         return false;

@@ -47,8 +47,8 @@ inline constexpr int kContentLeft = 130, kContentTop = 70;
 inline constexpr Colour kWorldPaper{255, 255, 204}, kSciencePaper{231, 231, 231}, kSportsPaper{255, 204, 204};
 
 // The front page's section picture is a hotspot that lights while it opens the popup page "About": a framed
-// window with a caption, centred over the page, in the popup colour. Rectangles are in the main window's
-// client area.
+// window with a caption, centred over the page, in the popup colour, that shows the picture small with its
+// story's words and how to close it. Rectangles are in the main window's client area.
 inline constexpr int kPopupPage = kPageCount;
 struct Area {
     int m_Left, m_Top, m_Right, m_Bottom;
@@ -78,8 +78,20 @@ inline constexpr Area kLinkHotspot{kContentLeft + 6, kContentTop + 4, kContentLe
 inline constexpr int kLinkTargetPage = kWorldPage;
 inline constexpr Area kBackButton{500, 10, 566, 56};
 // In the masthead, a "Tour" button opens the tour page, a popup like "About" whose TourSpot shows the
-// world, science and sports pages in random order, each for kTourPlaceMs, and then closes it.
+// world, science and sports pages in random order, each for kTourPlaceMs, and then closes it. The page lies
+// over the masthead's nameplate, clear of the places it shows, and says what it is and how to stop it: its
+// close box. Its rectangle (caption and shadow included) and its close box, in the main window's client area.
 inline constexpr int kTourPage = kPopupPage + 1;
+inline constexpr int kTourWidth = 348, kTourHeight = 44;
+inline constexpr Area kTourWindow{144, 1, 144 + kTourWidth + kPopupShadow, 1 + kPopupCaption + kTourHeight + kPopupShadow};
+inline constexpr Area kTourCloseBox{kTourWindow.m_Left + 1, kTourWindow.m_Top + 1, kTourWindow.m_Left + kPopupCaption,
+                                    kTourWindow.m_Top + kPopupCaption};
+// The tour page's words, and the pictures of the tour page's and the About page's panels (sample_common.h).
+inline constexpr const char* kTourCaption = "A tour of the paper: the next page in a few seconds";
+inline constexpr const char* kTourStop = "To stop the tour, click the box at the top left";
+struct Picture;
+Picture TourCaption();
+Picture AboutCard();
 // The title's screens reached from the masthead's section buttons (left of the nameplate): a news screen, the
 // news in brief, the index and the search. They follow the tour page in the data file.
 enum ScreenId : int { kNewsPage = kTourPage + 1, kBriefsPage, kIndexPage, kSearchPage, kLastPage = kSearchPage };
