@@ -56,7 +56,7 @@ BENCHMARK(BM_CompareTextEqualIgnoringCase);
 // Name tables: a registry of n names registered in no particular order, and a data file's table of n names
 // (three in four of them registered) with ids in an order of its own. The file's table is read (appended)
 // and applied as a title open does; a first open meets the unsorted registry, a re-open the sorted one. The
-// time per name should grow no faster than log n.
+// time per name should stay about the same from 100 names to 10,000.
 struct NameTables {
     explicit NameTables(int n) {
         std::mt19937 random(20);
@@ -102,7 +102,7 @@ void BM_NameTableFirstOpen(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<i64>(state.iterations() * state.range(0)));
 }
-BENCHMARK(BM_NameTableFirstOpen)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NameTableFirstOpen)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_NameTableReopen(benchmark::State& state) {
     const NameTables tables(static_cast<int>(state.range(0)));
@@ -115,7 +115,7 @@ void BM_NameTableReopen(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<i64>(state.iterations() * state.range(0)));
 }
-BENCHMARK(BM_NameTableReopen)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NameTableReopen)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // A record set of about 1 MB: records of a header, a name, a rectangle, a colour and a few numbers.
 std::vector<std::uint8_t> RecordSet(int* records) {

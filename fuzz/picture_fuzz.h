@@ -36,7 +36,8 @@ inline void Start() {
     (void)once;
 }
 
-// Opens the decoder, asks every picture value, and converts the item when the converter takes it.
+// Opens the decoder, asks every picture value, and converts the item, read as its block 1, when the
+// converter takes it.
 inline void Decode(QVCDecoder& decoder, QVCConverter& converter, const QVCMediaTag& from) {
     if (decoder.Open() != 0) return;
     QVCMediaTag tag;
@@ -54,7 +55,10 @@ inline void Decode(QVCDecoder& decoder, QVCConverter& converter, const QVCMediaT
     if (decoder.SeekBlock(0) != 0) return;
     const auto size = static_cast<u32>(decoder.GetItemInfo(0, 261, nullptr));
     QVCMovableBlock source(0, size);
-    if (source.GetError() != 0 || decoder.ReadItem(&source) != 0) return;
+    if (source.GetError() != 0) return;
+    // A picture is one block: asking for another is refused, or reads it again.
+    decoder.ReadItemAt(2, &source);
+    if (decoder.ReadItemAt(1, &source) != 0) return;
     QVCBitmapItem picture;
     converter.Convert(QVCMediaTag("BMP"), &decoder, &source, &picture);
     converter.End(&decoder);

@@ -3,6 +3,7 @@
 #include "ani_writer.h"
 #include "avi_writer.h"
 #include "component_writer.h"
+#include "cursor_file_writer.h"
 #include "compound_fuzz.h"
 #include "packed_file_writer.h"
 #include "mapping_writer.h"
@@ -630,6 +631,28 @@ bool PictureAndAnimationSeeds(Seeds& seeds, std::string* error) {
     return true;
 }
 
+// The sounds and animations after the byte that picks them and the output (bit 0: DirectSound) and the
+// byte of the play's options; a video and other RIFF files after the byte that reads them as a video.
+bool MediaPlaybackSeeds(Seeds& seeds, std::string* error) {
+    std::vector<Seed> waves, animations;
+    Seeds madeWaves(&waves), madeAnimations(&animations);
+    if (!WaveSeeds(madeWaves, error) || !AniSeeds(madeAnimations, error)) return false;
+    for (const char output : {0, 1}) {
+        const std::string name = output ? "-directsound" : "-waveout";
+        for (const Seed& w : waves)
+            if (w.m_Name.compare(0, 12, "adpcm-record") != 0)
+                seeds.Add("wave-" + w.m_Name + name, std::string{output, 0} + w.m_Bytes);
+        // The animations from the first frame and once, and from the second twice, to the third.
+        for (const Seed& a : animations)
+            for (const char play : {0, 4 | 8 | 1})
+                seeds.Add("animation-" + a.m_Name + name + (play ? "-repeated" : ""),
+                          std::string{static_cast<char>(2 | output), play} + a.m_Bytes);
+    }
+    seeds.Add("video-msrle", std::string{4, 0} + testsupport::WriteRleAvi(8, 4, 2));
+    seeds.Add("video-wave", std::string{4, 0} + Text(Wave(Pcm(1, 11025, 8), Samples(200, 4), true)));
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Files of other kinds
 
@@ -1141,6 +1164,31 @@ bool QuarnActionSeeds(Seeds& seeds, std::string*) {
     return true;
 }
 
+// Developer mode's page names: a run of strings, one name a page id, with an empty name and a last one
+// whose length says more than the file holds.
+bool PageNameSeeds(Seeds& seeds, std::string*) {
+    RecordWriter names;
+    for (const char* name : {"Front page", "World", "", "Sports", "Science and discovery"}) names.String(name);
+    seeds.Add("names", names.Data());
+    RecordWriter cut;
+    cut.String("Front page").I16(-3).String("Index").I16(40).Bytes("Sea", 3);
+    seeds.Add("negative-and-cut", cut.Data());
+    return true;
+}
+
+// Cursor files of every depth the reader takes, with their hot spots inside and at the corner.
+bool CursorSeeds(Seeds& seeds, std::string*) {
+    const struct {
+        const char* name;
+        int width, height, bits, hotX, hotY;
+    } cursors[] = {{"mono-2x2.cur", 2, 2, 1, 1, 0},    {"grey-16x16.cur", 16, 16, 4, 8, 8},
+                   {"palette-32x32.cur", 32, 32, 8, 0, 0}, {"colour-8x8.cur", 8, 8, 24, 7, 7},
+                   {"alpha-5x3.cur", 5, 3, 32, 2, 1}};
+    for (const auto& c : cursors)
+        seeds.Add(c.name, testsupport::CursorFileBytes(c.width, c.height, c.bits, c.hotX, c.hotY));
+    return true;
+}
+
 const std::vector<std::pair<std::string, Maker>>& Makers() {
     static const auto* makers = new std::vector<std::pair<std::string, Maker>>{
         {"fuzz_stream", StreamSeeds},         {"fuzz_stream_paths", StreamPathSeeds},
@@ -1167,6 +1215,9 @@ const std::vector<std::pair<std::string, Maker>>& Makers() {
         {"fuzz_display_records", DisplayRecordSeeds},
         {"fuzz_settings_files", SettingsSeeds},
         {"fuzz_picture_records", PictureAndAnimationSeeds},
+        {"fuzz_page_names", PageNameSeeds},
+        {"fuzz_cursor_files", CursorSeeds},
+        {"fuzz_media_playback", MediaPlaybackSeeds},
     };
     return *makers;
 }

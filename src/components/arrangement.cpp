@@ -121,7 +121,7 @@ i32 StandardPrevious(QVCArrangementManager* a, i32 index) {
 i32 StandardItemStart(QVCArrangementManager* a, i32 index) {
     QVCDataManager* m = ManagerOf(a);
     if (index == 0 || m == nullptr) return 0;
-    return m->ItemEnd(index - 1);
+    return m->ItemEnd(SumI32(index, -1));
 }
 
 i32 StandardItemEnd(QVCArrangementManager* a, i32 index) {

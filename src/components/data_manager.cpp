@@ -1,6 +1,7 @@
 #include "components/data_manager.h"
 
 #include "engine/product_services.h"
+#include "foundation/saturating.h"
 
 #include <cstring>
 #include <new>
@@ -61,7 +62,7 @@ i32 DefaultSelect(const QVCItemRef& item, i32, i32) { return item.m_Index; }
 void DefaultGetKey(QVCString* out, const QVCItemRef&) { *out = QVCString(); }
 i32 DefaultFindByKey(QVCDataManagerBase*, const QVCString&) { return -1; }
 
-i32 DefaultItemEnd(QVCDataManager*, i32 index) { return index + 1; }
+i32 DefaultItemEnd(QVCDataManager*, i32 index) { return SumI32(index, 1); }
 i32 DefaultIndexAtPosition(QVCDataManager* manager, i32 position) {
     return position < manager->GetCount() ? position : -1;
 }

@@ -85,6 +85,7 @@ void QVCDataObject::FreeRecords() {
 
 u16 QVCDataObject::AssignFromValue(const QVCMapValue* value) {
     FreeRecords();
+    m_Stored = true;
     m_AccessSize = 0;
     m_DataSize = 0;
     if (value == nullptr) return 1;
@@ -191,6 +192,7 @@ u16 QVCFileWindowDataObject::Open(const QVCString& path) {
 }
 
 const u8* QVCFileWindowDataObject::RecordAddress(i32 first, i32 count) {
+    if (m_Stored) return QVCDataObject::RecordAddress(first, count);
     if (m_Window == nullptr || !RowsInside(first, count)) return nullptr;
     if (count < 1) count = 1;
     const u64 a = static_cast<u64>(first) * m_AccessSize;

@@ -28,7 +28,8 @@ public:
     virtual const u8* RecordAddress(i32 first, i32 count);
     virtual u16 Open(const QVCString& /*path*/) { return 1; }
 
-    // The records become a copy of the value's data (a bit set: one record of its bytes).
+    // The records become a copy of the value's data (a bit set: one record of its bytes), held in memory
+    // whatever the kind: a file's records are no longer read.
     u16 AssignFromValue(const QVCMapValue* value);
 
     u32 GetAccessSize() const { return m_AccessSize; }
@@ -47,6 +48,7 @@ protected:
     u32 m_AccessSize = 0;
     u32 m_DataSize = 0;
     u8* m_Records = nullptr;
+    bool m_Stored = false; // the records are a stored value's
     QVCString m_FileName;
 };
 

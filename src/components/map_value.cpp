@@ -139,18 +139,23 @@ QVCString QVCMapValueList::GetString(i32 i) const {
 
 namespace {
 
-// A value over an owned copy of the bytes (plus a zero byte for texts).
+// A value over its own copy of the bytes (plus a zero byte for texts), kept inside the value when small.
 bool AddCopy(QVCMapValueList& list, u32 kind, u32 elementSize, u32 count, const void* data, u32 extra) {
     const size_t bytes = static_cast<size_t>(elementSize) * count;
-    void* copy = std::malloc(bytes + extra > 0 ? bytes + extra : 1);
-    if (copy == nullptr) return false;
-    if (bytes > 0) std::memcpy(copy, data, bytes);
-    if (extra > 0) static_cast<u8*>(copy)[bytes] = 0;
-    auto* v = new (std::nothrow) QVCMapValue(kind, elementSize, count, copy, 1);
-    if (v == nullptr) {
-        std::free(copy);
-        return false;
+    auto* v = new (std::nothrow) QVCMapValue(kind, elementSize, count, nullptr, 0);
+    if (v == nullptr) return false;
+    u8* copy = v->m_Inline;
+    if (bytes + extra > sizeof v->m_Inline) {
+        copy = static_cast<u8*>(std::malloc(bytes + extra));
+        if (copy == nullptr) {
+            delete v;
+            return false;
+        }
+        v->m_OwnsData = 1;
     }
+    if (bytes > 0) std::memcpy(copy, data, bytes);
+    if (extra > 0) copy[bytes] = 0;
+    v->m_Data = copy;
     return list.Add(v);
 }
 
@@ -168,7 +173,6 @@ bool QVCMapValueList::AddString(const char* text, u32 length) {
     return AddCopy(*this, QVCMapValue::kText, 1, length, text, 1);
 }
 
-bool QVCMapValueList::AddStringRef(const char* chars, u32 n) {
-    auto* v = new (std::nothrow) QVCMapValue(QVCMapValue::kText, 1, n, const_cast<char*>(chars), 0);
-    return v != nullptr && Add(v);
+bool QVCMapValueList::AddRaw(const u8* bytes, u32 n) {
+    return AddCopy(*this, QVCMapValue::kRaw, 1, n, bytes, 0);
 }

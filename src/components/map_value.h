@@ -35,7 +35,8 @@ private:
     u8* m_Bytes = nullptr;
 };
 
-// What mappings pass between each other: shared by reference count; the last release deletes it.
+// What mappings pass between each other: shared by reference count; the last release deletes it. The
+// builders copy what they are given, so a value outlives the records it was read from.
 class QVCMapValue : public QVCRootObject {
 public:
     enum Kind : u32 { kInteger = 0, kText = 1, kIntArray = 2, kRaw = 4 };
@@ -61,6 +62,8 @@ public:
     u32 m_Count = 0;
     void* m_Data = nullptr;
     u32 m_OwnsData = 0; // 1: freed with the value (malloc)
+    // Where the builders keep a copy of up to 16 bytes.
+    alignas(8) u8 m_Inline[16];
 };
 
 // A value holding a bit array, which it owns.
@@ -110,8 +113,8 @@ public:
     bool AddInt(i32 n);
     bool AddIntArray(const i32* values, u32 n);
     bool AddString(const char* text, u32 length);
-    // Characters owned by someone else (a data object); not copied.
-    bool AddStringRef(const char* chars, u32 n);
+    // n raw bytes (kind 4, element size 1).
+    bool AddRaw(const u8* bytes, u32 n);
 
 private:
     std::vector<QVCMapValue*> m_Values;

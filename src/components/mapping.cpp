@@ -94,9 +94,7 @@ bool QVCMapping::ReadRowInt(i32 row, u32* out) {
 u16 R2VMap::Map(QVCMapValueList& input, QVCMapValueList& output) {
     const u8* p = RecordAddress(input.GetInt(0), 1);
     if (p == nullptr) return 0;
-    auto* value = new (std::nothrow)
-        QVCMapValue(QVCMapValue::kRaw, 1, m_Data->GetAccessSize(), const_cast<u8*>(p), 0);
-    return value != nullptr && output.Add(value) ? 1 : 0;
+    return output.AddRaw(p, m_Data->GetAccessSize()) ? 1 : 0;
 }
 
 u16 R2RMap::Map(QVCMapValueList& input, QVCMapValueList& output) {
@@ -124,7 +122,7 @@ u16 RR2VMap::Map(QVCMapValueList& input, QVCMapValueList& output) {
     if (m_Data == nullptr || m_Data->GetAccessSize() == 0) return 0;
     const u8* p = RecordAddress(from, k);
     if (p == nullptr) return 0;
-    if (m_Mode == 1) return output.AddStringRef(reinterpret_cast<const char*>(p), static_cast<u32>(k)) ? 1 : 0;
+    if (m_Mode == 1) return output.AddString(reinterpret_cast<const char*>(p), static_cast<u32>(k)) ? 1 : 0;
     const u32 size = m_Data->GetAccessSize();
     if (size < 4) return 0;
     std::vector<i32> numbers(static_cast<size_t>(k));

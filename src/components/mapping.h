@@ -47,7 +47,7 @@ protected:
     i32 m_OwnId = 0;
 };
 
-// Row to its raw record, in place.
+// Row to a copy of its raw record.
 class R2VMap : public QVCMapping {
 public:
     u16 Map(QVCMapValueList& input, QVCMapValueList& output) override;

@@ -5,6 +5,8 @@
 #include "foundation/stream.h"
 
 #include <new>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -43,7 +45,7 @@ QVCPictureList::QVCPictureList() {
 }
 
 QVCPictureList::~QVCPictureList() {
-    for (QVCDibHandle& picture : m_Pictures) Drawing().ClearDib(&picture);
+    for (Picture& picture : m_Pictures) Drawing().ClearDib(&picture.m_Dib);
 }
 
 u16 QVCPictureList::Load(QVCStream* stream) {
@@ -65,12 +67,27 @@ u16 QVCPictureList::Load(QVCStream* stream) {
 u16 QVCPictureList::Attach(QVCCollage* collage) {
     if (collage == nullptr) return 1;
     if (collage->GetArrangement() != nullptr) collage->GetArrangement()->SetUnitSize(m_Unit);
-    m_Pictures.assign(m_Names.size(), QVCDibHandle());
-    for (size_t i = 0; i < m_Names.size(); ++i) collage->LoadPicture(&m_Pictures[i], m_Names[i], 0);
+    for (Picture& picture : m_Pictures) Drawing().ClearDib(&picture.m_Dib);
+    m_Pictures.clear();
+    m_PictureOf.clear();
+    std::unordered_map<std::string, size_t> named;
+    for (const QVCString& name : m_Names) {
+        QVCString key = name;
+        key.MakeLower();
+        const auto [at, added] = named.try_emplace(key.GetBuffer(), m_Pictures.size());
+        if (added) m_Pictures.emplace_back();
+        m_PictureOf.push_back(at->second);
+    }
+    m_Attached = collage;
     return 1;
 }
 
-const QVCDibHandle* QVCPictureList::GetPicture(i32 index) const {
-    if (index < 0 || static_cast<size_t>(index) >= m_Pictures.size()) return nullptr;
-    return &m_Pictures[static_cast<size_t>(index)];
+const QVCDibHandle* QVCPictureList::GetPicture(i32 index) {
+    if (index < 0 || static_cast<size_t>(index) >= m_PictureOf.size() || m_Attached == nullptr) return nullptr;
+    Picture& picture = m_Pictures[m_PictureOf[static_cast<size_t>(index)]];
+    if (!picture.m_Tried) {
+        picture.m_Tried = true;
+        m_Attached->LoadPicture(&picture.m_Dib, m_Names[static_cast<size_t>(index)], 0);
+    }
+    return &picture.m_Dib;
 }

@@ -6,7 +6,8 @@
 #include <vector>
 
 // "PictureList": a data manager whose items are pictures named in its record, one per unit of the
-// arrangement's unit size; the selected item is framed. Item keys are the picture names.
+// arrangement's unit size; the selected item is framed. Item keys are the picture names. A picture is
+// decoded when an item showing it is first drawn, once for every item that names it.
 class QVCPictureList : public QVCDataManager {
 public:
     QVCPictureList();
@@ -16,12 +17,20 @@ public:
     u16 Attach(QVCCollage* collage) override;
 
     const QVCString& GetName(i32 index) const { return m_Names[static_cast<size_t>(index)]; }
-    const QVCDibHandle* GetPicture(i32 index) const;
+    // The item's picture, decoded now if it has not been tried yet; null before the list is attached.
+    const QVCDibHandle* GetPicture(i32 index);
 
 private:
+    struct Picture {
+        QVCDibHandle m_Dib;
+        bool m_Tried = false;
+    };
+
     i32 m_Unit = 1;
     std::vector<QVCString> m_Names;
-    std::vector<QVCDibHandle> m_Pictures;
+    std::vector<Picture> m_Pictures;  // one for each name, whatever its letter case, however often named
+    std::vector<size_t> m_PictureOf;  // for each item
+    QVCCollage* m_Attached = nullptr; // decodes the pictures
 };
 
 QVCDataManager* CreatePictureList();

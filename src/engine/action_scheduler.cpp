@@ -1,6 +1,7 @@
 #include "engine/action_scheduler.h"
 
 #include "engine/product_services.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/window/window_manager.h"
 
 #include <new>
@@ -141,10 +142,19 @@ bool QVCActionLevel::RunningMatches(QVCAction* candidate) {
 // ---------------------------------------------------------------------------------------------------------
 // The scheduler
 
+namespace {
+
+void ResumeAfterModalLoop() {
+    if (QVCActionScheduler* scheduler = Product().GetScheduler()) scheduler->OnModalLoopEnded();
+}
+
+} // namespace
+
 QVCActionScheduler::QVCActionScheduler() {
     auto* level = new (std::nothrow) QVCActionLevel;
     if (level != nullptr && !m_Levels.AddTail(level)) delete level;
     m_Current = m_Levels.GetLast();
+    plat::SetModalLoopEndHandler(&ResumeAfterModalLoop);
 }
 
 QVCActionScheduler::~QVCActionScheduler() {
@@ -195,6 +205,11 @@ void QVCActionScheduler::PostRunActions() {
         // The queue is full: handle what waits, then try once more.
         plat::Message m;
         while (plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE)) {
+            if (m.message == plat::WM_QUIT) {
+                // It goes back for the main loop.
+                plat::PostQuitMessage(static_cast<int>(m.wParam));
+                break;
+            }
             plat::TranslateMessage(&m);
             plat::DispatchMessage(&m);
         }
@@ -249,8 +264,21 @@ void QVCActionScheduler::MoveForPerforming(QVCActionLevel* level, QVCAction* act
     m_Current = own;
 }
 
+void QVCActionScheduler::OnModalLoopEnded() {
+    if (!m_AfterModalLoop) return;
+    m_AfterModalLoop = 0;
+    PostRunActions();
+}
+
 void QVCActionScheduler::Run() {
     if (m_Performing != nullptr) return;
+    // A modal loop handles messages inside the call that opened it, which goes on afterwards with its
+    // objects: an action run now could delete them (a page change). The actions wait for the loop's end.
+    if (plat::IsModalLoopRunning()) {
+        m_Posted = 0;
+        m_AfterModalLoop = 1;
+        return;
+    }
     bool stop = false;
     while (!stop && HasWork()) {
         QVCActionLevel* level = m_Current;

@@ -68,6 +68,8 @@ public:
     void ScheduleActionFirst(QVCAction* action);
     // Posts the run message to the main window unless one is on its way.
     void PostRunActions();
+    // A modal loop has ended: the run it held back is posted.
+    void OnModalLoopEnded();
     // Prunes done actions and empty levels; answers whether the current level has actions.
     i16 HasWork();
     // The object is going: the queued actions it owns (and the one being performed) no longer refer to it.
@@ -93,6 +95,7 @@ private:
     QVCActionLevel* m_Current = nullptr;
     u16 m_Posted = 0;
     u16 m_Flushing = 0;
+    u16 m_AfterModalLoop = 0; // a run waits for the end of a modal loop
 };
 
 // The product's scheduler: queue an action (ignored when null or without a scheduler), ask it to run,

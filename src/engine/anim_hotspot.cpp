@@ -121,10 +121,8 @@ i16 QVCAnimHotspot::Load(QVCStream* stream, QVCPanelObject* owner, const QVCClas
     CheckClassHeader(*stream, "QVCAnimHotspot");
     ReadString(*stream, m_AnimationName);
     ReadI16(*stream, m_TargetPageId);
-    u32 x = 0, y = 0;
-    ReadU32BE(*stream, x);
-    ReadU32BE(*stream, y);
-    m_Offset = QVCPoint(static_cast<i32>(x), static_cast<i32>(y));
+    ReadPoint(*stream, m_Offset);
+    m_Offset = QVCPoint(ClampEdge(m_Offset.x), ClampEdge(m_Offset.y));
     ReadI16(*stream, m_Mode);
     ReadU16BE(*stream, m_TransparentFlag);
     ReadU16BE(*stream, m_BusyWhilePlaying);
@@ -306,5 +304,5 @@ i16 QVCAnimHotspot::ReceiveMessage(i32 message) {
 void QVCAnimHotspot::PlaceAtOffset(QVCPoint offset) {
     if (!TestStyle(kStyleFixedPosition)) return;
     QVCDisplayObject::PlaceAtOffset(offset);
-    m_Current = QVCPoint(m_Offset.x + offset.x, m_Offset.y + offset.y);
+    m_Current = QVCPoint(ClampEdge(i64{m_Offset.x} + offset.x), ClampEdge(i64{m_Offset.y} + offset.y));
 }

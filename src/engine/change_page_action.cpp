@@ -376,11 +376,11 @@ bool QVCChangePageAction::Refill(QVCPage* page, QVCPageDefinition* target) {
                 QVCRect placement;
                 page->GetPlacement(&placement);
                 const QVCPoint position = page->GetDefinitionPosition();
-                at = plat::Point{position.x + placement.left + parentOrigin.x,
-                                 position.y + placement.top + parentOrigin.y};
+                at = plat::Point{ClampEdge(i64{position.x} + placement.left + parentOrigin.x),
+                                 ClampEdge(i64{position.y} + placement.top + parentOrigin.y)};
             }
             const QVCSize size = page->GetFrameSize(newExtent);
-            const plat::Rect newRect{at.x, at.y, at.x + size.cx, at.y + size.cy};
+            const plat::Rect newRect{at.x, at.y, ClampEdge(i64{at.x} + size.cx), ClampEdge(i64{at.y} + size.cy)};
             const bool insideFirst =
                 first != nullptr && !caption && Inside(newRect, ScreenRectOf(first->GetWindow()));
             plat::MoveWindow(window, at.x - parentOrigin.x, at.y - parentOrigin.y, size.cx, size.cy,

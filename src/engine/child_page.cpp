@@ -60,12 +60,12 @@ i16 QVCChildPage::Prepare() {
     GetPlacement(&placement);
     QVCWindowParams params;
     params.m_Style = 0x50000000; // WS_CHILD | WS_VISIBLE
-    params.m_Width = extent.cx;
-    params.m_Height = extent.cy;
+    params.m_Width = ClampEdge(extent.cx);
+    params.m_Height = ClampEdge(extent.cy);
     params.m_Parent = m_Opener ? m_Opener->GetWindow() : plat::kNoWindow;
     const QVCPoint at = GetDefinitionPosition();
-    params.m_X = at.x + placement.left;
-    params.m_Y = at.y + placement.top;
+    params.m_X = ClampEdge(i64{at.x} + placement.left);
+    params.m_Y = ClampEdge(i64{at.y} + placement.top);
     m_Window = Shell().CreateClassWindow(params, QVCString(kPageWindowClass));
     m_Preparing = 0;
     return plat::IsWindow(m_Window) ? 1 : 0;
@@ -86,7 +86,7 @@ void QVCChildPage::GetPlacement(QVCRect* out) {
     }
     if (t->m_FixedPosition && m_Definition != nullptr) {
         const i32 caption = m_Opener ? m_Opener->GetCaptionHeight() : 0;
-        m_Definition->m_Position = QVCPoint(t->m_Position.x, caption + t->m_Position.y);
+        m_Definition->m_Position = QVCPoint(t->m_Position.x, ClampEdge(i64{caption} + t->m_Position.y));
     }
 }
 

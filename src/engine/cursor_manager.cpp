@@ -58,10 +58,13 @@ plat::CursorHandle CreateCursorFromFile(const u8* bytes, u32 size) {
                 const u32 perByte = 8 / bits;
                 const u32 shift = (perByte - 1 - static_cast<u32>(x) % perByte) * bits;
                 const u32 index = (row[static_cast<u32>(x) / perByte] >> shift) & ((1u << bits) - 1);
-                const u8* quad = palette + 4 * index;
-                b = quad[0];
-                g = quad[1];
-                r = quad[2];
+                // An index past the colours the table holds is black.
+                if (index < colours) {
+                    const u8* quad = palette + 4 * index;
+                    b = quad[0];
+                    g = quad[1];
+                    r = quad[2];
+                }
             } else {
                 const u8* p = row + static_cast<size_t>(x) * (bits / 8);
                 b = p[0];

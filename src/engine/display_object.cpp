@@ -306,24 +306,25 @@ i16 ApplyRectProperty(u32 id, i32 value, QVCRect& rect, const QVCSize* bounds) {
     const i64 width = bounds ? bounds->cx : 0;
     const i64 height = bounds ? bounds->cy : 0;
     QVCRect moved = rect;
+    // Without bounds a script may name any number: the edges stay within the limit all rectangles keep.
     switch (id) {
     case kPropLeft:
         if (value == rect.left) return kPropertyDone;
         if (bounds && (value < 0 || i64(value) + rect.Width() > width)) return kPropertyOutside;
-        moved.Set(value, rect.top, value + rect.Width(), rect.bottom);
+        moved.Set(ClampEdge(value), rect.top, ClampEdge(i64(value) + rect.Width()), rect.bottom);
         break;
     case kPropTop:
         if (value == rect.top) return kPropertyDone;
         if (bounds && (value < 0 || i64(value) + rect.Height() > height)) return kPropertyOutside;
-        moved.Set(rect.left, value, rect.right, value + rect.Height());
+        moved.Set(rect.left, ClampEdge(value), rect.right, ClampEdge(i64(value) + rect.Height()));
         break;
     case kPropWidth:
         if (value < 0 || (bounds && i64(rect.left) + value > width)) return kPropertyOutside;
-        moved.right = rect.left + value;
+        moved.right = ClampEdge(i64(rect.left) + value);
         break;
     case kPropHeight:
         if (value < 0 || (bounds && i64(rect.top) + value > height)) return kPropertyOutside;
-        moved.bottom = rect.top + value;
+        moved.bottom = ClampEdge(i64(rect.top) + value);
         break;
     default:
         return kPropertyUnknown;

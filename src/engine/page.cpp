@@ -62,7 +62,7 @@ u16 QVCPageList::Remove(QVCPage* page) {
             }
         }
     }
-    page->MarkClosing();
+    page->MarkClosing(node == GetHeadNode() ? 1 : 0);
     if (product != nullptr && page->GetCapturePanel() != nullptr) product->ReleaseMouseCapture();
     UnlinkNode(node);
     delete node;
@@ -79,9 +79,10 @@ QVCPage::QVCPage() = default;
 
 QVCPage::~QVCPage() {
     QVCProduct* product = GetApplication();
-    if (product != nullptr && m_Definition != nullptr &&
+    if (product != nullptr && m_ClosingFirst && m_Definition != nullptr &&
         NamesEqual(m_Definition->m_PageType, BasePageType())) {
-        // The main page closing at shut-down takes every page with it.
+        // The main page closing at shut-down takes every page with it, and the main window. Another base
+        // page shares the main window and leaves it as it is.
         QVCPageRefList& kept = product->GetKeptList();
         while (QVCPage* survivor = kept.GetFirst()) {
             AddChild(survivor);
@@ -135,7 +136,10 @@ i16 QVCPage::ReleaseBitmapNames() {
 }
 
 QVCPoint QVCPage::GetDefinitionPosition() {
-    return m_Definition ? m_Definition->m_Position : QVCPoint();
+    if (m_Definition == nullptr) return QVCPoint();
+    // The page record's position, held within the edge limit like every placement from the file.
+    const QVCPoint& p = m_Definition->m_Position;
+    return QVCPoint(ClampEdge(p.x), ClampEdge(p.y));
 }
 
 QVCPoint QVCPage::GetOffsetTo(QVCPage* other) {

@@ -105,7 +105,11 @@ public:
     QVCPage* GetOwnerPage() const { return m_OwnerPage; }
     void SetOwnerPage(QVCPage* owner) { m_OwnerPage = owner; }
     u16 IsClosing() const { return m_Closing; }
-    void MarkClosing() { m_Closing = 1; }
+    // The page is being removed; first: it is the first open page, whose going ends the program.
+    void MarkClosing(u16 first = 0) {
+        m_Closing = 1;
+        m_ClosingFirst = first;
+    }
     u16 IsPreparing() const { return m_Preparing; }
     void SetIndependent(u16 independent) { m_Independent = independent; }
     void SetSurvivesOwner(u16 survives) { m_SurvivesOwner = survives; }
@@ -181,6 +185,7 @@ protected:
     QVCPanelObject* m_FocusPanel = nullptr;
     QVCPanelObject* m_MouseOverPanel = nullptr;
     u16 m_Closing = 0;
+    u16 m_ClosingFirst = 0;
     i32 m_Dependents = 0;
 };
 

@@ -179,9 +179,9 @@ bool QVCPanelObject::TakeDefinition(u16 report) {
     m_Visible = 1;
     m_Colour = definition->m_Colour;
     m_DefinitionSize = definition->m_Size;
-    m_Rect.Set(definition->m_Position.x, definition->m_Position.y,
-               definition->m_Position.x + definition->m_Size.cx,
-               definition->m_Position.y + definition->m_Size.cy);
+    // Position and size are held within the edge limit when read; so are the edges made of them.
+    const QVCPoint at = definition->m_Position;
+    m_Rect.Set(at.x, at.y, ClampEdge(i64{at.x} + definition->m_Size.cx), ClampEdge(i64{at.y} + definition->m_Size.cy));
     return true;
 }
 
@@ -285,8 +285,8 @@ i16 QVCPanelObject::Prepare() {
     }
 
     if (m_DefinitionSize.cx == 0 || m_DefinitionSize.cy == 0) {
-        m_Rect.right = m_Rect.left + m_Extent.cx;
-        m_Rect.bottom = m_Rect.top + m_Extent.cy;
+        m_Rect.right = ClampEdge(i64{m_Rect.left} + m_Extent.cx);
+        m_Rect.bottom = ClampEdge(i64{m_Rect.top} + m_Extent.cy);
     }
     if (m_CaptureFlag) SetCaptureFlag(1);
     return 1;

@@ -1,6 +1,7 @@
 #include "engine/popup_page.h"
 
 #include "engine/drawing_services.h"
+#include "engine/effect_pace.h"
 #include "engine/page_definition.h"
 #include "engine/page_window.h"
 #include "engine/panel_object.h"
@@ -9,6 +10,7 @@
 #include "engine/title_services.h"
 #include "foundation/ptr_array.h"
 #include "foundation/registry.h"
+#include "foundation/saturating.h"
 #include "foundation/settings.h"
 #include "graphics/slate.h"
 #include "platform/window/window_manager.h"
@@ -183,28 +185,29 @@ void QVCPopupPage::GetPlacement(QVCRect* out) {
                 QVCSize size = panel->m_Size;
                 if (size.cx == 0 || size.cy == 0) {
                     QVCPanelObject* live = page ? page->FindPanel(t->m_AnchorPanelId) : nullptr;
-                    if (live != nullptr) size = QVCSize{live->GetRect().Width(), live->GetRect().Height()};
+                    if (live != nullptr) size = QVCSize{WidthOf(live->GetRect()), HeightOf(live->GetRect())};
                 }
-                const i32 left = out->left + panel->m_Position.x, top = out->top + panel->m_Position.y;
-                *out = QVCRect(left, top, left + size.cx, top + size.cy);
+                const i32 left = ClampEdge(i64{out->left} + panel->m_Position.x),
+                          top = ClampEdge(i64{out->top} + panel->m_Position.y);
+                *out = QVCRect(left, top, ClampEdge(i64{left} + size.cx), ClampEdge(i64{top} + size.cy));
             }
         }
     }
     if (!t->m_Centre && !t->m_UseRect) return;
     if (t->m_UseRect) {
-        const i32 left = out->left, top = out->top;
-        *out = t->m_Rect;
-        out->Offset(left, top);
+        const QVCRect& r = t->m_Rect;
+        *out = QVCRect(ClampEdge(i64{r.left} + out->left), ClampEdge(i64{r.top} + out->top),
+                       ClampEdge(i64{r.right} + out->left), ClampEdge(i64{r.bottom} + out->top));
     }
     QVCSize extent;
     GetExtent(&extent);
-    m_Definition->m_Position =
-        QVCPoint((out->Width() - extent.cx) >> 1, (out->Height() - extent.cy - m_CaptionHeight) >> 1);
+    m_Definition->m_Position = QVCPoint(ClampEdge((i64{WidthOf(*out)} - extent.cx) >> 1),
+                                        ClampEdge((i64{HeightOf(*out)} - extent.cy - m_CaptionHeight) >> 1));
 }
 
 QVCSize QVCPopupPage::GetFrameSize(const QVCSize& extent) {
-    const i32 border = GetBorderWidth();
-    return QVCSize{extent.cx + border, extent.cy + m_CaptionHeight + border};
+    const i64 border = GetBorderWidth();
+    return QVCSize{ClampEdge(extent.cx + border), ClampEdge(extent.cy + border + m_CaptionHeight)};
 }
 
 plat::WindowHandle QVCPopupPage::CreateFrameWindow(QVCPage* parent) {
@@ -214,7 +217,8 @@ plat::WindowHandle QVCPopupPage::CreateFrameWindow(QVCPage* parent) {
     QVCRect placement;
     GetPlacement(&placement);
     const QVCPoint at = GetDefinitionPosition();
-    return OpenPageWindow(QVCString(), placement.left + at.x, placement.top + at.y, size.cx, size.cy,
+    return OpenPageWindow(QVCString(), ClampEdge(i64{placement.left} + at.x), ClampEdge(i64{placement.top} + at.y),
+                          size.cx, size.cy,
                           parent ? parent->GetWindow() : plat::kNoWindow,
                           m_Definition ? m_Definition->m_TransitionIn : 0, &m_AnimationPoint, m_OpenValue);
 }
@@ -520,7 +524,11 @@ void QVCPopupPage::RunSlide(u32 value, QVCSlate* window, QVCSlate* background, Q
     if (work == nullptr) return;
     drawing.CopyArea(background, window, area);
     const i32 steps = ux != 0 ? extent.cx : extent.cy;
+    // One pixel a step; at each display frame the step the time has reached is drawn (each step builds
+    // the whole picture anew, so the steps between need not be), and the slide lasts a second at most.
+    QVCEffectPace pace(steps);
     for (i32 k = 1; k <= steps; ++k) {
+        if (!pace.Draws(k, plat::WaitForNextFrame)) continue;
         const i32 away = in ? steps - k : k;
         const i32 dx = ux * away, dy = uy * away;
         drawing.CopyArea(background, work, area);
@@ -532,8 +540,8 @@ void QVCPopupPage::RunSlide(u32 value, QVCSlate* window, QVCSlate* background, Q
         if (!shown.IsEmpty()) drawing.CopyArea(popup, work, shown);
         drawing.MoveOrigin(popup, -dx, -dy);
         drawing.CopyArea(work, window, area);
-        plat::WaitForNextFrame();
     }
+    pace.Finish(plat::WaitForNextFrame);
     // What stays is the popup (in) or what lies under it (out).
     drawing.CopyArea(in ? popup : background, window, area);
     drawing.DeleteOffscreen(work);

@@ -220,6 +220,14 @@ QVCProduct::~QVCProduct() {
     m_Caret = nullptr;
     delete m_Scheduler;
     m_Scheduler = nullptr;
+    // The timers stop before the first page takes the main window with it (one already gone took its
+    // timers along), so the objects that own them find nothing left to stop.
+    for (QVCTimerSlot& slot : m_Timers) {
+        if (slot.m_TimerSet && plat::IsWindow(m_MainWindow))
+            plat::KillTimer(m_MainWindow, static_cast<plat::WParam>(&slot - m_Timers));
+        slot.m_Owner = nullptr;
+        slot.m_Active = slot.m_TimerSet = 0;
+    }
     while (QVCPage* page = m_Pages.GetFirst())
         if (!m_Pages.Remove(page)) break;
     delete m_Title;
@@ -228,9 +236,6 @@ QVCProduct::~QVCProduct() {
     m_Definition = nullptr;
     CloseCoverageLog();
     DestroySplashWindow();
-    for (QVCTimerSlot& slot : m_Timers)
-        if (slot.m_TimerSet && plat::IsWindow(m_MainWindow))
-            plat::KillTimer(m_MainWindow, static_cast<plat::WParam>(&slot - m_Timers));
     PageChangeHooks() = QVCPageChangeHooks{};
     if (m_Services != nullptr) {
         SetProductServices(m_PreviousServices);

@@ -44,6 +44,18 @@ i16 ReadRecords(QVCStream& s, List& list, Make make, LoadOne load) {
     return 1;
 }
 
+// Sizes and positions from the file are held within kEdgeLimit, as display objects' rectangles are, so
+// that a position plus a size, and the sums that place windows, stay in 32 bits.
+void ReadEdgeSize(QVCStream& s, QVCSize& v) {
+    ReadU32BE(s, v.cx);
+    ReadU32BE(s, v.cy);
+    v = QVCSize{ClampEdge(v.cx), ClampEdge(v.cy)};
+}
+void ReadEdgePoint(QVCStream& s, QVCPoint& v) {
+    ReadPoint(s, v);
+    v = QVCPoint(ClampEdge(v.x), ClampEdge(v.y));
+}
+
 QVCString TemplateText(i32 templateId) {
     return QVCErrorArg(static_cast<int>(templateId));
 }
@@ -59,9 +71,8 @@ i16 QVCPanelDefinition::Load(QVCStream& s) {
     ReadU16BE(s, m_Stored);
     if (m_Stored) ReadU32BE(s, m_ObjectIndex);
     ReadColour(s, m_Colour);
-    ReadU32BE(s, m_Size.cx);
-    ReadU32BE(s, m_Size.cy);
-    ReadPoint(s, m_Position);
+    ReadEdgeSize(s, m_Size);
+    ReadEdgePoint(s, m_Position);
     ReadU16BE(s, m_Deep);
     return s.HadShortRead() ? 0 : 1;
 }
@@ -91,10 +102,9 @@ i16 QVCTemplate::Load(QVCStream& s, QVCBaseObject* owner) {
         ReadI16(s, m_AnchorPanelId);
     }
     ReadU16BE(s, m_Centre);
-    ReadU32BE(s, m_Size.cx);
-    ReadU32BE(s, m_Size.cy);
+    ReadEdgeSize(s, m_Size);
     ReadU16BE(s, m_FixedPosition);
-    if (m_FixedPosition) ReadPoint(s, m_Position);
+    if (m_FixedPosition) ReadEdgePoint(s, m_Position);
     ReadU16BE(s, m_Caption);
     ReadI16(s, m_BorderWidth);
     for (u16& word : m_PageWords)
@@ -106,7 +116,7 @@ i16 QVCTemplate::Load(QVCStream& s, QVCBaseObject* owner) {
     ReadU16BE(s, m_OnePagePerTemplate);
     ReadU16BE(s, m_Stored);
     ReadU16BE(s, m_UseRect);
-    if (m_UseRect) ReadRect(s, m_Rect);
+    if (m_UseRect) ReadClampedRect(s, m_Rect);
     if (s.HadShortRead() || !ReadValueList(s, m_Values1) || !ReadValueList(s, m_Values2)) return 0;
     if (!ReadRecords(
             s, m_Panels, [] { return new (std::nothrow) QVCPanelDefinition; },
@@ -138,9 +148,7 @@ QVCProductDefinition::~QVCProductDefinition() {
 
 bool QVCProductDefinition::Load(QVCStream& s, const QVCTitleData& strings, QVCBaseObject* owner) {
     strings.ReadTableString(s, m_Product);
-    ReadU32BE(s, m_PageSize.cx);
-    ReadU32BE(s, m_PageSize.cy);
-    m_PageSize = {ClampEdge(m_PageSize.cx), ClampEdge(m_PageSize.cy)};
+    ReadEdgeSize(s, m_PageSize);
     strings.ReadTableString(s, m_String1);
     strings.ReadTableString(s, m_String2);
     ReadColour(s, m_Colour);

@@ -34,9 +34,11 @@ void ReadTableIndex(QVCStream& s, QVCString& out) {
     }
 }
 
+// Held within the edge limit, as the rectangle is, so that the rectangle's corner plus an origin plus a
+// picture's size stays in 32 bits.
 void ReadOrigin(QVCStream& s, QVCPoint& p) {
-    ReadU32BE(s, p.x);
-    ReadU32BE(s, p.y);
+    ReadPoint(s, p);
+    p = QVCPoint(ClampEdge(p.x), ClampEdge(p.y));
 }
 
 } // namespace
@@ -72,7 +74,7 @@ QVCSize QVCResourceController::BitmapSize(const QVCDibHandle& bitmap) {
 
 QVCRect QVCResourceController::AreaAt(QVCPoint origin, const QVCDibHandle& bitmap) {
     const QVCSize size = BitmapSize(bitmap);
-    return QVCRect(origin.x, origin.y, origin.x + size.cx, origin.y + size.cy);
+    return QVCRect(origin.x, origin.y, ClampEdge(i64{origin.x} + size.cx), ClampEdge(i64{origin.y} + size.cy));
 }
 
 i32 QVCResourceController::ProgressWidth(i32 barWidth, i32 position, i32 length) {
@@ -102,12 +104,7 @@ i16 QVCResourceController::Load(QVCStream* stream, QVCPanelObject* owner, const 
     i32 style = 0;
     ReadI16(s, style);
     m_Style = static_cast<u32>(style);
-    i32 l = 0, t = 0, r = 0, b = 0;
-    ReadU32BE(s, l);
-    ReadU32BE(s, t);
-    ReadU32BE(s, r);
-    ReadU32BE(s, b);
-    m_Rect.Set(l, t, r, b);
+    ReadClampedRect(s, m_Rect);
     ReadTableIndex(s, m_ResourceName);
     ReadTableIndex(s, m_CursorName);
     ReadU16BE(s, m_AutoPlay);
@@ -208,8 +205,8 @@ i16 QVCResourceController::DrawAt(QVCSlate* slate, QVCPoint origin, const QVCDib
     if (size.cx <= 0 || size.cy <= 0) return 0; // no picture to draw: the drawing fails
     const i32 w = width < 0 ? size.cx : std::min(width, size.cx);
     if (w <= 0) return 1; // an empty bar
-    const QVCRect dest(m_Rect.left + origin.x, m_Rect.top + origin.y, m_Rect.left + origin.x + w,
-                       m_Rect.top + origin.y + size.cy);
+    const i64 left = i64{m_Rect.left} + origin.x, top = i64{m_Rect.top} + origin.y;
+    const QVCRect dest(ClampEdge(left), ClampEdge(top), ClampEdge(left + w), ClampEdge(top + size.cy));
     return DrawBitmapAt(&dest, QVCPoint(0, 0), &bitmap, slate, m_DrawTransparent);
 }
 

@@ -44,24 +44,25 @@ u16 QVCDocObject::SetMode(u32 mode) {
     return Result(ReadOnlyModeCode(mode));
 }
 
+// Every answer is kept as the last code, a success too, so that an earlier failure does not stay.
 u16 QVCDocObject::GetMode(u32* mode) {
     if (m_State == nullptr) return kStreamNotOpen;
     if (mode) *mode = kModeRead;
-    return kStreamOk;
+    return Result(kStreamOk);
 }
 
 u16 QVCDocObject::GetWriteTime(plat::FileTime* time) {
     if (m_State == nullptr) return kStreamNotOpen;
     if (time == nullptr) return Result(kStreamRefused);
     *time = m_Entry.m_Modified;
-    return kStreamOk;
+    return Result(kStreamOk);
 }
 
 u16 QVCDocObject::GetCreationTime(plat::FileTime* time) {
     if (m_State == nullptr) return kStreamNotOpen;
     if (time == nullptr) return Result(kStreamRefused);
     *time = m_Entry.m_Created;
-    return kStreamOk;
+    return Result(kStreamOk);
 }
 
 u16 QVCDocObject::GetAccessTime(plat::FileTime*) {

@@ -1,13 +1,20 @@
 #include "foundation/keyword_table.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace {
 
 int CompareNames(const QVCString& a, const QVCString& b) { return std::strcmp(a.GetBuffer(), b.GetBuffer()); }
+
+void SwapEntries(QVCKeywordTable::Entry& a, QVCKeywordTable::Entry& b) {
+    a.m_Name.Swap(b.m_Name);
+    std::swap(a.m_Value, b.m_Value);
+}
 
 } // namespace
 
@@ -25,7 +32,7 @@ bool QVCKeywordTable::Reserve(i32 count) {
     while (capacity < count) capacity = capacity > INT32_MAX / 2 ? count : capacity * 2;
     auto* entries = new (std::nothrow) Entry[capacity];
     if (entries == nullptr) return false;
-    for (i32 i = 0; i < m_Count; ++i) std::swap(entries[i], m_Entries[i]);
+    for (i32 i = 0; i < m_Count; ++i) SwapEntries(entries[i], m_Entries[i]);
     delete[] m_Entries;
     m_Entries = entries;
     m_Capacity = capacity;
@@ -55,7 +62,7 @@ i32 QVCKeywordTable::Place(const char* name) const {
 bool QVCKeywordTable::InsertAt(i32 at, const QVCString& name, i32 value) {
     if (!Reserve(m_Count + 1)) return false;
     // The free entry past the end walks down to its place.
-    for (i32 i = m_Count; i > at; --i) std::swap(m_Entries[i], m_Entries[i - 1]);
+    for (i32 i = m_Count; i > at; --i) SwapEntries(m_Entries[i], m_Entries[i - 1]);
     m_Entries[at].m_Name.Copy(name);
     m_Entries[at].m_Value = value;
     ++m_Count;
@@ -107,6 +114,28 @@ i32 QVCKeywordTable::FindValue(const QVCString& name) {
     return at >= 0 ? m_Entries[at].m_Value : -1;
 }
 
+bool QVCKeywordTable::InsertAbsent(Entry* names, i32 count) {
+    if (count <= 0) return true;
+    if (m_Unsorted) Sort();
+    if (!Reserve(m_Count + count)) return false;
+    std::sort(names, names + count,
+              [](const Entry& a, const Entry& b) { return CompareNames(a.m_Name, b.m_Name) < 0; });
+    // Merged from the top down into the free entries past the end.
+    i32 from = m_Count - 1;
+    i32 to = m_Count + count - 1;
+    for (i32 n = count - 1; n >= 0; --to) {
+        if (from >= 0 && CompareNames(m_Entries[from].m_Name, names[n].m_Name) > 0) {
+            SwapEntries(m_Entries[to], m_Entries[from--]);
+        } else {
+            m_Entries[to].m_Name.Copy(names[n].m_Name);
+            m_Entries[to].m_Value = names[n].m_Value;
+            --n;
+        }
+    }
+    m_Count += count;
+    return true;
+}
+
 i32 QVCKeywordTable::SetValueAt(i32 i, i32 v) {
     const i32 old = m_Entries[i].m_Value;
     m_Entries[i].m_Value = v;
@@ -132,70 +161,151 @@ bool QVCKeywordTable::HasRepeats() const {
     return false;
 }
 
-void QVCKeywordTable::Sort() {
-    m_Unsorted = m_Repeats = 0;
-    // Names in strictly rising order are where any sort leaves them.
-    if (m_Count < 2 || IsInOrder()) return;
-    Quicksort();
-    m_Repeats = HasRepeats() ? 1 : 0;
-}
+// Sorts the entries in place by their names. Each name is compared first by the eight bytes that follow the
+// prefix all the names share, held in an array beside the entries, so that most comparisons do not reach
+// the texts; the order of the comparisons, and so of repeated names, is that of comparing the texts.
+class QVCKeywordTable::Sorter {
+public:
+    Sorter(Entry* entries, i32 count) : m_Entries(entries), m_Keys(static_cast<std::size_t>(count)) {
+        const char* first = entries[0].m_Name.GetBuffer();
+        std::size_t shared = std::strlen(first);
+        for (i32 i = 1; i < count && shared > 0; ++i) {
+            const char* text = entries[i].m_Name.GetBuffer();
+            std::size_t n = 0;
+            while (n < shared && text[n] == first[n])
+                ++n;
+            shared = n;
+        }
+        m_Shared = shared;
+        for (i32 i = 0; i < count; ++i) {
+            // Big-endian, zero past the end of the text, as strcmp orders the bytes.
+            const char* text = entries[i].m_Name.GetBuffer() + shared;
+            u64 key = 0;
+            for (int n = 0, shift = 56; n < 8 && text[n]; ++n, shift -= 8)
+                key |= u64{static_cast<unsigned char>(text[n])} << shift;
+            m_Keys[static_cast<std::size_t>(i)] = key;
+        }
+    }
 
-void QVCKeywordTable::Quicksort() {
+    int Compare(i32 a, i32 b) const {
+        const u64 x = m_Keys[static_cast<std::size_t>(a)];
+        const u64 y = m_Keys[static_cast<std::size_t>(b)];
+        if (x != y) return x < y ? -1 : 1;
+        return std::strcmp(m_Entries[a].m_Name.GetBuffer() + m_Shared,
+                           m_Entries[b].m_Name.GetBuffer() + m_Shared);
+    }
+    void Swap(i32 a, i32 b) {
+        SwapEntries(m_Entries[a], m_Entries[b]);
+        std::swap(m_Keys[static_cast<std::size_t>(a)], m_Keys[static_cast<std::size_t>(b)]);
+    }
+
     // Quicksort with an explicit stack: the last element of a range is the pivot; the larger side waits on
     // the stack while the smaller one is worked on, so the stack stays within log2(count) ranges. The pivot
     // rule does badly on some orders (names already in order but for a few); once the partitions have looked
     // at about 4 n log2 n entries, several times what any ordinary order needs, the ranges left are
     // heap-sorted, so that the work stays within n log n on any input.
-    struct Range {
-        i32 first, last;
-    };
-    i64 budget = 4;
-    for (i32 n = m_Count; n > 1; n >>= 1) budget += 4;
-    budget *= m_Count;
-    Range stack[64];
-    int depth = 0;
-    Range range{0, m_Count - 1};
-    for (;;) {
-        while (range.first < range.last) {
-            budget -= range.last - range.first + 1;
-            if (budget < 0) {
-                HeapSort(range.first, range.last);
-                break;
-            }
-            const QVCString& pivot = m_Entries[range.last].m_Name;
-            i32 store = range.first;
-            for (i32 i = range.first; i < range.last; ++i)
-                if (CompareNames(m_Entries[i].m_Name, pivot) < 0) std::swap(m_Entries[i], m_Entries[store++]);
-            std::swap(m_Entries[store], m_Entries[range.last]);
-            Range left{range.first, store - 1};
-            Range right{store + 1, range.last};
-            if (left.last - left.first > right.last - right.first) std::swap(left, right);
-            stack[depth++] = right;
-            range = left;
-        }
-        if (depth == 0) break;
-        range = stack[--depth];
-    }
-}
-
-void QVCKeywordTable::HeapSort(i32 first, i32 last) {
-    Entry* base = m_Entries + first;
-    const i32 n = last - first + 1;
-    const auto sift = [base](i32 root, i32 end) {
+    void Quicksort(i32 count) {
+        struct Range {
+            i32 first, last;
+        };
+        i64 budget = 4;
+        for (i32 n = count; n > 1; n >>= 1)
+            budget += 4;
+        budget *= count;
+        Range stack[64];
+        int depth = 0;
+        Range range{0, count - 1};
         for (;;) {
-            i32 child = 2 * root + 1;
-            if (child >= end) return;
-            if (child + 1 < end && CompareNames(base[child].m_Name, base[child + 1].m_Name) < 0) ++child;
-            if (CompareNames(base[root].m_Name, base[child].m_Name) >= 0) return;
-            std::swap(base[root], base[child]);
-            root = child;
+            while (range.first < range.last) {
+                budget -= range.last - range.first + 1;
+                if (budget < 0) {
+                    HeapSort(range.first, range.last);
+                    break;
+                }
+                const i32 pivot = range.last;
+                i32 store = range.first;
+                for (i32 i = range.first; i < range.last; ++i)
+                    if (Compare(i, pivot) < 0) Swap(i, store++);
+                Swap(store, range.last);
+                Range left{range.first, store - 1};
+                Range right{store + 1, range.last};
+                if (left.last - left.first > right.last - right.first) std::swap(left, right);
+                stack[depth++] = right;
+                range = left;
+            }
+            if (depth == 0) break;
+            range = stack[--depth];
         }
-    };
-    for (i32 i = n / 2 - 1; i >= 0; --i) sift(i, n);
-    for (i32 end = n - 1; end > 0; --end) {
-        std::swap(base[0], base[end]);
-        sift(0, end);
     }
+
+    // Distinct names have one order whatever sorts them; this sort moves each entry once, after sorting
+    // the keys on their own. False, with the entries as they were, when some name is repeated: how the
+    // repeats are ordered is then that of Quicksort.
+    bool SortDistinct(i32 count) {
+        struct Item {
+            u64 m_Key;
+            i32 m_Index;
+        };
+        std::vector<Item> items(static_cast<std::size_t>(count));
+        for (i32 i = 0; i < count; ++i)
+            items[static_cast<std::size_t>(i)] = {m_Keys[static_cast<std::size_t>(i)], i};
+        const auto rest = [this](const Item& a) {
+            return m_Entries[a.m_Index].m_Name.GetBuffer() + m_Shared;
+        };
+        std::sort(items.begin(), items.end(), [&rest](const Item& a, const Item& b) {
+            if (a.m_Key != b.m_Key) return a.m_Key < b.m_Key;
+            return std::strcmp(rest(a), rest(b)) < 0;
+        });
+        for (std::size_t i = 1; i < items.size(); ++i)
+            if (items[i - 1].m_Key == items[i].m_Key && std::strcmp(rest(items[i - 1]), rest(items[i])) == 0)
+                return false;
+        // Each entry goes straight to its place; the one it displaces goes on to its own.
+        std::vector<i32> place(static_cast<std::size_t>(count));
+        for (i32 p = 0; p < count; ++p)
+            place[static_cast<std::size_t>(items[static_cast<std::size_t>(p)].m_Index)] = p;
+        for (i32 i = 0; i < count; ++i)
+            for (i32 to = place[static_cast<std::size_t>(i)]; to != i;
+                 to = place[static_cast<std::size_t>(i)]) {
+                SwapEntries(m_Entries[i], m_Entries[to]);
+                std::swap(place[static_cast<std::size_t>(i)], place[static_cast<std::size_t>(to)]);
+            }
+        return true;
+    }
+
+private:
+    void HeapSort(i32 first, i32 last) {
+        const i32 n = last - first + 1;
+        const auto sift = [this, first](i32 root, i32 end) {
+            for (;;) {
+                i32 child = 2 * root + 1;
+                if (child >= end) return;
+                if (child + 1 < end && Compare(first + child, first + child + 1) < 0) ++child;
+                if (Compare(first + root, first + child) >= 0) return;
+                Swap(first + root, first + child);
+                root = child;
+            }
+        };
+        for (i32 i = n / 2 - 1; i >= 0; --i)
+            sift(i, n);
+        for (i32 end = n - 1; end > 0; --end) {
+            Swap(first, first + end);
+            sift(0, end);
+        }
+    }
+
+    Entry* m_Entries;
+    std::vector<u64> m_Keys;
+    std::size_t m_Shared = 0;
+};
+
+void QVCKeywordTable::Sort() {
+    m_Unsorted = m_Repeats = 0;
+    // Names in strictly rising order are where any sort leaves them.
+    if (m_Count < 2 || IsInOrder()) return;
+    Sorter sorter(m_Entries, m_Count);
+    if (sorter.SortDistinct(m_Count)) return;
+    sorter.Quicksort(m_Count);
+    m_Repeats = HasRepeats() ? 1 : 0;
 }
 
 void QVCKeywordTable::Compact() {
@@ -203,7 +313,7 @@ void QVCKeywordTable::Compact() {
     for (i32 i = 0; i < m_Count; ++i) {
         const i32 v = m_Entries[i].m_Value;
         if (v == -1 || (kept > 0 && m_Entries[kept - 1].m_Value == v)) continue;
-        if (i != kept) std::swap(m_Entries[kept], m_Entries[i]);
+        if (i != kept) SwapEntries(m_Entries[kept], m_Entries[i]);
         ++kept;
     }
     for (i32 i = kept; i < m_Count; ++i) m_Entries[i].m_Name.Release();

@@ -26,11 +26,15 @@ public:
     i32 SetValue(const QVCString& name, i32 value);
     i32 Find(const QVCString& name);
     i32 FindValue(const QVCString& name);
+    // Adds names none of which the sorted table holds, each where SetValue would have put it; the names
+    // are left in sorted order. False when the table cannot grow.
+    bool InsertAbsent(Entry* names, i32 count);
 
     i32 GetValueAt(i32 i) const { return m_Entries[i].m_Value; }
     i32 SetValueAt(i32 i, i32 v);
     i32 GetAt(i32 i, QVCString& nameOut) const;
     QVCString GetNameAt(i32 i) const { return m_Entries[i].m_Name; }
+    const char* GetTextAt(i32 i) const { return m_Entries[i].m_Name.GetBuffer(); }
     int CompareAt(i32 i, i32 j) const;
 
     void Sort();
@@ -39,6 +43,7 @@ public:
 
     i32 GetCount() const { return m_Count; }
     bool IsUnsorted() const { return m_Unsorted != 0; }
+    bool HasRepeatedNames() const { return m_Repeats != 0; }
 
 private:
     bool Reserve(i32 count);
@@ -50,8 +55,7 @@ private:
     bool InsertAt(i32 at, const QVCString& name, i32 value);
     bool IsInOrder() const;
     bool HasRepeats() const;
-    void Quicksort();
-    void HeapSort(i32 first, i32 last);
+    class Sorter;
 
     u32 m_Unsorted = 0;
     u32 m_Repeats = 0; // a sorted table holds some name more than once

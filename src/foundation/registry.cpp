@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "foundation/report_hook.h"
 #include "foundation/stream.h"
@@ -197,7 +198,7 @@ bool QVCRegistry::Reserve(i32 index) {
 // Moves an entry to another slot, leaving a placeholder behind; its handles read newId.
 void QVCRegistry::MoveEntry(Entry& to, Entry& from, i32 newId) {
     if (&to == &from) return;
-    std::swap(to.m_Name, from.m_Name);
+    to.m_Name.Swap(from.m_Name);
     from.m_Name.Release();
     to.m_Users = std::exchange(from.m_Users, 0);
     to.m_Value = std::exchange(from.m_Value, nullptr);
@@ -211,7 +212,7 @@ void QVCRegistry::MoveEntry(Entry& to, Entry& from, i32 newId) {
 void QVCRegistry::SwapEntries(i32 a, i32 b) {
     Entry& x = m_Entries[a];
     Entry& y = m_Entries[b];
-    std::swap(x.m_Name, y.m_Name);
+    x.m_Name.Swap(y.m_Name);
     std::swap(x.m_Users, y.m_Users);
     std::swap(x.m_Value, y.m_Value);
     std::swap(x.m_Bound, y.m_Bound);
@@ -307,7 +308,7 @@ void QVCRegistry::MergeDuplicates() {
             continue;
         }
         Entry& kept = m_Entries[id];
-        for (; j < n && m_Keywords.CompareAt(i, j) == 0; ++j) {
+        for (; j < n && m_Keywords.HasRepeatedNames() && m_Keywords.CompareAt(i, j) == 0; ++j) {
             const i32 other = m_Keywords.GetValueAt(j);
             if (other >= 0 && other < m_Count && other != id && m_Entries[other].m_Users > 0) {
                 Entry& repeat = m_Entries[other];
@@ -355,13 +356,153 @@ void QVCRegistry::Sort() {
     Renumber();
 }
 
+// The placing of one file table, name after name as PlaceName does, in time linear in the sizes of the table
+// and the registry: names are found through a hash of the keywords, each id knows the keyword that holds it,
+// and names new to the registry wait to be merged into the keywords at the end, all at once. It serves when
+// every id is held by one keyword at most and no name is repeated, as merging leaves the registry.
+class QVCRegistry::Placement {
+public:
+    Placement(QVCRegistry& registry, i32 names);
+    bool Serves() const { return m_Serves; }
+    void Place(const QVCString& name, i32 newId);
+    void Finish();
+
+private:
+    // A keyword is named by its position among the registry's keywords, or by m_Kept + its index among the
+    // names added.
+    const char* TextOf(i32 keyword) const {
+        return keyword < m_Kept ? m_Keywords.GetTextAt(keyword)
+                                : m_Added[keyword - m_Kept].m_Name.GetBuffer();
+    }
+    i32 ValueOf(i32 keyword) const {
+        return keyword < m_Kept ? m_Keywords.GetValueAt(keyword) : m_Added[keyword - m_Kept].m_Value;
+    }
+    void SetValueOf(i32 keyword, i32 value) {
+        if (keyword < m_Kept)
+            m_Keywords.SetValueAt(keyword, value);
+        else
+            m_Added[keyword - m_Kept].m_Value = value;
+    }
+    static u32 Hash(const char* text) {
+        u32 h = 2166136261u;
+        for (; *text; ++text)
+            h = (h ^ static_cast<unsigned char>(*text)) * 16777619u;
+        return h;
+    }
+    // The slot of name in the hash: the keyword found there, or an empty slot.
+    std::size_t SlotOf(const char* name, u32 hash) const {
+        std::size_t slot = hash & m_Mask;
+        while (m_Slots[slot].m_Keyword >= 0 &&
+               (m_Slots[slot].m_Hash != hash || std::strcmp(TextOf(m_Slots[slot].m_Keyword), name) != 0))
+            slot = (slot + 1) & m_Mask;
+        return slot;
+    }
+
+    struct Slot {
+        u32 m_Hash = 0;
+        i32 m_Keyword = -1;
+    };
+    QVCRegistry& m_Registry;
+    QVCKeywordTable& m_Keywords;
+    const i32 m_Kept;
+    std::vector<QVCKeywordTable::Entry> m_Added;
+    std::vector<Slot> m_Slots;
+    std::size_t m_Mask = 0;
+    std::vector<i32> m_Holders; // for each id, the keyword that holds it, or -1
+    bool m_Serves = true;
+};
+
+QVCRegistry::Placement::Placement(QVCRegistry& registry, i32 names)
+    : m_Registry(registry), m_Keywords(registry.m_Keywords), m_Kept(registry.m_Keywords.GetCount()) {
+    if (m_Keywords.HasRepeatedNames()) {
+        m_Serves = false;
+        return;
+    }
+    m_Holders.assign(static_cast<std::size_t>(registry.m_Count), -1);
+    for (i32 k = 0; k < m_Kept; ++k) {
+        const i32 id = m_Keywords.GetValueAt(k);
+        if (id < 0 || id >= registry.m_Count) continue;
+        if (m_Holders[static_cast<std::size_t>(id)] >= 0) {
+            m_Serves = false;
+            return;
+        }
+        m_Holders[static_cast<std::size_t>(id)] = k;
+    }
+    std::size_t size = 16;
+    while (size < 2 * (static_cast<std::size_t>(m_Kept) + static_cast<std::size_t>(names)))
+        size *= 2;
+    m_Slots.resize(size);
+    m_Mask = size - 1;
+    for (i32 k = 0; k < m_Kept; ++k) {
+        const u32 hash = Hash(m_Keywords.GetTextAt(k));
+        Slot& slot = m_Slots[SlotOf(m_Keywords.GetTextAt(k), hash)];
+        slot.m_Hash = hash;
+        slot.m_Keyword = k;
+    }
+}
+
+void QVCRegistry::Placement::Place(const QVCString& name, i32 newId) {
+    QVCRegistry& r = m_Registry;
+    if (newId < 0 || newId > 0xFFFF) return;
+    const bool extended = newId >= r.m_Count;
+    if (extended) {
+        if (!r.Reserve(newId)) return;
+        r.m_Count = newId + 1;
+        m_Holders.resize(static_cast<std::size_t>(r.m_Count), -1);
+    }
+    const u32 hash = Hash(name.GetBuffer());
+    Slot& slot = m_Slots[SlotOf(name.GetBuffer(), hash)];
+    i32 oldId = -1;
+    if (slot.m_Keyword >= 0) {
+        oldId = ValueOf(slot.m_Keyword);
+        SetValueOf(slot.m_Keyword, newId);
+    } else {
+        m_Added.push_back({name, newId});
+        slot.m_Hash = hash;
+        slot.m_Keyword = m_Kept + static_cast<i32>(m_Added.size()) - 1;
+    }
+    const i32 self = slot.m_Keyword;
+    if (oldId == newId) return;
+
+    const i32 leaving = m_Holders[static_cast<std::size_t>(newId)];
+    i32 leftTo = -1;
+    if (oldId < 0 || oldId >= r.m_Count) {
+        if (!extended) {
+            if (!r.Reserve(r.m_Count)) return;
+            r.MoveEntry(r.m_Entries[r.m_Count], r.m_Entries[newId], r.m_Count);
+            leftTo = r.m_Count++;
+            m_Holders.push_back(-1);
+        }
+    } else {
+        r.SwapEntries(newId, oldId);
+        m_Holders[static_cast<std::size_t>(oldId)] = -1;
+        if (!extended) leftTo = oldId;
+    }
+    m_Holders[static_cast<std::size_t>(newId)] = self;
+    if (leftTo < 0 || leaving < 0) return;
+    SetValueOf(leaving, leftTo);
+    m_Holders[static_cast<std::size_t>(leftTo)] = leaving;
+}
+
+void QVCRegistry::Placement::Finish() {
+    m_Keywords.InsertAbsent(m_Added.data(), static_cast<i32>(m_Added.size()));
+}
+
 void QVCRegistry::ApplyNameTable(const QVCKeywordTable& fileTable) {
     m_Keywords.Sort();
     if (!m_Sorted) {
         MergeDuplicates();
         Renumber();
     }
-    for (i32 i = 0; i < fileTable.GetCount(); ++i) PlaceName(fileTable.GetNameAt(i), fileTable.GetValueAt(i));
+    Placement placement(*this, fileTable.GetCount());
+    if (!placement.Serves()) {
+        for (i32 i = 0; i < fileTable.GetCount(); ++i)
+            PlaceName(fileTable.GetNameAt(i), fileTable.GetValueAt(i));
+        return;
+    }
+    for (i32 i = 0; i < fileTable.GetCount(); ++i)
+        placement.Place(fileTable.GetNameAt(i), fileTable.GetValueAt(i));
+    placement.Finish();
 }
 
 void QVCRegistry::PlaceName(const QVCString& name, i32 newId) {

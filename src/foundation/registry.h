@@ -99,6 +99,7 @@ public:
 
 private:
     struct Entry;
+    class Placement;
 
     bool Reserve(i32 index);
     void Bind(QVCRegistryName* handle, i32 id);

@@ -56,6 +56,8 @@ QVCStream::~QVCStream() {
 }
 
 void QVCStream::Seek(u32 position) {
+    // A seek starts a fresh read: what an earlier record met does not stay with the stream.
+    m_ShortRead = false;
     if (m_Memory) {
         m_Pos = position;
         return;
@@ -191,8 +193,9 @@ QVCStream& ReadString(QVCStream& s, QVCString& v) {
     if (length >= static_cast<i32>(sizeof small)) {
         text = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
         if (text == nullptr) {
-            // Step over the bytes so that the next field is read from its place.
-            s.Seek(s.Tell() + static_cast<u32>(length));
+            // Step over the bytes so that the next field is read from its place (a length cut by the end
+            // has nothing to step over, and its short read stays).
+            if (!s.HadShortRead()) s.Seek(s.Tell() + static_cast<u32>(length));
             v = "";
             return s;
         }

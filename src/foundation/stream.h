@@ -24,6 +24,7 @@ public:
     void Rebase(u32 baseOffset) {
         if (!m_Memory) m_BaseOffset = baseOffset;
     }
+    // Also starts a fresh read: the short-read flag is cleared.
     void Seek(u32 position);
     u32 Tell() const;
     // Memory: the position has reached the size. File: a read has met the end of the file.
@@ -34,7 +35,7 @@ public:
 
     // Bytes from the start (the base offset) to the end of the block or file.
     u32 GetSize() const;
-    // A read has asked for bytes beyond the end since the stream was made.
+    // A read has asked for bytes beyond the end since the stream was made or last sought.
     bool HadShortRead() const { return m_ShortRead; }
 
     bool ReadByte(u8& out) {

@@ -3,6 +3,8 @@
 #include "foundation/root_object.h"
 #include "foundation/types.h"
 
+#include <utility>
+
 // The shared text record behind QVCString. The text is NUL-terminated.
 struct QVCStringBuffer {
     u16 m_OwnsText; // 1: the text is freed with the record
@@ -27,6 +29,11 @@ public:
     QVCString& operator=(QVCString&& other) noexcept;
 
     void Copy(const QVCString& other);
+    // Exchanges the two strings' texts as they stand (assignment would keep a text equal but for case).
+    void Swap(QVCString& other) noexcept {
+        std::swap(m_Buffer, other.m_Buffer);
+        std::swap(m_Length, other.m_Length);
+    }
     void Release();
     bool MakeUnique();
     // Takes a malloc'ed text; null gives the empty string.

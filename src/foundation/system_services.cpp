@@ -23,6 +23,11 @@ bool RunProgram(const char* arguments, const QVCString& program, u32 /*showComma
 int PumpMessageNoClose() {
     plat::Message m;
     if (!plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE)) return 0;
+    // A quit goes back for the main loop.
+    if (m.message == plat::WM_QUIT) {
+        plat::PostQuitMessage(static_cast<int>(m.wParam));
+        return 0;
+    }
     const bool closing = m.message == plat::WM_DESTROY || m.message == plat::WM_CLOSE ||
                          (m.message == plat::WM_NCLBUTTONDBLCLK && static_cast<plat::LResult>(m.wParam) == plat::HTSYSMENU) ||
                          (m.message == plat::WM_SYSCOMMAND && (m.wParam & 0xFFF0) == plat::SC_CLOSE);

@@ -110,6 +110,9 @@ public:
         png_set_read_fn(m_Png, &in, ReadCallback);
         png_set_user_limits(m_Png, 32767, 32767);
         png_set_chunk_malloc_max(m_Png, kLargestAllocation);
+        // Every chunk's CRC is checked already, the image data's included; the deflate stream's own
+        // Adler-32 of the rows only repeats that check at a cost of a tenth of the decode.
+        png_set_option(m_Png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
@@ -222,8 +225,23 @@ bool SetTransforms(Decode& d) {
 }
 
 void MapRow(const u8* rgb, u8* out, u32 width, QuantizeTable& table) {
-    for (u32 x = 0; x < width; ++x, rgb += 3)
-        out[x] = table.Index(((rgb[0] >> 3) << 10) | ((rgb[1] >> 3) << 5) | (rgb[2] >> 3));
+    if (table.whole) {
+        const u8* lookup = table.lookup;
+        for (u32 x = 0; x < width; ++x, rgb += 3)
+            out[x] = lookup[((rgb[0] >> 3) << 10) | ((rgb[1] >> 3) << 5) | (rgb[2] >> 3)];
+        return;
+    }
+    // Pictures are mostly runs of one colour: a run asks the table once.
+    u32 last = ~0u;
+    u8 index = 0;
+    for (u32 x = 0; x < width; ++x, rgb += 3) {
+        const u32 pixel = u32{rgb[0]} | u32{rgb[1]} << 8 | u32{rgb[2]} << 16;
+        if (pixel != last) {
+            index = table.Index(((rgb[0] >> 3) << 10) | ((rgb[1] >> 3) << 5) | (rgb[2] >> 3));
+            last = pixel;
+        }
+        out[x] = index;
+    }
 }
 
 // The decode itself, where the library may jump back on an error: only plain data lives here.

@@ -58,6 +58,19 @@ QVCAniDecoder* AniDecoderOf(QVCDecoder* decoder) {
     return dynamic_cast<QVCAniDecoder*>(decoder);
 }
 
+// Reads the frame header at `at` into header, its data size through data: 9071 when the header is cut
+// short or its data runs past the end of the file.
+u16 ReadFrameAt(QVCByteStream& stream, u32 fileSize, u32 at, u8* header, u32* data) {
+    u32 done = 0;
+    if (const u16 e = ReadAt(stream, at, header, 1, kFrameHeaderSize, &done)) return e;
+    if (done != kFrameHeaderSize) return kAniNoMoreFrames;
+    // A frame must lie within the file; one that does not is not passed over.
+    const u64 size = u64{LittleEndian32(header + 2)} + LittleEndian32(header + 18);
+    if (size > fileSize - std::min<u64>(fileSize, u64{at} + kFrameHeaderSize)) return kAniNoMoreFrames;
+    *data = static_cast<u32>(size);
+    return 0;
+}
+
 } // namespace
 
 QVCMediaTag AniTag() {
@@ -131,9 +144,15 @@ u16 QVCAniDecoder::Open() {
         return Record(kMediaBadHeader);
     }
     MakePlayingFormat(file, size, m_PlayingFormat.get());
-    m_PlayingBytesPerFrame = LittleEndian32(m_PlayingFormat.get() + 8) / m_FramesPerSecond;
     m_ItemCount = static_cast<u32>(items);
     m_FirstFrame = m_NextHeader = at + length;
+    // No frame holds more sound than the file has room for after one header: a block need not hold more
+    // than that sound becomes, whatever rates the header gives.
+    const u64 frameData = u64{m_FirstFrame} + kFrameHeaderSize;
+    const u32 room = m_FileSize - static_cast<u32>(std::min<u64>(m_FileSize, frameData));
+    const u32 nominal = LittleEndian32(m_PlayingFormat.get() + 8) / m_FramesPerSecond;
+    m_PlayingBytesPerFrame =
+        std::min(nominal, PlayingBytesFor(file, m_PlayingFormat.get(), WholeFileBlocks(file, room)));
     m_Open = 1;
     return 0;
 }
@@ -152,21 +171,27 @@ u16 QVCAniDecoder::ReadFrameHeader() {
     m_DataSize = m_PictureSize = m_Draw = m_SoundSize = 0;
     m_HeaderRead = 0;
     u8 header[kFrameHeaderSize];
-    u32 done = 0;
-    if (const u16 e = ReadAt(*m_Stream, m_NextHeader, header, 1, sizeof header, &done)) return Record(e);
-    if (done != sizeof header) return Record(kAniNoMoreFrames);
-    // A frame must lie within the file; one that does not is not passed over.
-    const u64 data = u64{LittleEndian32(header + 2)} + LittleEndian32(header + 18);
-    if (data > m_FileSize - std::min<u64>(m_FileSize, u64{m_NextHeader} + kFrameHeaderSize))
-        return Record(kAniNoMoreFrames);
+    u32 data = 0;
+    if (const u16 e = ReadFrameAt(*m_Stream, m_FileSize, m_NextHeader, header, &data)) return Record(e);
     m_NextHeader += kFrameHeaderSize;
     m_SoundSize = LittleEndian32(header + 2);
     m_FrameRect = RectAt(header + 6);
     m_Draw = LittleEndian32(header + 14);
     m_PictureSize = LittleEndian32(header + 18);
-    m_DataSize = static_cast<u32>(data);
+    m_DataSize = data;
     m_HeaderRead = 1;
     return 0;
+}
+
+u32 QVCAniDecoder::GetLeadInFramesHeld(u32 most) {
+    if (!m_Open) return 0;
+    const u32 wanted = std::min(m_FramesPerSecond * m_LeadInSeconds, most);
+    u8 header[kFrameHeaderSize];
+    u32 at = m_FirstFrame;
+    u32 held = 0;
+    for (u32 data = 0; held < wanted && ReadFrameAt(*m_Stream, m_FileSize, at, header, &data) == 0; ++held)
+        at += kFrameHeaderSize + data;
+    return held;
 }
 
 u16 QVCAniDecoder::SeekBlock(u32 n) {
@@ -517,6 +542,11 @@ u16 QVCAnimSource::ReadBlock(QVCStoreItem*& item, u32 flags) {
         item = made;
     }
     return QVCMediaSource::ReadBlock(item, flags);
+}
+
+u32 QVCAnimSource::GetLeadInFramesHeld(u32 most) {
+    QVCAniDecoder* ani = AniDecoderOf(m_Decoder);
+    return ani ? ani->GetLeadInFramesHeld(most) : 0;
 }
 
 void RegisterAnimationCodecs() {

@@ -79,6 +79,8 @@ public:
     // The frame's picture decoded into the bitmap item (its old bitmap deleted): over what lies under the
     // frame when the end value asks for it.
     u16 DecodePicture(const u8* picture, u32 size, QVCBitmapItem* target);
+    // The lead-in frames, up to most, that lie whole within the file from the first on.
+    u32 GetLeadInFramesHeld(u32 most);
     u32 GetSoundSize() const { return m_SoundSize; }
     u32 GetPictureSize() const { return m_PictureSize; }
 
@@ -156,6 +158,8 @@ public:
     QVCAnimSource();
     // A given item must be an animation frame (else 9907); without one a new frame is made and handed back.
     u16 ReadBlock(QVCStoreItem*& item, u32 flags) override;
+    // The lead-in frames, up to most, that the file holds (0 when it is not open).
+    u32 GetLeadInFramesHeld(u32 most);
 };
 
 // Registers the animation decoder and its three converters, after the wave converter.

@@ -4,6 +4,7 @@
 #include "engine/product_services.h"
 #include "foundation/error_report.h"
 #include "foundation/file_finder.h"
+#include "foundation/rect.h"
 #include "foundation/registry.h"
 #include "foundation/stream_path.h"
 #include "graphics/offscreen_slate.h"
@@ -291,7 +292,8 @@ i16 aniRes::Open(QVCAction* requester) {
 }
 
 i16 aniRes::ChannelBlocks() {
-    const auto leadIn = static_cast<u32>(m_Anim.GetInfo(kInfoAniLeadInFrames, nullptr));
+    // Lead-in frames the file does not hold never fill a block.
+    const u32 leadIn = m_Anim.GetLeadInFramesHeld(0x7ffe);
     return static_cast<i16>(std::clamp<u32>(leadIn + 1, 2, 0x7fff));
 }
 
@@ -383,7 +385,9 @@ i16 aniRes::Play(QVCAction* user) {
     }
     const auto* pics = dynamic_cast<QVCPicsAction*>(user);
     const i16 frames = FrameCount();
-    m_Origin = pics ? pics->GetOrigin() : QVCPoint();
+    // The origin is the title's: frames are placed by it within the edges sums of two keep to.
+    const QVCPoint origin = pics ? pics->GetOrigin() : QVCPoint();
+    m_Origin = QVCPoint(ClampEdge(origin.x), ClampEdge(origin.y));
     m_StartFrame = std::max<i16>(pics ? static_cast<i16>(pics->GetStartFrame()) : 1, 1);
     m_EndFrame =
         pics && static_cast<i16>(pics->GetEndFrame()) > 0 ? static_cast<i16>(pics->GetEndFrame()) : frames;

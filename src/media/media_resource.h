@@ -108,7 +108,7 @@ public:
     QVCRect GetDrawnArea() const { return QVCRect(m_Drawn.left, m_Drawn.top, m_Drawn.right, m_Drawn.bottom); }
 
 private:
-    // The lead-in frames and one more, at least 2.
+    // The lead-in frames the file holds and one more, at least 2.
     i16 ChannelBlocks() override;
     bool DrawsThroughOwner() const override { return true; }
     void StopMedium() override;

@@ -80,12 +80,17 @@ void EnsureDetected() {
 
 void OnSoundTimer(u32 id, u32, std::uintptr_t, std::uintptr_t, std::uintptr_t);
 
+// The period of the DirectSound service, in ms.
+u32 ServicePeriod(u32 blockMs) {
+    return std::max<u32>(blockMs / 4, 1);
+}
+
 // DirectSound buffers are serviced by a periodic timer while devices are listed.
 void StartServiceTimer(u32 blockMs) {
     SoundSystem& s = S();
     if (s.m_TimerId != 0 || !s.m_DirectSound) return;
     plat::TimeBeginPeriod(kTimerPeriodBase);
-    s.m_TimerId = plat::TimeSetEvent(std::max<u32>(blockMs / 4, 1), kTimerResolution, OnSoundTimer, 0,
+    s.m_TimerId = plat::TimeSetEvent(ServicePeriod(blockMs), kTimerResolution, OnSoundTimer, 0,
                                      plat::TIME_PERIODIC);
 }
 
@@ -331,7 +336,7 @@ u16 ClaimWaveDevice(QVCWaveChannel* channel, QVCWaveDevice* device) {
         if (channel->m_Params.m_Channel > owner->m_Params.m_Channel) return Record(kChannelOwnerBusy);
         if (owner->Stop() != 0) return Record(kChannelOwnerBusy);
     }
-    const u32 total = channel->m_Params.m_BlockSize * static_cast<u32>(std::max<i16>(channel->m_Params.m_BlockCount, 0));
+    const u64 total = channel->m_Params.GetRingBytes();
     // Parameters that match leave the ring's size and a waveOut stream's compressed format out: a device
     // that differs in them is opened again rather than played in the wrong size or format.
     if (!device->IsOpen() || !device->GetParams().Matches(channel->m_Params) || device->GetRingSize() != total ||
@@ -456,8 +461,22 @@ u16 QVCWaveChannel::Open(const QVCChannelParams& params) {
     m_Device = nullptr;
     QVCChannelParams p = params;
     if (p.m_BlockSize == 0 || p.m_BlockCount <= 0) return SetError(kSoundMissing);
-    if (p.m_TotalSize == 0) p.m_TotalSize = p.m_BlockSize * static_cast<u32>(p.m_BlockCount);
+    if (p.m_TotalSize == 0) {
+        if (!p.RingFits()) return SetError(kSoundNoMemory);
+        p.m_TotalSize = static_cast<u32>(p.GetRingBytes());
+    }
     p.m_BlockCount = static_cast<i16>(std::min<u32>(p.m_TotalSize / p.m_BlockSize, 0x7fff));
+    if (S().m_DirectSound) {
+        // The service looks at a looping buffer once a period and takes one block as played: a shorter
+        // block would come round again before it is taken. What the feeder does not fill is silence.
+        const u64 align = std::max<u64>(u64{p.m_Bits / 8u} << std::min<u32>(p.m_Channels / 2u, 16), 1);
+        const u64 byteRate = std::min<u64>(u64{p.m_Bits / 8u} * p.m_Rate * p.m_Channels, 0xffffffffu);
+        const u64 least = (byteRate * ServicePeriod(p.m_BlockMs) + 999) / 1000;
+        const u64 whole = (least + align - 1) / align * align;
+        p.m_BlockSize = static_cast<u32>(std::clamp<u64>(whole, p.m_BlockSize, 0xffffffffu));
+        if (!p.RingFits()) return SetError(kSoundNoMemory);
+        p.m_TotalSize = static_cast<u32>(p.GetRingBytes());
+    }
     m_Params = p;
     const u16 e = GetWaveDevice(m_Params, &m_Device);
     if (e == 0 && m_Device != nullptr) {
@@ -627,7 +646,8 @@ u16 QVCWaveDevice::Open(const QVCChannelParams& params) {
     Close(0);
     m_Error = 0;
     m_Params = params;
-    const u32 total = m_Params.m_BlockSize * static_cast<u32>(std::max<i16>(m_Params.m_BlockCount, 0));
+    if (!m_Params.RingFits()) return SetError(kSoundNoMemory);
+    const auto total = static_cast<u32>(m_Params.GetRingBytes());
     if (total == 0) return SetError(kSoundMissing);
     u16 e = 0;
     if (S().m_DirectSound) {
@@ -694,7 +714,8 @@ u16 QVCWaveDevice::Attach(QVCWaveChannel* channel) {
     QVCSoundLock lock;
     if (channel == nullptr) return SetError(kSoundMissing);
     const QVCChannelParams& p = channel->GetParams();
-    const u32 total = p.m_BlockSize * static_cast<u32>(std::max<i16>(p.m_BlockCount, 0));
+    if (!p.RingFits()) return SetError(kSoundNoMemory);
+    const auto total = static_cast<u32>(p.GetRingBytes());
     if (p.m_BlockSize == 0 || total == 0) return SetError(kSoundMissing);
     m_Params.m_BlockSize = p.m_BlockSize;
     m_Params.m_BlockCount = static_cast<i16>(total / p.m_BlockSize);
@@ -719,7 +740,7 @@ u16 QVCWaveDevice::GetFreeBuffer(void** address, u32* size) {
     if (address == nullptr || size == nullptr) return SetError(kSoundMissing);
     const u32 count = static_cast<u32>(std::max<i16>(m_Params.m_BlockCount, 0));
     if (!m_Open || m_FreeBlocks == 0 || m_FilledBlocks >= count) return SetError(kDeviceNoFreeBlock);
-    const u32 total = count * m_Params.m_BlockSize;
+    const u64 total = m_Params.GetRingBytes();
     WrapWritePosition();
     if (m_Buffer != nullptr) {
         void* p1 = nullptr;
@@ -735,7 +756,7 @@ u16 QVCWaveDevice::GetFreeBuffer(void** address, u32* size) {
     }
     if (m_Ring == nullptr) return SetError(kDeviceNoFreeBlock);
     *address = m_Ring + m_WritePosition;
-    *size = std::min(m_Params.m_BlockSize, total - m_WritePosition);
+    *size = static_cast<u32>(std::min<u64>(m_Params.m_BlockSize, total - m_WritePosition));
     return SetError(0);
 }
 
@@ -769,10 +790,10 @@ u16 QVCWaveDevice::Start() {
         return SetError(DirectSoundError(m_Buffer->Play(0, 0, plat::DSBPLAY_LOOPING)));
     }
     if (m_WaveOut == plat::kNoWaveOut || m_Headers == nullptr) return SetError(m_ToStart ? kSoundMissing : 0);
-    const u32 total = m_HeaderCount * m_Params.m_BlockSize;
+    const u64 total = u64{m_HeaderCount} * m_Params.m_BlockSize;
     u16 e = 0;
     while (m_ToStart > 0) {
-        if (m_HeaderPosition + m_Params.m_BlockSize > total) m_HeaderPosition = 0;
+        if (u64{m_HeaderPosition} + m_Params.m_BlockSize > total) m_HeaderPosition = 0;
         plat::WaveHdr& header = m_Headers[m_HeaderPosition / m_Params.m_BlockSize];
         if (header.dwFlags & plat::WHDR_PREPARED) break; // still playing
         e = WaveOutError(plat::WaveOutPrepareHeader(m_WaveOut, &header, sizeof header));
@@ -809,8 +830,7 @@ u16 QVCWaveDevice::Stop() {
 }
 
 void QVCWaveDevice::WrapWritePosition() {
-    const u32 total = static_cast<u32>(std::max<i16>(m_Params.m_BlockCount, 0)) * m_Params.m_BlockSize;
-    if (m_WritePosition >= total || m_WritePosition + m_Params.m_BlockSize > total) m_WritePosition = 0;
+    if (u64{m_WritePosition} + m_Params.m_BlockSize > m_Params.GetRingBytes()) m_WritePosition = 0;
 }
 
 // A looping buffer plays on past its last block until it is stopped: what it may reach holds silence.
@@ -845,7 +865,7 @@ void QVCWaveDevice::BlockDone() {
     if (m_Owner == nullptr || !m_Owner->IsPlaying()) return;
     const u16 count = static_cast<u16>(std::max<i16>(m_Params.m_BlockCount, 0));
     m_PlayPosition += m_Params.m_BlockSize;
-    if (m_PlayPosition >= m_Params.m_BlockSize * u32{count}) m_PlayPosition = 0;
+    if (m_PlayPosition >= m_Params.GetRingBytes()) m_PlayPosition = 0;
     if (m_FreeBlocks < count) ++m_FreeBlocks;
     if (m_FilledBlocks > 0) --m_FilledBlocks;
     ++m_ToRefill;

@@ -50,6 +50,12 @@ struct QVCChannelParams {
     const plat::WaveFormatEx* m_Format = nullptr;    // the format a waveOut stream opens with
     u32 m_Spare = 1;
 
+    // Block count x block size, which a ring holds only when it fits in 32 bits.
+    u64 GetRingBytes() const {
+        return u64{m_BlockSize} * static_cast<u32>(m_BlockCount > 0 ? m_BlockCount : 0);
+    }
+    bool RingFits() const { return GetRingBytes() <= 0xffffffffu; }
+
     // A device open with these parameters can play the other's without reopening.
     bool Matches(const QVCChannelParams& other) const {
         return m_Bits == other.m_Bits && m_Channels == other.m_Channels && m_BlockCount == other.m_BlockCount &&

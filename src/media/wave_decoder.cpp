@@ -97,6 +97,34 @@ void MakePlayingFormat(const u8* file, u32 length, u8* play) {
     Set16(play + 16, 0);
 }
 
+namespace {
+
+bool ReadsAsAdpcm(const u8* file, QVCAdpcmFormat& adpcm) {
+    return LittleEndian16(file) == kFormatMsAdpcm &&
+           ReadAdpcmFormat(file, kMinFormat + LittleEndian16(file + 16), adpcm);
+}
+
+} // namespace
+
+u32 WholeFileBlocks(const u8* file, u32 bytes) {
+    const u64 align = std::max<u32>(LittleEndian16(file + 12), 1);
+    const u64 whole = std::max<u64>((bytes + align - 1) / align * align, align);
+    return static_cast<u32>(std::min<u64>(whole, 0xffffffffu));
+}
+
+u32 PlayingBytesFor(const u8* file, const u8* play, u32 bytes) {
+    // Played as it stands.
+    if (!WaveUsesDirectSound() || LittleEndian16(file) == kFormatPcm) return bytes;
+    // MS ADPCM blocks decode to the samples they hold, whatever byte rate the file gives: a block of the
+    // output holds all of them, and nothing but them.
+    QVCAdpcmFormat adpcm;
+    if (ReadsAsAdpcm(file, adpcm)) return AdpcmDecodedSize(adpcm, bytes);
+    const Rates fileRates = RatesOf(file);
+    const Rates playRates = RatesOf(play);
+    if (!Playable(fileRates) || !Playable(playRates)) return 0;
+    return BytesForSamples(playRates, SamplesForBytes(fileRates, bytes));
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Decoder
 
@@ -279,23 +307,16 @@ u16 QVCWaveDecoder::SetUpPlayingFormat() {
     if (!Playable(playRates)) return kWaveNotWave;
     const u32 samples = SamplesForMs(playRates, kBlockMs);
     // A block need not be larger than the data, whatever rates the file gives.
-    const u64 align = fileRates.m_Align;
-    const u64 wholeData = std::max<u64>((m_DataSize + align - 1) / align * align, align);
-    m_FileBytesPerBlock = static_cast<u32>(std::min<u64>(BytesForSamples(fileRates, samples), wholeData));
+    m_FileBytesPerBlock = std::min(BytesForSamples(fileRates, samples), WholeFileBlocks(file, m_DataSize));
     if (!directSound) {
         m_SamplesPerBlock = samples;
         m_BlockSize = m_FileBytesPerBlock;
     } else {
         m_SamplesPerBlock = SamplesForBytes(fileRates, m_FileBytesPerBlock);
-        m_BlockSize = BytesForSamples(playRates, m_SamplesPerBlock);
-        // MS ADPCM blocks decode to the samples they hold, whatever byte rate the file gives: a block of
-        // the output holds all of them, and nothing but them.
+        m_BlockSize = LittleEndian16(file) == kFormatPcm ? BytesForSamples(playRates, m_SamplesPerBlock)
+                                                         : PlayingBytesFor(file, play, m_FileBytesPerBlock);
         QVCAdpcmFormat adpcm;
-        if (LittleEndian16(file) == kFormatMsAdpcm &&
-            ReadAdpcmFormat(file, kMinFormat + LittleEndian16(file + 16), adpcm)) {
-            m_BlockSize = AdpcmDecodedSize(adpcm, m_FileBytesPerBlock);
-            m_SamplesPerBlock = m_BlockSize / (2u * adpcm.m_Channels);
-        }
+        if (ReadsAsAdpcm(file, adpcm)) m_SamplesPerBlock = m_BlockSize / (2u * adpcm.m_Channels);
     }
     // A block must hold some sound, or the file cannot be read block by block.
     return m_FileBytesPerBlock == 0 || m_BlockSize == 0 ? kWaveNotWave : 0;

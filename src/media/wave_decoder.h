@@ -46,6 +46,13 @@ QVCMediaTag RiffTag();
 // itself, or with DirectSound and compressed sound, 16-bit PCM of the file's channels and rate.
 void MakePlayingFormat(const u8* file, u32 length, u8* play);
 
+// The most a block read from `bytes` of sound in the file's format need hold: the bytes in whole blocks of
+// the format, at least one.
+u32 WholeFileBlocks(const u8* file, u32 bytes);
+// The bytes of the playing format (as MakePlayingFormat makes it) that `bytes` of sound in the file's
+// format become: as many when it is played as it stands. Both records hold their announced extension.
+u32 PlayingBytesFor(const u8* file, const u8* play, u32 bytes);
+
 // Parses the file through the multimedia file layer with an I/O procedure of its own that reads the
 // decoder's stream, so that loose files, resources and compound-file members take one path.
 class QVCWaveDecoder : public QVCDecoder {

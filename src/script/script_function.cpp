@@ -2,6 +2,7 @@
 
 #include "engine/display_object.h"
 #include "foundation/module.h"
+#include "foundation/saturating.h"
 #include "foundation/settings.h"
 #include "foundation/stream.h"
 #include "platform/registry/profile.h"
@@ -317,10 +318,10 @@ u16 QVCScriptHandlerList::FireScriptEvent(i32 event, QVCDisplayObject* sprite, i
             const QVCPoint hot = sprites.GetHotPoint(sprite);
             bool hit;
             if (hot.x != -1 || hot.y != -1) {
-                hit = block->m_Rect.Contains(QVCPoint(rect.left + hot.x, rect.top + hot.y));
+                hit = block->m_Rect.Contains(QVCPoint(SumI32(rect.left, hot.x), SumI32(rect.top, hot.y)));
             } else if (sprites.IsCaptured(sprite)) {
                 const QVCPoint drag = sprites.GetDragOffset(sprite);
-                hit = block->m_Rect.Contains(QVCPoint(rect.left + drag.x, rect.top + drag.y));
+                hit = block->m_Rect.Contains(QVCPoint(SumI32(rect.left, drag.x), SumI32(rect.top, drag.y)));
             } else {
                 hit = rect.Intersects(block->m_Rect);
             }

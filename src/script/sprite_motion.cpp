@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr auto Add = SpriteSum;
 i64 Magnitude(i64 v) { return v < 0 ? -v : v; }
 
 } // namespace
@@ -48,7 +47,7 @@ u16 SpriteObject::Step(u32 now, u32* nextWake) {
             if (m_LastMoveY == 0) m_LastMoveY = now;
             const i64 dx = i64(now - m_LastMoveX) * m_SpeedX / 1000;
             const i64 dy = i64(now - m_LastMoveY) * m_SpeedY / 1000;
-            MoveTo(Add(m_Position.x, dx), Add(m_Position.y, dy), 1);
+            MoveTo(SumI32(m_Position.x, dx), SumI32(m_Position.y, dy), 1);
             if (dx != 0) m_LastMoveX = now;
             if (dy != 0) m_LastMoveY = now;
             m_NextMove = now + static_cast<u32>(MoveInterval());
@@ -63,7 +62,9 @@ u16 SpriteObject::Step(u32 now, u32* nextWake) {
 }
 
 u16 SpriteObject::CountLoop() {
-    if (--m_Loops == 0) return 0;
+    // Loops of 0 or below never run out; the count stops at the lowest number.
+    m_Loops = SumI32(m_Loops, -1);
+    if (m_Loops == 0) return 0;
     ++m_LoopCounter;
     FireEvent(kEventLoop);
     return 1;
@@ -129,7 +130,7 @@ void SpriteObject::MoveTo(i32 x, i32 y, u16 withEvents) {
     PlaceRect(CurrentBitmap());
     QVCRect now = m_Rect;
     i32 nx = now.left, ny = now.top;
-    const i32 w = SpriteWidth(now), h = SpriteHeight(now);
+    const i32 w = WidthOf(now), h = HeightOf(now);
     const QVCRect& b = m_Boundary;
     if (!now.Intersects(b)) {
         if (m_AtBoundary == 4) {
@@ -139,16 +140,22 @@ void SpriteObject::MoveTo(i32 x, i32 y, u16 withEvents) {
         }
         if (m_AtBoundary == 5) {
             if (TestFlag(kSpritePathed) && !TestStateFlag(kSpriteCaptured) && (m_SpeedX != 0 || m_SpeedY != 0)) {
-                if (nx > b.right) nx = Add(b.left + i64(2), -i64(w));
-                else if (Add(nx, w) < b.left) nx = Add(b.right, -2);
-                if (ny > b.bottom) ny = Add(b.top + i64(2), -i64(h));
-                else if (Add(ny, h) < b.top) ny = Add(b.bottom, -2);
+                if (nx > b.right)
+                    nx = SumI32(b.left + i64(2), -i64(w));
+                else if (SumI32(nx, w) < b.left)
+                    nx = SumI32(b.right, -2);
+                if (ny > b.bottom)
+                    ny = SumI32(b.top + i64(2), -i64(h));
+                else if (SumI32(ny, h) < b.top)
+                    ny = SumI32(b.bottom, -2);
             }
         } else if (m_AtBoundary == 2 || m_AtBoundary == 3) {
             if (now.left < b.left) nx = b.left;
-            else if (now.right > b.right) nx = Add(b.right, -i64(w));
+            else if (now.right > b.right)
+                nx = SumI32(b.right, -i64(w));
             if (now.top < b.top) ny = b.top;
-            else if (now.bottom > b.bottom) ny = Add(b.bottom, -i64(h));
+            else if (now.bottom > b.bottom)
+                ny = SumI32(b.bottom, -i64(h));
             if (m_AtBoundary == 2) {
                 if (nx != now.left) m_SpeedX = SpriteNegate(m_SpeedX);
                 if (ny != now.top) m_SpeedY = SpriteNegate(m_SpeedY);
@@ -165,7 +172,7 @@ void SpriteObject::MoveTo(i32 x, i32 y, u16 withEvents) {
         } else if (now.right > b.right) {
             FireEvent(kEventBoundary, 4);
             if (bounce) m_SpeedX = SpriteNegate(m_SpeedX);
-            if (stop) nx = Add(b.right, -i64(w));
+            if (stop) nx = SumI32(b.right, -i64(w));
         }
         if (now.top < b.top) {
             FireEvent(kEventBoundary, 2);
@@ -174,11 +181,11 @@ void SpriteObject::MoveTo(i32 x, i32 y, u16 withEvents) {
         } else if (now.bottom > b.bottom) {
             FireEvent(kEventBoundary, 8);
             if (bounce) m_SpeedY = SpriteNegate(m_SpeedY);
-            if (stop) ny = Add(b.bottom, -i64(h));
+            if (stop) ny = SumI32(b.bottom, -i64(h));
         }
     } else {
-        const QVCPoint previous(Add(m_HotPoint.x, old.left), Add(m_HotPoint.y, old.top));
-        const QVCPoint target(Add(m_HotPoint.x, now.left), Add(m_HotPoint.y, now.top));
+        const QVCPoint previous(SumI32(m_HotPoint.x, old.left), SumI32(m_HotPoint.y, old.top));
+        const QVCPoint target(SumI32(m_HotPoint.x, now.left), SumI32(m_HotPoint.y, now.top));
         if ((m_AtBoundary == 2 || m_AtBoundary == 3) && !m_Region->HitTest(&target)) {
             QVCPoint q;
             m_Region->ClampMove(&q, previous, target);
@@ -186,8 +193,8 @@ void SpriteObject::MoveTo(i32 x, i32 y, u16 withEvents) {
             else if (target.x > q.x) m_SideFlags |= 4;
             if (target.y < q.y) m_SideFlags |= 2;
             else if (target.y > q.y) m_SideFlags |= 8;
-            nx = Add(q.x, -i64(m_HotPoint.x));
-            ny = Add(q.y, -i64(m_HotPoint.y));
+            nx = SumI32(q.x, -i64(m_HotPoint.x));
+            ny = SumI32(q.y, -i64(m_HotPoint.y));
             if (m_AtBoundary == 2) {
                 if (m_SideFlags & 5) m_SpeedX = SpriteNegate(m_SpeedX);
                 if (m_SideFlags & 10) m_SpeedY = SpriteNegate(m_SpeedY);
@@ -196,7 +203,7 @@ void SpriteObject::MoveTo(i32 x, i32 y, u16 withEvents) {
         FireEvent(kEventBoundary, m_SideFlags);
         m_SideFlags = 0;
     }
-    m_Position = QVCPoint((m_Placement & 4) ? Add(nx, w) : nx, (m_Placement & 8) ? Add(ny, h) : ny);
+    m_Position = QVCPoint((m_Placement & 4) ? SumI32(nx, w) : nx, (m_Placement & 8) ? SumI32(ny, h) : ny);
     PlaceRect(CurrentBitmap());
     now = m_Rect;
     if (withEvents) {
@@ -204,7 +211,7 @@ void SpriteObject::MoveTo(i32 x, i32 y, u16 withEvents) {
         FireEvent(kEventEnterRegion);
     }
     Invalidate(kRedrawBoth, old, now);
-    if (m_LinkType & 2) MoveFollowers(Add(now.left, -i64(old.left)), Add(now.top, -i64(old.top)));
+    if (m_LinkType & 2) MoveFollowers(SumI32(now.left, -i64(old.left)), SumI32(now.top, -i64(old.top)));
     m_Moving = 0;
 }
 
@@ -212,7 +219,7 @@ void SpriteObject::MoveFollowers(i32 dx, i32 dy) {
     // A follower's events may change the list: the walk is by index.
     for (i32 i = 0; i < m_Followers.GetCount(); ++i) {
         SpriteObject* f = m_Followers.GetAt(i);
-        f->MoveTo(Add(f->m_Position.x, dx), Add(f->m_Position.y, dy), 1);
+        f->MoveTo(SumI32(f->m_Position.x, dx), SumI32(f->m_Position.y, dy), 1);
     }
 }
 
@@ -333,9 +340,10 @@ i16 SpriteObject::OnMouseDown(const QVCPoint* point) {
     if (TestFlag(kSpriteDraggable)) {
         m_ThrowPoint = m_DragPoint = *point;
         SetStateFlag(kSpriteCaptured, 1);
-        m_GrabOffset = QVCPoint(Add(point->x, -i64(m_Position.x)), Add(point->y, -i64(m_Position.y)));
+        m_GrabOffset = QVCPoint(SumI32(point->x, -i64(m_Position.x)), SumI32(point->y, -i64(m_Position.y)));
         m_DragPoint = m_Position;
-        if (HasHotPoint()) m_DragPoint = QVCPoint(Add(m_Position.x, m_HotPoint.x), Add(m_Position.y, m_HotPoint.y));
+        if (HasHotPoint())
+            m_DragPoint = QVCPoint(SumI32(m_Position.x, m_HotPoint.x), SumI32(m_Position.y, m_HotPoint.y));
     }
     FireEvent(kSpriteEventButtonDown);
     return 1;
@@ -345,13 +353,13 @@ i16 SpriteObject::OnMouseMove(const QVCPoint* point) {
     if (point && TestStateFlag(kSpriteCaptured) && TestStateFlag(kSpriteActive) && TestStateFlag(kSpriteRunning)) {
         QVCPoint mouse = *point;
         ConstrainDrag(&mouse);
-        const i32 w = SpriteWidth(m_Rect), h = SpriteHeight(m_Rect);
-        MoveTo(Add(mouse.x, -i64(m_GrabOffset.x)), Add(mouse.y, -i64(m_GrabOffset.y)), 1);
+        const i32 w = WidthOf(m_Rect), h = HeightOf(m_Rect);
+        MoveTo(SumI32(mouse.x, -i64(m_GrabOffset.x)), SumI32(mouse.y, -i64(m_GrabOffset.y)), 1);
         m_SideFlags = 0;
         if (m_Handlers.GetCurrentEvent() == 0) FireEvent(kSpriteEventMouseMove);
-        if (SpriteWidth(m_Rect) != w || SpriteHeight(m_Rect) != h) {
-            m_GrabOffset = QVCPoint(SpriteWidth(m_Rect) / 2, SpriteHeight(m_Rect) / 2);
-            MoveTo(Add(mouse.x, -i64(m_GrabOffset.x)), Add(mouse.y, -i64(m_GrabOffset.y)), 1);
+        if (WidthOf(m_Rect) != w || HeightOf(m_Rect) != h) {
+            m_GrabOffset = QVCPoint(WidthOf(m_Rect) / 2, HeightOf(m_Rect) / 2);
+            MoveTo(SumI32(mouse.x, -i64(m_GrabOffset.x)), SumI32(mouse.y, -i64(m_GrabOffset.y)), 1);
         }
         u32 wake = 0;
         Step(ScriptTickCount(), &wake);
@@ -366,8 +374,8 @@ i16 SpriteObject::OnClick(const QVCPoint* point, u16 flags) {
         SetStateFlag(kSpriteCaptured, 0);
         FireEvent(kSpriteEventButtonUp);
         if (point && TestFlag(kSpritePathed) && TestFlag(kSpriteThrow)) {
-            m_SpeedX = Add(point->x, -i64(m_ThrowPoint.x));
-            m_SpeedY = Add(point->y, -i64(m_ThrowPoint.y));
+            m_SpeedX = SumI32(point->x, -i64(m_ThrowPoint.x));
+            m_SpeedY = SumI32(point->y, -i64(m_ThrowPoint.y));
             // The throw starts now: time an axis rested before it does not move the sprite.
             m_LastMoveX = m_LastMoveY = ScriptTickCount();
         }
@@ -379,33 +387,33 @@ i16 SpriteObject::OnClick(const QVCPoint* point, u16 flags) {
 }
 
 QVCPoint SpriteObject::ClampToBoundary(const QVCPoint& mouse, const QVCPoint& p, u16 withSize) {
-    const i32 w = withSize ? SpriteWidth(m_Rect) : 0, h = withSize ? SpriteHeight(m_Rect) : 0;
+    const i32 w = withSize ? WidthOf(m_Rect) : 0, h = withSize ? HeightOf(m_Rect) : 0;
     QVCPoint result = mouse;
     const QVCRect& b = m_Boundary;
     if (p.x < b.left) {
-        result.x = Add(b.left, m_GrabOffset.x);
+        result.x = SumI32(b.left, m_GrabOffset.x);
         m_SideFlags = 1;
     } else if (i64(p.x) + w > b.right) {
-        result.x = Add(i64(b.right) + m_GrabOffset.x, -i64(w));
+        result.x = SumI32(i64(b.right) + m_GrabOffset.x, -i64(w));
         m_SideFlags = 4;
     }
     if (p.y < b.top) {
-        result.y = Add(b.top, m_GrabOffset.y);
+        result.y = SumI32(b.top, m_GrabOffset.y);
         m_SideFlags |= 2;
     } else if (i64(p.y) + h > b.bottom) {
-        result.y = Add(i64(b.bottom) + m_GrabOffset.y, -i64(h));
+        result.y = SumI32(i64(b.bottom) + m_GrabOffset.y, -i64(h));
         m_SideFlags |= 8;
     }
     return result;
 }
 
 void SpriteObject::ConstrainDrag(QVCPoint* mouse) {
-    QVCPoint p(Add(mouse->x, -i64(m_GrabOffset.x)), Add(mouse->y, -i64(m_GrabOffset.y)));
+    QVCPoint p(SumI32(mouse->x, -i64(m_GrabOffset.x)), SumI32(mouse->y, -i64(m_GrabOffset.y)));
     if (!HasHotPoint()) {
         *mouse = ClampToBoundary(*mouse, p, 1);
         return;
     }
-    p = QVCPoint(Add(p.x, m_HotPoint.x), Add(p.y, m_HotPoint.y));
+    p = QVCPoint(SumI32(p.x, m_HotPoint.x), SumI32(p.y, m_HotPoint.y));
     if (m_Region == nullptr) {
         if (m_Boundary.Contains(p)) {
             m_DragPoint = p;
@@ -413,7 +421,7 @@ void SpriteObject::ConstrainDrag(QVCPoint* mouse) {
         }
         *mouse = ClampToBoundary(*mouse, p, 0);
         m_DragPoint = *mouse;
-        *mouse = QVCPoint(Add(mouse->x, -i64(m_HotPoint.x)), Add(mouse->y, -i64(m_HotPoint.y)));
+        *mouse = QVCPoint(SumI32(mouse->x, -i64(m_HotPoint.x)), SumI32(mouse->y, -i64(m_HotPoint.y)));
         return;
     }
     if (m_Region->HitTest(&p)) {
@@ -427,8 +435,8 @@ void SpriteObject::ConstrainDrag(QVCPoint* mouse) {
     else if (p.x > q.x) m_SideFlags |= 4;
     if (p.y < q.y) m_SideFlags |= 2;
     else if (p.y > q.y) m_SideFlags |= 8;
-    *mouse = QVCPoint(Add(i64(q.x) + m_GrabOffset.x, -i64(m_HotPoint.x)),
-                      Add(i64(q.y) + m_GrabOffset.y, -i64(m_HotPoint.y)));
+    *mouse = QVCPoint(SumI32(i64(q.x) + m_GrabOffset.x, -i64(m_HotPoint.x)),
+                      SumI32(i64(q.y) + m_GrabOffset.y, -i64(m_HotPoint.y)));
 }
 
 u16 SpriteObject::SetBoundary(const QVCRect& r) {
@@ -449,7 +457,7 @@ u16 SpriteObject::SetClipTo(const QVCRect& r) {
 void SpriteObject::SetStartPosition(const QVCPoint& p) {
     m_StartPosition = p;
     if (!TestStateFlag(kSpriteEnabled)) {
-        m_Rect.Set(p.x, p.y, Add(p.x, SpriteWidth(m_Rect)), Add(p.y, SpriteHeight(m_Rect)));
+        m_Rect.Set(p.x, p.y, SumI32(p.x, WidthOf(m_Rect)), SumI32(p.y, HeightOf(m_Rect)));
         m_Position = p;
         m_PathOrigin = p;
         PlaceRect(CurrentBitmap());

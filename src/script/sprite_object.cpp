@@ -110,8 +110,6 @@ const FlagProperty* FindFlagProperty(u32 id) {
     return nullptr;
 }
 
-constexpr auto Add = SpriteSum;
-
 } // namespace
 
 QVCDisplayObject* SpriteObject::Create() { return new (std::nothrow) SpriteObject; }
@@ -389,7 +387,7 @@ i16 SpriteObject::ReleaseBitmapNames() {
 }
 
 void SpriteObject::PlaceRect(const QVCDibHandle* bitmap) {
-    i32 w = SpriteWidth(m_Rect), h = SpriteHeight(m_Rect);
+    i32 w = WidthOf(m_Rect), h = HeightOf(m_Rect);
     QVCDibBits bits;
     if (m_FileType != 3 && bitmap && Drawing().GetDibBits(bitmap, &bits)) {
         w = bits.m_Width;
@@ -398,17 +396,17 @@ void SpriteObject::PlaceRect(const QVCDibHandle* bitmap) {
     QVCRect r;
     if (m_Placement & 1) {
         r.left = m_Position.x;
-        r.right = Add(r.left, w);
+        r.right = SumI32(r.left, w);
     } else {
         r.right = m_Position.x;
-        r.left = Add(r.right, -i64(w));
+        r.left = SumI32(r.right, -i64(w));
     }
     if (m_Placement & 2) {
         r.top = m_Position.y;
-        r.bottom = Add(r.top, h);
+        r.bottom = SumI32(r.top, h);
     } else {
         r.bottom = m_Position.y;
-        r.top = Add(r.bottom, -i64(h));
+        r.top = SumI32(r.bottom, -i64(h));
     }
     m_Rect = r;
 }
@@ -429,11 +427,11 @@ void SpriteObject::ShowCurrentFrame() {
     }
     if (m_PathType == 2 && m_CurrentFrame < static_cast<i32>(m_Path.size())) {
         const QVCPoint& step = m_Path[static_cast<size_t>(m_CurrentFrame)];
-        m_Position = QVCPoint(Add(m_PathOrigin.x, step.x), Add(m_PathOrigin.y, step.y));
+        m_Position = QVCPoint(SumI32(m_PathOrigin.x, step.x), SumI32(m_PathOrigin.y, step.y));
         if (m_AtEnd == 1 && m_CurrentFrame == m_FrameCount - 1) {
             if (static_cast<i32>(m_Path.size()) == m_FrameCount + 1) {
                 const QVCPoint& extra = m_Path[static_cast<size_t>(m_FrameCount)];
-                m_PathOrigin = QVCPoint(Add(m_PathOrigin.x, extra.x), Add(m_PathOrigin.y, extra.y));
+                m_PathOrigin = QVCPoint(SumI32(m_PathOrigin.x, extra.x), SumI32(m_PathOrigin.y, extra.y));
             } else {
                 m_PathOrigin = m_Position;
             }
@@ -446,7 +444,7 @@ QVCRect SpriteObject::PanelArea() const {
     QVCPanelObject* panel = GetPanel();
     if (panel == nullptr) return QVCRect();
     const QVCRect r = panel->GetRect();
-    return QVCRect(0, 0, SpriteWidth(r), SpriteHeight(r));
+    return QVCRect(0, 0, WidthOf(r), HeightOf(r));
 }
 
 i16 SpriteObject::Prepare() {
@@ -487,7 +485,7 @@ i16 SpriteObject::Draw(QVCSlate* slate, const QVCRect* area) {
     if (!m_ClipTo.IsEmpty()) limited.Intersect(m_ClipTo);
     if (limited.IsEmpty()) return 1;
     QVCPoint source(limited.left - m_Rect.left, limited.top - m_Rect.top);
-    if (m_FileType == 3) source.y = Add(source.y, i64(SpriteHeight(m_Rect)) * m_CurrentFrame);
+    if (m_FileType == 3) source.y = SumI32(source.y, i64(HeightOf(m_Rect)) * m_CurrentFrame);
     return Drawing().DrawBitmap(slate, limited, source, bitmap, TestFlag(kSpriteTransparent) ? 1 : 0);
 }
 
@@ -499,7 +497,7 @@ i16 SpriteObject::HitTest(const QVCPoint* point) {
     if (bitmap == nullptr) return 0;
     if (TestStateFlag(kSpriteCaptured) || !TestFlag(kSpriteTransparent)) return 1;
     QVCPoint p = *point;
-    if (m_FileType == 3) p.y = Add(p.y, i64(SpriteHeight(m_Rect)) * m_CurrentFrame);
+    if (m_FileType == 3) p.y = SumI32(p.y, i64(HeightOf(m_Rect)) * m_CurrentFrame);
     return HitTestBitmapPixel(bitmap, &p) ? 0 : 1;
 }
 
@@ -524,7 +522,7 @@ u16 SpriteObject::Start(u32 tick) {
     m_Position = m_StartPosition;
     if (m_PathType == 2 && m_CurrentFrame >= 0 && m_CurrentFrame < static_cast<i32>(m_Path.size())) {
         const QVCPoint& step = m_Path[static_cast<size_t>(m_CurrentFrame)];
-        m_Position = QVCPoint(Add(m_Position.x, step.x), Add(m_Position.y, step.y));
+        m_Position = QVCPoint(SumI32(m_Position.x, step.x), SumI32(m_Position.y, step.y));
     }
     m_LoopCounter = 1;
     m_PathOrigin = m_StartPosition;
@@ -609,7 +607,8 @@ void SpriteObject::SetStateFlag(u32 bits, u16 on) {
                 panel->SetCaptureObject(this);
                 QVCPoint mouse;
                 panel->GetCursorPos(&mouse);
-                m_GrabOffset = QVCPoint(Add(mouse.x, -i64(m_Position.x)), Add(mouse.y, -i64(m_Position.y)));
+                m_GrabOffset =
+                    QVCPoint(SumI32(mouse.x, -i64(m_Position.x)), SumI32(mouse.y, -i64(m_Position.y)));
             }
         } else {
             if (panel && panel->GetCaptureObject() == this) panel->ClearCaptureObject();
@@ -724,12 +723,12 @@ i16 SpriteObject::GetIntProperty(u32 id, i32* out) {
 i16 SpriteObject::SetIntProperty(u32 id, i32 value) {
     const auto moveEdge = [&](bool horizontal, bool leadingEdge) {
         const u32 bit = horizontal ? 1 : 2;
-        const i32 size = horizontal ? SpriteWidth(m_Rect) : SpriteHeight(m_Rect);
+        const i32 size = horizontal ? WidthOf(m_Rect) : HeightOf(m_Rect);
         // The anchor is the leading edge when the placement bit is set, else the trailing one.
         const bool anchorLeading = (m_Placement & bit) != 0;
         i32 anchor = value;
-        if (leadingEdge && !anchorLeading) anchor = Add(value, size);
-        if (!leadingEdge && anchorLeading) anchor = Add(value, -i64(size));
+        if (leadingEdge && !anchorLeading) anchor = SumI32(value, size);
+        if (!leadingEdge && anchorLeading) anchor = SumI32(value, -i64(size));
         MoveTo(horizontal ? anchor : m_Position.x, horizontal ? m_Position.y : anchor, 1);
         return i16(0);
     };

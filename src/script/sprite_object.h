@@ -4,6 +4,7 @@
 #include "foundation/list.h"
 #include "foundation/point.h"
 #include "foundation/rect.h"
+#include "foundation/saturating.h"
 #include "foundation/string.h"
 #include "graphics/dib_handle.h"
 #include "script/script_function.h"
@@ -52,13 +53,10 @@ enum : i32 {
     kSpriteEventStop = 17,
 };
 
-// A sum of coordinates that saturates: coordinates come from outside data.
-inline i32 SpriteSum(i64 a, i64 b) { return static_cast<i32>(std::clamp<i64>(a + b, INT32_MIN, INT32_MAX)); }
-// A speed turned round, saturating like the sums.
-inline i32 SpriteNegate(i32 v) { return SpriteSum(0, -i64(v)); }
-// A rectangle's width and height, saturating like the sums.
-inline i32 SpriteWidth(const QVCRect& r) { return SpriteSum(r.right, -i64(r.left)); }
-inline i32 SpriteHeight(const QVCRect& r) { return SpriteSum(r.bottom, -i64(r.top)); }
+// A speed turned round, saturating like the sums of coordinates (SumI32): both come from outside data.
+inline i32 SpriteNegate(i32 v) {
+    return SumI32(0, -i64(v));
+}
 
 // Notifier flags: which of the old and new rectangles are redrawn.
 enum : u32 { kRedrawOld = 1, kRedrawBoth = 2, kRedrawNew = 4 };

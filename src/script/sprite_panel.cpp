@@ -114,7 +114,7 @@ void SpritePanel::Activate() {
         product->AddIdleHandler(this);
         m_IdleHandler = true;
     }
-    m_Stage = QVCRect(0, 0, SpriteWidth(GetRect()), SpriteHeight(GetRect()));
+    m_Stage = QVCRect(0, 0, WidthOf(GetRect()), HeightOf(GetRect()));
     m_IdleStart = ScriptTickCount();
     if (!m_Idlers.IsEmpty()) m_Idlers.Reset();
 }
@@ -222,9 +222,9 @@ u16 SpritePanel::StepSprites() {
     if (moved && GetPage()) {
         QVCPoint mouse;
         GetCursorPos(&mouse);
-        const QVCPoint client(SpriteSum(i64(mouse.x) + GetRect().left, -i64(GetScrollOrigin().cx)),
-                              SpriteSum(i64(mouse.y) + GetRect().top - GetScrollOrigin().cy,
-                                        GetPage()->GetCaptionHeight()));
+        const QVCPoint client(
+            SumI32(i64(mouse.x) + GetRect().left, -i64(GetScrollOrigin().cx)),
+            SumI32(i64(mouse.y) + GetRect().top - GetScrollOrigin().cy, GetPage()->GetCaptionHeight()));
         GetPage()->OnMouseMove(&client);
     }
     if (!anyEnabled) m_Activity = 0;
@@ -236,7 +236,7 @@ u16 SpritePanel::DrawPending() {
     // Merged first, so that rectangles kept for a later pass stay few.
     MergeSpriteRects(m_Pending);
     QVCDrawingServices& drawing = Drawing();
-    const QVCRect area(0, 0, SpriteWidth(GetRect()), SpriteHeight(GetRect()));
+    const QVCRect area(0, 0, WidthOf(GetRect()), HeightOf(GetRect()));
     if (m_Offscreen && !(m_OffscreenArea == area)) {
         drawing.DeleteOffscreen(m_Offscreen);
         m_Offscreen = nullptr;
@@ -289,8 +289,8 @@ void SpritePanel::StoreMousePoint(const QVCPoint* point) {
     // A title without a point variable there has nowhere to keep the mouse.
     if (variable == nullptr) return;
     const i32 caption = GetPage() ? GetPage()->GetCaptionHeight() : 0;
-    const QVCPoint p(SpriteSum(i64(point->x) + GetScrollOrigin().cx, -i64(GetRect().left)),
-                     SpriteSum(i64(point->y) + GetScrollOrigin().cy - GetRect().top, -i64(caption)));
+    const QVCPoint p(SumI32(i64(point->x) + GetScrollOrigin().cx, -i64(GetRect().left)),
+                     SumI32(i64(point->y) + GetScrollOrigin().cy - GetRect().top, -i64(caption)));
     variable->SetPointAt(p, {});
 }
 

@@ -67,10 +67,12 @@ bool QVCSpriteList::Place(i32 id, ClipRect* area, const QVCPoint& offset) {
     s->InitObject(area->GetPanel(), SpriteObject::ClassName());
     const QVCRect a = area->GetRect();
     const QVCRect r = s->GetRect();
-    QVCPoint start(SpriteSum(a.left, offset.x), SpriteSum(a.top, offset.y));
-    if (s->m_EntrySide == 1) start.x = SpriteSum(a.left, -i64(SpriteWidth(r)));
+    QVCPoint start(SumI32(a.left, offset.x), SumI32(a.top, offset.y));
+    if (s->m_EntrySide == 1)
+        start.x = SumI32(a.left, -i64(WidthOf(r)));
     else if (s->m_EntrySide == 2) start.x = a.right;
-    if (s->m_EntrySide == 4) start.y = SpriteSum(a.top, -i64(SpriteHeight(r)));
+    if (s->m_EntrySide == 4)
+        start.y = SumI32(a.top, -i64(HeightOf(r)));
     else if (s->m_EntrySide == 8) start.y = a.bottom;
     s->SetStartPosition(start);
     s->SetClipTo(a);

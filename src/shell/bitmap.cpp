@@ -117,7 +117,7 @@ i16 QVCBitmap::Prepare(std::uintptr_t* palette) {
     m_Entry = entry;
     const i32 width = GetBitmapWidth(entry->m_Bitmap.m_Bitmap),
               height = GetBitmapHeight(entry->m_Bitmap.m_Bitmap);
-    m_Rect.Set(m_Rect.left, m_Rect.top, m_Rect.left + width, m_Rect.top + height);
+    m_Rect.Set(m_Rect.left, m_Rect.top, ClampEdge(i64{m_Rect.left} + width), ClampEdge(i64{m_Rect.top} + height));
     return 1;
 }
 

@@ -28,8 +28,10 @@ constexpr i32 kLargestSide = 32767;
 // The face of the desktop's icon-title font, in which captions are set.
 constexpr u32 kIconTitleFamily = QVCFontDesc::kArial;
 
+// The progress dialog of the job that runs.
 plat::WindowHandle g_PrintDialog = plat::kNoWindow;
 u32 g_PrintAbort = 0;
+bool g_PrintJobRunning = false;
 plat::BrushHandle g_DialogBrush = plat::kNoBrush;
 
 plat::WindowHandle FirstPageWindow() {
@@ -275,6 +277,19 @@ plat::MemoryHandle BitmapToPackedDIB(QVCDibHandle bitmap, plat::BitmapInfoHeader
 // ---------------------------------------------------------------------------------------------------------
 // Printing
 
+bool BeginPrintJob() {
+    if (g_PrintJobRunning) {
+        ReportErrorIdNoLocation(1091, kErrOK, kErrKindMessage);
+        return false;
+    }
+    g_PrintJobRunning = true;
+    return true;
+}
+
+void EndPrintJob() {
+    g_PrintJobRunning = false;
+}
+
 u32 GetPrintAbortFlag() {
     return g_PrintAbort;
 }
@@ -291,6 +306,12 @@ bool PrintAbortProc(plat::DcHandle, int code) {
     if (g_PrintAbort != 0 || code != 0) g_PrintAbort = 1;
     plat::Message message;
     while (g_PrintAbort == 0 && plat::PeekMessage(&message, plat::kNoWindow, 0, 0, plat::PM_REMOVE)) {
+        if (message.message == plat::WM_QUIT) {
+            // The program ends: the quit goes back for the main loop, and the job is dropped.
+            plat::PostQuitMessage(static_cast<int>(message.wParam));
+            g_PrintAbort = 1;
+            break;
+        }
         if (g_PrintDialog == plat::kNoWindow || !DialogHost().m_IsDialogMessage(g_PrintDialog, &message)) {
             plat::TranslateMessage(&message);
             plat::DispatchMessage(&message);
@@ -390,12 +411,15 @@ void ComputePrintRect(plat::DcHandle printer, plat::Rect* area, u16 scaling, u16
 u32 PrintDIB(plat::MemoryHandle dib, plat::Rect* area, u16 scaling, u16, u16 banding, u16, const char* documentName) {
     (void)banding; // bands are asked for only under Win32s, which this system never runs on
     if (dib == nullptr || area == nullptr) return kPrintNoDib;
+    // Before anything of the job that runs is touched: its abort flag, dialog and close box stay its own.
+    if (!BeginPrintJob()) return kPrintBusy;
     SetCloseBox(false);
     u32 errors = 0;
     auto* header = static_cast<plat::BitmapInfoHeader*>(plat::GlobalLock(dib));
     if (header == nullptr || CheckPackedDIB(header, plat::GlobalSize(dib)) == 0) {
         if (header != nullptr) plat::GlobalUnlock(dib);
         SetCloseBox(true);
+        EndPrintJob();
         return kPrintNoDib;
     }
     const void* bits = DIBBits(header);
@@ -405,7 +429,9 @@ u32 PrintDIB(plat::MemoryHandle dib, plat::Rect* area, u16 scaling, u16, u16 ban
     } else {
         plat::SetStretchBltMode(printer, plat::COLORONCOLOR);
         ComputePrintRect(printer, area, scaling, DIBWidth(header), static_cast<u16>(DIBHeight(header)));
-        g_PrintDialog = DialogHost().m_Create("PrintDLG", plat::GetFocus(), &PrintProgressDialogProc);
+        const plat::WindowHandle dialog =
+            DialogHost().m_Create("PrintDLG", plat::GetFocus(), &PrintProgressDialogProc);
+        g_PrintDialog = dialog;
         g_PrintAbort = 0;
         if (plat::SetAbortProc(printer, &PrintAbortProc) <= 0) errors |= kPrintAbortProcFailed;
         plat::DocInfo doc;
@@ -425,12 +451,13 @@ u32 PrintDIB(plat::MemoryHandle dib, plat::Rect* area, u16 scaling, u16, u16 ban
                 plat::AbortDoc(printer);
             }
         }
-        if (g_PrintDialog != plat::kNoWindow) plat::DestroyWindow(g_PrintDialog);
+        if (dialog != plat::kNoWindow && plat::IsWindow(dialog)) plat::DestroyWindow(dialog);
         g_PrintDialog = plat::kNoWindow;
         plat::DeleteDC(printer);
     }
     plat::GlobalUnlock(dib);
     SetCloseBox(true);
+    EndPrintJob();
     return errors;
 }
 

@@ -23,6 +23,7 @@ enum : u32 {
     kPrintEndPageFailed = 512,
     kPrintEndDocFailed = 1024,
     kPrintNextBandFailed = 0x800,
+    kPrintBusy = 0x1000, // another job was printing: nothing was done
 };
 
 // The progress dialog's percentage message and text control.
@@ -46,6 +47,11 @@ plat::MemoryHandle BitmapToPackedDIB(QVCDibHandle bitmap, plat::BitmapInfoHeader
 u32 PrintDIB(plat::MemoryHandle dib, plat::Rect* area, u16 scaling, u16 unused1, u16 banding, u16 unused2,
              const char* documentName);
 void ComputePrintRect(plat::DcHandle printer, plat::Rect* area, u16 scaling, u16 width, u16 height);
+
+// One print job at a time, of a screen area or of a text: the abort procedures handle messages while a
+// job spools, and a print asked for meanwhile is refused with message 1091 (false).
+bool BeginPrintJob();
+void EndPrintJob();
 
 // The abort flag: set by the progress dialog's Cancel, by the abort procedure on a spooler error, and by
 // the main window's close handler to stop printing.

@@ -34,7 +34,7 @@ void DrawBlackFrame(QVCSlate* slate, QVCRect r, i32 width) {
     if (width <= 0 || slate == nullptr) return;
     QVCDrawState* state = slate->GetDrawState();
     const QVCPen saved = state->m_Pen;
-    state->m_Pen.m_Width = static_cast<u32>(width);
+    state->m_Pen.m_Width = static_cast<u32>(ClampEdge(width)); // the slate adds it to edges
     state->m_Pen.m_Colour = QVCColour();
     slate->DrawFrame(&r);
     state->m_Pen = saved;
@@ -87,7 +87,9 @@ void QVCLineSpaceGlyph::WriteMarkup(QVCCharString& out, u32 format, u32 flags, Q
 
 void QVCRuleGlyph::Draw(QVCSlate* slate, i32 x, i32 y, const QVCCharFormat&) {
     if (slate == nullptr) return;
-    const QVCRect r(x + m_Left, y - m_Height, x + m_Left + m_Width, y + m_Depth);
+    const i64 left = i64{x} + m_Left;
+    const QVCRect r(ClampEdge(left), ClampEdge(i64{y} - m_Height), ClampEdge(left + m_Width),
+                    ClampEdge(i64{y} + m_Depth));
     slate->PaintRect(&r);
 }
 
@@ -159,22 +161,22 @@ QVCBoxGlyph::QVCBoxGlyph(const QVCBoxGlyph& o)
 
 void QVCBoxGlyph::Layout(i32 w, i32 h, const char* above, const char* below, QVCTextBuilder* reader,
                          QVCDeviceMetrics* device) {
-    i32 captions = 0;
+    i64 captions = 0;
     for (auto [text, markup] : {std::pair{&m_Above, above}, std::pair{&m_Below, below}}) {
         text->Clear();
         text->SetDevice(device);
         text->SetFrame(new (std::nothrow) QVCColumnFrame(w, kUnlimited, 1, 16), 1);
         ReadInto(*text, markup, reader, nullptr);
-        if (text->m_First) captions += text->m_ContentHeight + m_Gap;
+        if (text->m_First) captions += i64{text->m_ContentHeight} + m_Gap;
     }
-    const i32 b = m_Margin + m_Frame + m_OuterFrame;
-    m_Width = w + 2 * b;
-    m_Height = h + 2 * b + captions;
+    const i64 b = i64{m_Margin} + m_Frame + m_OuterFrame;
+    m_Width = ClampEdge(w + 2 * b);
+    m_Height = ClampEdge(h + 2 * b + captions);
     m_Depth = 0;
-    m_Content[0] = b;
-    m_Content[2] = w + b;
-    m_Content[1] = b - m_Height + (m_Above.m_First ? m_Above.m_ContentHeight + m_Gap : 0);
-    m_Content[3] = m_Content[1] + h;
+    m_Content[0] = ClampEdge(b);
+    m_Content[2] = ClampEdge(w + b);
+    m_Content[1] = ClampEdge(b - m_Height + (m_Above.m_First ? i64{m_Above.m_ContentHeight} + m_Gap : 0));
+    m_Content[3] = ClampEdge(i64{m_Content[1]} + h);
 }
 
 void QVCBoxGlyph::DrawContent(QVCSlate* slate, const QVCRect& r) {
@@ -184,16 +186,23 @@ void QVCBoxGlyph::DrawContent(QVCSlate* slate, const QVCRect& r) {
 
 void QVCBoxGlyph::Draw(QVCSlate* slate, i32 x, i32 y, const QVCCharFormat&) {
     if (slate == nullptr) return;
-    const QVCRect content(x + m_Content[0], y + m_Content[1], x + m_Content[2], y + m_Content[3]);
+    const QVCRect content(ClampEdge(i64{x} + m_Content[0]), ClampEdge(i64{y} + m_Content[1]),
+                          ClampEdge(i64{x} + m_Content[2]), ClampEdge(i64{y} + m_Content[3]));
     DrawContent(slate, content);
     if (m_Frame > 0)
         DrawBlackFrame(slate,
-                       QVCRect(content.left - m_Frame, content.top - m_Frame, content.right + m_Frame,
-                               content.bottom + m_Frame),
+                       QVCRect(ClampEdge(i64{content.left} - m_Frame), ClampEdge(i64{content.top} - m_Frame),
+                               ClampEdge(i64{content.right} + m_Frame),
+                               ClampEdge(i64{content.bottom} + m_Frame)),
                        m_Frame);
-    m_Above.Draw(slate, content.left, y - m_Height + m_Margin + m_OuterFrame);
-    m_Below.Draw(slate, content.left, content.bottom + m_Gap);
-    if (m_OuterFrame > 0) DrawBlackFrame(slate, QVCRect(x, y - m_Height, x + m_Width, y + m_Depth), m_OuterFrame);
+    const i64 top = i64{y} - m_Height;
+    m_Above.Draw(slate, content.left, ClampEdge(top + m_Margin + m_OuterFrame));
+    m_Below.Draw(slate, content.left, ClampEdge(i64{content.bottom} + m_Gap));
+    if (m_OuterFrame > 0)
+        DrawBlackFrame(
+            slate,
+            QVCRect(ClampEdge(x), ClampEdge(top), ClampEdge(i64{x} + m_Width), ClampEdge(i64{y} + m_Depth)),
+            m_OuterFrame);
 }
 
 void QVCBoxGlyph::WriteCaptions(QVCCharString& out, u32 flags) {
@@ -253,9 +262,18 @@ QVCTextBlockGlyph::QVCTextBlockGlyph(const QVCTextBlockGlyph& o)
     CopyThroughMarkup(m_Text, o.m_Text);
 }
 
+namespace {
+
+// The width of columns side by side with gaps between them.
+i32 ColumnsWidth(i32 columnWidth, i32 gap, i32 columns) {
+    return ClampEdge((i64{columnWidth} + gap) * columns - gap);
+}
+
+} // namespace
+
 void QVCTextBlockGlyph::Layout(const char* markup, QVCTextBuilder* reader, const QVCStyleState* style) {
     if (m_Columns < 1) m_Columns = 1;
-    m_Width = (m_ColumnWidth + m_Gap) * m_Columns - m_Gap;
+    m_Width = ColumnsWidth(m_ColumnWidth, m_Gap, m_Columns);
     m_Text.Clear();
     m_Text.SetFrame(new (std::nothrow) QVCColumnFrame(m_ColumnWidth, m_ColumnHeight < 1 ? kUnlimited : m_ColumnHeight,
                                                       m_Columns, m_Gap),
@@ -271,9 +289,9 @@ void QVCTextBlockGlyph::Layout(const char* markup, QVCTextBuilder* reader, const
 
 void QVCTextBlockGlyph::SetColumnWidth(i32 width) {
     const i32 columns = std::max<i32>(1, m_Columns);
-    if ((width + m_Gap) * columns - m_Gap == m_Width) return;
+    if (ColumnsWidth(width, m_Gap, columns) == m_Width) return;
     m_ColumnWidth = width;
-    m_Width = (m_ColumnWidth + m_Gap) * columns - m_Gap;
+    m_Width = ColumnsWidth(m_ColumnWidth, m_Gap, columns);
     m_Text.SetFrame(new (std::nothrow) QVCColumnFrame(m_ColumnWidth, m_ColumnHeight < 1 ? kUnlimited : m_ColumnHeight,
                                                       static_cast<u16>(columns), m_Gap),
                     1);
@@ -319,7 +337,7 @@ void QVCTextBlockGlyph::Measure() {
 
 void QVCTextBlockGlyph::Draw(QVCSlate* slate, i32 x, i32 y, const QVCCharFormat& format) {
     SetHighlight(m_Text, format.m_Highlight);
-    m_Text.Draw(slate, x, y - m_Height);
+    m_Text.Draw(slate, x, ClampEdge(i64{y} - m_Height));
 }
 
 void QVCTextBlockGlyph::WriteMarkup(QVCCharString& out, u32 format, u32 flags, QVCDeviceMetrics* device) {

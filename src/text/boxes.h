@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/saturating.h"
 #include "text/char_string.h"
 #include "text/glyph.h"
 #include "text/picture.h"
@@ -36,9 +37,9 @@ class QVCRuleGlyph : public QVCGlyph {
 public:
     QVCGlyph* Clone() override { return new (std::nothrow) QVCRuleGlyph(*this); }
     u16 IsOwned() const override { return 1; }
-    i32 Width() override { return m_Width + m_Left + m_Right; }
-    i32 Height() override { return m_Height + m_Above; }
-    i32 Depth() override { return m_Depth + m_Below; }
+    i32 Width() override { return SumI32(i64{m_Width} + m_Left, m_Right); }
+    i32 Height() override { return SumI32(m_Height, m_Above); }
+    i32 Depth() override { return SumI32(m_Depth, m_Below); }
     void Draw(QVCSlate* slate, i32 x, i32 y, const QVCCharFormat& format) override;
     void WriteMarkup(QVCCharString& out, u32 format, u32 flags, QVCDeviceMetrics* device) override;
 
@@ -78,7 +79,7 @@ public:
     QVCGlyph* Clone() override { return new (std::nothrow) QVCBitmapCharGlyph(*this); }
     u16 IsOwned() const override { return 1; }
     i32 Width() override { return m_Picture.m_Width; }
-    i32 Height() override { return m_Picture.m_Height - m_Offset; }
+    i32 Height() override { return SumI32(m_Picture.m_Height, -i64{m_Offset}); }
     i32 Depth() override { return m_Offset; }
     void Draw(QVCSlate* slate, i32 x, i32 y, const QVCCharFormat& format) override;
     void WriteMarkup(QVCCharString& out, u32 format, u32 flags, QVCDeviceMetrics* device) override;

@@ -12,16 +12,11 @@
 namespace {
 
 constexpr i32 kUnboundedHeight = 0x7fffffff;
-constexpr i64 kMaxEdge = 1 << 24;
-
-i32 HoldEdge(i64 v) {
-    return static_cast<i32>(std::clamp(v, -kMaxEdge, kMaxEdge));
-}
 
 // A rectangle of the view moved to where the view lies on the slate.
 QVCRect Placed(const QVCRect& r, i32 x, i32 y) {
-    return QVCRect(HoldEdge(i64{r.left} + x), HoldEdge(i64{r.top} + y), HoldEdge(i64{r.right} + x),
-                   HoldEdge(i64{r.bottom} + y));
+    return QVCRect(ClampEdge(i64{r.left} + x), ClampEdge(i64{r.top} + y), ClampEdge(i64{r.right} + x),
+                   ClampEdge(i64{r.bottom} + y));
 }
 
 QVCTextFrame* MakeFieldFrame(i32 width) {
@@ -38,12 +33,13 @@ QVCEditText::QVCEditText(const char* text, u32 format, i32 width, i32 height) : 
 }
 
 QVCRect QVCEditText::ViewRect(i32 x, i32 y) const {
-    return QVCRect(HoldEdge(x), HoldEdge(y), HoldEdge(i64{x} + m_ViewWidth), HoldEdge(i64{y} + m_ViewHeight));
+    return QVCRect(ClampEdge(x), ClampEdge(y), ClampEdge(i64{x} + m_ViewWidth),
+                   ClampEdge(i64{y} + m_ViewHeight));
 }
 
 QVCRect QVCEditText::VisibleRect(i32 x, i32 y) {
     QVCRect r = ViewRect(x, y);
-    r.bottom = HoldEdge(i64{y} + VisibleHeight());
+    r.bottom = ClampEdge(i64{y} + VisibleHeight());
     return r;
 }
 
@@ -115,7 +111,7 @@ void QVCEditText::ScrollTo(QVCSlate* slate, i32 x, i32 y, i32 offset, u16 centre
     const i32 visible = VisibleHeight();
     if (visible < m_ViewHeight && !slate->AsWindowSlate()) {
         QVCRect below = ViewRect(x, y);
-        below.top = HoldEdge(i64{y} + visible);
+        below.top = ClampEdge(i64{y} + visible);
         slate->FillRect(&below, m_BackColour);
     }
     if (distance > 0)
@@ -192,14 +188,15 @@ void QVCEditText::Draw(QVCSlate* slate, i32 x, i32 y, const QVCRect* clip) {
 }
 
 void QVCEditText::GetCaretInfo(const QVCTextPos& pos, i32* x, i32* baseline, i32* above, i32* below,
-                               u16* atLineStart, u16* atLineEnd) {
-    QVCText::GetCaretInfo(pos, x, baseline, above, below, atLineStart, atLineEnd);
+                               u16* atLineStart, u16* atLineEnd, u16 lineEndAffinity) {
+    QVCText::GetCaretInfo(pos, x, baseline, above, below, atLineStart, atLineEnd, lineEndAffinity);
     if (baseline && m_First) *baseline -= m_Scroll;
 }
 
-QVCRect QVCEditText::CaretRect(i32 paragraph, i32 character) {
+QVCRect QVCEditText::CaretRect(i32 paragraph, i32 character, u16 lineEndAffinity) {
     i32 cx = 0, baseline = 0, above = 0, below = 0;
-    GetCaretInfo(QVCTextPos{paragraph, character}, &cx, &baseline, &above, &below);
+    GetCaretInfo(QVCTextPos{paragraph, character}, &cx, &baseline, &above, &below, nullptr, nullptr,
+                 lineEndAffinity);
     i32 left = cx - m_CaretWidth / 2;
     if (left + m_CaretWidth > m_ViewWidth) left = m_ViewWidth - m_CaretWidth;
     if (left < 0) left = 0;
@@ -207,7 +204,7 @@ QVCRect QVCEditText::CaretRect(i32 paragraph, i32 character) {
 }
 
 void QVCEditText::DrawCaret(QVCSlate* slate, i32 x, i32 y, const QVCRect& clip) {
-    QVCRect r = Placed(CaretRect(m_CaretPos.m_Para, m_CaretPos.m_Char), x, y);
+    QVCRect r = Placed(CaretRect(m_CaretPos.m_Para, m_CaretPos.m_Char, m_CaretAffinity), x, y);
     r.Intersect(clip);
     if (r.IsEmpty()) return;
     QVCSavedDrawState saved(slate);
@@ -226,10 +223,11 @@ u16 QVCEditText::ShowCaret(QVCSlate* slate, i32 x, i32 y, u16 show) {
 }
 
 void QVCEditText::SetCaret(i32 paragraph, i32 character, QVCRect* oldArea, QVCRect* newArea, QVCSlate* slate,
-                           i32 x, i32 y) {
-    const QVCRect before = CaretRect(m_CaretPos.m_Para, m_CaretPos.m_Char);
+                           i32 x, i32 y, u16 lineEndAffinity) {
+    const QVCRect before = CaretRect(m_CaretPos.m_Para, m_CaretPos.m_Char, m_CaretAffinity);
     m_CaretPos = QVCTextPos{paragraph, character};
-    const QVCRect after = CaretRect(paragraph, character);
+    m_CaretAffinity = lineEndAffinity ? 1 : 0;
+    const QVCRect after = CaretRect(paragraph, character, m_CaretAffinity);
     if (oldArea) *oldArea = before;
     if (newArea) *newArea = after;
     if (slate == nullptr) return;

@@ -20,10 +20,11 @@ public:
     void Draw(QVCSlate* slate, i32 x, i32 y, const QVCRect* clip = nullptr);
     // Answers the previous visibility; with a slate, a change is drawn there.
     u16 ShowCaret(QVCSlate* slate, i32 x, i32 y, u16 show);
-    // Moves the caret; the areas of the old and the new caret come back, and are redrawn on a slate.
+    // Moves the caret; the areas of the old and the new caret come back, and are redrawn on a slate. With
+    // line-end affinity the caret stands at the end of a line that ends where the next begins.
     void SetCaret(i32 paragraph, i32 character, QVCRect* oldArea, QVCRect* newArea, QVCSlate* slate, i32 x,
-                  i32 y);
-    QVCRect CaretRect(i32 paragraph, i32 character);
+                  i32 y, u16 lineEndAffinity = 0);
+    QVCRect CaretRect(i32 paragraph, i32 character, u16 lineEndAffinity = 0);
     QVCTextPos GetCaret() const { return m_CaretPos; }
 
     void ScrollTo(QVCSlate* slate, i32 x, i32 y, i32 offset, u16 centre, u16 snap);
@@ -43,7 +44,7 @@ public:
     char* GetWordAt(i32 x, i32 y, u32 format, u32 options, QVCTextPos* start, QVCTextPos* end);
     // The caret measures of a position, the baseline relative to the view.
     void GetCaretInfo(const QVCTextPos& pos, i32* x, i32* baseline, i32* above, i32* below,
-                      u16* atLineStart = nullptr, u16* atLineEnd = nullptr);
+                      u16* atLineStart = nullptr, u16* atLineEnd = nullptr, u16 lineEndAffinity = 0);
 
     // A new view size: the text is laid out again at the new width.
     void Resize(QVCSlate* slate, i32 x, i32 y, i32 width, i32 height);
@@ -64,6 +65,7 @@ public:
     i32 m_LineStep = 32;
     u16 m_NestedLines = 1;
     QVCTextPos m_CaretPos;
+    u16 m_CaretAffinity = 0; // the caret's line-end affinity
     i32 m_CaretWidth = 2;
     QVCColour m_CaretColour{127, 127, 127};
     u16 m_CaretVisible = 0;

@@ -1,5 +1,6 @@
 #include "text/formats.h"
 
+#include "foundation/saturating.h"
 #include "text/char_string.h"
 
 #include <algorithm>
@@ -229,7 +230,7 @@ void QVCIndentTable::MergeWith(const QVCIndentTable& other) {
     };
     while (!(a.Done() && b.Done())) {
         const i64 sum = static_cast<i64>(a.Indent()) + b.Indent();
-        const QVCDimension indent = static_cast<QVCDimension>(std::clamp<i64>(sum, INT32_MIN, INT32_MAX));
+        const QVCDimension indent = ClampToI32(sum);
         const i64 la = a.Done() ? -1 : a.left, lb = b.Done() ? -1 : b.left;
         if (la < 0 && lb < 0) {
             add(indent, -1);
@@ -311,9 +312,9 @@ u16 QVCStyleState::SetScript(u16& which, u16& other, bool on, bool raise, QVCDev
         }
         const i32 s = m_FontDesc.m_Size;
         m_SavedSize = s;
-        const i32 smaller = (s * 76 + 50) / 100;
+        const i32 smaller = static_cast<i32>((i64{s} * 76 + 50) / 100);
         m_FontDesc.SetSize(smaller < 4 ? s : smaller);
-        const i32 pixels = raise ? -((s * 35 + 50) / 100) : ((s + 2) * 25) / 100;
+        const i64 pixels = raise ? -((i64{s} * 35 + 50) / 100) : ((i64{s} + 2) * 25) / 100;
         m_CharFormat.m_Offset = DimensionFromValue(pixels, kUnitYp, device);
         which = 1;
     } else {

@@ -1,5 +1,6 @@
 #include "text/graphic_glyph.h"
 
+#include "foundation/saturating.h"
 #include "graphics/slate.h"
 #include "graphics/transform.h"
 #include "text/char_string.h"
@@ -33,7 +34,7 @@ i32 ReadNumber(const char*& p) {
     char* end = nullptr;
     const long long v = std::strtoll(p, &end, 10);
     p = end;
-    return static_cast<i32>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+    return ClampToI32(v);
 }
 
 } // namespace
@@ -49,14 +50,12 @@ const QVCOutlineProgram& FindOutlineProgram(const char* name) {
 
 void DrawOutlineProgram(QVCSlate* slate, const char* program, i32 x, i32 y, i32 size) {
     if (slate == nullptr || program == nullptr) return;
-    const QVCTransform map(QVCRect(0, 1000, 1000, 0), QVCRect(x, y - size, x + size, y));
+    const QVCTransform map(QVCRect(0, 1000, 1000, 0), QVCRect(ClampEdge(x), ClampEdge(i64{y} - size),
+                                                              ClampEdge(i64{x} + size), ClampEdge(y)));
     i64 cx = 0, cy = 0;
     i32 numbers[kMaxNumbers];
     i32 count = 0;
-    auto point = [&](i64 px, i64 py) {
-        return map.TransformPoint(QVCPoint(static_cast<i32>(std::clamp<i64>(px, INT32_MIN, INT32_MAX)),
-                                           static_cast<i32>(std::clamp<i64>(py, INT32_MIN, INT32_MAX))));
-    };
+    auto point = [&](i64 px, i64 py) { return map.TransformPoint(QVCPoint(ClampToI32(px), ClampToI32(py))); };
     const char* p = program;
     while (*p) {
         if (*p == ',') {
@@ -84,7 +83,8 @@ void DrawOutlineProgram(QVCSlate* slate, const char* program, i32 x, i32 y, i32 
         case 'd': cy -= a; break;
         case 'R': {
             const QVCPoint p0 = point(cx, cy), p1 = point(cx + a, cy + b);
-            QVCRect r(std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::max(p0.x, p1.x), std::max(p0.y, p1.y));
+            QVCRect r = ClampEdges(QVCRect(std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::max(p0.x, p1.x),
+                                           std::max(p0.y, p1.y)));
             if (r.right == r.left) ++r.right;
             if (r.bottom == r.top) --r.top;
             slate->PaintRect(&r);

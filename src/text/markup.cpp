@@ -1,5 +1,6 @@
 #include "text/markup.h"
 
+#include "foundation/saturating.h"
 #include "text/text.h"
 
 #include <algorithm>
@@ -45,7 +46,7 @@ i32 ReadInteger(const char*& p) {
         ++p;
     }
     if (negative) value = -value;
-    return static_cast<i32>(std::clamp<i64>(value, INT_MIN, INT_MAX));
+    return ClampToI32(value);
 }
 
 // Up to three integers separated by commas; answers how many were read.

@@ -1,5 +1,6 @@
 #include "text/math.h"
 
+#include "foundation/saturating.h"
 #include "text/char_string.h"
 #include "text/markup.h"
 #include "text/paragraph.h"
@@ -114,7 +115,7 @@ void Over(QVCTextBuilder& b, const QVCMarkupArgList& a) {
     const i32 gap = Down(b, over->m_Gap);
     Part n = MakePart(b, a[1].m_Text.Text(), 0), d = MakePart(b, a[2].m_Text.Text(), 0);
     const i32 width = std::max(n ? n->Width() : 0, d ? d->Width() : 0);
-    const i32 upper = n ? n->Height() + n->Depth() : 0;
+    const i64 upper = n ? i64{n->Height()} + n->Depth() : 0;
     std::string content;
     {
         QVCSharedGlyphLoan loan;
@@ -130,10 +131,10 @@ void Over(QVCTextBuilder& b, const QVCMarkupArgList& a) {
         LayoutGenerated(*over, content.c_str(), b);
     }
     // The rule on the mathematical axis.
-    const i32 h = over->m_Height, p = over->m_Depth;
-    const i32 target = h - (h + p) / 2 + upper + thickness / 2 + gap;
-    over->m_Depth = p + h - target;
-    over->m_Height = target;
+    const i64 h = over->m_Height, p = over->m_Depth;
+    const i64 target = h - (h + p) / 2 + upper + thickness / 2 + gap;
+    over->m_Depth = ClampEdge(p + h - target);
+    over->m_Height = ClampEdge(target);
     Finish(b, over);
 }
 

@@ -1,5 +1,6 @@
 #include "text/paragraph.h"
 
+#include "foundation/saturating.h"
 #include "graphics/slate.h"
 #include "text/char_glyph.h"
 #include "text/char_string.h"
@@ -13,24 +14,9 @@
 
 void QVCTextFrame::DrawColumnFrames(QVCSlate*, i32, i32, QVCColour) const {}
 
-namespace {
-
-// Frame coordinates stay within a quarter of the 32-bit range, so that sums of them cannot overflow.
-constexpr i32 kFrameLimit = 0x1FFFFFFF;
-
-i32 ClampFrame(i64 v) {
-    return v > kFrameLimit ? kFrameLimit : v < -kFrameLimit ? -kFrameLimit : static_cast<i32>(v);
-}
-
-// A sum held within the 32-bit range.
-i32 Saturate(i64 v) {
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<i32>(v);
-}
-
-} // namespace
-
 QVCColumnFrame::QVCColumnFrame(i32 width, i32 height, u16 count, i32 gap)
-    : m_Width(ClampFrame(width)), m_Height(height < 1 ? 0x7fffffff : height), m_Count(count), m_Gap(ClampFrame(gap)) {}
+    : m_Width(ClampEdge(width)), m_Height(height < 1 ? 0x7fffffff : height), m_Count(count),
+      m_Gap(ClampEdge(gap)) {}
 
 QVCTextFrame* QVCColumnFrame::Clone() const {
     return new (std::nothrow) QVCColumnFrame(m_Width, m_Height, m_Count, m_Gap);
@@ -44,7 +30,7 @@ void QVCColumnFrame::GetLineSlot(i32 y, QVCLineSlot& slot) const {
     const i32 column = y / m_Height;
     const i32 inColumn = y % m_Height;
     const i64 x = (static_cast<i64>(m_Width) + m_Gap) * column;
-    slot.m_X = ClampFrame(x);
+    slot.m_X = ClampEdge(x);
     slot.m_Y = inColumn;
     slot.m_Width = m_Width;
     if (column >= m_Count || x != slot.m_X) {
@@ -71,10 +57,10 @@ void QVCColumnFrame::DrawColumnFrames(QVCSlate* slate, i32 x, i32 y, QVCColour c
     for (i32 i = 0; i < m_Count; ++i) {
         // The columns that lines can go to: those within the frame's range.
         const i64 column = static_cast<i64>(i) * (static_cast<i64>(m_Width) + m_Gap);
-        if (column != ClampFrame(column)) break;
+        if (column != ClampEdge(column)) break;
         const i64 left = x + column;
         const i64 bottom = static_cast<i64>(y) + m_Height;
-        const QVCRect r(ClampFrame(left), ClampFrame(y), ClampFrame(left + m_Width), ClampFrame(bottom));
+        const QVCRect r(ClampEdge(left), ClampEdge(y), ClampEdge(left + m_Width), ClampEdge(bottom));
         slate->FrameRect(&r, colour);
     }
 }
@@ -106,6 +92,11 @@ bool IntersectRects(const i32* a, const i32* b, i32* out) {
 }
 
 namespace {
+
+// A distance of a paragraph's format down the page, in device units held within the edge limit.
+i32 DistanceDown(QVCDimension d, QVCDeviceMetrics* device) {
+    return d ? ClampEdge(DimensionToPixels(d, kUnitYp, device)) : 0;
+}
 
 const QVCCharFormat& DefaultCharFormat() {
     static const QVCCharFormat* format = new QVCCharFormat;
@@ -198,7 +189,7 @@ struct QVCParagraph::RenderTarget {
     i32 top, bottom; // the line's extent, for backgrounds
 
     // The slate x of an offset from where the range starts.
-    i32 At(i64 dx) const { return Saturate(x + dx); }
+    i32 At(i64 dx) const { return ClampEdge(x + dx); }
 
     // Consecutive text of one font, colour and baseline, drawn with one call.
     QVCFont* font = nullptr;
@@ -230,7 +221,7 @@ struct QVCParagraph::RenderTarget {
         }
         std::memcpy(bytes + count, text, n);
         count += n;
-        batchEnd = Saturate(i64{x0} + width);
+        batchEnd = ClampEdge(i64{x0} + width);
     }
     void Fill(i32 left, i32 right, const QVCColour& c) {
         if (right <= left) return;
@@ -293,7 +284,7 @@ void QVCParagraph::Render(RenderTarget* t, const QVCTextLine* line, i32 first, i
             if (m_Kerns[ki].m_Index == i) extra += m_Kerns[ki].m_Extra;
         if (extra) {
             if (t && !run.m_Transparent) t->Fill(t->At(x), t->At(x + extra), run.m_BackColour);
-            x = ClampFrame(x + extra);
+            x = ClampEdge(x + extra);
         }
         const bool highlight = run.m_Highlight != 0;
         const bool filled = highlight || !run.m_Transparent;
@@ -316,11 +307,11 @@ void QVCParagraph::Render(RenderTarget* t, const QVCTextLine* line, i32 first, i
                 if (filled) t->Fill(t->At(x), t->At(x + w), back);
                 t->Flush();
                 t->slate->GetDrawState()->SetBrushColour(run.m_RuleColour);
-                g->Draw(t->slate, t->At(x), Saturate(i64{t->baseline} + offset), run);
+                g->Draw(t->slate, t->At(x), ClampEdge(i64{t->baseline} + offset), run);
             }
             height = std::max(height, i64{h} - offset);
             depth = std::max(depth, i64{d} + offset);
-            x = ClampFrame(x + w);
+            x = ClampEdge(x + w);
             ++i;
             continue;
         }
@@ -368,16 +359,16 @@ void QVCParagraph::Render(RenderTarget* t, const QVCTextLine* line, i32 first, i
         depth = std::max(depth, i64{metrics[1]} + offset);
         if (t) {
             if (filled) t->Fill(t->At(x), t->At(x + w), back);
-            t->Add(font, t->At(x), Saturate(i64{t->baseline} + offset), ink, back, bytes, count, w);
+            t->Add(font, t->At(x), ClampEdge(i64{t->baseline} + offset), ink, back, bytes, count, w);
         }
-        x = ClampFrame(x + w);
+        x = ClampEdge(x + w);
         i = j;
         while (bi < m_Breaks.size() && m_Breaks[bi].m_Index <= i)
             ++bi;
     }
     out.m_Width = static_cast<i32>(x);
-    out.m_Height = ClampFrame(height);
-    out.m_Depth = ClampFrame(depth);
+    out.m_Height = ClampEdge(height);
+    out.m_Depth = ClampEdge(depth);
     if (t) t->Flush();
 }
 
@@ -407,8 +398,8 @@ void QVCParagraph::Draw(QVCSlate* slate, i32 x, i32 y, const QVCRect* clip, u16 
                                   bottom > clip->bottom))
                 continue;
         }
-        RenderTarget t(slate, Saturate(i64{x} + line->m_X), Saturate(i64{y} + line->m_Baseline),
-                       Saturate(i64{y} + line->m_Rect[1]), Saturate(i64{y} + line->m_Rect[3]));
+        RenderTarget t(slate, ClampEdge(i64{x} + line->m_X), ClampEdge(i64{y} + line->m_Baseline),
+                       ClampEdge(i64{y} + line->m_Rect[1]), ClampEdge(i64{y} + line->m_Rect[3]));
         QVCRangeMetrics m;
         Render(&t, line, line->m_First, line->m_End, line->m_End - 1, line->m_FigureLine != 0, false, m);
     }
@@ -507,7 +498,9 @@ u16 QVCParagraph::PlaceFigures(QVCTextLine* line, i32& y) {
         figure->m_Figures = 1;
         const u32 j = m_Format.m_FigureJustify;
         const i64 room = i64{slot.m_Width} - w;
-        figure->m_X = ClampFrame(j == 2 ? slot.m_X + room : (j == 1 || j == 3) ? slot.m_X + room / 2 : slot.m_X);
+        figure->m_X = ClampEdge(j == 2               ? slot.m_X + room
+                                : (j == 1 || j == 3) ? slot.m_X + room / 2
+                                                     : slot.m_X);
         figure->m_Baseline = slot.m_Y + h;
         figure->m_RunningTop = y;
         figure->m_Rect[0] = slot.m_X;
@@ -547,11 +540,11 @@ u16 QVCParagraph::Layout(i32& y, i32 start) {
             while (start < n && IsSpaceChar(start))
                 ++start;
     }
-    const i32 minLine = m_Format.m_MinLine ? DimensionToPixels(m_Format.m_MinLine, kUnitYp, device) : 0;
-    const i32 maxLine = m_Format.m_MaxLine ? DimensionToPixels(m_Format.m_MaxLine, kUnitYp, device) : 0;
-    const i32 leading = m_Format.m_Leading ? DimensionToPixels(m_Format.m_Leading, kUnitYp, device) : 0;
-    const i32 spaceAbove = m_Format.m_SpaceAbove ? DimensionToPixels(m_Format.m_SpaceAbove, kUnitYp, device) : 0;
-    const i32 spaceBelow = m_Format.m_SpaceBelow ? DimensionToPixels(m_Format.m_SpaceBelow, kUnitYp, device) : 0;
+    const i32 minLine = DistanceDown(m_Format.m_MinLine, device),
+              maxLine = DistanceDown(m_Format.m_MaxLine, device);
+    const i32 leading = DistanceDown(m_Format.m_Leading, device);
+    const i32 spaceAbove = DistanceDown(m_Format.m_SpaceAbove, device);
+    const i32 spaceBelow = DistanceDown(m_Format.m_SpaceBelow, device);
     if (m_Breaks.empty()) MakeBreaks();
     bool rightAligned = false;
     for (QVCTextLine* l = m_FirstLine; l; l = l->m_Next)
@@ -562,10 +555,12 @@ u16 QVCParagraph::Layout(i32& y, i32 start) {
         QVCLineSlot slot;
         frame->GetLineSlot(y, slot);
         if (slot.m_Column == -1) return 0;
-        const i32 left = ClampFrame(DimensionToPixels(m_Format.m_LeftIndents.IndentFor(lineIndex), kUnitXp, device));
-        const i32 right = ClampFrame(DimensionToPixels(m_Format.m_RightIndents.IndentFor(lineIndex), kUnitXp, device));
+        const i32 left =
+            ClampEdge(DimensionToPixels(m_Format.m_LeftIndents.IndentFor(lineIndex), kUnitXp, device));
+        const i32 right =
+            ClampEdge(DimensionToPixels(m_Format.m_RightIndents.IndentFor(lineIndex), kUnitXp, device));
         const bool bounded = slot.m_Width > 0;
-        const i32 available = ClampFrame(static_cast<i64>(slot.m_Width) - left - right);
+        const i32 available = ClampEdge(static_cast<i64>(slot.m_Width) - left - right);
         const i32 end = !bounded || start >= n ? n : FindLineEnd(start, available);
         auto* line = new (std::nothrow) QVCTextLine(this);
         if (line == nullptr) return 0;
@@ -583,18 +578,18 @@ u16 QVCParagraph::Layout(i32& y, i32 start) {
             ++next;
         const bool last = next >= n;
 
-        line->m_Width = ClampFrame(line->m_Width);
+        line->m_Width = ClampEdge(line->m_Width);
         i32 boxWidth = slot.m_Width;
         if (!bounded) {
-            line->m_X = ClampFrame(static_cast<i64>(slot.m_X) + left);
-            boxWidth = ClampFrame(static_cast<i64>(left) + line->m_Width);
+            line->m_X = ClampEdge(static_cast<i64>(slot.m_X) + left);
+            boxWidth = ClampEdge(static_cast<i64>(left) + line->m_Width);
         } else {
             u32 justify = m_Format.m_Justify;
             if (rightAligned) justify = 2;
             i64 x = static_cast<i64>(slot.m_X) + left;
             if (justify == 1) x = slot.m_X + (static_cast<i64>(slot.m_Width) - line->m_Width) / 2;
             if (justify == 2) x = static_cast<i64>(slot.m_X) + slot.m_Width - right - line->m_Width;
-            line->m_X = ClampFrame(x);
+            line->m_X = ClampEdge(x);
             if (justify == 3 && (!last || line->m_Stretchables)) {
                 Justify(line, available);
                 if (line->m_Stretchables) rightAligned = true;
@@ -613,39 +608,39 @@ u16 QVCParagraph::Layout(i32& y, i32 start) {
                 h = std::max(h, i64{gh} - off);
                 d = std::max(d, i64{gd} + off);
             }
-            line->m_Height = ClampFrame(h);
-            line->m_Depth = ClampFrame(d);
+            line->m_Height = ClampEdge(h);
+            line->m_Depth = ClampEdge(d);
         }
         if (line->m_Height == 0 && line->m_Depth == 0 && m_Format.m_Font) {
             const i32* fm = m_Format.m_Font->GetMetrics();
             line->m_Height = fm[0];
             line->m_Depth = fm[1];
         }
-        const i32 ownHeight = line->m_Height + leading;
-        i32 a = ownHeight;
+        const i64 ownHeight = i64{line->m_Height} + leading;
+        i64 a = ownHeight;
         if (first && spaceAbove) a += spaceAbove;
         QVCTextLine* previous = m_LastLine;
         if (previous == nullptr && first && m_Prev) previous = m_Prev->m_LastLine;
         const bool acrossSpace = first && (spaceAbove || (m_Prev && m_Prev->m_Format.m_SpaceBelow));
         if (previous && !slot.m_AtTop && !acrossSpace) {
-            const i32 d = a + previous->m_Depth;
+            const i64 d = a + previous->m_Depth;
             if (minLine && d < minLine)
                 a += minLine - d;
             else if (maxLine && d > maxLine)
                 a -= d - maxLine;
             if (a < ownHeight) {
-                const i32 taken = std::min(ownHeight - a, previous->m_Depth);
-                previous->m_Rect[3] -= taken;
-                y -= taken;
-                slot.m_Y -= taken;
-                slot.m_Room += taken;
-                if (first) m_Top -= taken;
+                const i32 taken = static_cast<i32>(std::min<i64>(ownHeight - a, previous->m_Depth));
+                previous->m_Rect[3] = ClampToI32(i64{previous->m_Rect[3]} - taken);
+                y = ClampToI32(i64{y} - taken);
+                slot.m_Y = ClampToI32(i64{slot.m_Y} - taken);
+                slot.m_Room = ClampToI32(i64{slot.m_Room} + taken);
+                if (first) m_Top = ClampToI32(i64{m_Top} - taken);
                 a += taken;
             }
         }
-        line->m_Height = ownHeight;
-        line->m_Baseline = slot.m_Y + a;
-        const i32 bottom = a + line->m_Depth + (last ? spaceBelow : 0);
+        line->m_Height = ClampToI32(ownHeight);
+        line->m_Baseline = ClampToI32(slot.m_Y + a);
+        const i64 bottom = a + line->m_Depth + (last ? spaceBelow : 0);
         if (bottom > slot.m_Room || static_cast<i64>(y) + bottom > 0x7fffffff) {
             delete line;
             if (slot.m_Last || static_cast<i64>(y) + slot.m_Room > 0x7fffffff) return 0;
@@ -655,10 +650,10 @@ u16 QVCParagraph::Layout(i32& y, i32 start) {
         line->m_RunningTop = y;
         line->m_Rect[0] = slot.m_X;
         line->m_Rect[1] = slot.m_Y;
-        line->m_Rect[2] = Saturate(i64{slot.m_X} + boxWidth);
-        line->m_Rect[3] = Saturate(i64{slot.m_Y} + bottom);
+        line->m_Rect[2] = ClampToI32(i64{slot.m_X} + boxWidth);
+        line->m_Rect[3] = ClampToI32(i64{slot.m_Y} + bottom);
         AppendLine(line);
-        y += bottom;
+        y = ClampToI32(i64{y} + bottom);
         if (line->m_Figures && !PlaceFigures(line, y)) return 0;
         first = false;
         ++lineIndex;
@@ -731,21 +726,21 @@ void QVCParagraph::LineSpace(const QVCTextLine* line, i32* above, i32* below) {
         QVCDeviceMetrics* device = GetDevice();
         a = line->m_Baseline - line->m_Rect[1];
         b = line->m_Rect[3] - line->m_Baseline;
-        if (line == m_FirstLine && m_Format.m_SpaceAbove) a -= DimensionToPixels(m_Format.m_SpaceAbove, kUnitYp, device);
-        if (line == m_LastLine && m_Format.m_SpaceBelow) b -= DimensionToPixels(m_Format.m_SpaceBelow, kUnitYp, device);
+        if (line == m_FirstLine) a = ClampToI32(i64{a} - DistanceDown(m_Format.m_SpaceAbove, device));
+        if (line == m_LastLine) b = ClampToI32(i64{b} - DistanceDown(m_Format.m_SpaceBelow, device));
     }
     if (above) *above = a;
     if (below) *below = b;
 }
 
-QVCTextLine* QVCParagraph::LineOf(i32 character) const {
+QVCTextLine* QVCParagraph::LineOf(i32 character, u16 lineEndAffinity) const {
     for (QVCTextLine* l = m_FirstLine; l; l = l->m_Next) {
         if (l->m_FigureLine) continue;
         const QVCTextLine* next = l->m_Next;
         while (next && next->m_FigureLine)
             next = next->m_Next;
-        if (next && next->m_First > character) return l;
-        if (next == nullptr) return l;
+        if (next == nullptr || next->m_First > character) return l;
+        if (lineEndAffinity && next->m_First == character && l->m_End == character) return l;
     }
     return m_LastLine;
 }

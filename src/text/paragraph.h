@@ -105,7 +105,9 @@ public:
     void Draw(QVCSlate* slate, i32 x, i32 y, const QVCRect* clip, u16 clipMode);
     QVCRect GetRect() const;
     void Move(i32 dy);
-    QVCTextLine* LineOf(i32 character) const;
+    // The line holding a character position. A position where one line ends and the next begins is the next
+    // line's start, or, with line-end affinity, the end of the line that ends there.
+    QVCTextLine* LineOf(i32 character, u16 lineEndAffinity = 0) const;
     // The measured width of the line's characters before the character.
     i32 LineX(const QVCTextLine* line, i32 character);
     // The character at an x offset from the line's start.

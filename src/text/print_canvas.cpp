@@ -49,6 +49,12 @@ bool TextPrintAbortProc(plat::DcHandle, int code) {
     plat::Message message;
     while (g_Dialog != plat::kNoWindow && !g_Cancelled &&
            plat::PeekMessage(&message, plat::kNoWindow, 0, 0, plat::PM_REMOVE)) {
+        if (message.message == plat::WM_QUIT) {
+            // The program ends: the quit goes back for the main loop, and the job is dropped.
+            plat::PostQuitMessage(static_cast<int>(message.wParam));
+            g_Cancelled = 1;
+            break;
+        }
         if (!GetModelessDialogHost().m_IsDialogMessage(g_Dialog, &message)) {
             plat::TranslateMessage(&message);
             plat::DispatchMessage(&message);
@@ -58,8 +64,8 @@ bool TextPrintAbortProc(plat::DcHandle, int code) {
 }
 
 QVCPrintCanvas::QVCPrintCanvas(const char* documentName, const QVCRect* logical) {
-    // One job at a time: code that runs while a page spools cannot start another.
-    if (g_Printing) return;
+    // One job at a time, of a text or a screen: code that runs while a page spools cannot start another.
+    if (!BeginPrintJob()) return;
     m_OwnsJob = 1;
     g_Cancelled = 0;
     g_Printing = 1;
@@ -102,6 +108,7 @@ QVCPrintCanvas::~QVCPrintCanvas() {
         m_DC = plat::kNoDc;
     }
     g_Printing = 0;
+    EndPrintJob();
 }
 
 void QVCPrintCanvas::Fail() {

@@ -1,5 +1,6 @@
 #include "text/table.h"
 
+#include "foundation/saturating.h"
 #include "text/markup.h"
 #include "text/paragraph.h"
 #include "text/text.h"
@@ -49,7 +50,7 @@ const char* FieldEnd(const char* p, bool keepBars) {
 
 i32 ReadInteger(const char* text) {
     const long long v = std::strtoll(text, nullptr, 10);
-    return static_cast<i32>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+    return ClampToI32(v);
 }
 
 } // namespace

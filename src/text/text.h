@@ -108,9 +108,10 @@ public:
     // given) and bounds the changed characters by start and end (when given).
 
     // The caret at a position: x, baseline, the line's room above and below the baseline, and whether the
-    // position is at the line's start or end. All 0 in an empty text.
+    // position is at the line's start or end. All 0 in an empty text. With line-end affinity, a position
+    // where one line ends and the next begins is taken at the end of the first (QVCParagraph::LineOf).
     void GetCaretInfo(const QVCTextPos& pos, i32* x, i32* baseline, i32* above, i32* below, u16* atLineStart,
-                      u16* atLineEnd);
+                      u16* atLineEnd, u16 lineEndAffinity = 0);
     // The counted line (lines thinner than 4 units join the next) that holds y, and its top; with nearest
     // the next line when y lies nearer this one's bottom. nested counts the lines of a line's one boxed text.
     i32 LineAtY(i32 y, u16 nearest, i32* lineTop, u16 nested);

@@ -1,5 +1,6 @@
 #include "text/text_builder.h"
 
+#include "foundation/saturating.h"
 #include "text/boxes.h"
 #include "text/char_glyph.h"
 #include "text/char_string.h"
@@ -203,7 +204,7 @@ QVCGlyph* QVCTextBuilder::MakeDropCap(const char* markup, i16 lines, u16 readNes
     const QVCIndentTable& indents = Style().m_ParFormat.m_LeftIndents;
     const i64 sum = static_cast<i64>(DimensionFromValue(letter->Width(), kUnitXp, device)) + indents.IndentFor(0) -
                     indents.IndentFor(1);
-    const QVCDimension w = static_cast<QVCDimension>(std::clamp<i64>(sum, INT32_MIN, INT32_MAX));
+    const QVCDimension w = ClampToI32(sum);
     m_PendingIndents.Clear();
     m_PendingIndents.Add(0, 1);
     m_PendingIndents.Add(w, lines - 1);

@@ -300,14 +300,14 @@ void OrderedRange(const QVCText& text, const QVCTextPos* from, const QVCTextPos*
 // ---------------------------------------------------------------------------------------------------------
 // Caret and lines
 
-void QVCText::GetCaretInfo(const QVCTextPos& at, i32* x, i32* baseline, i32* above, i32* below, u16* atLineStart,
-                           u16* atLineEnd) {
+void QVCText::GetCaretInfo(const QVCTextPos& at, i32* x, i32* baseline, i32* above, i32* below,
+                           u16* atLineStart, u16* atLineEnd, u16 lineEndAffinity) {
     i32 cx = 0, cy = 0, a = 0, b = 0;
     u16 start = 0, end = 0;
     QVCTextPos pos = at;
     pos.Normalise(*this);
     QVCParagraph* p = GetParagraph(pos.m_Para);
-    QVCTextLine* line = p ? p->LineOf(pos.m_Char) : nullptr;
+    QVCTextLine* line = p ? p->LineOf(pos.m_Char, lineEndAffinity) : nullptr;
     if (line) {
         cx = line->m_X + p->LineX(line, pos.m_Char);
         cy = line->m_Baseline;

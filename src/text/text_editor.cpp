@@ -29,18 +29,16 @@ bool InWord(u16 c) {
 }
 
 // The line holding a position, and its paragraph.
-QVCTextLine* LineAt(const QVCText& text, const QVCTextPos& pos, QVCParagraph** paragraph) {
+QVCTextLine* LineAt(const QVCText& text, const QVCTextPos& pos, QVCParagraph** paragraph, u16 affinity = 0) {
     QVCParagraph* p = text.GetParagraph(pos.m_Para);
     if (paragraph) *paragraph = p;
-    return p ? p->LineOf(pos.m_Char) : nullptr;
+    return p ? p->LineOf(pos.m_Char, affinity) : nullptr;
 }
 
-// A character of a line as a caret position on that line. The end of a line broken inside a word is where
-// the next line starts, and a caret there stands on the next line: it stops before the line's last
-// character instead.
-i32 OnLine(const QVCParagraph* p, const QVCTextLine* line, i32 c) {
-    if (c < line->m_End || line->m_End <= line->m_First || p->LineOf(line->m_End) == line) return c;
-    return line->m_End - 1;
+// The affinity that keeps a caret at a character on a line: the end of a line broken inside a word is also
+// where the next line starts, and a caret placed there from this line stays at its end.
+u16 AffinityOn(const QVCParagraph* p, const QVCTextLine* line, i32 c) {
+    return c == line->m_End && p->LineOf(c) != line ? 1 : 0;
 }
 
 } // namespace
@@ -67,6 +65,7 @@ void QVCTextEditor::EnsureParagraph() {
 }
 
 void QVCTextEditor::AfterEdit() {
+    m_CaretAffinity = 0; // the caret follows the edited characters
     EnsureParagraph();
     for (u32 i = 0; i < m_Positions.Count(); ++i)
         m_Positions[i].Normalise(m_Field);
@@ -104,7 +103,8 @@ void QVCTextEditor::AddDamage(const QVCTextPos& from, const QVCTextPos& to) {
 // ---------------------------------------------------------------------------------------------------------
 // Caret and selection
 
-void QVCTextEditor::MoveCaret(QVCTextPos pos, bool extend) {
+void QVCTextEditor::MoveCaret(QVCTextPos pos, bool extend, u16 affinity) {
+    const QVCTextPos asked = pos;
     pos.Normalise(m_Field);
     QVCRect rect;
     QVCTextPos& start = m_Positions[kSelStart];
@@ -123,6 +123,7 @@ void QVCTextEditor::MoveCaret(QVCTextPos pos, bool extend) {
         if (Before(end, start)) std::swap(start, end);
     }
     m_Positions[kCaret] = pos;
+    m_CaretAffinity = affinity && pos == asked ? 1 : 0;
     ResetTypingStyle();
     if (HasSelection()) m_Field.SetHighlight(rect, &start, &end, 1);
     m_CaretMoved = 1;
@@ -140,6 +141,7 @@ void QVCTextEditor::SelectRange(QVCTextPos from, QVCTextPos to, bool caretAtStar
     m_Positions[kSelStart] = from;
     m_Positions[kSelEnd] = to;
     m_Positions[kCaret] = caretAtStart ? from : to;
+    m_CaretAffinity = 0;
     ResetTypingStyle();
     if (HasSelection()) {
         m_Field.SetHighlight(rect, &from, &to, 1);
@@ -148,10 +150,11 @@ void QVCTextEditor::SelectRange(QVCTextPos from, QVCTextPos to, bool caretAtStar
     m_CaretMoved = 1;
 }
 
-QVCTextPos QVCTextEditor::LineTarget(i32 direction) {
+QVCTextPos QVCTextEditor::LineTarget(i32 direction, u16* affinity) {
     const QVCTextPos caret = m_Positions[kCaret];
     QVCParagraph* p = nullptr;
-    QVCTextLine* line = LineAt(m_Field, caret, &p);
+    QVCTextLine* line = LineAt(m_Field, caret, &p, m_CaretAffinity);
+    *affinity = m_CaretAffinity;
     if (line == nullptr) return caret;
     const i32 x = line->m_X + p->LineX(line, caret.m_Char);
     i32 paragraph = caret.m_Para;
@@ -161,7 +164,9 @@ QVCTextPos QVCTextEditor::LineTarget(i32 direction) {
     while (target && target->m_FigureLine);
     if (target == nullptr) return caret;
     QVCParagraph* to = target->m_Paragraph;
-    return QVCTextPos{paragraph, OnLine(to, target, to->CharAtX(target, x - target->m_X, 1))};
+    const i32 c = to->CharAtX(target, x - target->m_X, 1);
+    *affinity = AffinityOn(to, target, c);
+    return QVCTextPos{paragraph, c};
 }
 
 QVCTextPos QVCTextEditor::WordTarget(i32 direction) {
@@ -249,10 +254,11 @@ void QVCTextEditor::BreakParagraph() {
 
 void QVCTextEditor::HandleKey(const QVCTextEvent& e) {
     QVCTextPos target = m_Positions[kCaret];
+    u16 affinity = 0;
     switch (e.m_Code) {
     case kLineUp:
     case kLineDown:
-        target = LineTarget(e.m_Code == kLineUp ? -1 : 1);
+        target = LineTarget(e.m_Code == kLineUp ? -1 : 1, &affinity);
         break;
     case kLeft:
         if (e.m_ByWord)
@@ -269,13 +275,14 @@ void QVCTextEditor::HandleKey(const QVCTextEvent& e) {
     case kLineStart:
     case kLineEnd: {
         QVCParagraph* p = nullptr;
-        const QVCTextLine* line = LineAt(m_Field, target, &p);
+        const QVCTextLine* line = LineAt(m_Field, target, &p, m_CaretAffinity);
         if (line == nullptr) break;
         if (e.m_Code == kLineStart) {
             target.m_Char = line->m_First;
         } else {
-            // After the line's last character: a line that wraps at blanks ends before them.
-            target.m_Char = OnLine(p, line, line->m_End);
+            // After the line's last character (a line that wraps at blanks ends before them), on this line.
+            target.m_Char = line->m_End;
+            affinity = AffinityOn(p, line, line->m_End);
         }
         break;
     }
@@ -294,7 +301,7 @@ void QVCTextEditor::HandleKey(const QVCTextEvent& e) {
     default:
         return;
     }
-    MoveCaret(target, e.m_Extend != 0);
+    MoveCaret(target, e.m_Extend != 0, affinity);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -321,7 +328,7 @@ void QVCTextEditor::Update(QVCSlate* slate, i32 x, i32 y) {
     }
     if (m_CaretMoved) {
         const QVCTextPos& caret = m_Positions[kCaret];
-        m_Field.SetCaret(caret.m_Para, caret.m_Char, nullptr, nullptr, slate, x, y);
+        m_Field.SetCaret(caret.m_Para, caret.m_Char, nullptr, nullptr, slate, x, y, m_CaretAffinity);
         ScrollCaretIntoView(slate, x, y);
     }
     m_DamagePending = 0;
@@ -330,7 +337,8 @@ void QVCTextEditor::Update(QVCSlate* slate, i32 x, i32 y) {
 
 void QVCTextEditor::ScrollCaretIntoView(QVCSlate* slate, i32 x, i32 y) {
     i32 baseline = 0, above = 0, below = 0;
-    m_Field.QVCText::GetCaretInfo(m_Positions[kCaret], nullptr, &baseline, &above, &below, nullptr, nullptr);
+    m_Field.QVCText::GetCaretInfo(m_Positions[kCaret], nullptr, &baseline, &above, &below, nullptr, nullptr,
+                                  m_CaretAffinity);
     const i32 top = baseline - above, bottom = baseline + below;
     const i32 scroll = m_Field.m_Scroll;
     if (top < scroll) {
@@ -360,14 +368,15 @@ QVCTextEventResult& QVCTextEditor::Finish(QVCTextEventResult& r, const QVCTextEv
     return r;
 }
 
-bool QVCTextEditor::PointTarget(const QVCTextEvent& e, QVCTextPos& pos) {
+bool QVCTextEditor::PointTarget(const QVCTextEvent& e, QVCTextPos& pos, u16& affinity) {
     i32 baseline = 0;
+    affinity = 0;
     if (!m_Field.HitTest(&pos, e.m_X, e.m_Y, nullptr, &baseline, 1, 0)) return false;
     const QVCParagraph* p = m_Field.GetParagraph(pos.m_Para);
     if (p == nullptr) return true;
     for (const QVCTextLine* l = p->m_FirstLine; l; l = l->m_Next)
         if (!l->m_FigureLine && l->m_Baseline == baseline && l->m_End == pos.m_Char) {
-            pos.m_Char = OnLine(p, l, pos.m_Char);
+            affinity = AffinityOn(p, l, pos.m_Char);
             break;
         }
     return true;
@@ -375,7 +384,8 @@ bool QVCTextEditor::PointTarget(const QVCTextEvent& e, QVCTextPos& pos) {
 
 QVCTextEventResult& QVCTextEditor::OnMouseDown(QVCTextEventResult& r, const QVCTextEvent& e) {
     QVCTextPos pos;
-    if (PointTarget(e, pos)) MoveCaret(pos, e.m_Extend != 0);
+    u16 affinity = 0;
+    if (PointTarget(e, pos, affinity)) MoveCaret(pos, e.m_Extend != 0, affinity);
     return Finish(r, e);
 }
 
@@ -396,7 +406,8 @@ QVCTextEventResult& QVCTextEditor::OnMouse3(QVCTextEventResult& r, const QVCText
 
 QVCTextEventResult& QVCTextEditor::OnMouse4(QVCTextEventResult& r, const QVCTextEvent& e) {
     QVCTextPos pos;
-    if (PointTarget(e, pos)) MoveCaret(pos, true);
+    u16 affinity = 0;
+    if (PointTarget(e, pos, affinity)) MoveCaret(pos, true, affinity);
     return Finish(r, e);
 }
 

@@ -14,7 +14,9 @@
 // Key codes of the key slot (the caller maps its keys to them; m_Extend is Shift, m_ByWord Ctrl):
 // 0 line up, 1 line down, 2 left, 3 right, 4 start of line, 5 end of line, 9 backspace, 10 delete,
 // 11 new paragraph, 25 the typed character m_Char; the others do nothing. Mouse points are in view
-// coordinates.
+// coordinates. End, a line move or a click past a line's end leaves the caret at the end of that line also
+// where the next line begins at the same character (a line broken inside a word): its line-end affinity,
+// which every other move and every edit clears.
 class QVCTextEditor : public QVCTextEventHandler {
 public:
     enum : u32 {
@@ -55,6 +57,8 @@ public:
 
     QVCEditText& GetField() { return m_Field; }
     const QVCTextPos& GetPosition(u32 which) const { return m_Positions[which]; }
+    // 1 when the caret stands at the end of a line that ends where the next begins.
+    u16 GetCaretAffinity() const { return m_CaretAffinity; }
     bool HasSelection() const;
     QVCStyleState& TypingStyle() { return m_Styles[m_CurrentStyle]; }
     u16 IsDamagePending() const { return m_DamagePending; }
@@ -62,7 +66,9 @@ public:
 protected:
     // Carries out a key code without limits.
     void HandleKey(const QVCTextEvent& e);
-    void MoveCaret(QVCTextPos pos, bool extend);
+    // With line-end affinity a position where one line ends and the next begins stays at the end of the
+    // first (QVCParagraph::LineOf).
+    void MoveCaret(QVCTextPos pos, bool extend, u16 affinity = 0);
     void SelectRange(QVCTextPos from, QVCTextPos to, bool caretAtStart);
     void AddDamage(const QVCTextPos& from, const QVCTextPos& to);
     // 1 when there was a selection to delete.
@@ -76,10 +82,10 @@ private:
     void ResetTypingStyle();
     void AfterEdit();
     void EnsureParagraph();
-    QVCTextPos LineTarget(i32 direction);
+    QVCTextPos LineTarget(i32 direction, u16* affinity);
     QVCTextPos WordTarget(i32 direction);
     // The position nearest a point of the view, on the line the point is on; false outside the text.
-    bool PointTarget(const QVCTextEvent& e, QVCTextPos& pos);
+    bool PointTarget(const QVCTextEvent& e, QVCTextPos& pos, u16& affinity);
     void ScrollCaretIntoView(QVCSlate* slate, i32 x, i32 y);
 
     QVCEditText m_Field;
@@ -88,6 +94,7 @@ private:
     QVCTextPosArray m_Positions;
     u16 m_DamagePending = 0;
     u16 m_CaretMoved = 0;
+    u16 m_CaretAffinity = 0;
     i32 m_DrawnHeight = 0; // the content height at the last update
 };
 

@@ -38,7 +38,8 @@ i16 AnimationControl::Load(QVCStream* stream, QVCPanelObject* owner, const QVCCl
     i32 x = 0, y = 0;
     ReadU32BE(*stream, x);
     ReadU32BE(*stream, y);
-    m_AnimationPosition = QVCPoint(x, y);
+    // Held within the edge limit: the frames are drawn at this place plus their own.
+    m_AnimationPosition = QVCPoint(ClampEdge(x), ClampEdge(y));
     ReadI16(*stream, m_MessageNumber);
     return 1;
 }

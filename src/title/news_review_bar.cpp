@@ -79,12 +79,13 @@ i16 NewsReviewBar::Load(QVCStream* stream, QVCPanelObject* owner, const QVCClass
     if (!QVCDisplayObject::Load(stream, owner, className)) return 0;
     QVCStream& s = *stream;
     ReadI16(s, m_SectionTitleId);
+    // The rectangles are held within the edge limit: the pictures placed on them measure them.
     for (Slot& slot : m_Slots) {
         ReadI16(s, slot.m_PictureId);
         ReadI16(s, slot.m_HeadlineId);
-        ReadRect(s, slot.m_Hit);
-        ReadRect(s, slot.m_StoryPicture);
-        ReadRect(s, slot.m_SectionPicture);
+        ReadClampedRect(s, slot.m_Hit);
+        ReadClampedRect(s, slot.m_StoryPicture);
+        ReadClampedRect(s, slot.m_SectionPicture);
     }
     return 1;
 }

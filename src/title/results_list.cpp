@@ -9,6 +9,7 @@
 #include "engine/resource.h"
 #include "foundation/error_report.h"
 #include "foundation/registry.h"
+#include "foundation/saturating.h"
 #include "foundation/stream.h"
 #include "text/char_string.h"
 #include "text/paragraph.h"
@@ -48,14 +49,13 @@ void ResultsItemRect(QVCRect* out, QVCArrangementManager* a, QVCCollage* collage
     ResultsArrangement* r = ArrangementOf(a);
     const QVCRect rect = collage->GetRect();
     *out = rect;
-    auto clamp = [](i64 v) { return static_cast<i32>(std::clamp<i64>(v, INT32_MIN, INT32_MAX)); };
     if (!r->m_BottomAnchored) {
         const i32 p = collage->GetScrollPosition();
-        out->top = clamp(rect.top + r->SumHeights(p, index - 1));
-        out->bottom = clamp(rect.top + r->SumHeights(p, index));
+        out->top = ClampToI32(rect.top + r->SumHeights(p, index - 1));
+        out->bottom = ClampToI32(rect.top + r->SumHeights(p, index));
     } else {
-        out->top = clamp(rect.bottom - r->SumHeights(index, r->m_LastDrawn));
-        out->bottom = clamp(rect.bottom - r->SumHeights(index + 1, r->m_LastDrawn));
+        out->top = ClampToI32(rect.bottom - r->SumHeights(index, r->m_LastDrawn));
+        out->bottom = ClampToI32(rect.bottom - r->SumHeights(index + 1, r->m_LastDrawn));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/product_services.h"
 #include "engine/title_data.h"
 #include "foundation/error_report.h"
+#include "foundation/saturating.h"
 #include "foundation/stream.h"
 #include "graphics/dib.h"
 #include "title/title_product.h"
@@ -21,7 +22,6 @@ constexpr i32 kFirstRepeatTicks = 3;
 constexpr i32 kSpeedUpRepeats = 10;
 constexpr i32 kMaxStep = 4095;
 constexpr i32 kMaxRepeatD = 4681;
-constexpr i32 kMaxEdge = 1 << 24;
 
 struct BitmapSize {
     i32 width = 0;
@@ -76,7 +76,8 @@ i16 ScrollBar::Load(QVCStream* stream, QVCPanelObject* owner, const QVCClassName
     u32 page = 0;
     ReadU32BE(s, page);
     if (s.HadShortRead()) return 0;
-    m_PageSize = static_cast<i32>(page);
+    // Held within what an i32 holds: a page step and its negation stay in range.
+    m_PageSize = ClampToI32(page);
     return 1;
 }
 
@@ -106,8 +107,7 @@ u16 ScrollBar::SetRepeatValues(i32 a, i32 b, i32 c, i32 d) {
 
 void ScrollBar::LayoutParts() {
     // Edges far outside any screen are held in, so that no length below overflows.
-    auto hold = [](i32 v) { return std::clamp(v, -kMaxEdge, kMaxEdge); };
-    const QVCRect r(hold(m_Rect.left), hold(m_Rect.top), hold(m_Rect.right), hold(m_Rect.bottom));
+    const QVCRect r = ClampEdges(m_Rect);
     i32 width = 0; // the common width, once a part's bitmap gives it
     auto take = [&width](const BitmapSize& size) {
         if (width == 0 && size.present && size.width > 0) width = size.width;
@@ -426,12 +426,14 @@ i16 ScrollBar::Draw(QVCSlate* slate, const QVCRect* area) {
     // Repeats a bitmap down a rectangle in bands of its height, the pattern starting at the track's top.
     auto tile = [&](const QVCRect& piece, const QVCDibHandle* bitmap) {
         const BitmapSize size = SizeOf(bitmap ? *bitmap : QVCDibHandle());
-        if (!size.present || size.height <= 0 || Common(piece, all).IsEmpty()) return;
-        i64 y = piece.top;
-        i64 row = (i64{piece.top} - track.top) % size.height;
+        const QVCRect shown = Common(piece, all);
+        if (!size.present || size.height <= 0 || shown.IsEmpty()) return;
+        // Only the bands of the area drawn, however long the piece.
+        i64 y = shown.top;
+        i64 row = (i64{shown.top} - track.top) % size.height;
         if (row < 0) row += size.height;
-        while (y < piece.bottom) {
-            const i64 bottom = std::min<i64>(piece.bottom, y + size.height - row);
+        while (y < shown.bottom) {
+            const i64 bottom = std::min<i64>(shown.bottom, y + size.height - row);
             const QVCRect band(piece.left, static_cast<i32>(y), piece.right, static_cast<i32>(bottom));
             const QVCRect dest = Common(band, all);
             if (!dest.IsEmpty())

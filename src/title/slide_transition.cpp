@@ -1,15 +1,14 @@
 #include "title/slide_transition.h"
 
+#include "engine/effect_pace.h"
 #include "foundation/stream.h"
 #include "graphics/offscreen_slate.h"
-#include "platform/window/window_manager.h"
 
 #include <algorithm>
 #include <new>
 
 namespace {
 
-constexpr u32 kWaveOutDone = 957;
 // The longest a slide is paced over, whatever duration its record asks for: the frames need only be seen,
 // and input waits while they run.
 constexpr u32 kLongestSlideMs = 2000;
@@ -62,7 +61,6 @@ u16 SlideTransition::Begin() {
     m_FramesDone = 0;
     m_Distance = 0;
     m_LastDrawn = QVCRect();
-    m_NextFrameDue = plat::GetTickCount();
     return 1;
 }
 
@@ -129,18 +127,26 @@ u16 SlideTransition::NextFrame(QVCRect* source, QVCRect* destination, QVCRect* d
 u16 SlideTransition::Execute() {
     // Without a frame to draw (no step, or a leader as long as the picture) the new picture shows at once.
     if (m_Frames < 1) return Transition::Execute();
-    QVCRect source, destination, dirty;
+    QVCRect source, destination, dirty, changed;
     FirstFrame(&source, &destination);
-    while (NextFrame(&source, &destination, &dirty)) {
+    // At each display frame the frame the time has reached is drawn. A composed frame is drawn over all
+    // that the frames passed changed; an uncomposed one covers the frames before it while the strips
+    // grow, and while they shrink each frame is drawn, as what it leaves uncovered stays.
+    QVCEffectPace pace(m_Frames, m_FrameDelay);
+    const auto wait = [this] { Wait(m_FrameDelay); };
+    for (i32 frame = 1; NextFrame(&source, &destination, &dirty); ++frame) {
+        changed = IsEmptyRect(changed) ? dirty : Union(changed, dirty);
+        const bool shown = pace.Draws(frame, wait);
+        if (m_Compose == nullptr && (shown || m_Step < 0)) m_Target->CopyFrom(m_NewSlate, &source, &destination, 0);
+        if (!shown) continue;
         if (m_Compose != nullptr) {
-            m_Compose->CopyFrom(m_OldSlate, &dirty, &dirty, 0);
+            m_Compose->CopyFrom(m_OldSlate, &changed, &changed, 0);
             m_Compose->CopyFrom(m_NewSlate, &source, &destination, 1);
-            m_Target->CopyFrom(m_Compose, &dirty, &dirty, 0);
-        } else {
-            m_Target->CopyFrom(m_NewSlate, &source, &destination, 0);
+            m_Target->CopyFrom(m_Compose, &changed, &changed, 0);
         }
-        Wait(m_FrameDelay);
+        changed = QVCRect();
     }
+    pace.Finish(wait);
     return 1;
 }
 
@@ -151,16 +157,6 @@ u16 SlideTransition::End() {
     return 1;
 }
 
-void SlideTransition::Wait(u32 frameDelay) {
-    // Frame k is due k frame delays after the first: a delay shorter than a display frame is made up for
-    // on the next one, so that the slide takes its duration.
-    m_NextFrameDue += frameDelay;
-    do {
-        // The sound goes on meanwhile: one wave-out "done" message a display frame, and nothing else (the
-        // look at the queue also ends the program on a termination signal).
-        plat::Message m;
-        if (plat::PeekMessage(&m, plat::kNoWindow, kWaveOutDone, kWaveOutDone, plat::PM_REMOVE))
-            plat::DispatchMessage(&m);
-        plat::WaitForNextFrame();
-    } while (static_cast<i32>(plat::GetTickCount() - m_NextFrameDue) < 0);
+void SlideTransition::Wait(u32 /*frameDelay*/) {
+    WaitFrameServingSound();
 }

@@ -17,7 +17,7 @@ public:
     u16 Begin() override;
     u16 Execute() override;
     u16 End() override;
-    // Shows the frame just drawn and holds it at least one display frame, until the next frame is due.
+    // One display frame, the sound served meanwhile.
     void Wait(u32 frameDelay) override;
 
     virtual void FirstFrame(QVCRect* source, QVCRect* destination);
@@ -38,5 +38,4 @@ private:
     u16 m_Distance = 0;
     u32 m_FrameDelay = 0;
     QVCRect m_LastDrawn;
-    u32 m_NextFrameDue = 0;
 };

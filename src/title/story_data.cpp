@@ -1,6 +1,7 @@
 #include "title/story_data.h"
 
 #include "foundation/registry.h"
+#include "foundation/saturating.h"
 #include "title/news_review_data.h"
 #include "title/title_product.h"
 
@@ -69,15 +70,17 @@ i16 StoryData::GetIntProperty(u32 id, i32* out) {
 
 i16 StoryData::SetIntProperty(u32 id, i32 value) {
     if (IsPlace(id)) Follow();
+    // One-based: a script's least value is no place at all.
+    const i32 place = SumI32(value, -1);
     switch (id) {
     case kPropSection:
-        StoryRefSetSection(m_Story, value - 1, Review());
+        StoryRefSetSection(m_Story, place, Review());
         return kPropertyDone;
     case kPropChapter:
-        StoryRefSetChapter(m_Story, value - 1, Review());
+        StoryRefSetChapter(m_Story, place, Review());
         return kPropertyDone;
     case kPropStory:
-        StoryRefSetStory(m_Story, value - 1, Review());
+        StoryRefSetStory(m_Story, place, Review());
         return kPropertyDone;
     default:
         return QVCDisplayObject::SetIntProperty(id, value);

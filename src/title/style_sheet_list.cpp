@@ -5,6 +5,8 @@
 #include <new>
 
 u16 StyleSheetList::Read(QVCStream& s) {
+    // A list read again holds what the new read gives, not that after what the last one gave.
+    Clear();
     i32 count = 0;
     ReadI16(s, count);
     for (i32 i = 0; i < count && !s.HadShortRead(); ++i) {

@@ -21,8 +21,9 @@ public:
 // The title's named style sheets.
 class StyleSheetList {
 public:
-    // A u16 count, then count x {name, source}. Answers 1.
+    // A u16 count, then count x {name, source}, in place of the sheets read before. Answers 1.
     u16 Read(QVCStream& stream);
+    void Clear() { m_Entries.RemoveAll(); }
     // The first entry with the name (letter case ignored), or null.
     const StyleSheetEntry* Find(const QVCString& name) const;
     // The compiled sheet of the first entry with the name (letter case ignored), or null.

@@ -90,10 +90,7 @@ TitleProduct::~TitleProduct() {
     delete m_MappingData;
     TransitionList::Instance().Clear();
     DeletePendingLinkTarget();
-    for (QVCSubscription*& s : m_Subscriptions) {
-        if (s != nullptr) Unsubscribe(s);
-        s = nullptr;
-    }
+    UnsubscribeTitleEvents();
     delete m_TitleData;
     SpritePool().Clear();
 }
@@ -139,9 +136,17 @@ void TitleProduct::ApplyOptions() {
 
 bool TitleProduct::ReadData(QVCStream& stream) {
     m_TitleDataPosition = stream.Tell();
+    // Data read again replaces what the last read left, so that nothing is there twice: the sheets go
+    // first, so that the style command keeps none of them.
+    if (m_StyleSheets) m_StyleSheets->Clear();
     SubscribeTitleEvents();
+    if (m_StyleTable) {
+        m_StyleTable->GetCharStyles().RemoveAll();
+        m_StyleTable->GetParaStyles().RemoveAll();
+    }
     const u16 styles = m_StyleTable ? m_StyleTable->Read(stream) : 0;
     TransitionKindsReset();
+    TransitionList::Instance().Clear();
     const u16 transitions = TransitionListRead(TransitionList::Instance(), stream);
     if (m_StyleSheets) m_StyleSheets->Read(stream);
     ReadI16(stream, m_NewsBar.m_PanelId);
@@ -162,7 +167,15 @@ bool TitleProduct::ReadData(QVCStream& stream) {
     return styles != 0;
 }
 
+void TitleProduct::UnsubscribeTitleEvents() {
+    for (QVCSubscription*& s : m_Subscriptions) {
+        if (s != nullptr) Unsubscribe(s);
+        s = nullptr;
+    }
+}
+
 void TitleProduct::SubscribeTitleEvents() {
+    UnsubscribeTitleEvents();
     m_Subscriptions[kLinkFinish] = SubscribeToActionFinish(this, ActionNamed("link"), 0, nullptr);
     m_Subscriptions[kChangePageFinish] = SubscribeToActionFinish(this, ActionNamed("changepage"), 0, nullptr);
     m_Subscriptions[kOpenPageFinish] = SubscribeToActionFinish(this, ActionNamed("openpage"), 0, nullptr);

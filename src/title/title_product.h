@@ -92,7 +92,9 @@ public:
     i32 m_RememberedPage = -1;
 
 private:
+    // The four subscriptions of the title, made again in place of any made before.
     void SubscribeTitleEvents();
+    void UnsubscribeTitleEvents();
     void ApplyOptions();
     void RecordPlace();
     // The ids of the open pages in list order (template pages only with all; with closingWithOwnerOnly,

@@ -3,6 +3,8 @@
 #include "foundation/stream.h"
 #include "mapping_fixture.h"
 
+#include <cstdio>
+
 using namespace testsupport;
 
 namespace {
@@ -82,6 +84,62 @@ TEST_F(AggMapTest, StoreAttachesADynamicDataObject) {
     Run(11, {}, &result);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(target->GetCount(), 0);
+}
+
+// A value taken from a mapping's records stays what it was when the records are replaced by a store, even a
+// store of that value into its own source.
+TEST_F(AggMapTest, AStoreIntoTheSourceOfAValueKeepsTheValue) {
+    MappingTableWriter t = Base();
+    t.Base(4, kMapR2V, {kMemoryData, "X.BIN"}).Base(5, kMapR2V, {kMemoryData, "X.BIN"});
+    // Row 1 of 4 stored into 4.
+    t.Agg(10, {4}, {{2, 4, 0, 0}, {5, 4, 4, 0}});
+    // Row 1 of 5 handed out, then the aggregate's next input stored into 5.
+    t.Agg(11, {5}, {{2, 5, 0, 1}, {1, 5, 0, 0}, {5, 0, 5, 0}});
+    ASSERT_NO_FATAL_FAILURE(Read(t));
+    u16 result = 0;
+    EXPECT_TRUE(Run(10, {1}, &result).empty());
+    EXPECT_EQ(result, 1);
+    // The row's four bytes became four records of one byte.
+    QVCDataObject* stored = m_Map->FindMapping(4)->GetDataObject();
+    ASSERT_EQ(stored->GetDataSize(), 4u);
+    ASSERT_EQ(stored->GetAccessSize(), 1u);
+    EXPECT_EQ(std::vector<u8>(stored->RecordAddress(0, 4), stored->RecordAddress(0, 4) + 4),
+              (std::vector<u8>{101, 0, 0, 0}));
+    EXPECT_EQ(Run(11, {1, 7}, &result), (std::vector<i32>{101}));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Run(5, {0}), (std::vector<i32>{7}));
+}
+
+// A value read through a file's window keeps its bytes when a later read of the same mapping moves the
+// window.
+TEST_F(AggMapTest, ValuesKeepTheirBytesWhenTheWindowMoves) {
+    std::vector<std::uint32_t> numbers;
+    std::vector<std::string> words;
+    for (std::uint32_t i = 0; i < 4000; ++i) {
+        numbers.push_back(1000 + i);
+        char word[16];
+        std::snprintf(word, sizeof word, "w%05u", i);
+        words.emplace_back(word);
+    }
+    WriteBin("N.BIN", IntRecordsFile(numbers));
+    auto [ends, chars] = TextFiles(words);
+    WriteBin("W.OFF", ends);
+    WriteBin("W.CHR", chars);
+    MappingTableWriter t = Base();
+    t.Base(4, kMapR2V, {kCdromData, "N.BIN"}).Strings(5, {kMemoryData, "W.OFF"}, {kCdromData, "W.CHR"});
+    // Two rows of a link, each handed out as soon as it is read.
+    for (i16 link : {4, 5})
+        t.Agg(static_cast<i16>(10 + link), {link},
+              {{2, link, 0, 1}, {1, link, 0, 0}, {2, link, 0, 1}, {1, link, 0, 0}});
+    ASSERT_NO_FATAL_FAILURE(Read(t));
+    EXPECT_EQ(Run(14, {0, 3999}), (std::vector<i32>{1000, 4999}));
+    QVCMapValueList in, out;
+    in.AddInt(1);
+    in.AddInt(3998);
+    ASSERT_EQ(m_Map->FindMapping(15)->Map(in, out), 1);
+    ASSERT_EQ(out.GetCount(), 2);
+    EXPECT_STREQ(out.GetString(0).GetBuffer(), "w00001");
+    EXPECT_STREQ(out.GetString(1).GetBuffer(), "w03998");
 }
 
 TEST_F(AggMapTest, StepsWithoutTheirLinkFailTheRun) {

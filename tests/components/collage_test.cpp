@@ -306,6 +306,22 @@ TEST_F(CollageTest, RefreshReloadsTheExtentAndScrollsBackWhenTheListShrinks) {
     EXPECT_EQ(collage->GetArrangement()->GetExtent(), 0);
 }
 
+// A selection that a record names at the ends of the range, past every item, scrolls within the list.
+TEST_F(CollageTest, ASelectionPastTheItemsScrollsWithinTheList) {
+    QVCCollage* collage = Make(QVCRect(0, 0, 100, 100));
+    ASSERT_NE(collage, nullptr);
+    for (i32 index : {INT32_MAX, INT32_MIN, INT32_MIN + 1, 100}) {
+        SCOPED_TRACE(index);
+        collage->Refresh(index);
+        EXPECT_EQ(collage->GetSelection(), index);
+        EXPECT_GE(collage->GetScrollPosition(), 0);
+        EXPECT_LE(collage->GetScrollPosition(), 90);
+        collage->SelectItemAtTop(index, kSelectByProgram);
+        EXPECT_GE(collage->GetScrollPosition(), 0);
+        EXPECT_LE(collage->GetScrollPosition(), 90);
+    }
+}
+
 TEST_F(CollageTest, DestroyingTellsThePartnerAndStopsTheTimer) {
     QVCCollage* collage = Make(QVCRect(0, 0, 100, 100));
     ASSERT_NE(collage, nullptr);

@@ -39,13 +39,19 @@ struct KindCase {
     const char* m_Name;
 };
 
-class DataObjectKinds : public DataObjectTest, public ::testing::WithParamInterface<KindCase> {};
+class DataObjectKinds : public DataObjectTest, public ::testing::WithParamInterface<KindCase> {
+protected:
+    // The kind of the case opened on INTS.BIN of n counting records (in both folders).
+    std::unique_ptr<QVCDataObject> OpenedInts(std::uint32_t n) {
+        const std::string file = IntRecordsFile(Counting(n));
+        WriteBin("INTS.BIN", file);
+        m_Drive.Write("maptmp/INTS.BIN", file);
+        return Opened(GetParam().m_Kind, "INTS.BIN");
+    }
+};
 
 TEST_P(DataObjectKinds, RecordsAreTheFileRecordsInRowOrder) {
-    const std::string file = IntRecordsFile(Counting(5000));
-    WriteBin("INTS.BIN", file);
-    m_Drive.Write("maptmp/INTS.BIN", file);
-    auto data = Opened(GetParam().m_Kind, "INTS.BIN");
+    auto data = OpenedInts(5000);
     ASSERT_EQ(m_Opened, 1);
     EXPECT_EQ(data->GetAccessSize(), 4u);
     EXPECT_EQ(data->GetDataSize(), 5000u);
@@ -85,6 +91,36 @@ TEST_P(DataObjectKinds, DamagedFilesAreReportedAndRefused) {
     auto missing = Opened(GetParam().m_Kind, "NONE.BIN");
     EXPECT_EQ(m_Opened, 0);
     EXPECT_NE(ShownText().find("NONE.BIN not found"), std::string::npos);
+}
+
+// A value stored into a file's records replaces them: later requests read the value, not the file.
+TEST_P(DataObjectKinds, AStoredValueReplacesTheFileRecords) {
+    auto data = OpenedInts(5000);
+    ASSERT_EQ(m_Opened, 1);
+    ASSERT_NE(data->RecordAddress(1, 1), nullptr);
+    QVCMapValueList list;
+    const i32 numbers[] = {4, 5, 6};
+    list.AddIntArray(numbers, 3);
+    list.AddString("abcdefgh", 8);
+    ASSERT_EQ(data->AssignFromValue(list.GetAt(0)), 1);
+    EXPECT_EQ(data->GetDataSize(), 3u);
+    for (i32 row : {0, 1, 2}) {
+        const u8* p = data->RecordAddress(row, 1);
+        ASSERT_NE(p, nullptr) << row;
+        EXPECT_EQ(U32At(p), static_cast<std::uint32_t>(numbers[row])) << row;
+    }
+    EXPECT_EQ(data->RecordAddress(3, 1), nullptr);
+    // A text's characters past the file's first rows: one record per character.
+    ASSERT_EQ(data->AssignFromValue(list.GetAt(1)), 1);
+    ASSERT_EQ(data->GetAccessSize(), 1u);
+    const u8* chars = data->RecordAddress(2, 6);
+    ASSERT_NE(chars, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(chars), 6), "cdefgh");
+    QVCMapValue empty;
+    ASSERT_EQ(data->AssignFromValue(&empty), 1);
+    EXPECT_EQ(data->GetDataSize(), 0u);
+    EXPECT_EQ(data->RecordAddress(0, 1), nullptr);
+    EXPECT_EQ(Reports(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DataObjectKinds,

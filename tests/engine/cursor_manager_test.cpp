@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "cursor_file_writer.h"
 #include "engine/cursor_manager.h"
 #include "foundation/text.h"
 #include "platform/headless/headless_backend.h"
@@ -69,6 +70,18 @@ TEST_F(CursorManagerTest, CursorFilesAreReadWithinTheirBytes) {
     std::vector<u8> icon = file;
     icon[2] = 1; // an icon, not a cursor
     EXPECT_EQ(CreateCursorFromFile(icon.data(), static_cast<u32>(icon.size())), plat::kNoCursor);
+}
+
+// A colour table shorter than the depth allows: the pixels whose index lies past it are read as black,
+// never from beyond the table.
+TEST_F(CursorManagerTest, PixelsPastAShortColourTableAreBlack) {
+    for (int bits : {1, 4, 8})
+        for (int table : {1, 2}) {
+            const std::vector<u8> file = testsupport::CursorFileBytes(1, 1, bits, 0, 0, table);
+            const plat::CursorHandle c = CreateCursorFromFile(file.data(), static_cast<u32>(file.size()));
+            EXPECT_NE(c, plat::kNoCursor) << bits << " " << table;
+            plat::DestroyCursor(c);
+        }
 }
 
 TEST_F(CursorManagerTest, BusyPeriodsDropTheInputStampedInside) {

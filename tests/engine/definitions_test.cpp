@@ -158,6 +158,40 @@ TEST_F(DefinitionsTest, PageRecordsByIdAndTheirFolder) {
     EXPECT_EQ(m_World.Shown("Cannot find panel id 44"), 1);
 }
 
+// Every object is read through the one stream kept on the data file: a record that runs past the end of
+// the file fails alone, with its message, and the pages and stored panels read before and after it open.
+TEST_F(DefinitionsTest, ARecordCutByTheEndOfTheFileFailsAlone) {
+    // A page whose name claims more bytes than the rest of the file holds.
+    const i32 cut = static_cast<i32>(m_World.m_Objects.size());
+    m_World.m_Objects.push_back(std::vector<std::uint8_t>{0x7F, 0xFF, 'F', 'r', 'o'});
+    ASSERT_TRUE(m_World.Start(1));
+    m_World.Pump();
+    QVCProduct* app = m_World.App();
+    auto open = [&](i32 id) {
+        app->BeginBusy();
+        const bool opened = app->OpenPageById(id, 0, 0, 0, nullptr);
+        m_World.Pump();
+        return opened && m_World.Page(id) != nullptr;
+    };
+    ASSERT_TRUE(open(kChildPage));
+    m_World.m_Presenter.Clear();
+    EXPECT_FALSE(open(cut));
+    EXPECT_EQ(m_World.Shown("No data is available for change page"), 1);
+    EXPECT_EQ(m_World.m_Presenter.GetShown().size(), 1u);
+
+    m_World.m_Presenter.Clear();
+    EXPECT_TRUE(open(kIndependentPage));
+    QVCPageDefinition second;
+    EXPECT_TRUE(second.LoadById(kSecondPage));
+    EXPECT_STREQ(second.m_PageName.GetBuffer(), "Second");
+    // The main template's stored panel, read again from the object area.
+    const QVCPanelDefinition* stored = app->GetProductDefinition()->FindPanelDefinition(kMainTemplate, 2, 1);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(app->AddPanelFromDefinition(*stored, second.m_Panels, &second));
+    EXPECT_EQ(second.m_Panels.GetCount(), 1);
+    EXPECT_TRUE(m_World.m_Presenter.GetShown().empty());
+}
+
 TEST_F(DefinitionsTest, PageNamesFromTheirFile) {
     QVCString name;
     GetPageName(&name, 0);

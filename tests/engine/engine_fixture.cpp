@@ -2,6 +2,7 @@
 
 #include "engine/resource.h"
 #include "foundation/error_report.h"
+#include "foundation/saturating.h"
 #include "foundation/stream.h"
 #include "foundation/text.h"
 #include "platform/window/window_manager.h"
@@ -625,11 +626,14 @@ void TestDrawing::MoveOrigin(QVCSlate* slate, i32 dx, i32 dy) {
 }
 
 QVCSlate* TestDrawing::CreateOffscreen(const QVCRect& area, u16) {
+    // As the platform's bitmaps: no side longer than 32767 pixels.
+    const i64 width = std::max<i64>(WidthOf(area), 0), height = std::max<i64>(HeightOf(area), 0);
+    if (width > 32767 || height > 32767) return nullptr;
     auto* s = new TestSlate;
     s->offscreen = true;
     s->area = area;
     s->shift = QVCPoint(area.left, area.top);
-    s->pixels.assign(static_cast<std::size_t>(area.Width()) * area.Height(), 0);
+    s->pixels.assign(static_cast<std::size_t>(width * height), 0);
     ++m_Offscreens;
     return reinterpret_cast<QVCSlate*>(s);
 }
@@ -644,8 +648,16 @@ namespace {
 void Put(TestSlate* s, const QVCRect& area, u8 index, TestSlate* from) {
     plat::DrawTarget target;
     if (!s->offscreen && !plat::GetDrawTarget(s->window, plat::DrawArea::Client, &target)) return;
-    for (i32 y = area.top; y < area.bottom; ++y)
-        for (i32 x = area.left; x < area.right; ++x) {
+    // Only the part that lands on the slate's pixels (or the screen's) is walked.
+    const i64 left = s->offscreen ? s->shift.x : i64{s->shift.x} - target.origin.x;
+    const i64 top = s->offscreen ? s->shift.y : i64{s->shift.y} - target.origin.y;
+    const i64 width = s->offscreen ? s->area.Width() : target.screen->Width();
+    const i64 height = s->offscreen ? s->area.Height() : target.screen->Height();
+    const i32 x0 = static_cast<i32>(std::max<i64>(area.left, left)), y0 = static_cast<i32>(std::max<i64>(area.top, top));
+    const i32 x1 = static_cast<i32>(std::min<i64>(area.right, left + width));
+    const i32 y1 = static_cast<i32>(std::min<i64>(area.bottom, top + height));
+    for (i32 y = y0; y < y1; ++y)
+        for (i32 x = x0; x < x1; ++x) {
             u8 value = index;
             if (from) {
                 const i32 fx = x - from->shift.x, fy = y - from->shift.y;
@@ -662,9 +674,9 @@ void Put(TestSlate* s, const QVCRect& area, u8 index, TestSlate* from) {
             if (sx < 0 || sy < 0 || sx >= target.screen->Width() || sy >= target.screen->Height()) continue;
             target.screen->Row(sy)[sx] = value;
         }
-    if (!s->offscreen) {
+    if (!s->offscreen && x0 < x1 && y0 < y1) {
         const i32 dx = target.origin.x - s->shift.x, dy = target.origin.y - s->shift.y;
-        target.screen->MarkDirty({area.left + dx, area.top + dy, area.right + dx, area.bottom + dy});
+        target.screen->MarkDirty({x0 + dx, y0 + dy, x1 + dx, y1 + dy});
     }
 }
 
@@ -678,8 +690,11 @@ i16 TestDrawing::CopyArea(QVCSlate* from, QVCSlate* to, const QVCRect& area) {
 i16 TestDrawing::TintArea(QVCSlate* slate, const QVCRect& area, const u16* table) {
     auto* s = reinterpret_cast<TestSlate*>(slate);
     if (s == nullptr || !s->offscreen || table == nullptr) return 0;
-    for (i32 y = area.top; y < area.bottom; ++y)
-        for (i32 x = area.left; x < area.right; ++x) {
+    const i32 x0 = std::max(area.left, s->shift.x), y0 = std::max(area.top, s->shift.y);
+    const i32 x1 = static_cast<i32>(std::min<i64>(area.right, i64{s->shift.x} + s->area.Width()));
+    const i32 y1 = static_cast<i32>(std::min<i64>(area.bottom, i64{s->shift.y} + s->area.Height()));
+    for (i32 y = y0; y < y1; ++y)
+        for (i32 x = x0; x < x1; ++x) {
             const i32 px = x - s->shift.x, py = y - s->shift.y;
             if (px < 0 || py < 0 || px >= s->area.Width() || py >= s->area.Height()) continue;
             u8& pixel = s->pixels[static_cast<std::size_t>(py) * s->area.Width() + px];

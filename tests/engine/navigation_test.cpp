@@ -252,6 +252,31 @@ TEST_F(NavigationTest, OpenAppendAndClose) {
     ExpectSettled();
 }
 
+// A second base page shares the main window: closing it leaves the window and the first page as they are,
+// and the program goes on.
+TEST_F(NavigationTest, ClosingASecondBasePageKeepsTheMainWindow) {
+    StartWith({});
+    std::uint32_t second = kSecondPage;
+    QVCOpenPageAction open{QVCActionName(static_cast<i32>(kOpenPageAction))};
+    open.SetTarget(&second, 0, nullptr);
+    ASSERT_EQ(open.Start(), 1);
+    m_World.Pump();
+    QVCPage* page = m_World.Page(kSecondPage);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->GetWindow(), m_App->GetMainWindow());
+
+    QVCClosePageAction close{QVCActionName(static_cast<i32>(kClosePageAction))};
+    close.SetTarget(&second);
+    EXPECT_EQ(close.Execute(), 1);
+    m_World.Pump();
+    EXPECT_EQ(m_World.Page(kSecondPage), nullptr);
+    EXPECT_TRUE(plat::IsWindow(m_App->GetMainWindow()));
+    EXPECT_EQ(m_World.Page(kFirstPage), m_Page);
+    EXPECT_EQ(m_App->GetFirstPage(), m_Page);
+    plat::Message m;
+    EXPECT_FALSE(plat::PeekMessage(&m, plat::kNoWindow, plat::WM_QUIT, plat::WM_QUIT, plat::PM_NOREMOVE));
+}
+
 TEST_F(NavigationTest, ActionsCloneAndCompareTheirFields) {
     StartWith({});
     std::uint32_t page = 4;

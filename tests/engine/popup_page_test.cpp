@@ -1,5 +1,6 @@
 #include "app_fixture.h"
 #include "engine/change_page_action.h"
+#include "engine/effect_pace.h"
 #include "engine/panel_object.h"
 #include "engine/popup_page.h"
 #include "engine/title_services.h"
@@ -16,10 +17,10 @@ constexpr std::uint16_t kPopupPageType = 4;
 constexpr std::int16_t kPopupTemplate = 20, kSmallCaptionTemplate = 21, kFixedTemplate = 22, kFloatTemplate = 23,
                        kPanelTemplate = 24;
 constexpr std::int16_t kUnanchoredTemplate = 25, kSurvivorTemplate = 26, kFollowMainTemplate = 27,
-                       kWideTemplate = 28;
+                       kWideTemplate = 28, kLongTemplate = 29;
 constexpr std::int32_t kPopupPage = 12, kSmallCaptionPage = 13, kFixedPage = 14, kFloatPage = 15,
                        kPanelAnchoredPage = 16, kUnanchoredPage = 17, kSurvivorPage = 18, kFollowMainPage = 19,
-                       kWidePage = 20;
+                       kWidePage = 20, kLongPage = 21;
 constexpr std::uint16_t kOnPreopen = 40, kOnPopupClose = 41;
 
 testsupport::HandlerRecord LogOn(std::uint16_t event, std::int16_t tag) {
@@ -111,6 +112,14 @@ protected:
         wide.m_Panels[0].m_Width = 140;
         wide.m_Panels[0].m_Height = 70;
         m_World.m_Product.m_Templates.push_back(wide);
+        // 2,000 pixels wide, without caption or shadow, at the main window's left edge.
+        testsupport::TemplateRecord longer = popupTemplate(kLongTemplate, 0);
+        longer.m_Width = longer.m_Panels[0].m_Width = 2000;
+        longer.m_Height = longer.m_Panels[0].m_Height = 30;
+        longer.m_BorderWidth = 0;
+        longer.m_Centre = 0;
+        longer.m_AnchorMode = 0;
+        m_World.m_Product.m_Templates.push_back(longer);
         m_World.m_Title.m_NameTables[4].push_back({"on_preopen", kOnPreopen});
         m_World.m_Title.m_NameTables[4].push_back({"on_popupclose", kOnPopupClose});
         const bool headers = ClassHeadersEnabled() != 0;
@@ -122,7 +131,8 @@ protected:
                                        {"Unanchored", kUnanchoredTemplate},
                                        {"Survivor", kSurvivorTemplate},
                                        {"FollowsMain", kFollowMainTemplate},
-                                       {"Wide", kWideTemplate}}) {
+                                       {"Wide", kWideTemplate},
+                                       {"Long", kLongTemplate}}) {
             testsupport::PageRecord page;
             page.m_Name = name;
             page.m_TemplateId = id;
@@ -439,8 +449,10 @@ TEST_F(PopupPageTest, OpeningAndClosingRunTheNamedTransitionOrTheBuiltInSlides) 
     const u32 start = plat::GetTickCount();
     QVCPopupPage* popup = Open(kPopupPage, in, out);
     ASSERT_NE(popup, nullptr);
-    EXPECT_GE(m_World.m_Backend.PresentCount() - presents, 100u); // one step a pixel of its width
-    EXPECT_GE(plat::GetTickCount() - start, 100u * 16u);            // each step on a frame of its own
+    // A pixel a step, 100 of them: more than a second of display frames holds them, and a second shows
+    // them, a step or two a frame.
+    EXPECT_GE(m_World.m_Backend.PresentCount() - presents, 60u);
+    EXPECT_GE(plat::GetTickCount() - start, QVCEffectPace::kLongestMs);
     plat::Rect r;
     plat::GetWindowRect(popup->GetWindow(), &r);
     const int x = r.left + 50, y = r.top + 40;
@@ -449,7 +461,7 @@ TEST_F(PopupPageTest, OpeningAndClosingRunTheNamedTransitionOrTheBuiltInSlides) 
     const u32 closing = m_World.m_Backend.PresentCount();
     QVCPage::ClosePage(popup);
     m_World.Pump();
-    EXPECT_GE(m_World.m_Backend.PresentCount() - closing, 100u);
+    EXPECT_GE(m_World.m_Backend.PresentCount() - closing, 60u);
     EXPECT_EQ(m_World.ScreenPixel(x, y), under);
 
     // A value the title's list has a transition for runs that transition.
@@ -462,6 +474,34 @@ TEST_F(PopupPageTest, OpeningAndClosingRunTheNamedTransitionOrTheBuiltInSlides) 
     QVCPage::ClosePage(wiped);
     m_World.Pump();
     EXPECT_EQ(Recording().m_Runs, runs + 2);
+}
+
+// A slide over 2,000 pixels holds the modal loop for about a second, whatever the direction, and ends as
+// every step would leave it: the popup in, or what lay under it once it is out.
+TEST_F(PopupPageTest, ALongSlideLastsAboutASecond) {
+    for (u32 value : {u32{QVCPopupPage::kSlideInDown}, u32{QVCPopupPage::kSlideInLeft},
+                      u32{QVCPopupPage::kSlideInRight}}) {
+        const u32 closing = value == QVCPopupPage::kSlideInDown  ? QVCPopupPage::kSlideOutUp
+                            : value == QVCPopupPage::kSlideInLeft ? QVCPopupPage::kSlideOutLeft
+                                                                  : QVCPopupPage::kSlideOutRight;
+        const QVCString inName = QVCString("in") + QVCErrorArg(static_cast<int>(value));
+        const QVCString outName = QVCString("out") + QVCErrorArg(static_cast<int>(closing));
+        RegisterTransitionName(inName, 0, value);
+        RegisterTransitionName(outName, 0, closing);
+        u32 start = plat::GetTickCount();
+        QVCPopupPage* popup = Open(kLongPage, FindTransitionNameId(inName), FindTransitionNameId(outName));
+        ASSERT_NE(popup, nullptr) << value;
+        EXPECT_LE(plat::GetTickCount() - start, QVCEffectPace::kLongestMs + 4 * plat::HeadlessBackend::kFrameMs) << value;
+        plat::Rect r;
+        plat::GetWindowRect(popup->GetWindow(), &r);
+        const int x = r.left + 300, y = r.top + 15;
+        EXPECT_EQ(m_World.ScreenPixel(x, y), 21) << value; // the popup
+        start = plat::GetTickCount();
+        QVCPage::ClosePage(popup);
+        m_World.Pump();
+        EXPECT_LE(plat::GetTickCount() - start, QVCEffectPace::kLongestMs + 4 * plat::HeadlessBackend::kFrameMs) << value;
+        EXPECT_EQ(m_World.ScreenPixel(x, y), 4) << value; // the first page's panel
+    }
 }
 
 } // namespace

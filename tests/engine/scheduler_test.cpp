@@ -1,5 +1,8 @@
 #include "engine_fixture.h"
 #include "foundation/stream.h"
+#include "platform/dialogs/dialogs.h"
+
+#include "dialog_script.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +199,47 @@ TEST_F(SchedulerTest, ABlockedActionTypeIsNeitherQueuedNorPerformed) {
     QVCActionName(LogActionType()).SetFlags(0);
     EXPECT_TRUE(Log().empty());
     EXPECT_FALSE(Scheduler().HasWork());
+}
+
+// A modal loop handles messages inside the call that opened it, and that call goes on with its objects
+// afterwards: the actions waiting when it starts (or queued meanwhile) run once it has ended.
+TEST_F(SchedulerTest, ActionsWaitForTheEndOfAModalLoop) {
+    QVCBaseObject object;
+    Give(object, {{kLogAction, 1}, {kLogAction, 2}});
+    Log().clear();
+    object.FireEvent(OnClick(), 0);
+    ASSERT_TRUE(Scheduler().IsPosted());
+    testsupport::DialogScript script;
+    // The box is closed by a message behind the scheduler's, which the loop takes first.
+    script.Then([](plat::WindowHandle w, plat::ModalKind) {
+        plat::PostMessage(w, plat::WM_COMMAND, plat::IDOK, 0);
+    });
+    EXPECT_EQ(plat::MessageBox(plat::kNoWindow, "Wait", "Test", plat::MB_OK), plat::IDOK);
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(Log().empty());
+    EXPECT_TRUE(Scheduler().IsPosted());
+    m_World.Pump();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"action 1", "action 2"}));
+    EXPECT_FALSE(Scheduler().HasWork());
+}
+
+// When the run message cannot be posted, the waiting messages are handled first: a quit among them goes back
+// for the main loop.
+TEST_F(SchedulerTest, AQuitMetWhileAFullQueueIsEmptiedReachesTheMainLoop) {
+    QVCBaseObject object;
+    Give(object, {{kLogAction, 1}});
+    const plat::WindowHandle main = m_World.m_Product.m_Main;
+    while (plat::PostMessage(main, plat::WM_NULL, 0, 0)) {
+    }
+    plat::PostQuitMessage(6);
+    Log().clear();
+    object.FireEvent(OnClick(), 0);
+    EXPECT_TRUE(Scheduler().IsPosted());
+    plat::Message m;
+    ASSERT_TRUE(plat::PeekMessage(&m, plat::kNoWindow, plat::WM_QUIT, plat::WM_QUIT, plat::PM_REMOVE));
+    EXPECT_EQ(m.wParam, 6u);
+    m_World.Pump();
+    EXPECT_EQ(Log(), std::vector<std::string>{"action 1"});
 }
 
 TEST_F(SchedulerTest, TheRunMessageRunsOnlyTheProductsScheduler) {

@@ -8,6 +8,7 @@
 #include "temp_drive.h"
 
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -199,6 +200,38 @@ TEST_F(CompoundFileTest, AMemberOutsideAnyWindowHasNoMemoryView) {
         EXPECT_EQ(std::string(view + offset - 10, bytes.size()), bytes) << name;
         plat::GlobalUnlock(block);
         EXPECT_EQ(ReadAll(s), bytes.substr(10));
+    }
+}
+
+// A storage answers for its last operation only: a refused one makes it not ready (and its members lose their
+// view) until the next one succeeds.
+TEST_F(CompoundFileTest, AStorageIsReadyAgainAfterARefusal) {
+    const std::string a = Pattern(500, 5);
+    CompoundFileWriter index;
+    index.AddStorage("PICS", 1, 0, 1000);
+    index.AddStream("PICS/A", LinkStub(0, 500, a));
+    WritePair("X", index.Build(), a);
+    QVCDocFilePathStream s;
+    ASSERT_EQ(s.OpenPath(Name(Path("X.MNT!PICS!A")), kModeRead, 0), kStreamOk);
+    auto* storage = static_cast<QVCStorage*>(s.GetContainer());
+    ASSERT_NE(storage, nullptr);
+    ASSERT_TRUE(s.HasMemoryView());
+    plat::FileTime time{};
+    u32 mode = 0;
+    const struct {
+        const char* what;
+        std::function<u16()> succeed;
+    } cases[] = {{"GetMode", [&] { return storage->GetMode(&mode); }},
+                 {"GetWriteTime", [&] { return storage->GetWriteTime(&time); }},
+                 {"GetCreationTime", [&] { return storage->GetCreationTime(&time); }},
+                 {"SetMode", [&] { return storage->SetMode(kModeRead); }}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(storage->SetMode(kModeReadWrite), kStreamUnsupported);
+        EXPECT_FALSE(storage->IsReady());
+        EXPECT_FALSE(s.HasMemoryView());
+        EXPECT_EQ(c.succeed(), kStreamOk) << c.what;
+        EXPECT_TRUE(storage->IsReady()) << c.what;
+        EXPECT_TRUE(s.HasMemoryView()) << c.what;
     }
 }
 

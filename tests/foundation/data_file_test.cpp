@@ -13,6 +13,7 @@
 #include "platform/files/drives.h"
 #include "platform/kernel/last_error.h"
 #include "platform/process/process.h"
+#include "headless_desktop.h"
 #include "temp_drive.h"
 
 namespace {
@@ -125,6 +126,35 @@ TEST_F(DataFileTest, ProgramsStartWithoutAShell) {
     EXPECT_STREQ(m_Presenter.GetShown()[0].m_Caption.GetBuffer(), "Don't Hit Me");
     EXPECT_EQ(m_Presenter.GetShown()[0].m_Style, kMbOK | kMbNoFocus);
     EXPECT_TRUE(RunProgram("", QVCString("true"), 1));
+}
+
+// One message at a time while video plays: closing messages are dropped, a quit goes back for the main loop.
+TEST(PumpTest, OneMessageIsHandledClosesAreDroppedAndAQuitStays) {
+    testsupport::HeadlessDesktop desktop;
+    static std::vector<plat::u32> s_Seen;
+    s_Seen.clear();
+    testsupport::HeadlessDesktop::s_Paint = nullptr;
+    plat::WindowClass cls;
+    cls.name = "PumpProbe";
+    cls.proc = [](plat::WindowHandle w, plat::u32 m, plat::WParam wp, plat::LParam lp) -> plat::LResult {
+        if (m >= plat::WM_USER || m == plat::WM_CLOSE) s_Seen.push_back(m);
+        return m == plat::WM_USER ? 5 : plat::DefWindowProc(w, m, wp, lp);
+    };
+    ASSERT_TRUE(plat::RegisterClass(cls));
+    const plat::WindowHandle w =
+        plat::CreateWindowEx(0, "PumpProbe", "", plat::WS_POPUP, 0, 0, 10, 10, plat::kNoWindow, nullptr);
+    plat::PostMessage(w, plat::WM_CLOSE, 0, 0);
+    plat::PostMessage(w, plat::WM_USER, 0, 0);
+    plat::PostQuitMessage(9);
+    EXPECT_EQ(PumpMessageNoClose(), 0); // the close, dropped
+    EXPECT_EQ(PumpMessageNoClose(), 5);
+    EXPECT_EQ(PumpMessageNoClose(), 0); // the quit, put back
+    EXPECT_EQ(s_Seen, std::vector<plat::u32>{plat::WM_USER});
+    plat::Message m;
+    ASSERT_TRUE(plat::PeekMessage(&m, plat::kNoWindow, plat::WM_QUIT, plat::WM_QUIT, plat::PM_REMOVE));
+    EXPECT_EQ(m.wParam, 9u);
+    EXPECT_TRUE(plat::IsWindow(w));
+    plat::DestroyWindow(w);
 }
 
 TEST(TwipsTest, ScreenResolutionsCountAs72) {

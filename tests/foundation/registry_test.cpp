@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "foundation/extension.h"
 #include "foundation/registry.h"
@@ -129,6 +133,84 @@ TEST_F(RegistryTest, UnregisteredAndMixedCaseFileNames) {
     EXPECT_EQ(Name(m_Registry, 99), "");
     m_Registry.Unbind(&bitmap);
     m_Registry.Unbind(&button);
+}
+
+// The ids a file's tables give, placed one name after another as written: entry names by id (empty for a
+// placeholder) and the id of every name met.
+struct PlacedNames {
+    std::vector<std::string> m_Names;
+    std::map<std::string, int> m_Ids;
+
+    void Place(const std::string& name, int newId) {
+        if (newId < 0 || newId > 0xFFFF) return;
+        const bool extended = newId >= static_cast<int>(m_Names.size());
+        if (extended) m_Names.resize(static_cast<std::size_t>(newId) + 1);
+        const auto found = m_Ids.find(name);
+        const int oldId = found == m_Ids.end() ? -1 : found->second;
+        m_Ids[name] = newId;
+        if (oldId == newId) return;
+        int leftTo = -1;
+        if (oldId < 0) {
+            if (!extended) {
+                m_Names.push_back(std::exchange(m_Names[static_cast<std::size_t>(newId)], ""));
+                leftTo = static_cast<int>(m_Names.size()) - 1;
+            }
+        } else {
+            std::swap(m_Names[static_cast<std::size_t>(newId)], m_Names[static_cast<std::size_t>(oldId)]);
+            if (!extended) leftTo = oldId;
+        }
+        if (leftTo < 0) return;
+        for (auto& [other, id] : m_Ids)
+            if (other != name && id == newId) {
+                id = leftTo;
+                break;
+            }
+    }
+};
+
+TEST_F(RegistryTest, LargeTablesPlaceEveryNameAsOneAfterAnother) {
+    std::mt19937 random(7);
+    std::vector<std::string> registered;
+    for (int i = 0; i < 3000; ++i) registered.push_back("class_" + std::to_string(i * 7919 % 3001));
+    std::shuffle(registered.begin(), registered.end(), random);
+    std::vector<QVCRegistryName> handles(64);
+    QVCRegistry registry(GetCreatorTraits()); // goes before the handles, whatever ends the test
+    for (std::size_t i = 0; i < registered.size(); ++i)
+        registry.Register(registered[i].c_str(), &g_A, i < handles.size() ? &handles[i] : nullptr);
+    registry.Register(registered[5].c_str(), &g_A, nullptr); // a repeat, merged
+
+    PlacedNames expected;
+    expected.m_Names = registered;
+    std::sort(expected.m_Names.begin(), expected.m_Names.end());
+    for (std::size_t i = 0; i < expected.m_Names.size(); ++i) expected.m_Ids[expected.m_Names[i]] = static_cast<int>(i);
+
+    for (int open = 0; open < 2; ++open) {
+        // Registered names, names nothing registered, a name twice, ids out of range and past the end.
+        QVCKeywordTable file;
+        std::vector<int> ids(3600);
+        for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<int>(i);
+        std::shuffle(ids.begin(), ids.end(), random);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            std::string name = i % 5 == 4 ? "file_" + std::to_string(i % 1500) : registered[(i * 13 + open) % 3000];
+            int id = ids[i];
+            if (i % 97 == 0) id = -3;
+            if (i % 89 == 0) id = 70000;
+            if (i % 83 == 0) id = 3600 + static_cast<int>(i);
+            file.Append(name.c_str(), id);
+            expected.Place(name, id);
+        }
+        registry.ApplyNameTable(file);
+
+        ASSERT_EQ(registry.GetCount(), static_cast<i32>(expected.m_Names.size())) << open;
+        for (i32 id = 0; id < registry.GetCount(); ++id) {
+            const std::string& name = expected.m_Names[static_cast<std::size_t>(id)];
+            ASSERT_EQ(Name(registry, id), name) << open << " " << id;
+            ASSERT_EQ(registry.GetValue(id), name.empty() ? nullptr : &g_A) << open << " " << id;
+        }
+        for (const auto& [name, id] : expected.m_Ids) ASSERT_EQ(registry.FindId(name.c_str()), id) << name;
+        for (std::size_t i = 0; i < handles.size(); ++i)
+            EXPECT_EQ(handles[i].m_Id, expected.m_Ids[registered[i]]) << registered[i];
+    }
 }
 
 TEST_F(RegistryTest, DestroyedRegistryClearsItsHandles) {

@@ -332,6 +332,33 @@ TEST_F(FileStreamTest, ReadsFromTheBaseOffset) {
     EXPECT_TRUE(s.AtEnd());
 }
 
+// A record that runs past the end fails alone: a seek starts a fresh read, as a loader's seek to its object
+// does, whether the stream reads a block or a file.
+TEST_F(FileStreamTest, ASeekStartsAFreshReadAfterAShortOne) {
+    RecordWriter w;
+    w.U16(0x0102).String("file text");
+    QVCStream memory(w.Data().data(), static_cast<u32>(w.Size()));
+    QVCStream file(6, m_Path.c_str());
+    ASSERT_TRUE(file.IsOpen());
+    for (QVCStream* s : {&memory, &file}) {
+        const char* what = s == &memory ? "memory" : "file";
+        u32 v = 0;
+        s->Seek(s->GetSize() - 2);
+        ReadU32BE(*s, v);
+        EXPECT_TRUE(s->HadShortRead()) << what;
+        EXPECT_TRUE(s->AtEnd()) << what;
+        s->Seek(0);
+        EXPECT_FALSE(s->HadShortRead()) << what;
+        EXPECT_FALSE(s->AtEnd()) << what;
+        u16 word = 0;
+        QVCString text;
+        ReadString(ReadU16BE(*s, word), text);
+        EXPECT_EQ(word, 0x0102) << what;
+        EXPECT_STREQ(text.GetBuffer(), "file text") << what;
+        EXPECT_FALSE(s->HadShortRead()) << what;
+    }
+}
+
 TEST_F(FileStreamTest, MissingFileIsNotOpen) {
     QVCStream s(0, "S:\\NONEXISTENT\\QUARN.BIN");
     EXPECT_FALSE(s.IsOpen());

@@ -1,12 +1,15 @@
 #include "compound_fuzz.h"
 #include "engine/anim_hotspot.h"
 #include "engine/button.h"
+#include "engine/cursor_manager.h"
+#include "engine/page_definition.h"
 #include "engine/hotspot.h"
 #include "engine/munge_file.h"
 #include "engine/scrolling_thing.h"
 #include "engine/title_data.h"
 #include "foundation/doc_file.h"
 #include "foundation/error_report.h"
+#include "foundation/module.h"
 #include "foundation/report_hook.h"
 #include "foundation/scripted_presenter.h"
 #include "foundation/stream.h"
@@ -162,6 +165,13 @@ TEST_F(FuzzSeedsTest, ReadersOpenTheSeeds) {
              QVCAniDecoder decoder(&stream);
              return decoder.Open() == 0;
          }},
+        {"fuzz_media_playback",
+         [](const Seed& seed) {
+             testsupport::MemoryStream stream(Data(seed) + 2, seed.m_Bytes.size() - 2);
+             if (StartsWith(seed.m_Name, "video")) return seed.m_Bytes.compare(2, 4, "RIFF") == 0;
+             if (StartsWith(seed.m_Name, "wave")) return QVCWaveDecoder(&stream).Open() == 0;
+             return QVCAniDecoder(&stream).Open() == 0;
+         }},
         {"fuzz_dbf_table",
          [&](const Seed& seed) {
              file(seed, "T.DBF");
@@ -222,6 +232,24 @@ TEST_F(FuzzSeedsTest, ReadersOpenTheSeeds) {
              plat::MciSendCommand(open.wDeviceID, plat::MCI_STATUS, plat::MCI_STATUS_ITEM, &status);
              plat::MciSendCommand(open.wDeviceID, plat::MCI_CLOSE, 0, nullptr);
              return status.dwReturn == 4;
+         }},
+        {"fuzz_page_names",
+         [&](const Seed& seed) {
+             file(seed, "PAGENAME.STR");
+             SetModuleDirectory(QVCString("X:\\"));
+             ResetPageNames();
+             QVCString name;
+             GetPageName(&name, 0);
+             ResetPageNames();
+             SetModuleDirectory(QVCString());
+             return name == QVCString("Front page");
+         }},
+        {"fuzz_cursor_files",
+         [](const Seed& seed) {
+             const plat::CursorHandle cursor = CreateCursorFromFile(Data(seed), static_cast<u32>(seed.m_Bytes.size()));
+             if (cursor == plat::kNoCursor) return false;
+             plat::DestroyCursor(cursor);
+             return true;
          }},
     };
     for (const std::string& target : fuzzseeds::TargetNames()) {

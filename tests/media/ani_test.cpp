@@ -66,7 +66,8 @@ TEST(AniDecoder, HeaderLayoutOfBothVersions) {
         u32 firstFrame;
     } cases[] = {{1, 30}, {2, 46}};
     for (const Case& c : cases) {
-        AniSpec spec = SoundOnly(2);
+        // Frames of the sound a tenth of a second holds.
+        AniSpec spec = SoundOnly(2, 10, 0, 1102);
         spec.version = c.version;
         spec.rectA[0] = 1, spec.rectA[1] = 2, spec.rectA[2] = 30, spec.rectA[3] = 40;
         spec.rectB[2] = 7, spec.rectB[3] = 8;
@@ -89,8 +90,8 @@ TEST(AniDecoder, HeaderLayoutOfBothVersions) {
         } else {
             EXPECT_TRUE(rectA.IsEmpty());
         }
-        EXPECT_EQ(a.Next(), Bytes(4, 0));
-        EXPECT_EQ(a.Info(kInfoItemNumber), c.firstFrame + 28 + 4);
+        EXPECT_EQ(a.Next(), Bytes(1102, 0));
+        EXPECT_EQ(a.Info(kInfoItemNumber), c.firstFrame + 28 + 1102);
     }
 }
 
@@ -425,11 +426,11 @@ TEST_F(AniSourceTest, MsAdpcmSoundIsDecodedForDirectSound) {
     AniSpec spec;
     spec.format = WriteWaveFormat(f);
     spec.framesPerSecond = 2;
+    // Blocks enough for the half second a frame lasts, each with a delta of 16.
     AniFrameSpec frame;
-    frame.sound.assign(512, 0);
-    frame.sound[2] = 16; // delta
-    for (std::size_t i = 7; i < 512; ++i)
-        frame.sound[i] = static_cast<u8>(i * 29);
+    frame.sound.assign(512 * 11, 0);
+    for (std::size_t i = 0; i < frame.sound.size(); ++i)
+        frame.sound[i] = i % 512 == 2 ? u8{16} : i % 512 < 7 ? u8{0} : static_cast<u8>(i * 29);
     spec.frames.push_back(frame);
     const u16 opened = Open(WriteAni(spec));
     SetWaveUsesDirectSound(false);
@@ -444,7 +445,9 @@ TEST_F(AniSourceTest, MsAdpcmSoundIsDecodedForDirectSound) {
     ASSERT_TRUE(ReadAdpcmFormat(record.data(), static_cast<u32>(record.size()), format));
     Bytes expected(blockSize);
     u32 produced = 0;
-    ASSERT_EQ(DecodeMsAdpcm(format, frame.sound.data(), 512, expected.data(), blockSize, 16, produced), 0);
+    ASSERT_EQ(DecodeMsAdpcm(format, frame.sound.data(), static_cast<u32>(frame.sound.size()), expected.data(),
+                            blockSize, 16, produced),
+              0);
     expected.resize(produced);
     ASSERT_EQ(sound.GetSize(), produced);
     QVCBlockLock lock(&sound);

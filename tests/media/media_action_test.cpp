@@ -500,7 +500,8 @@ testsupport::AniFrameSpec SmallPicture(u16 left, u8 value) {
     return f;
 }
 
-RecordWriter PicsRecord(const char* name, u16 start, u16 end, i16 repeat, u16 endMode, u16 rewind) {
+RecordWriter PicsRecord(const char* name, u16 start, u16 end, i16 repeat, u16 endMode, u16 rewind,
+                        QVCPoint origin = QVCPoint(20, 10)) {
     return std::move(RecordWriter(false)
                          .String(name)
                          .U16(start)
@@ -511,7 +512,7 @@ RecordWriter PicsRecord(const char* name, u16 start, u16 end, i16 repeat, u16 en
                          .U16(1)
                          .U16(endMode)
                          .U16(rewind)
-                         .Point(20, 10)
+                         .Point(origin.x, origin.y)
                          .Rect(0, 0, 0, 0));
 }
 
@@ -540,6 +541,129 @@ TEST_P(MediaActionTest, PlayPicsDrawsItsFramesWithTheirSoundAndFinishesAtTheEnd)
     QVCString text;
     play->Describe(&text);
     EXPECT_STREQ(text.GetBuffer(), "SPIN, 1, 0, 1, 0, 0, 1, 0, 1, 20, 10, 0, 0, 0, 0");
+}
+
+// An animation's ring holds its lead-in frames and one more, each block the sound of a frame: no more blocks
+// than the file holds frames, and none larger than the sound a frame of the file can hold, whatever its
+// header claims (but for DirectSound's blocks, which last the 50 ms between its services). Files of 76
+// bytes claiming 64 MB a second, or 32,760 lead-in frames, play their one frame.
+TEST_P(MediaActionTest, AnAnimationsRingHoldsNoMoreThanItsFileCanFill) {
+    Samples normal;
+    const Samples nine = Tone(9, 3);
+    const auto small = [&nine](u32 byteRate, u16 fps, u16 leadIn) {
+        testsupport::AniSpec spec;
+        spec.framesPerSecond = fps;
+        spec.leadInSeconds = leadIn;
+        testsupport::WaveFormat f;
+        f.byteRate = byteRate, f.align = 2, f.bits = 16, f.withSize = false;
+        spec.format = testsupport::WriteWaveFormat(f);
+        testsupport::AniFrameSpec frame;
+        frame.sound = Pcm(nine);
+        spec.frames.push_back(frame);
+        spec.frameCount = leadIn == 0 ? 1 : 0;
+        return testsupport::WriteAni(spec);
+    };
+    struct Case {
+        const char* what;
+        Bytes file;
+        u32 ring; // 0: no more than the file's size
+    } cases[] = {
+        {"64 MB a second", small(64u << 20, 1, 0), 0},
+        {"32,760 lead-in frames", small(44100, 10, 3276), 0},
+        {"a normal animation", Animation(10, 5, normal), 11 * 4410},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Capture.Clear();
+        Write("RING.ANI", c.file);
+        TestOwner owner;
+        auto* play = Load<PlayPics>("PlayPics", PicsRecord("RING", 1, 0, 1, 0, 0), &owner);
+        ASSERT_NE(play, nullptr);
+        auto* resource = dynamic_cast<aniRes*>(play->GetCurrentResource());
+        ASSERT_NE(resource, nullptr);
+        EXPECT_EQ(play->Execute(), 1);
+        const QVCWaveDevice* device = resource->GetChannel().GetDevice();
+        ASSERT_NE(device, nullptr);
+        if (c.ring != 0) {
+            EXPECT_EQ(device->GetRingSize(), c.ring);
+        } else {
+            EXPECT_GT(device->GetRingSize(), 0u);
+            // Under DirectSound, two blocks of 50 ms of 16-bit sound at 22050 Hz, in whole samples.
+            EXPECT_LE(device->GetRingSize(), GetParam() ? 2 * 2206 : c.file.size());
+        }
+        PlayOut(play);
+        EXPECT_EQ(play->IsDone(), 1);
+        const Samples heard = Heard();
+        const Samples& sound = c.ring != 0 ? normal : nine;
+        EXPECT_TRUE(heard == sound) << Parting(heard, sound);
+        m_Actions.clear();
+    }
+}
+
+// A sound shorter than the 50 ms between DirectSound's services plays once, as under waveOut: its looping
+// buffer does not come round to it again before the service has taken it as played. A wave of nine
+// samples, and an animation of five frames of nine samples each.
+TEST_P(MediaActionTest, ASoundShorterThanTheServicePeriodPlaysOnce) {
+    const Samples nine = Tone(9, 4);
+    Write("TINY.WAV", Wave(nine));
+    testsupport::AniSpec spec;
+    spec.framesPerSecond = 10;
+    spec.format = PcmFormat();
+    Samples frames;
+    for (int i = 0; i < 5; ++i) {
+        const Samples piece = Tone(9, 5 + i);
+        frames.insert(frames.end(), piece.begin(), piece.end());
+        testsupport::AniFrameSpec f;
+        f.sound = Pcm(piece);
+        spec.frames.push_back(f);
+    }
+    Write("TINY.ANI", testsupport::WriteAni(spec));
+    for (const bool animation : {false, true}) {
+        SCOPED_TRACE(animation ? "animation" : "wave");
+        m_Capture.Clear();
+        TestOwner owner;
+        QVCAction* play = animation ? static_cast<QVCAction*>(Load<PlayPics>(
+                                          "PlayPics", PicsRecord("TINY", 1, 0, 1, 0, 0), &owner))
+                                    : Load<PlayWavech>("PlayWavech", WaveRecord("TINY", 1, 0, 1));
+        ASSERT_NE(play, nullptr);
+        EXPECT_EQ(play->Execute(), 1);
+        PlayOut(play, 5000);
+        EXPECT_EQ(play->IsDone(), 1);
+        // The pieces of sound without the silence that fills out their blocks.
+        Samples sounding;
+        for (const i16 v : Heard())
+            if (v != 0) sounding.push_back(v);
+        const Samples& sound = animation ? frames : nine;
+        EXPECT_TRUE(sounding == sound) << Parting(sounding, sound);
+        m_Actions.clear();
+    }
+}
+
+// An origin as far as the title's numbers reach puts the frames out of the owner's sight: the animation
+// plays its sound through and draws nothing.
+TEST_P(MediaActionTest, AnAnimationWhoseOriginLiesFarOffPlaysUnseen) {
+    Samples sound;
+    Write("SPIN.ANI", Animation(10, 5, sound));
+    for (const QVCPoint& origin : {QVCPoint(INT32_MAX, INT32_MAX), QVCPoint(INT32_MIN, INT32_MIN)}) {
+        SCOPED_TRACE(origin.x);
+        m_Capture.Clear();
+        TestOwner owner;
+        graphics_test::Pixels(owner.m_Slate).Fill(200);
+        auto* play = Load<PlayPics>("PlayPics", PicsRecord("SPIN", 1, 0, 1, 0, 0, origin), &owner);
+        ASSERT_NE(play, nullptr);
+        EXPECT_EQ(play->Execute(), 1);
+        PlayOut(play);
+        EXPECT_EQ(play->IsDone(), 1);
+        const Samples heard = Heard();
+        EXPECT_TRUE(heard == sound) << Parting(heard, sound);
+        graphics_test::Pixels pixels(owner.m_Slate);
+        int drawn = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                drawn += pixels.Index(x, y) != 200;
+        EXPECT_EQ(drawn, 0);
+        m_Actions.clear();
+    }
 }
 
 // A start frame below 1, as the resource takes it, starts at the first frame.

@@ -405,6 +405,15 @@ TEST_P(ChannelTest, ChannelErrorsFollowItsState) {
     noBlocks.m_BlockSize = 0; // no division by it
     EXPECT_EQ(none.Open(noBlocks), kSoundMissing);
     EXPECT_FALSE(none.IsOpen());
+    // A ring of more bytes than 32 bits count is refused, not taken for the few its count wraps to.
+    QVCChannelParams huge = Params(m_Window, 3, &m_Pcm8);
+    huge.m_BlockSize = (1u << 20) + 1;
+    huge.m_BlockCount = 4097;
+    EXPECT_EQ(none.Open(huge), kSoundNoMemory);
+    EXPECT_FALSE(none.IsOpen());
+    QVCWaveDevice device;
+    EXPECT_EQ(device.Open(huge), kSoundNoMemory);
+    EXPECT_EQ(device.GetRingSize(), 0u);
 
     QVCWaveChannel c;
     ASSERT_EQ(c.Open(Params(m_Window, 3, &m_Pcm8)), 0);

@@ -1,3 +1,4 @@
+#include "platform/dialogs/dialog_internal.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/menus.h"
 #include "platform/resources/pack_writer.h"
@@ -203,6 +204,46 @@ TEST_F(DialogsTest, FontSizesStopAtTheLargest) {
         EXPECT_EQ(GetDialogBaseUnits(w), base);
         DestroyWindow(w);
     }
+}
+
+// Descriptions may name any number of faces: of the fonts made for them only a few outlive their
+// dialogs, while the font of a dialog still open stays whatever else comes and goes.
+TEST_F(DialogsTest, DialogFontsStayFewAndThoseInUseStay) {
+    auto make = [](const std::string& face) {
+        DialogTemplate t = Compile("DIALOG 100 40\nFONT 9 \"" + face + "\"\nLTEXT 1 0 0 90 30 \"Text\"\n");
+        t.style |= WS_VISIBLE;
+        return CreateDialogIndirectParam(t, kNoWindow, SampleProc, 0);
+    };
+    LogFont logical;
+    const WindowHandle open = make("Open Face");
+    ASSERT_NE(open, kNoWindow);
+    const auto openFont = static_cast<FontHandle>(SendMessage(open, WM_GETFONT, 0, 0));
+    const FontHandle standard = dlg::DefaultDialogFont();
+    std::vector<FontHandle> made;
+    for (int i = 0; i < 64; ++i) {
+        const WindowHandle w = make("Face " + std::to_string(i));
+        ASSERT_NE(w, kNoWindow);
+        made.push_back(static_cast<FontHandle>(SendMessage(w, WM_GETFONT, 0, 0)));
+        m_Desktop.Pump();
+        DestroyWindow(w);
+    }
+    const auto alive = std::count_if(made.begin(), made.end(), [&](FontHandle f) { return GetObject(f, &logical); });
+    EXPECT_EQ(static_cast<size_t>(alive), dlg::kKeptDialogFonts);
+    EXPECT_TRUE(GetObject(made.back(), &logical)) << "the last used are the ones kept";
+    ASSERT_TRUE(GetObject(openFont, &logical));
+    EXPECT_STREQ(logical.lfFaceName, "Open Face");
+    EXPECT_TRUE(GetObject(standard, &logical));
+    // The open dialog still paints with its font; closed, its font is one among those kept.
+    InvalidateRect(open, nullptr, true);
+    m_Desktop.Pump();
+    DestroyWindow(open);
+    EXPECT_TRUE(GetObject(openFont, &logical));
+    for (int i = 0; i < static_cast<int>(dlg::kKeptDialogFonts); ++i) {
+        const WindowHandle w = make("Later " + std::to_string(i));
+        DestroyWindow(w);
+    }
+    EXPECT_FALSE(GetObject(openFont, &logical));
+    EXPECT_TRUE(GetObject(standard, &logical));
 }
 
 TEST_F(DialogsTest, MessageBoxesOfferTheStandardButtons) {

@@ -154,6 +154,28 @@ TEST_F(InputTest, TheCloseCommandGoesToTheMainWindow) {
     EXPECT_FALSE(IsWindow(main));
 }
 
+// A modal dialog or a print job disables the main window inside a call that goes on with the pages: a
+// close asked for meanwhile waits for the window to take input again, while the rest of the input goes on.
+TEST_F(InputTest, ACloseWaitsWhileTheMainWindowIsDisabled) {
+    const WindowHandle main = Make(WS_POPUP | WS_VISIBLE, {0, 0, 200, 200});
+    const WindowHandle dialog = Make(WS_POPUP | WS_VISIBLE, {250, 0, 300, 50}, main);
+    Pump();
+    EnableWindow(main, false);
+    ClearLog();
+    Script("0 close\n1 click left 260 10\n");
+    Pump();
+    EXPECT_TRUE(Only({WM_SYSCOMMAND}).empty());
+    EXPECT_EQ(Only({WM_LBUTTONDOWN}).size(), 1u);
+    EXPECT_TRUE(IsWindow(main));
+    EnableWindow(main, true);
+    Pump();
+    const auto cmd = Only({WM_SYSCOMMAND});
+    ASSERT_EQ(cmd.size(), 1u);
+    EXPECT_EQ(cmd[0].window, main);
+    EXPECT_FALSE(IsWindow(main));
+    EXPECT_FALSE(IsWindow(dialog));
+}
+
 TEST_F(InputTest, KeysTranslateIntoCharactersAndKeepTheirState) {
     const WindowHandle w = Make(WS_POPUP | WS_VISIBLE, {0, 0, 200, 200});
     Pump();

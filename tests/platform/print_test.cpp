@@ -50,7 +50,7 @@ protected:
     }
 
     // Prints pages of the given fill colours (BGR) as one document.
-    int PrintPages(plat::DcHandle dc, const char* name, std::initializer_list<plat::u32> colours) {
+    static int PrintPages(plat::DcHandle dc, const char* name, std::initializer_list<plat::u32> colours) {
         plat::DocInfo doc;
         doc.m_DocName = name;
         if (plat::StartDoc(dc, &doc) <= 0) return -100;
@@ -223,6 +223,38 @@ TEST_F(PrintTest, AnAbortedDocumentLeavesNothing) {
     EXPECT_TRUE(fs::is_empty(m_Folder));
 }
 
+// The abort procedure of one job handles messages, and a message may print a document of its own and open
+// more printer contexts: the first job keeps its record and ends as it would have.
+TEST_F(PrintTest, AJobOutlivesTheJobsItsAbortProcedureStarts) {
+    static std::vector<plat::DcHandle> s_Opened;
+    static int s_Calls;
+    s_Opened.clear();
+    s_Calls = 0;
+    const plat::DcHandle outer = plat::CreateDC("quarn", nullptr, nullptr, nullptr);
+    ASSERT_EQ(plat::SetAbortProc(outer,
+                                 [](plat::DcHandle, int) {
+                                     if (s_Calls++ > 0) return true;
+                                     const plat::DcHandle inner = plat::CreateDC("quarn", nullptr, nullptr, nullptr);
+                                     EXPECT_EQ(PrintPages(inner, "Inner", {plat::Rgb(0, 0, 255)}), 1);
+                                     plat::DeleteDC(inner);
+                                     for (int i = 0; i < 40; ++i)
+                                         s_Opened.push_back(plat::CreateDC("quarn", nullptr, nullptr, nullptr));
+                                     return true;
+                                 }),
+              1);
+    EXPECT_EQ(PrintPages(outer, "Outer", {plat::Rgb(255, 0, 0), plat::Rgb(0, 255, 0)}), 1);
+    plat::DeleteDC(outer);
+    for (const plat::DcHandle dc : s_Opened) plat::DeleteDC(dc);
+
+    const auto files = plat::GetLastPrintedFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(fs::path(files[0]).filename(), "Outer.pdf");
+    const std::string pdf = Read(files[0]);
+    EXPECT_NE(pdf.find("/Count 2"), std::string::npos);
+    EXPECT_NE(pdf.find("/Title (Outer)"), std::string::npos);
+    const std::string inner = Read(m_Folder + "/Inner.pdf");
+    EXPECT_NE(inner.find("/Count 1"), std::string::npos);
+}
 TEST_F(PrintTest, ThePrintCommandGetsTheFileAsOneArgument) {
     const std::string target = m_Folder + "/spool";
     fs::create_directory(target);

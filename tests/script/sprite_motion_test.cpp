@@ -742,3 +742,106 @@ TEST_F(SpriteSpeeds, TheLowestSpeedTurnsRoundToTheHighest) {
 }
 
 } // namespace
+
+namespace {
+
+using SpriteScriptNumbers = spritetest::SpriteStage;
+using A = testsupport::ArgRecord;
+
+// A block of the sprite read from its record; with handler set, one of the sprite's handlers.
+QVCScriptBlock* SpriteBlock(SpriteObject* s, const testsupport::BlockRecord& record, bool handler) {
+    const std::vector<std::uint8_t> bytes = testsupport::BlockBytes(record);
+    QVCStream stream(bytes.data(), static_cast<u32>(bytes.size()));
+    auto block = std::make_unique<QVCScriptBlock>();
+    if (block->Read(stream, s) != 1) return nullptr;
+    if (handler && !s->Handlers().Add(block.get())) return nullptr;
+    return block.release();
+}
+
+// A script that sets properties of its sprite: number, then text values, by property id.
+std::unique_ptr<QVCScriptBlock> Setting(SpriteObject* s, std::vector<std::pair<std::int16_t, A>> values) {
+    testsupport::BlockRecord record;
+    for (auto& [property, value] : values) {
+        const std::int16_t type = value.m_Type == kArgString ? kArgString : kArgNumber;
+        record.m_Code.push_back(4);
+        record.m_Code.push_back(static_cast<std::int16_t>(record.m_Assignments.size()));
+        record.m_Assignments.push_back({{{18}, {A::Name(-1, property, type)}, {}}, {{18}, {value}, {}}});
+    }
+    return std::unique_ptr<QVCScriptBlock>(SpriteBlock(s, record, false));
+}
+
+// Loops of 0 or below never run out, also the lowest number a script can set, which does not go lower; at
+// the end of the frames, looping or turning round.
+TEST_F(SpriteScriptNumbers, LoopsOfZeroOrBelowNeverRunOut) {
+    struct Case {
+        i32 m_Loops, m_AtEnd, m_After; // loops after three ends of the frames
+    } const cases[] = {
+        {INT32_MIN, 1, INT32_MIN},
+        {INT32_MIN, 2, INT32_MIN},
+        {INT32_MIN + 1, 1, INT32_MIN},
+        {0, 1, -3},
+        {-1, 2, -4},
+    };
+    InstallSpriteScriptServices();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Loops);
+        SpriteObject* s = AddSprite(QVCRect(0, 0, 10, 10));
+        s->m_FrameCount = 2;
+        s->m_Loaded.assign(2, 1);
+        s->m_AtEnd = c.m_AtEnd;
+        s->m_MsPerFrame = 100;
+        s->m_Flags |= kSpriteFramed;
+        std::unique_ptr<QVCScriptBlock> script = Setting(s, {{46, A::Number(c.m_Loops)}});
+        ASSERT_NE(script, nullptr);
+        ASSERT_EQ(script->Run(s), 1);
+        ASSERT_EQ(s->m_Loops, c.m_Loops);
+        for (int step = 0; step < 6; ++step) { // three times past the last frame
+            Clock() += 100;
+            u32 wake = 0;
+            s->Step(Clock(), &wake);
+        }
+        EXPECT_TRUE(s->TestStateFlag(kSpriteRunning));
+        EXPECT_EQ(s->m_Loops, c.m_After);
+    }
+    SetScriptSprites(nullptr);
+}
+
+// The point of a sprite that regions test, its hot point or, while it is dragged, the point it was taken
+// at, lies past the last coordinate when a script puts the sprite far from it: it meets a region that ends
+// there.
+TEST_F(SpriteScriptNumbers, RegionsMeetPointsPastTheEndOfTheRange) {
+    InstallSpriteScriptServices();
+    for (const bool dragged : {false, true}) {
+        SCOPED_TRACE(dragged ? "dragged" : "hot point");
+        SpriteObject* s = AddSprite(QVCRect(0, 0, 10, 10));
+        testsupport::BlockRecord region;
+        region.m_Id = kEventEnterRegion;
+        region.m_Left = INT32_MAX - 1000, region.m_Top = -100, region.m_Right = INT32_MAX,
+        region.m_Bottom = 100;
+        region.m_Code = {4, 0};
+        region.m_Assignments = {{{{18}, {A::Name(-1, 54, kArgNumber)}, {}},
+                                 {{18, 18, kOpAdd}, {A::Name(-1, 54, kArgNumber), A::Number(1)}, {}}}};
+        ASSERT_NE(SpriteBlock(s, region, true), nullptr);
+        std::unique_ptr<QVCScriptBlock> script;
+        if (dragged) {
+            // Taken at the far left, dragged, and put at the far right.
+            s->m_Flags |= kSpriteDraggable;
+            s->m_Position = QVCPoint(INT32_MIN, 0);
+            const QVCPoint mouse(5, 5);
+            s->OnMouseDown(&mouse);
+            ASSERT_TRUE(s->TestStateFlag(kSpriteCaptured));
+            script = Setting(s, {{57, A::Text("2147483000, 0")}});
+        } else {
+            script = Setting(s, {{62, A::Text("0, 0, 2147483647, 2147483647")},
+                                 {105, A::Text("2147483000, 5")},
+                                 {57, A::Text("1000, 0")}});
+        }
+        ASSERT_NE(script, nullptr);
+        ASSERT_EQ(script->Run(s), 1);
+        EXPECT_EQ(s->m_Start.speedX, 1);
+        s->SetStateFlag(kSpriteCaptured, 0);
+    }
+    SetScriptSprites(nullptr);
+}
+
+} // namespace

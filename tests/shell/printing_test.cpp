@@ -379,6 +379,86 @@ TEST_F(PrintingTest, CancelEndsTheJobAtTheNextAbortCall) {
     plat::DeleteObject(picture.m_Bitmap);
 }
 
+// A click handled while the job spools asks for a second print: it is refused and says so, and the first
+// job keeps its dialog, its abort flag and the close box it turned off.
+TEST_F(PrintingTest, APrintAskedForDuringAPrintIsRefused) {
+    QVCScriptedPresenter presenter;
+    presenter.SetQuiet(true);
+    SetErrorPresenter(&presenter);
+    static int s_Clicks;
+    static bool s_CloseBoxOff;
+    static u32 s_Abort;
+    static std::vector<plat::WindowHandle> s_Dialogs;
+    static plat::WindowHandle s_Main;
+    s_Clicks = 0;
+    s_Dialogs.clear();
+    plat::WindowClass cls;
+    cls.name = "PrintButton";
+    cls.proc = [](plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam) -> plat::LResult {
+        if (message != plat::WM_LBUTTONDOWN) return plat::DefWindowProc(w, message, wParam, lParam);
+        ++s_Clicks;
+        const QVCString caption = "Second";
+        PrintScreenArea(Picture(64, 40, QVCColour(0, 0, 255), QVCRect(0, 0, 1, 1), QVCColour(0, 0, 0)), 1, &caption);
+        s_CloseBoxOff = (plat::GetClassLong(s_Main, plat::GCL_STYLE) & plat::CS_NOCLOSE) != 0;
+        s_Abort = GetPrintAbortFlag();
+        return 0;
+    };
+    plat::RegisterClass(cls);
+    s_Main = m_Host.m_Main = plat::CreateWindowEx(0, "PrintButton", "", plat::WS_POPUP | plat::WS_VISIBLE, 0, 0,
+                                                  640, 480, plat::kNoWindow, nullptr);
+    QVCModelessDialogHost host = GetModelessDialogHost();
+    static QVCModelessDialogHost s_Inner;
+    s_Inner = host;
+    host.m_Create = [](const char* name, plat::WindowHandle owner, QVCDialogProc proc) {
+        s_Dialogs.push_back(s_Inner.m_Create(name, owner, proc));
+        return s_Dialogs.back();
+    };
+    SetModelessDialogHost(host);
+
+    std::string error;
+    ASSERT_TRUE(m_Desktop.Backend().LoadScript("0 click left 100 100", &error)) << error;
+    const QVCString caption = "First";
+    PrintScreenArea(Picture(64, 40, QVCColour(255, 0, 0), QVCRect(0, 0, 1, 1), QVCColour(0, 0, 0)), 1, &caption);
+    EXPECT_EQ(s_Clicks, 1);
+    EXPECT_EQ(presenter.GetShown().size(), 1u);
+    if (!presenter.GetShown().empty())
+        EXPECT_STREQ(presenter.GetShown()[0].m_Message.GetBuffer(),
+                     "A page is being printed.\n\nPlease wait until printing has finished and try again.");
+    EXPECT_TRUE(s_CloseBoxOff);
+    EXPECT_EQ(s_Abort, 0u);
+    EXPECT_EQ(FilesPrinted(), 1u);
+    EXPECT_EQ(s_Dialogs.size(), 1u);
+    for (const plat::WindowHandle dialog : s_Dialogs) EXPECT_FALSE(plat::IsWindow(dialog));
+    EXPECT_EQ(plat::GetClassLong(s_Main, plat::GCL_STYLE) & plat::CS_NOCLOSE, 0);
+
+    // Once the job has ended, the next print goes ahead.
+    ASSERT_TRUE(m_Desktop.Backend().LoadScript("0 click left 100 100", &error)) << error;
+    m_Desktop.Pump();
+    EXPECT_EQ(s_Clicks, 2);
+    EXPECT_EQ(presenter.GetShown().size(), 1u);
+    EXPECT_EQ(FilesPrinted(), 2u);
+    ASSERT_EQ(s_Dialogs.size(), 2u);
+    EXPECT_FALSE(plat::IsWindow(s_Dialogs[1]));
+    SetErrorPresenter(nullptr);
+}
+
+// A quit that the abort procedure meets goes back for the main loop, and the job is dropped.
+TEST_F(PrintingTest, AQuitDuringAJobReachesTheMainLoop) {
+    const QVCDibHandle picture = Picture(64, 40, QVCColour(255, 0, 0), QVCRect(0, 0, 1, 1), QVCColour(0, 0, 0));
+    const plat::MemoryHandle dib = BitmapToPackedDIB(picture, nullptr, nullptr);
+    ASSERT_NE(dib, nullptr);
+    plat::PostQuitMessage(4);
+    plat::Rect area{0, 0, 64, 40};
+    EXPECT_EQ(PrintDIB(dib, &area, 5, 0, 1, 1, "quitting"), kPrintEndPageFailed);
+    EXPECT_EQ(FilesPrinted(), 0u);
+    plat::Message m;
+    ASSERT_TRUE(plat::PeekMessage(&m, plat::kNoWindow, plat::WM_QUIT, plat::WM_QUIT, plat::PM_REMOVE));
+    EXPECT_EQ(m.wParam, 4u);
+    plat::GlobalUnlock(dib);
+    plat::GlobalFree(dib);
+    plat::DeleteObject(picture.m_Bitmap);
+}
+
 TEST_F(PrintingTest, WithoutAPrinterTheJobEndsAndTheCloseBoxComesBack) {
     m_Host.m_Main = m_Desktop.MakeWindow({0, 0, 640, 480});
     // A chosen printer whose driver is not there.

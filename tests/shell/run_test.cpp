@@ -1,6 +1,7 @@
 // The program run whole on the sample title: headless with scripted clicks, and in a window under a
 // virtual X display.
 #include "headless_desktop.h"
+#include "program_run.h"
 #include "platform/window/single_instance.h"
 #include "platform/window/window_manager.h"
 #include "sample_print.h"
@@ -935,6 +936,30 @@ TEST_F(RunTest, TheSciencePagePrintsThreePagesAndShowsASmoothedCaption) {
     EXPECT_GT(ink, 100);
     EXPECT_GT(shades, 50);
 }
+// A close asked for just as the page starts printing waits until the job has ended: the document is printed
+// whole, and then the run ends.
+TEST_F(RunTest, ACloseWhileATextPrintsWaitsForTheJob) {
+    const std::string folder = m_Dir + "/printed";
+    fs::create_directories(folder);
+    const int x = 1 + sampletitle::kContentLeft, y = 21 + sampletitle::kContentTop;
+    const sampletitle::Area& b = sampletitle::kPrintButton;
+    const std::string tour = Click(500, sampletitle::kSciencePage) + "2000 click left " +
+                             std::to_string(x + b.CentreX()) + " " + std::to_string(y + b.CentreY()) + "\n" +
+                             "2000 close\n";
+    EXPECT_EQ(Finish(Start({"--backend=headless", Script(tour)}, "", {{"QUARN_PRINTER_FOLDER", folder}})), 0)
+        << m_Output;
+    EXPECT_FALSE(testsupport::SanitizerReported(m_Output)) << m_Output;
+    const std::string pdf = folder + "/" + sampletitle::kPrintDocument + ".pdf";
+    ASSERT_TRUE(fs::exists(pdf)) << m_Output;
+    if (std::system("pdfinfo -v >/dev/null 2>&1") != 0) return;
+    const std::string info = m_Dir + "/info.txt";
+    ASSERT_EQ(std::system(("pdfinfo '" + pdf + "' > '" + info + "' 2>&1").c_str()), 0);
+    std::ifstream in(info);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Pages:           " + std::to_string(sampletitle::kPrintedPages) + "\n"), std::string::npos)
+        << text;
+}
+
 // The letters page: the letter field takes typing, a key that takes a mistake back, a new line and a
 // selection made with Shift and the arrows; the readers' letters beside it scroll by their keys.
 TEST_F(RunTest, TheLettersPageTakesTypingAndScrollsItsLetters) {

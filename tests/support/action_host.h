@@ -4,6 +4,7 @@
 #include "engine/product_services.h"
 #include "engine/shell_services.h"
 #include "media/wave_channel.h"
+#include "platform/window/window_manager.h"
 
 #include <memory>
 

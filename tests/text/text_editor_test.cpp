@@ -2,8 +2,8 @@
 #include "text/text_editor.h"
 #include "text_fixture.h"
 
-#include <gtest/gtest.h>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 
@@ -111,24 +111,34 @@ TEST(TextEditorTest, ScriptedSession) {
         u16 extend, byWord;
         Pos caret, selStart, selEnd;
     } moves[] = {
-        {E::kLeft, 0, 1, {1, 3}, {1, 3}, {1, 3}},   {E::kLeft, 0, 1, {1, 0}, {1, 0}, {1, 0}},
-        {E::kLeft, 0, 1, {0, 3}, {0, 3}, {0, 3}},   {E::kLeft, 0, 1, {0, 0}, {0, 0}, {0, 0}},
-        {E::kLeft, 0, 1, {0, 0}, {0, 0}, {0, 0}},   {E::kRight, 0, 1, {0, 2}, {0, 2}, {0, 2}},
-        {E::kRight, 0, 1, {0, 5}, {0, 5}, {0, 5}},  {E::kRight, 0, 1, {1, 2}, {1, 2}, {1, 2}},
-        {E::kRight, 0, 0, {1, 3}, {1, 3}, {1, 3}},  {E::kLeft, 0, 0, {1, 2}, {1, 2}, {1, 2}},
-        {E::kLeft, 0, 0, {1, 1}, {1, 1}, {1, 1}},   {E::kLeft, 0, 0, {1, 0}, {1, 0}, {1, 0}},
-        {E::kLeft, 0, 0, {0, 5}, {0, 5}, {0, 5}},   {E::kRight, 0, 0, {1, 0}, {1, 0}, {1, 0}},
-        {E::kRight, 0, 0, {1, 1}, {1, 1}, {1, 1}},  {E::kLineUp, 0, 0, {0, 1}, {0, 1}, {0, 1}},
-        {E::kLineUp, 0, 0, {0, 1}, {0, 1}, {0, 1}}, {E::kLineDown, 0, 0, {1, 1}, {1, 1}, {1, 1}},
+        {E::kLeft, 0, 1, {1, 3}, {1, 3}, {1, 3}},
+        {E::kLeft, 0, 1, {1, 0}, {1, 0}, {1, 0}},
+        {E::kLeft, 0, 1, {0, 3}, {0, 3}, {0, 3}},
+        {E::kLeft, 0, 1, {0, 0}, {0, 0}, {0, 0}},
+        {E::kLeft, 0, 1, {0, 0}, {0, 0}, {0, 0}},
+        {E::kRight, 0, 1, {0, 2}, {0, 2}, {0, 2}},
+        {E::kRight, 0, 1, {0, 5}, {0, 5}, {0, 5}},
+        {E::kRight, 0, 1, {1, 2}, {1, 2}, {1, 2}},
+        {E::kRight, 0, 0, {1, 3}, {1, 3}, {1, 3}},
+        {E::kLeft, 0, 0, {1, 2}, {1, 2}, {1, 2}},
+        {E::kLeft, 0, 0, {1, 1}, {1, 1}, {1, 1}},
+        {E::kLeft, 0, 0, {1, 0}, {1, 0}, {1, 0}},
+        {E::kLeft, 0, 0, {0, 5}, {0, 5}, {0, 5}},
+        {E::kRight, 0, 0, {1, 0}, {1, 0}, {1, 0}},
+        {E::kRight, 0, 0, {1, 1}, {1, 1}, {1, 1}},
+        {E::kLineUp, 0, 0, {0, 1}, {0, 1}, {0, 1}},
+        {E::kLineUp, 0, 0, {0, 1}, {0, 1}, {0, 1}},
+        {E::kLineDown, 0, 0, {1, 1}, {1, 1}, {1, 1}},
         {E::kRight, 0, 0, {1, 2}, {1, 2}, {1, 2}},
         // Shift: extending right, then up across the line, which swaps the ends, then left.
-        {E::kRight, 1, 0, {1, 3}, {1, 2}, {1, 3}},  {E::kLineUp, 1, 0, {0, 3}, {0, 3}, {1, 2}},
+        {E::kRight, 1, 0, {1, 3}, {1, 2}, {1, 3}},
+        {E::kLineUp, 1, 0, {0, 3}, {0, 3}, {1, 2}},
         {E::kLeft, 1, 0, {0, 2}, {0, 2}, {1, 2}},
     };
     for (const Move& m : moves) {
         Send(editor, Key(m.code, m.extend, m.byWord));
-        const std::string at = "after code " + std::to_string(m.code) + " from " +
-                               Describe(editor.GetPosition(E::kCaret));
+        const std::string at =
+            "after code " + std::to_string(m.code) + " from " + Describe(editor.GetPosition(E::kCaret));
         EXPECT_EQ(Describe(editor.GetPosition(E::kCaret)), Describe(m.caret)) << at;
         EXPECT_EQ(Describe(editor.GetPosition(E::kSelStart)), Describe(m.selStart)) << at;
         EXPECT_EQ(Describe(editor.GetPosition(E::kSelEnd)), Describe(m.selEnd)) << at;
@@ -211,46 +221,103 @@ TEST(TextEditorTest, TypingStyleOfAnEmptyText) {
     EXPECT_EQ(editor.TypingStyle().m_FontDesc.m_Size, 12);
 }
 
-// End on a line that wraps puts the caret after its last character, before the blanks it breaks at, so that
-// Shift+End selects the whole line; a line broken inside a word has no such place and keeps the caret before
-// its last character, on the line. On the paragraph's last line End goes to the paragraph's end.
-TEST(TextEditorTest, EndOfAWrappedLine) {
+// End puts the caret after the last character of its line and keeps it on that line: where the line is broken
+// inside a word the next line starts at that same character, and the caret's line-end affinity keeps it at
+// the upper line's end (drawn there, the line Shift+End selects whole, the line Down and Up move from);
+// typing there inserts after that character. A line that wraps at blanks ends before them.
+TEST(TextEditorTest, EndOfALine) {
     using E = QVCTextEditor;
+    struct At {
+        Pos m_Pos;
+        u16 m_Affinity;
+    };
     struct Case {
         const char* m_Text;
-        i32 m_LineEnd;
-        const char* m_Selected;
+        int m_Ups; // from the text's end, then Home
+        At m_End;
+        QVCRect m_Caret;        // as drawn after End
+        const char* m_Selected; // by Home, Shift+End
+        At m_Down, m_Up;        // End, then Down; End, then Up
+        i32 m_Typed;            // End, then "x": where it goes, paragraphs joined by line feeds
     } const cases[] = {
-        {"aaaa bbbb cccc", 9, "^^^^^^^^^     "},
-        {"aaaa bbbb   cccc", 9, "^^^^^^^^^       "},
-        {"aaaaaaaaaaaaaa", 9, "^^^^^^^^^     "},
+        // Broken inside a word: the first, middle and last lines (five characters to the line).
+        {"aaaaaaaaaaaa", 2, {{0, 5}, 1}, {28, 0, 30, 12}, "^^^^^       ", {{0, 10}, 1}, {{0, 5}, 1}, 5},
+        {"aaaaaaaaaaaa", 1, {{0, 10}, 1}, {28, 12, 30, 24}, "     ^^^^^  ", {{0, 12}, 0}, {{0, 5}, 1}, 10},
+        {"aaaaaaaaaaaa", 0, {{0, 12}, 0}, {11, 24, 13, 36}, "          ^^", {{0, 12}, 0}, {{0, 7}, 0}, 12},
+        // Broken at blanks, and the last line.
+        {"aaa bb cc", 1, {{0, 3}, 0}, {17, 0, 19, 12}, "^^^      ", {{0, 7}, 0}, {{0, 3}, 0}, 3},
+        {"aaa   bb", 1, {{0, 3}, 0}, {17, 0, 19, 12}, "^^^     ", {{0, 8}, 0}, {{0, 3}, 0}, 3},
+        {"aaa bb cc", 0, {{0, 9}, 0}, {28, 12, 30, 24}, "    ^^^^^", {{0, 9}, 0}, {{0, 3}, 0}, 9},
+        // An empty line between two others.
+        {"ab\n\ncd", 1, {{1, 0}, 0}, {0, 12, 2, 24}, "  \n\n  ", {{2, 0}, 0}, {{0, 0}, 0}, 3},
+    };
+    const auto expectAt = [](const QVCTextEditor& editor, const At& at) {
+        EXPECT_EQ(Describe(editor.GetPosition(E::kCaret)), Describe(at.m_Pos));
+        EXPECT_EQ(editor.GetCaretAffinity(), at.m_Affinity);
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.m_Text);
-        QVCTextEditor editor(60, 60, 12); // ten characters to the line
-        editor.SetText(c.m_Text);
-        const QVCParagraph* p = editor.GetField().m_First;
-        ASSERT_NE(p, nullptr);
-        ASSERT_NE(p->m_FirstLine, p->m_LastLine);
-        Send(editor, Key(E::kLineUp));
-        Send(editor, Key(E::kLineStart));
-        EXPECT_POS(editor.GetPosition(E::kCaret), 0, 0);
-        Send(editor, Key(E::kLineEnd));
-        EXPECT_POS(editor.GetPosition(E::kCaret), 0, c.m_LineEnd);
-        EXPECT_EQ(p->LineOf(c.m_LineEnd), p->m_FirstLine);
-        Send(editor, Key(E::kLineStart));
-        Send(editor, Key(E::kLineEnd, 1));
-        EXPECT_POS(editor.GetPosition(E::kSelStart), 0, 0);
-        EXPECT_POS(editor.GetPosition(E::kSelEnd), 0, c.m_LineEnd);
-        EXPECT_EQ(Highlit(editor.GetField()), c.m_Selected);
-        Send(editor, Key(E::kLineDown));
-        Send(editor, Key(E::kLineEnd));
-        EXPECT_POS(editor.GetPosition(E::kCaret), 0, static_cast<i32>(std::strlen(c.m_Text)));
+        SCOPED_TRACE(std::string(c.m_Text) + ", " + std::to_string(c.m_Ups) + " up");
+        const auto place = [&](QVCTextEditor& editor) {
+            editor.SetText(c.m_Text);
+            for (int i = 0; i < c.m_Ups; ++i)
+                Send(editor, Key(E::kLineUp));
+            Send(editor, Key(E::kLineStart));
+        };
+        {
+            QVCTextEditor editor(30, 60, 12); // five characters to the line, lines 12 high
+            place(editor);
+            Send(editor, Key(E::kLineEnd));
+            expectAt(editor, c.m_End);
+            Send(editor, Key(E::kLineEnd)); // again: it stays
+            expectAt(editor, c.m_End);
+            editor.Update(nullptr, 0, 0);
+            QVCEditText& field = editor.GetField();
+            EXPECT_TRUE(field.CaretRect(field.GetCaret().m_Para, field.GetCaret().m_Char,
+                                        field.m_CaretAffinity) == c.m_Caret);
+            // Home from there goes to the start of the same line.
+            QVCTextPos start = editor.GetPosition(E::kCaret);
+            Send(editor, Key(E::kLineStart));
+            Send(editor, Key(E::kLineEnd));
+            EXPECT_EQ(Describe(editor.GetPosition(E::kCaret)), Describe(start));
+            Send(editor, Key(E::kLineStart));
+            EXPECT_EQ(editor.GetCaretAffinity(), 0);
+            start = editor.GetPosition(E::kCaret);
+            Send(editor, Key(E::kLineEnd, 1));
+            EXPECT_EQ(Describe(editor.GetPosition(E::kSelStart)), Describe(start));
+            EXPECT_EQ(Describe(editor.GetPosition(E::kSelEnd)), Describe(c.m_End.m_Pos));
+            EXPECT_EQ(Highlit(field), c.m_Selected);
+        }
+        {
+            QVCTextEditor editor(30, 60, 12);
+            place(editor);
+            Send(editor, Key(E::kLineEnd));
+            Send(editor, Key(E::kLineDown));
+            expectAt(editor, c.m_Down);
+        }
+        {
+            QVCTextEditor editor(30, 60, 12);
+            place(editor);
+            Send(editor, Key(E::kLineEnd));
+            Send(editor, Key(E::kLineUp));
+            expectAt(editor, c.m_Up);
+        }
+        {
+            QVCTextEditor editor(30, 60, 12);
+            place(editor);
+            Send(editor, Key(E::kLineEnd));
+            const Pos end = editor.GetPosition(E::kCaret);
+            Type(editor, "x");
+            std::string typed = Plain(editor.GetField());
+            EXPECT_EQ(typed.find('x'), static_cast<std::size_t>(c.m_Typed));
+            EXPECT_EQ(typed.erase(typed.find('x'), 1),
+                      Plain(QVCEditText(c.m_Text, QVCText::kMarkup, 30, 60)));
+            expectAt(editor, At{{end.m_Para, end.m_Char + 1}, 0});
+        }
     }
 }
 
-// Line moves and clicks that meet the end of a line broken inside a word keep the caret on that line, as End
-// does, instead of taking it to the start of the next line, which begins at the same character.
+// Line moves and clicks that meet the end of a line broken inside a word keep the caret at the end of that
+// line, instead of taking it to the start of the next line, which begins at the same character.
 TEST(TextEditorTest, CaretStaysOnALineBrokenInsideAWord) {
     using E = QVCTextEditor;
     QVCTextEditor editor(60, 60, 12); // ten characters to the line
@@ -267,30 +334,56 @@ TEST(TextEditorTest, CaretStaysOnALineBrokenInsideAWord) {
     Send(editor, Key(E::kLineUp));
     Send(editor, Key(E::kLineEnd));
     EXPECT_POS(editor.GetPosition(E::kCaret), 0, 10);
+    EXPECT_EQ(editor.GetCaretAffinity(), 0);
     Send(editor, Key(E::kLineDown)); // past the broken line's text
-    EXPECT_POS(editor.GetPosition(E::kCaret), 0, 20);
-    EXPECT_EQ(p->LineOf(editor.GetPosition(E::kCaret).m_Char), broken);
+    EXPECT_POS(editor.GetPosition(E::kCaret), 0, 21);
+    EXPECT_EQ(editor.GetCaretAffinity(), 1);
+    EXPECT_EQ(p->LineOf(editor.GetPosition(E::kCaret).m_Char, 1), broken);
     Send(editor, Key(E::kLineDown));
     EXPECT_POS(editor.GetPosition(E::kCaret), 0, 25);
-    // A click on the right half of the broken line's last character, and a drag to it.
+    EXPECT_EQ(editor.GetCaretAffinity(), 0);
+    // A click on the right half of the broken line's last character, one past its end, and a drag to it.
+    struct Click {
+        i32 m_X;
+        u16 m_Drag;
+        Pos m_Caret, m_SelStart;
+        u16 m_Affinity;
+    } const clicks[] = {
+        {59, 0, {0, 21}, {0, 21}, 1}, {70, 0, {0, 21}, {0, 21}, 1}, {2, 0, {0, 11}, {0, 11}, 0},
+        {59, 1, {0, 21}, {0, 11}, 1}, {20, 1, {0, 14}, {0, 11}, 0},
+    };
+    for (const Click& c : clicks) {
+        SCOPED_TRACE(c.m_X);
+        QVCTextEventResult r;
+        QVCTextEvent e;
+        e.m_X = c.m_X;
+        e.m_Y = broken->m_Rect[1] + 1;
+        if (c.m_Drag)
+            editor.OnMouse4(r, e);
+        else
+            editor.OnMouseDown(r, e);
+        EXPECT_POS(editor.GetPosition(E::kCaret), c.m_Caret.m_Para, c.m_Caret.m_Char);
+        EXPECT_POS(editor.GetPosition(E::kSelStart), c.m_SelStart.m_Para, c.m_SelStart.m_Char);
+        EXPECT_EQ(editor.GetCaretAffinity(), c.m_Affinity);
+    }
+    // On the next line the same character is its start; the arrows leave the line's end.
     QVCTextEventResult r;
     QVCTextEvent e;
-    e.m_X = 59;
-    e.m_Y = broken->m_Rect[1] + 1;
-    editor.OnMouseDown(r, e);
-    EXPECT_POS(editor.GetPosition(E::kCaret), 0, 20);
-    e.m_X = 2;
-    editor.OnMouseDown(r, e);
-    e.m_X = 59;
-    editor.OnMouse4(r, e);
-    EXPECT_POS(editor.GetPosition(E::kSelStart), 0, 11);
-    EXPECT_POS(editor.GetPosition(E::kSelEnd), 0, 20);
-    // On the next line the same character is its start.
     e.m_X = 1;
     e.m_Y = broken->m_Next->m_Rect[1] + 1;
-    e.m_Extend = 0;
     editor.OnMouseDown(r, e);
     EXPECT_POS(editor.GetPosition(E::kCaret), 0, 21);
+    EXPECT_EQ(editor.GetCaretAffinity(), 0);
+    Send(editor, Key(E::kLineUp));
+    Send(editor, Key(E::kLineEnd));
+    EXPECT_EQ(editor.GetCaretAffinity(), 1);
+    Send(editor, Key(E::kLeft));
+    EXPECT_POS(editor.GetPosition(E::kCaret), 0, 20);
+    EXPECT_EQ(editor.GetCaretAffinity(), 0);
+    Send(editor, Key(E::kLineEnd));
+    Send(editor, Key(E::kRight));
+    EXPECT_POS(editor.GetPosition(E::kCaret), 0, 22);
+    EXPECT_EQ(editor.GetCaretAffinity(), 0);
 }
 
 TEST(TextEditorTest, LimitsRollBack) {
@@ -367,7 +460,8 @@ TEST(TextEditorTest, UpdateRedrawsAndFollowsTheCaret) {
         e.m_Slate = canvas.Slate();
         e.m_OriginX = 3, e.m_OriginY = 4;
         for (const char* c = s.typed; c && *c; ++c) {
-            QVCTextEvent k = *c == '\n' ? Key(E::kNewParagraph) : Key(E::kCharacter, 0, 0, static_cast<u8>(*c));
+            QVCTextEvent k =
+                *c == '\n' ? Key(E::kNewParagraph) : Key(E::kCharacter, 0, 0, static_cast<u8>(*c));
             k.m_Slate = e.m_Slate, k.m_OriginX = 3, k.m_OriginY = 4;
             Send(editor, k);
         }
@@ -401,7 +495,8 @@ TEST(TextEditorTest, NoKeystrokeOrDragBreaksIt) {
         editor.SetText(kind ? "alpha beta" : "alpha beta\n\ngamma-delta 3.14 it's");
         Canvas canvas(100, 50);
         for (int i = 0; i < 1500; ++i) {
-            QVCTextEvent e = Key(random() % 27, random() % 2, random() % 2, static_cast<u16>("ab -.'\n"[random() % 7]));
+            QVCTextEvent e =
+                Key(random() % 27, random() % 2, random() % 2, static_cast<u16>("ab -.'\n"[random() % 7]));
             e.m_X = static_cast<i32>(random() % 120) - 10;
             e.m_Y = static_cast<i32>(random() % 70) - 10;
             e.m_Slate = random() % 2 ? canvas.Slate() : nullptr;
@@ -416,7 +511,8 @@ TEST(TextEditorTest, NoKeystrokeOrDragBreaksIt) {
                 p.Normalise(field);
                 ASSERT_TRUE(p == editor.GetPosition(k)) << "position " << k << " at event " << i;
             }
-            ASSERT_TRUE(start.m_Para < end.m_Para || (start.m_Para == end.m_Para && start.m_Char <= end.m_Char));
+            ASSERT_TRUE(start.m_Para < end.m_Para ||
+                        (start.m_Para == end.m_Para && start.m_Char <= end.m_Char));
             if (e.m_Slate) {
                 ASSERT_LE(field.m_Scroll, field.GetMaxScroll()) << "after the update of event " << i;
             }
@@ -437,7 +533,9 @@ TEST(TextEditorTest, NoKeystrokeOrDragBreaksIt) {
     struct Case {
         u32 code;
         i32 caret;
-    } moves[] = {{QVCTextEditor::kLeft, 5001}, {QVCTextEditor::kLeft, 0}, {QVCTextEditor::kRight, 1},
+    } moves[] = {{QVCTextEditor::kLeft, 5001},
+                 {QVCTextEditor::kLeft, 0},
+                 {QVCTextEditor::kRight, 1},
                  {QVCTextEditor::kRight, 5002}};
     for (const Case& m : moves) {
         g_WordClassCalls = 0;

@@ -2,7 +2,9 @@
 #include "text/text.h"
 #include "text/text_printer.h"
 
+#include "foundation/scripted_presenter.h"
 #include "graphics/display_host.h"
+#include "graphics/offscreen_slate.h"
 #include "platform/print/print.h"
 #include "platform/window/window_manager.h"
 #include "shell/printing.h"
@@ -287,6 +289,9 @@ TEST_F(TextPrinterTest, CancelInTheDialogStopsTheJob) {
 }
 
 TEST_F(TextPrinterTest, OneJobAtATimeAndNoneWithoutAPrinter) {
+    QVCScriptedPresenter presenter;
+    presenter.SetQuiet(true);
+    SetErrorPresenter(&presenter);
     {
         QVCTextPrinter outer("outer", 0);
         ASSERT_TRUE(outer.IsPrinting());
@@ -296,6 +301,9 @@ TEST_F(TextPrinterTest, OneJobAtATimeAndNoneWithoutAPrinter) {
             EXPECT_FALSE(inner.IsPrinting());
             inner.PrintMarkup(Lines(45).c_str());
         }
+        ASSERT_EQ(presenter.GetShown().size(), 1u);
+        EXPECT_STREQ(presenter.GetShown()[0].m_Message.GetBuffer(),
+                     "A page is being printed.\n\nPlease wait until printing has finished and try again.");
         EXPECT_TRUE(outer.IsPrinting());
         EXPECT_EQ(IsTextPrinting(), 1);
         outer.PrintMarkup(Lines(3).c_str());
@@ -322,6 +330,67 @@ TEST_F(TextPrinterTest, OneJobAtATimeAndNoneWithoutAPrinter) {
     }
     EXPECT_EQ(FilesPrinted(), 1u);
     EXPECT_EQ(IsTextPrinting(), 0);
+    EXPECT_EQ(presenter.GetShown().size(), 1u);
+    SetErrorPresenter(nullptr);
+}
+
+// A quit that the abort procedure meets goes back for the main loop, and the job is dropped.
+TEST_F(TextPrinterTest, AQuitDuringAJobReachesTheMainLoop) {
+    plat::PostQuitMessage(5);
+    {
+        QVCTextPrinter printer("quitting", 0);
+        ASSERT_TRUE(printer.IsPrinting());
+        printer.PrintMarkup(Lines(45).c_str());
+    }
+    EXPECT_EQ(FilesPrinted(), 0u);
+    plat::Message m;
+    ASSERT_TRUE(plat::PeekMessage(&m, plat::kNoWindow, plat::WM_QUIT, plat::WM_QUIT, plat::PM_REMOVE));
+    EXPECT_EQ(m.wParam, 5u);
+}
+
+// A text and a screen area do not print at once either way round; each refusal says so.
+TEST_F(TextPrinterTest, ATextAndAScreenPrintOneAtATime) {
+    QVCScriptedPresenter presenter;
+    presenter.SetQuiet(true);
+    SetErrorPresenter(&presenter);
+    QVCOffscreenSlate slate(64, 40);
+    const QVCRect all(0, 0, 64, 40);
+    slate.FillRect(&all, QVCColour(255, 0, 0));
+    const plat::MemoryHandle dib = BitmapToPackedDIB(slate.GetBitmap(), nullptr, nullptr);
+    ASSERT_NE(dib, nullptr);
+    {
+        QVCTextPrinter text("text", 0);
+        ASSERT_TRUE(text.IsPrinting());
+        plat::Rect area{0, 0, 64, 40};
+        EXPECT_EQ(PrintDIB(dib, &area, 5, 0, 1, 1, "screen"), kPrintBusy);
+        EXPECT_EQ(IsTextPrinting(), 1);
+        EXPECT_FALSE(plat::IsWindowEnabled(m_Host.m_Main));
+        text.PrintMarkup(Lines(3).c_str());
+    }
+    EXPECT_EQ(FilesPrinted(), 1u);
+    EXPECT_EQ(presenter.GetShown().size(), 1u);
+
+    // A text asked for while the screen's job runs (here as its dialog comes up).
+    static bool s_TextPrinted;
+    s_TextPrinted = true;
+    QVCModelessDialogHost host = GetModelessDialogHost();
+    static QVCModelessDialogHost s_Inner;
+    s_Inner = host;
+    host.m_Create = [](const char* name, plat::WindowHandle owner, QVCDialogProc proc) {
+        QVCTextPrinter text("text", 0);
+        s_TextPrinted = text.IsPrinting();
+        return s_Inner.m_Create(name, owner, proc);
+    };
+    SetModelessDialogHost(host);
+    plat::Rect area{0, 0, 64, 40};
+    EXPECT_EQ(PrintDIB(dib, &area, 5, 0, 1, 1, "screen"), 0u);
+    EXPECT_FALSE(s_TextPrinted);
+    EXPECT_EQ(FilesPrinted(), 2u);
+    EXPECT_EQ(presenter.GetShown().size(), 2u);
+    EXPECT_EQ(IsTextPrinting(), 0);
+    plat::GlobalUnlock(dib);
+    plat::GlobalFree(dib);
+    SetErrorPresenter(nullptr);
 }
 
 TEST_F(TextPrinterTest, CanvasMappingKeepsTheAspect) {

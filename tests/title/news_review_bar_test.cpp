@@ -241,6 +241,35 @@ TEST_F(NewsBarTest, TheSlotsShowTheNeighboursOfTheStoryAndKeepItOffTheEnds) {
     EXPECT_EQ(m_SectionTitle->m_Layouts, layouts);
 }
 
+// Rectangles at the ends of the 32-bit range are held within the edge limit: the pictures the bar places
+// measure theirs within the range, and clicks anywhere find the slots.
+TEST_F(NewsBarTest, RectanglesAtTheEndsOfTheRangeAreHeldWithinTheEdgeLimit) {
+    NewsReviewBarRecord record;
+    record.m_Object.m_Window = kBarWindow + 1;
+    for (int i = 0; i < 3; ++i)
+        record.m_Slots[i] = {static_cast<std::int16_t>(10 + i), static_cast<std::int16_t>(20 + i),
+                             {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+                             {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+                             {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}};
+    m_Screen->GetObjects().Remove(m_Bar);
+    m_Bar = LoadBar(record);
+    ASSERT_NE(m_Bar, nullptr);
+    for (const StoryRef& story : {Ref(3, 0, 0), Ref(0, 2, 1)}) {
+        Show(story);
+        for (FakePicture* p : m_Pictures) {
+            const QVCRect r = p->GetRect();
+            EXPECT_EQ(r, ClampEdges(r));
+            EXPECT_GE(r.Width(), -2 * kEdgeLimit);
+            EXPECT_GE(r.Height(), -2 * kEdgeLimit);
+        }
+    }
+    for (const QVCPoint at : {QVCPoint(-kEdgeLimit, -kEdgeLimit), QVCPoint(0, 0), QVCPoint(kEdgeLimit, kEdgeLimit)})
+        EXPECT_EQ(m_Bar->HitTest(&at), 1) << at.x;
+    const QVCPoint middle(0, 0);
+    EXPECT_EQ(m_Bar->OnClick(&middle, 0), 1);
+    EXPECT_EQ(m_Bar->m_Changes, (std::vector<u32>{PageOf(0, 2, 0), PageOf(0, 2, 2)}));
+}
+
 TEST_F(NewsBarTest, ClicksChangeToTheStoriesThatAreNotCurrentUnlessDisabled) {
     Show(Ref(0, 2, 1));
     m_Listener.Take();

@@ -164,6 +164,61 @@ TEST_F(ScrollBarTest, RepeatValuesAndPageSizesOutsideTheirRulesAreRefused) {
     EXPECT_EQ(bar->GetPageSize(), 100);
 }
 
+// Records at the ends of their numbers' ranges: every press, repeat, drag and drawing keeps the position
+// within the range, the page size within what an i32 holds, and no sum overflows.
+TEST_F(ScrollBarTest, RecordsAtTheEndsOfTheirRangesScrollWithinThem) {
+    struct Case {
+        const char* what;
+        std::uint32_t page;
+        std::int32_t minimum, maximum, start;
+        QVCRect rect;
+        i32 pageSize;
+    };
+    const QVCRect usual(10, 0, 26, 100);
+    const QVCRect huge(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    const Case cases[] = {
+        {"a page of 2^31", 0x80000000u, 0, 1000, 500, usual, INT32_MAX},
+        {"a page of 2^32 - 1", 0xFFFFFFFFu, 0, 1000, 500, usual, INT32_MAX},
+        {"a page of 0", 0, 0, 1000, 500, usual, 0},
+        {"the whole i32 range, paged by its largest", 0x7FFFFFFFu, INT32_MIN, INT32_MAX, 0, usual, INT32_MAX},
+        {"the whole i32 range from its ends", 0x80000000u, INT32_MIN, INT32_MAX, INT32_MIN, usual, INT32_MAX},
+        {"an inverted range", 0x80000000u, INT32_MAX, INT32_MIN, INT32_MAX, usual, INT32_MAX},
+        {"a bar as large as an i32 reaches", 0x80000000u, INT32_MIN, INT32_MAX, INT32_MAX, huge, INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScrollBarRecord record;
+        record.page = c.page;
+        record.minimum = c.minimum;
+        record.maximum = c.maximum;
+        record.start = c.start;
+        ScrollBar* bar = Make(record, m_Standard, c.rect);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->GetPageSize(), c.pageSize);
+        const i32 low = std::min(c.minimum, c.maximum), high = std::max(c.minimum, c.maximum);
+        const QVCRect parts = bar->GetRect();
+        const i32 x = parts.left + 2;
+        const QVCRect thumb = bar->GetPartRect(ScrollBar::kThumb);
+        const QVCRect track = bar->GetPartRect(ScrollBar::kTrack);
+        for (i32 y : {parts.top, thumb.top - 1, thumb.top, track.bottom - 1, parts.bottom - 1}) {
+            Press(bar, x, y);
+            Tick(bar, 30);
+            EXPECT_GE(bar->GetPosition(), std::min(low, high)) << y;
+            EXPECT_LE(bar->GetPosition(), high) << y;
+            const QVCPoint moved(x, y + 7);
+            bar->OnMouseMove(&moved);
+            const QVCPoint released(x, y);
+            bar->OnClick(&released, 0);
+            EXPECT_GE(bar->GetPosition(), low) << y;
+            EXPECT_LE(bar->GetPosition(), high) << y;
+        }
+        bar->ScrollBy(INT32_MIN);
+        bar->ScrollBy(INT32_MAX);
+        const QVCRect screen(-2000, -2000, 2000, 2000);
+        EXPECT_EQ(bar->Draw(nullptr, &screen), 1);
+    }
+}
+
 TEST_F(ScrollBarTest, AHeldArrowStepsAtOnceThenOnTheThirdTickAndSpeedsUpEveryTenthRepeat) {
     for (i16 d : {1, 2}) {
         SCOPED_TRACE(d);

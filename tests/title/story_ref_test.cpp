@@ -189,6 +189,21 @@ TEST_F(StoryDataTest, PropertiesAreOneBasedAndSettersStayInTheReview) {
     EXPECT_EQ(data.GetPropertyInfo(StoryData::kPropSectionName, nullptr), static_cast<u32>(kPropertyString));
 }
 
+// Values a script gives at the ends of the 32-bit range are places outside the review: nothing moves.
+TEST_F(StoryDataTest, SettersGivenTheEndsOfTheRangeChangeNothing) {
+    StoryData data;
+    data.SetIntProperty(StoryData::kPropSection, 5);
+    data.SetIntProperty(StoryData::kPropChapter, 5);
+    data.SetIntProperty(StoryData::kPropStory, 2);
+    for (u32 id : {StoryData::kPropSection, StoryData::kPropChapter, StoryData::kPropStory})
+        for (i32 value : {INT32_MIN, INT32_MIN + 1, 0, INT32_MAX}) {
+            EXPECT_EQ(data.SetIntProperty(id, value), 0) << id << " " << value;
+            EXPECT_EQ(Get(data, StoryData::kPropSection), 5) << id << " " << value;
+            EXPECT_EQ(Get(data, StoryData::kPropChapter), 5) << id << " " << value;
+            EXPECT_EQ(Get(data, StoryData::kPropStory), 2) << id << " " << value;
+        }
+}
+
 // The object shows the story the reader is on: it takes the title's current story each time that moves, and
 // what a script set holds until then.
 TEST_F(StoryDataTest, FollowsTheTitlesCurrentStory) {

@@ -7,6 +7,7 @@
 #include "engine/resource.h"
 #include "engine/product.h"
 #include "sample_host.h"
+#include "sample_gallery_page.h"
 #include "sample_sections.h"
 #include "text/char_string.h"
 #include "sample_title.h"
@@ -14,6 +15,9 @@
 #include "title/link_action.h"
 #include "title/link_target.h"
 #include "title/nav_panel.h"
+#include "title/news_extra.h"
+#include "title/scroll_bar.h"
+#include "title/tour.h"
 #include "title/page_history.h"
 #include "title/s_text_column.h"
 #include "title/small_actions.h"
@@ -23,15 +27,18 @@
 #include "title/title_product.h"
 #include "title_file_writer.h"
 #include "record_writer.h"
+#include "foundation/scripted_presenter.h"
 #include "foundation/stream.h"
 #include "graphics/display_host.h"
 #include "graphics/offscreen_slate.h"
 #include "picture_writer.h"
 #include "platform/gdi/gdi.h"
+#include "platform/window/window_manager.h"
 
 #include <algorithm>
 #include <utility>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <png.h>
 #include <gtest/gtest.h>
@@ -347,6 +354,30 @@ TEST_F(TitleAppTest, TheAnimationControlPlaysWhenItsButtonOrMessageSaysSo) {
     EXPECT_EQ(control->IsStarted(), 1); // (the frames go by in a window run: see the run tests)
 }
 
+// A control whose record places its frames at the ends of the 32-bit range holds the place within the edge
+// limit, so that the frames drawn there stay in range.
+TEST_F(TitleAppTest, TheAnimationControlHoldsItsFramesPlaceWithinTheEdgeLimit) {
+    Go(sampletitle::kWorldPage);
+    AnimationControl* world = FindAnimationControl(sampletitle::kWorldPage);
+    ASSERT_NE(world, nullptr);
+    for (const auto& [x, y] : {std::pair{INT32_MAX, INT32_MIN}, std::pair{INT32_MIN, INT32_MAX}, std::pair{7, -9}}) {
+        testsupport::RecordWriter w(ClassHeadersEnabled() != 0);
+        testsupport::DisplayObjectRecord object;
+        object.m_Window = 77;
+        object.m_Right = object.m_Bottom = 10;
+        testsupport::WriteDisplayObject(w, object);
+        w.ClassHeader("QVCResourceController").I16(0);
+        for (int i = 0; i < 4; ++i) w.U32(0);
+        w.I16(0).I16(0).U16(0).U16(1);
+        for (int i = 0; i < 6; ++i) w.U32(0);
+        w.U32(static_cast<std::uint32_t>(x)).U32(static_cast<std::uint32_t>(y)).I16(0);
+        QVCStream s(w.Data().data(), static_cast<u32>(w.Size()));
+        AnimationControl control;
+        ASSERT_EQ(control.Load(&s, world->GetPanel(), world->GetClassName()), 1);
+        EXPECT_EQ(control.GetAnimationPosition(), QVCPoint(ClampEdge(x), ClampEdge(y)));
+    }
+}
+
 // The sample's navigation panel is the title's: its rule disables the button of the page that is open, and
 // every other button stays enabled.
 TEST_F(TitleAppTest, TheNavigationPanelDisablesTheOpenPagesButton) {
@@ -499,4 +530,60 @@ TEST_F(TitleAppTest, StoryColumnsFindTheirFilesFromTheirPagesFolder) {
     Go(sampletitle::kWorldPage);
     const std::string world = storyText(sampletitle::kWorldPage, 0);
     EXPECT_NE(world.find("The treaty that ends the Great War"), std::string::npos) << world;
+}
+
+// The run ends while the title's timers run: each stops while the main window is still there to stop it
+// on, and the end says nothing.
+TEST(TitleEndTest, TheTitlesRunningTimersStopQuietlyAtTheEnd) {
+    namespace st = sampletitle;
+    const auto screen = [](st::SampleHost& host, int page) {
+        for (const st::Button& b : st::MastheadButtons())
+            if (b.m_Page == page) host.ClickClient(b.CentreX(), b.CentreY());
+        host.Input("1500 move 5 5\n");
+    };
+    const auto go = [](st::SampleHost& host, int page) {
+        const st::Button& b = st::NavigationButtons()[static_cast<std::size_t>(page)];
+        host.ClickClient(b.CentreX(), b.CentreY());
+        host.Input("1500 move 5 5\n");
+    };
+    const struct {
+        const char* what;
+        std::function<void(st::SampleHost&)> start;
+        std::function<bool(QVCObject*)> owner;
+    } cases[] = {
+        {"the news screen's NewsExtra turning its texts", [&](st::SampleHost& host) { screen(host, st::kNewsPage); },
+         [](QVCObject* o) { return dynamic_cast<NewsExtra*>(o) != nullptr; }},
+        {"the Gallery's scroll bar held on its down arrow",
+         [&](st::SampleHost& host) {
+             go(host, st::kGalleryPage);
+             plat::Point p{st::kGalleryBar.CentreX(), st::kGalleryBar.m_Bottom - st::kGalleryArrow / 2};
+             plat::ClientToScreen(host.App()->GetMainWindow(), &p);
+             host.Input("30 down left " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n");
+         },
+         [](QVCObject* o) { return dynamic_cast<ScrollBar*>(o) != nullptr; }},
+        {"a tour on its way", [](st::SampleHost& host) {
+             host.ClickClient(st::kTourButton.CentreX(), st::kTourButton.CentreY());
+             host.Input("1500 move 5 5\n");
+         },
+         [](QVCObject* o) { return dynamic_cast<TourSpot*>(o) != nullptr; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        st::SampleHost host;
+        ASSERT_TRUE(host.Start());
+        c.start(host);
+        bool running = false;
+        for (i32 i = 0; i < QVCProduct::kTimerSlots; ++i) {
+            const QVCTimerSlot& slot = host.App()->GetTimerSlot(i);
+            running = running || (slot.m_Active && c.owner(slot.m_Owner));
+        }
+        ASSERT_TRUE(running);
+        QVCScriptedPresenter presenter;
+        QVCErrorPresenter& before = GetErrorPresenter();
+        SetErrorPresenter(&presenter);
+        host.Stop();
+        SetErrorPresenter(&before);
+        for (const QVCScriptedPresenter::Shown& shown : presenter.GetShown())
+            ADD_FAILURE() << "told at the end: " << shown.m_Message.GetBuffer();
+    }
 }

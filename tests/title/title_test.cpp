@@ -11,6 +11,9 @@
 #include "script/sprite_pool.h"
 #include "text/style_sheet.h"
 #include "engine/action.h"
+#include "engine/base_object.h"
+#include "engine/panel_object.h"
+#include "title/link_action.h"
 #include "title/index_entry.h"
 #include "title/index_table.h"
 #include "title/object_catalog.h"
@@ -123,6 +126,26 @@ TEST_F(TitleDataTest, ReadsEveryPartInOrderAndStopsAfterTheCatalogues) {
     EXPECT_EQ(m_Title->GetXref()->GetCount(), 3u);
     EXPECT_EQ(m_Title->GetIndexCatalog()->GetCount(), 1u);
     EXPECT_EQ(m_Title->GetTourCatalog()->GetCount(), 2u);
+    EXPECT_EQ(Reports(), 0u);
+}
+
+// The title's part read a second time replaces what the first read gave: one copy of each named style
+// sheet, transition and edit style, and one subscription of each kind, none left to a title that is gone.
+TEST_F(TitleDataTest, ASecondReadReplacesTheFirst) {
+    ASSERT_TRUE(Read(FullPart()));
+    QVCStream again(m_Section.data(), static_cast<u32>(m_Section.size()));
+    again.Seek(static_cast<u32>(m_PartStart));
+    ASSERT_TRUE(m_Title->ReadData(again));
+    EXPECT_EQ(again.Tell(), m_End);
+    EXPECT_EQ(m_Title->GetStyleSheets()->GetCount(), 2);
+    EXPECT_EQ(m_Title->GetStyleSheets()->Find("newsscrn")->m_Source, QVCString("body: font Arial"));
+    EXPECT_EQ(TransitionList::Instance().GetCount(), 4);
+    EXPECT_EQ(m_Title->GetStyleTable()->GetCharStyles().GetCount(), 1);
+    EXPECT_EQ(m_Title->GetStyleTable()->GetParaStyles().GetCount(), 1);
+    // The events the title heard reach nobody once it is gone.
+    m_Title.reset();
+    BroadcastEventAfter(OnCloseEvent(), 0, nullptr);
+    BroadcastActionFinish(ActionNamed("changepage"), 0, nullptr);
     EXPECT_EQ(Reports(), 0u);
 }
 

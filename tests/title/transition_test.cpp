@@ -1,3 +1,4 @@
+#include "engine/effect_pace.h"
 #include "foundation/stream.h"
 #include "graphics/display_host.h"
 #include "graphics/offscreen_slate.h"
@@ -193,6 +194,62 @@ TEST_F(TransitionTest, ASlideOfTheLongestDurationIsPacedWithinTwoSeconds) {
     EXPECT_GE(took, 1998u);
     EXPECT_LT(took, 2000u + plat::HeadlessBackend::kFrameMs);
     EXPECT_EQ(Differing(*target, *now, 16, 24), 0);
+}
+
+// A slide of a pixel a frame over 2,000 pixels lasts about a second, whatever its direction, its swap flag
+// or its compose flag, and ends exactly as drawing every one of its frames would.
+TEST_F(TransitionTest, AWideSlideEndsWithinASecondAsEveryFrameWouldLeaveIt) {
+    const i32 w = 2000, h = 6;
+    for (i16 direction : {2, 3}) {
+        for (u16 swap : {1, 0}) {
+            for (u16 compose : {0, 1}) {
+                const std::vector<std::uint8_t> bytes =
+                    RecordWriter().U16(swap).U16(1).U16(0).U32(1).U16(compose).I16(direction).U16(0).Data();
+                auto run = [&](bool everyFrame) {
+                    QVCStream s(bytes.data(), static_cast<u32>(bytes.size()));
+                    SlideTransition slide;
+                    slide.Read(s, kSlideKind);
+                    auto old = Slate(w, h, [](i32 x, i32) { return static_cast<u8>(10 + x % 7); });
+                    // Pixels of the transparent index are left out of composed copies.
+                    auto now = Slate(w, h, [](i32 x, i32 y) { return static_cast<u8>((x * 3 + y) % 256); });
+                    auto target = Slate(w, h, [](i32, i32) { return u8{1}; });
+                    const QVCRect area(0, 0, w, h);
+                    if (!everyFrame) {
+                        const u32 start = plat::GetTickCount();
+                        EXPECT_TRUE(slide.Run(target.get(), old.get(), now.get(), &area, 0));
+                        EXPECT_EQ(slide.GetFrames(), w);
+                        EXPECT_LE(plat::GetTickCount() - start, QVCEffectPace::kLongestMs + plat::HeadlessBackend::kFrameMs);
+                        return target;
+                    }
+                    // The frames one by one, each drawn, as the slide's own rectangles give them (composed
+                    // on the target itself: the same pixels, with the flicker the composing slate saves).
+                    class Frames : public SlideTransition {
+                    public:
+                        u16 Execute() override {
+                            QVCRect source, destination, dirty;
+                            FirstFrame(&source, &destination);
+                            while (NextFrame(&source, &destination, &dirty)) {
+                                if (m_ComposeFlag) {
+                                    m_Target->CopyFrom(m_OldSlate, &dirty, &dirty, 0);
+                                    m_Target->CopyFrom(m_NewSlate, &source, &destination, 1);
+                                } else {
+                                    m_Target->CopyFrom(m_NewSlate, &source, &destination, 0);
+                                }
+                            }
+                            return 1;
+                        }
+                    } frames;
+                    QVCStream s2(bytes.data(), static_cast<u32>(bytes.size()));
+                    frames.Read(s2, kSlideKind);
+                    EXPECT_TRUE(frames.Run(target.get(), old.get(), now.get(), &area, 0));
+                    return target;
+                };
+                auto paced = run(false);
+                auto reference = run(true);
+                EXPECT_EQ(Differing(*paced, *reference, w, h), 0) << direction << swap << compose;
+            }
+        }
+    }
 }
 
 TEST_F(TransitionTest, TheBaseTransitionCopiesTheNewPictureInOneGo) {

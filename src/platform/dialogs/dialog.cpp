@@ -15,6 +15,7 @@ struct DialogData {
     LParam result = 0;
     int defId = IDOK;
     FontHandle font = kNoFont;
+    FontHandle ownFont = kNoFont; // acquired for the dialog's life
     Size base{6, 13};
     LResult msgResult = 0;
     WindowHandle lastFocus = kNoWindow;
@@ -129,6 +130,7 @@ LResult DialogWindowProc(WindowHandle w, u32 message, WParam wParam, LParam lPar
     }
     DialogData* d = Data(w);
     if (message == WM_NCDESTROY) {
+        if (d) dlg::ReleaseDialogFont(d->ownFont);
         delete d;
         SetWindowLong(w, 0, 0);
         return DefWindowProc(w, message, wParam, lParam);
@@ -156,10 +158,19 @@ void UpdateTree(WindowHandle w) {
         if (IsWindowVisible(c)) UpdateTree(c);
 }
 
+int g_ModalDepth = 0;
+void (*g_ModalEndHandler)() = nullptr;
+
 } // namespace
 
 void ModalLoop(WindowHandle w, ModalKind kind, WindowHandle dialog, const std::function<bool()>& ended,
                const std::function<void()>& cancel) {
+    struct Depth {
+        Depth() { ++g_ModalDepth; }
+        ~Depth() {
+            if (--g_ModalDepth == 0 && g_ModalEndHandler != nullptr) g_ModalEndHandler();
+        }
+    } depth;
     if (g_script) {
         // The script sees the window drawn.
         UpdateTree(w);
@@ -198,6 +209,14 @@ DialogScript* GetDialogScript() {
     return dlg::g_script;
 }
 
+bool IsModalLoopRunning() {
+    return dlg::g_ModalDepth > 0;
+}
+
+void SetModalLoopEndHandler(void (*handler)()) {
+    dlg::g_ModalEndHandler = handler;
+}
+
 bool LoadDialogTemplate(ModuleHandle module, ResourceKey name, DialogTemplate* out) {
     const ResourceHandle res = FindResource(module, name, RT_DIALOG);
     if (res == nullptr) return false;
@@ -216,7 +235,8 @@ WindowHandle CreateDialogIndirectParam(const DialogTemplate& t, WindowHandle own
     if (d == nullptr) return kNoWindow;
     d->proc = proc;
     d->param = param;
-    d->font = dlg::DialogFont(t.faceName.empty() ? "MS Sans Serif" : t.faceName, t.pointSize ? t.pointSize : 8);
+    d->font = d->ownFont =
+        dlg::AcquireDialogFont(t.faceName.empty() ? "MS Sans Serif" : t.faceName, t.pointSize ? t.pointSize : 8);
     d->base = dlg::BaseUnitsOf(d->font);
     auto map = [&](i32 x, i32 y, i32 cx, i32 cy) {
         return Rect{x * d->base.cx / 4, y * d->base.cy / 8, (x + cx) * d->base.cx / 4, (y + cy) * d->base.cy / 8};
@@ -232,6 +252,7 @@ WindowHandle CreateDialogIndirectParam(const DialogTemplate& t, WindowHandle own
     const WindowHandle w = CreateWindowEx(exStyle, dlg::kDialogClass, t.caption.c_str(), style, at.x, at.y,
                                           outer.cx, outer.cy, owner, d);
     if (w == kNoWindow) {
+        dlg::ReleaseDialogFont(d->ownFont);
         delete d;
         return kNoWindow;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs/dialogs.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,8 +23,13 @@ i32 LineHeight(DcHandle dc);
 // The text cut into lines at its line ends and, to fit width, at blanks.
 std::vector<std::string> WrapText(DcHandle dc, const std::string& text, i32 width);
 
-// A font by face and points, made once and kept.
+// Fonts by face and points, shared while used and kept for a while after. DialogFont's answer is for use
+// at once; a dialog acquires its font for as long as it is open and releases it when it goes. The default
+// font stays for good.
+inline constexpr std::size_t kKeptDialogFonts = 8; // fonts kept that no open dialog uses
 FontHandle DialogFont(const std::string& face, u16 points);
+FontHandle AcquireDialogFont(const std::string& face, u16 points);
+void ReleaseDialogFont(FontHandle font);
 FontHandle DefaultDialogFont();
 Size BaseUnitsOf(FontHandle font);
 

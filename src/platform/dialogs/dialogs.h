@@ -35,6 +35,12 @@ public:
 void SetDialogScript(DialogScript* script);
 DialogScript* GetDialogScript();
 
+// Whether a modal loop runs (of a modal dialog, message box, property sheet, file chooser or popup menu):
+// it handles messages inside the call that opened it. The handler, when set, is called each time the
+// outermost one has ended.
+bool IsModalLoopRunning();
+void SetModalLoopEndHandler(void (*handler)());
+
 // Dialogs.
 bool LoadDialogTemplate(ModuleHandle module, ResourceKey name, DialogTemplate* out);
 // A modeless dialog: owner is its owner (a top-level window) or, for a WS_CHILD description, its parent.

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
+#include <functional>
 #include <utility>
+#include <vector>
 
 namespace plat::dlg {
 
@@ -127,23 +128,92 @@ std::vector<std::string> WrapText(DcHandle dc, const std::string& text, i32 widt
     return lines;
 }
 
-FontHandle DialogFont(const std::string& face, u16 points) {
+namespace {
+
+// Dialog fonts by face and points. A description may name any face, and each font holds a face and its
+// glyphs: the fonts of open dialogs stay while the dialogs are open, of the others the last few used.
+struct KeptFont {
+    std::string face;
+    u16 points = 0;
+    FontHandle font = kNoFont;
+    u32 users = 0; // open dialogs that draw with it (the default font: for good)
+    u64 used = 0;  // when it was last asked for or given back
+};
+
+u64 g_FontClock = 0;
+
+std::vector<KeptFont>& KeptFonts() {
+    static auto* fonts = new std::vector<KeptFont>;
+    return *fonts;
+}
+
+// Deletes the fonts nobody uses beyond the last kKeptDialogFonts of them; one still selected somewhere
+// stays until a later turn.
+void TrimDialogFonts() {
+    std::vector<KeptFont>& fonts = KeptFonts();
+    std::vector<size_t> idle;
+    for (size_t i = 0; i < fonts.size(); ++i)
+        if (fonts[i].users == 0) idle.push_back(i);
+    if (idle.size() <= kKeptDialogFonts) return;
+    std::sort(idle.begin(), idle.end(), [&](size_t a, size_t b) { return fonts[a].used < fonts[b].used; });
+    idle.resize(idle.size() - kKeptDialogFonts);
+    std::sort(idle.begin(), idle.end(), std::greater<>());
+    for (const size_t i : idle)
+        if (DeleteObject(fonts[i].font)) fonts.erase(fonts.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+KeptFont* FindDialogFont(const std::string& face, u16 points) {
     points = std::min(points, kMaxDialogPoints);
-    static auto* fonts = new std::map<std::pair<std::string, u16>, FontHandle>;
-    const auto key = std::make_pair(face, points);
-    const auto it = fonts->find(key);
-    if (it != fonts->end()) return it->second;
+    for (KeptFont& kept : KeptFonts())
+        if (kept.points == points && kept.face == face) {
+            kept.used = ++g_FontClock;
+            return &kept;
+        }
     LogFont lf;
     lf.lfHeight = -((points * 96 + 36) / 72);
     lf.lfWeight = FW_NORMAL;
     std::strncpy(lf.lfFaceName, face.c_str(), sizeof lf.lfFaceName - 1);
     const FontHandle font = CreateFontIndirect(&lf);
-    if (font != kNoFont) (*fonts)[key] = font;
-    return font;
+    if (font == kNoFont) return nullptr;
+    KeptFont made;
+    made.face = face;
+    made.points = points;
+    made.font = font;
+    made.used = ++g_FontClock;
+    KeptFonts().push_back(std::move(made));
+    TrimDialogFonts(); // the newest is kept
+    for (KeptFont& kept : KeptFonts())
+        if (kept.font == font) return &kept;
+    return nullptr;
+}
+
+} // namespace
+
+FontHandle DialogFont(const std::string& face, u16 points) {
+    const KeptFont* kept = FindDialogFont(face, points);
+    return kept != nullptr ? kept->font : kNoFont;
+}
+
+FontHandle AcquireDialogFont(const std::string& face, u16 points) {
+    KeptFont* kept = FindDialogFont(face, points);
+    if (kept == nullptr) return kNoFont;
+    ++kept->users;
+    return kept->font;
+}
+
+void ReleaseDialogFont(FontHandle font) {
+    for (KeptFont& kept : KeptFonts())
+        if (kept.font == font && kept.users > 0) {
+            kept.used = ++g_FontClock;
+            if (--kept.users == 0) TrimDialogFonts();
+            return;
+        }
 }
 
 FontHandle DefaultDialogFont() {
-    return DialogFont("MS Sans Serif", 8);
+    static FontHandle font = kNoFont;
+    if (font == kNoFont) font = AcquireDialogFont("MS Sans Serif", 8);
+    return font;
 }
 
 Size BaseUnitsOf(FontHandle font) {

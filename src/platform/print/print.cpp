@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -44,14 +45,16 @@ PrinterSettings& DefaultSettings() {
     return *settings;
 }
 
-std::vector<Job>& Jobs() {
-    static auto* jobs = new std::vector<Job>;
+// Each job has a record of its own that stays where it is while others come and go: a job's abort
+// procedure may start another job.
+std::vector<std::unique_ptr<Job>>& Jobs() {
+    static auto* jobs = new std::vector<std::unique_ptr<Job>>;
     return *jobs;
 }
 
 Job* FindJob(DcHandle dc) {
-    for (Job& job : Jobs())
-        if (job.m_DC == dc) return &job;
+    for (const std::unique_ptr<Job>& job : Jobs())
+        if (job->m_DC == dc) return job.get();
     return nullptr;
 }
 
@@ -259,14 +262,14 @@ DcHandle CreateDC(const char* driver, const char* device, const char* output, co
     const DcHandle dc = CreatePageDC(settings.m_PageWidth, settings.m_PageHeight, settings.m_DpiX, settings.m_DpiY);
     if (dc == kNoDc) return kNoDc;
     // Jobs of deleted contexts go; a new context may have the handle of an old one.
-    std::erase_if(Jobs(), [dc](const Job& j) {
+    std::erase_if(Jobs(), [dc](const std::unique_ptr<Job>& j) {
         const u8* bits = nullptr;
         i32 w = 0, h = 0, stride = 0;
-        return j.m_DC == dc || !GetPagePixels(j.m_DC, &bits, &w, &h, &stride);
+        return j->m_DC == dc || !GetPagePixels(j->m_DC, &bits, &w, &h, &stride);
     });
-    Job job;
-    job.m_DC = dc;
-    job.m_Settings = settings;
+    auto job = std::make_unique<Job>();
+    job->m_DC = dc;
+    job->m_Settings = settings;
     Jobs().push_back(std::move(job));
     return dc;
 }
@@ -308,6 +311,9 @@ int EndPage(DcHandle dc) {
     if (job == nullptr || !job->m_InPage) return SP_ERROR;
     job->m_InPage = false;
     if (job->m_Abort != nullptr && !job->m_Abort(dc, 0)) return SP_APPABORT;
+    // The abort procedure handles messages: the job is found again, in case its context went meanwhile.
+    job = FindJob(dc);
+    if (job == nullptr) return SP_ERROR;
     const u8* bits = nullptr;
     i32 w = 0, h = 0, stride = 0;
     if (!GetPagePixels(dc, &bits, &w, &h, &stride)) return SP_ERROR;

@@ -369,6 +369,12 @@ bool RetrieveInput(Message* out, WindowHandle filter, u32 min, u32 max, bool rem
             ++i;
             continue;
         }
+        // A close asked for while the main window is disabled (a modal dialog or a print job runs, inside a
+        // call that goes on with the pages) waits until the window takes input again.
+        if (kind == InputEvent::Kind::Close && MainWindow() != kNoWindow && !IsWindowEnabled(MainWindow())) {
+            ++i;
+            continue;
+        }
         Routed r;
         if (!Route(s.input[i], &r)) {
             if (i == 0) {
