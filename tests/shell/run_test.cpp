@@ -332,7 +332,8 @@ TEST_F(RunTest, SciencePagePlaysItsFilmToTheEnd) {
     EXPECT_GT(Misses(image, x, y, film.m_Frames.front(), 1, true), few);
 }
 
-// The film is the same file on every build, small enough for the title's CD; each frame is a key frame.
+// The film is the same file on every build, small enough for the title's CD; each frame is a key frame of
+// the film's size. The science page's film has played out before the tour moves on from its page.
 TEST(SampleFilmTest, TheFilmsAreTheSameBytesOnEveryBuildAndSmall) {
     using namespace sampletitle;
     const Film films[] = {ObservatoryFilm(kVideoWidth, kVideoHeight), Newsreel(64, 48), MoonReel(64, 48)};
@@ -341,8 +342,13 @@ TEST(SampleFilmTest, TheFilmsAreTheSameBytesOnEveryBuildAndSmall) {
         EXPECT_EQ(avi, FilmAvi(film));
         EXPECT_GT(film.m_Frames.size(), 10u);
         EXPECT_LT(avi.size(), 100u * 1024) << "a film of " << film.m_Frames.size() << " frames";
+        for (const Picture& frame : film.m_Frames) {
+            EXPECT_EQ(frame.m_Width, film.m_Frames[0].m_Width);
+            EXPECT_EQ(frame.m_Height, film.m_Frames[0].m_Height);
+        }
     }
     EXPECT_EQ(FilmAvi(Newsreel(64, 48)), FilmAvi(films[1]));
+    EXPECT_LT(static_cast<int>(films[0].m_Frames.size()) * 1000 / films[0].m_Fps, kTourPlaceMs);
 }
 
 TEST_F(RunTest, TheHotspotOpensThePopupPageAndItsCloseBoxClosesIt) {
@@ -723,9 +729,10 @@ TEST_F(RunTest, TheCommandButtonRunsItsScript) {
     ASSERT_TRUE(ReadPng(shots + "2.png", &after));
     auto centre = [](const Image& image, const sampletitle::Area& a) { return image.At(a.CentreX() + 1, a.CentreY() + 21); };
     const sampletitle::Colour page = sampletitle::ContentColour(sampletitle::kSportsPage);
-    // Before: the star in its first place with its first picture, the dot hidden.
+    // Before: the star in its first place with its first picture (the ball on the spot), the net empty, the
+    // dot hidden.
     EXPECT_TRUE(Same(centre(before, sampletitle::kStarBefore), sampletitle::kStarColour));
-    EXPECT_TRUE(Same(centre(before, sampletitle::kStarAfter), page));
+    EXPECT_FALSE(Same(centre(before, sampletitle::kStarAfter), sampletitle::kChangedStarColour));
     EXPECT_TRUE(Same(centre(before, sampletitle::kCommandDot), page));
     // After: the star moved and shows its second picture, the dot shows.
     EXPECT_TRUE(Same(centre(after, sampletitle::kStarBefore), page));
@@ -763,7 +770,7 @@ TEST_F(RunTest, TheTourShowsEachOfItsPlacesOnceAndCloses) {
     // The caption bar covers the panel's first rows.
     const sampletitle::Picture full = sampletitle::TourCaption(), caption = Crop(full, 0, 2, full.m_Width, full.m_Height);
     const std::string shots = m_Dir + "/tour";
-    const int count = 40;
+    const int count = 4 * sampletitle::kTourPlaceMs / 250 + 16;
     std::string tour = "500 click left" + at(sampletitle::kTourButton);
     for (int i = 0; i < count; ++i)
         tour += std::to_string(1000 + i * 250) + " screenshot " + shots + std::to_string(i) + ".png\n";
@@ -874,7 +881,8 @@ TEST_F(RunTest, TheSportsPageListAutoScrollsWhileHeldBelowIt) {
     Image before, after;
     ASSERT_TRUE(ReadPng(shots + "0.png", &before));
     ASSERT_TRUE(ReadPng(shots + "1.png", &after));
-    const int px = list.m_Left + 13, py = top + 32;
+    // The middle of the first tile's shirt.
+    const int px = list.m_Left + 19, py = top + 22;
     EXPECT_TRUE(Same(before.At(px, py), firstTile));
     EXPECT_FALSE(Same(after.At(px, py), firstTile));
     // The last row shown is the selected one: its frame runs down the list's right edge there (the tiles

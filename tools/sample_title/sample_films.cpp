@@ -80,14 +80,27 @@ Picture TitleCard(int w, int h, int frame) {
     return p;
 }
 
+// A sky over a sea, each a blend of greys, and the sea's waves: rows of short strokes a row apart (a stroke
+// as long), slanting with the row, that drift along with the frame.
+struct Sea {
+    int m_Horizon, m_SkyTop, m_SkyLow, m_SeaFar, m_SeaNear, m_Wave;
+    int m_Row, m_Slant, m_Drift, m_Period;
+};
+
+Picture SeaScene(int w, int h, int frame, const Sea& sea) {
+    Picture p(w, h, kInk);
+    FillBlend(p, 0, 0, w, sea.m_Horizon, Grey(sea.m_SkyTop), Grey(sea.m_SkyLow));
+    FillBlend(p, 0, sea.m_Horizon, w, h, Grey(sea.m_SeaFar), Grey(sea.m_SeaNear));
+    for (int y = sea.m_Horizon + sea.m_Row - 1; y < h; y += sea.m_Row)
+        for (int x = (y * sea.m_Slant + frame * sea.m_Drift) % sea.m_Period - sea.m_Period; x < w; x += sea.m_Period)
+            p.Fill(x, y, x + sea.m_Row, y + 1, Grey(sea.m_Wave));
+    return p;
+}
+
 // 1909: the monoplane over the Channel, flying from the left for the white cliffs.
 Picture ChannelScene(int w, int h, int frame) {
-    Picture p(w, h, kInk);
     const int horizon = h * 55 / 100;
-    FillBlend(p, 0, 0, w, horizon, Grey(140), Grey(190));
-    FillBlend(p, 0, horizon, w, h, Grey(120), Grey(70));
-    for (int y = horizon + 3; y < h; y += 4)
-        for (int x = (y * 7 + frame * 3) % 13 - 13; x < w; x += 13) p.Fill(x, y, x + 4, y + 1, Grey(150));
+    Picture p = SeaScene(w, h, frame, {horizon, 140, 190, 120, 70, 150, 4, 7, 3, 13});
     // The white cliffs of the far shore, their face in shadow.
     FillPolygon(p, {{w * 66 / 100, horizon}, {w * 74 / 100, horizon - 8}, {w, horizon - 10}, {w, horizon}}, Grey(240));
     FillPolygon(p, {{w * 66 / 100, horizon}, {w * 74 / 100, horizon - 8}, {w * 77 / 100, horizon}}, Grey(175));
@@ -108,12 +121,8 @@ Picture ChannelScene(int w, int h, int frame) {
 
 // 1912: the liner steaming out, right to left, her four funnels smoking.
 Picture LinerScene(int w, int h, int frame) {
-    Picture p(w, h, kInk);
     const int horizon = h * 62 / 100;
-    FillBlend(p, 0, 0, w, horizon, Grey(185), Grey(225));
-    FillBlend(p, 0, horizon, w, h, Grey(105), Grey(60));
-    for (int y = horizon + 2; y < h; y += 3)
-        for (int x = (y * 5 + frame * 2) % 11 - 11; x < w; x += 11) p.Fill(x, y, x + 3, y + 1, Grey(135));
+    Picture p = SeaScene(w, h, frame, {horizon, 185, 225, 105, 60, 135, 3, 5, 2, 11});
     const int x = w - 18 - frame * 5, deck = horizon - 2;
     for (int f = 0; f < 4; ++f) {
         const int fx = x + 9 + f * 7;
