@@ -93,6 +93,7 @@ TEST_P(SampleSoundTest, TheFrontPagePlaysItsAnimationThenItsNarrationAndAButtonC
     const int centreY =
         sampletitle::kContentTop + sampletitle::kAnimationTop + sampletitle::kAnimationSide / 2;
     EXPECT_EQ(ClientPixel(centreX, centreY), PaletteColour(sampletitle::kAnimationHand));
+    EXPECT_EQ(ClientPixel(centreX + 10, centreY + 10), PaletteColour(sampletitle::kAnimationFace));
     EXPECT_EQ(ClientPixel(centreX - 30, centreY - 30), PaletteColour(sampletitle::kAnimationGround));
 
     // A navigation button clicks, then changes the page.

@@ -52,7 +52,7 @@ std::vector<std::uint8_t> Wave(const std::vector<std::int16_t>& samples) {
 // the minute hand at twelve, and the red second hand, turned by a tenth of a turn each frame, over its red
 // middle.
 std::uint8_t ClockPixel(int frame, int x, int y) {
-    constexpr std::uint8_t kBlack = 0, kWhite = 255;
+    constexpr std::uint8_t kBlack = 0;
     constexpr double kRadius = kAnimationSide / 2.0 - 3;
     const double cx = x - kAnimationSide / 2.0 + 0.5, cy = y - kAnimationSide / 2.0 + 0.5;
     const double r = std::hypot(cx, cy);
@@ -71,7 +71,7 @@ std::uint8_t ClockPixel(int frame, int x, int y) {
         const double off = std::fabs(mark - std::round(mark)) * (kPi / 6) * r;
         if (off < (std::lround(mark) % 3 == 0 ? 1.6 : 0.8)) return kBlack;
     }
-    return kWhite;
+    return kAnimationFace;
 }
 
 std::vector<std::uint8_t> Animation() {

@@ -30,8 +30,8 @@ std::vector<std::int16_t> AnimationSamples(); // the frames' sound in order
 // palette indexes of the pixel function) over a steady tone of the pitch.
 std::vector<std::uint8_t> AnimationFile(int frames, int side, double hertz,
                                         const std::function<std::uint8_t(int frame, int x, int y)>& pixel);
-// The palette index of the clock's second hand (and of its middle) and of the ground round the clock.
-inline constexpr std::uint8_t kAnimationHand = 249, kAnimationGround = 246;
+// The palette index of the clock's second hand (and of its middle), of its face and of the ground round it.
+inline constexpr std::uint8_t kAnimationHand = 249, kAnimationFace = 255, kAnimationGround = 246;
 
 // Ids the title's name tables give the media actions and resources.
 enum : std::uint16_t { kPlayWavech = 2, kPlayPics = 3 };
