@@ -7,6 +7,8 @@
 #include "sample_print.h"
 #include "sample_results_pages.h"
 #include "sample_briefs_page.h"
+#include "sample_common.h"
+#include "sample_films.h"
 #include "sample_gallery_page.h"
 #include "sample_games_page.h"
 #include "sample_index_page.h"
@@ -65,6 +67,57 @@ bool ReadPng(const std::string& path, Image* out) {
 
 bool Same(sampletitle::Colour a, sampletitle::Colour b) {
     return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+// How many pixels of the picture the screenshot does not show with its top-left corner at (x, y) on the
+// screen, or within a few pixels of it (where the window's frame puts its client area), each pixel drawn
+// zoom times larger. A film's pixel shows as the palette's grey nearest its own (within a step of the
+// palette's greys); any other picture's pixel exactly.
+int Misses(const Image& image, int x, int y, const sampletitle::Picture& picture, int zoom = 1, bool film = false) {
+    const auto at = [&](int ox, int oy) {
+        int misses = 0;
+        for (int py = 0; py < picture.m_Height; ++py)
+            for (int px = 0; px < picture.m_Width; ++px) {
+                const int sx = ox + px * zoom + zoom / 2, sy = oy + py * zoom + zoom / 2;
+                if (sx < 0 || sy < 0 || sx >= image.width || sy >= image.height) {
+                    ++misses;
+                    continue;
+                }
+                const sampletitle::Colour c = image.At(sx, sy);
+                const std::uint32_t want = picture.m_Pixels[static_cast<std::size_t>(py * picture.m_Width + px)];
+                if (!film) {
+                    misses += !Same(c, {std::uint8_t(want >> 16), std::uint8_t(want >> 8), std::uint8_t(want)});
+                    continue;
+                }
+                const int grey = sampletitle::FilmGrey(want);
+                misses += std::abs(c.r - grey) > 12 || std::abs(c.g - grey) > 12 || std::abs(c.b - grey) > 12;
+            }
+        return misses;
+    };
+    const int slack = zoom == 1 ? 4 : 0;
+    int fewest = picture.m_Width * picture.m_Height;
+    for (int dy = -slack; dy <= slack; ++dy)
+        for (int dx = -slack; dx <= slack; ++dx) fewest = std::min(fewest, at(x + dx, y + dy));
+    return fewest;
+}
+// The part (l, t)-(r, b) of a picture.
+sampletitle::Picture Crop(const sampletitle::Picture& p, int l, int t, int r, int b) {
+    sampletitle::Picture part(r - l, b - t, {0, 0, 0});
+    part.Paste(p, -l, -t);
+    return part;
+}
+// How many pixels of the rectangle of w x h at (x, y) differ between two screenshots.
+int Differing(const Image& a, const Image& b, int x, int y, int w, int h) {
+    int differ = 0;
+    for (int dy = 0; dy < h; ++dy)
+        for (int dx = 0; dx < w; ++dx) differ += !Same(a.At(x + dx, y + dy), b.At(x + dx, y + dy));
+    return differ;
+}
+// The fewest misses of the film's frames there: a few when the screenshot shows one of them.
+int FilmMisses(const Image& image, int x, int y, const sampletitle::Film& film, int zoom = 1) {
+    int fewest = 1 << 30;
+    for (const sampletitle::Picture& frame : film.m_Frames) fewest = std::min(fewest, Misses(image, x, y, frame, zoom, true));
+    return fewest;
 }
 
 class RunTest : public ::testing::Test {
@@ -255,34 +308,47 @@ TEST_F(RunTest, TheSampleTitleWearsItsWordsAndShowsTheCurrentPage) {
     }
 }
 
-// The science page plays its clip when it opens: after the clip's end its window shows the last frame,
-// red on the left and green on the right, at the video window of the content panel.
-TEST_F(RunTest, SciencePagePlaysItsVideoToTheEnd) {
+// The science page plays its film when it opens: the dome under the stars, which moves while it plays and
+// after its end shows its last frame, in the video window right of the section picture.
+TEST_F(RunTest, SciencePagePlaysItsFilmToTheEnd) {
+    using namespace sampletitle;
     const std::string shot = m_Dir + "/video.png";
-    const std::string tour = Click(500, sampletitle::kSciencePage) + "800 screenshot " + shot + "a\n" +
-                             "1000 screenshot " + shot + "b\n" + "3500 screenshot " + shot + "\n";
+    const std::string tour = Click(500, kSciencePage) + "1300 screenshot " + shot + "a\n" + "2300 screenshot " + shot +
+                             "b\n" + "5000 screenshot " + shot + "\n";
     EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
-    Image image;
+    Image image, early, later;
     ASSERT_TRUE(ReadPng(shot, &image)) << m_Output;
-    // While it plays the clip visibly moves: two moments differ in its window.
-    Image early, later;
     ASSERT_TRUE(ReadPng(shot + "a", &early));
     ASSERT_TRUE(ReadPng(shot + "b", &later));
-    int differ = 0;
-    for (int y = 0; y < sampletitle::kVideoHeight; ++y)
-        for (int x = 0; x < sampletitle::kVideoWidth; ++x) {
-            const int sx = 1 + sampletitle::kContentLeft + sampletitle::kVideoLeft + x;
-            const int sy = 21 + sampletitle::kContentTop + sampletitle::kVideoTop + y;
-            differ += !Same(early.At(sx, sy), later.At(sx, sy));
+    const int x = 1 + kContentLeft + kVideoLeft, y = 21 + kContentTop + kVideoTop;
+    const Film film = ObservatoryFilm(kVideoWidth, kVideoHeight);
+    const int few = kVideoWidth * kVideoHeight / 50;
+    // While it plays, two moments show two of its frames.
+    EXPECT_LE(FilmMisses(early, x, y, film), few);
+    EXPECT_LE(FilmMisses(later, x, y, film), few);
+    EXPECT_GE(Differing(early, later, x, y, kVideoWidth, kVideoHeight), kVideoHeight) << "the film does not move";
+    EXPECT_EQ(PageShown(shot), kSciencePage);
+    EXPECT_LE(Misses(image, x, y, film.m_Frames.back(), 1, true), few);
+    EXPECT_GT(Misses(image, x, y, film.m_Frames.front(), 1, true), few);
+}
+
+// The film is the same file on every build, small enough for the title's CD; each frame is a key frame of
+// the film's size. The science page's film has played out before the tour moves on from its page.
+TEST(SampleFilmTest, TheFilmsAreTheSameBytesOnEveryBuildAndSmall) {
+    using namespace sampletitle;
+    const Film films[] = {ObservatoryFilm(kVideoWidth, kVideoHeight), Newsreel(64, 48), MoonReel(64, 48)};
+    for (const Film& film : films) {
+        const std::string avi = FilmAvi(film);
+        EXPECT_EQ(avi, FilmAvi(film));
+        EXPECT_GT(film.m_Frames.size(), 10u);
+        EXPECT_LT(avi.size(), 100u * 1024) << "a film of " << film.m_Frames.size() << " frames";
+        for (const Picture& frame : film.m_Frames) {
+            EXPECT_EQ(frame.m_Width, film.m_Frames[0].m_Width);
+            EXPECT_EQ(frame.m_Height, film.m_Frames[0].m_Height);
         }
-    EXPECT_GE(differ, sampletitle::kVideoHeight * 4) << "the clip does not move";
-    EXPECT_EQ(PageShown(shot), sampletitle::kSciencePage);
-    const int x = 1 + sampletitle::kContentLeft + sampletitle::kVideoLeft;
-    const int y = 21 + sampletitle::kContentTop + sampletitle::kVideoTop;
-    EXPECT_TRUE(Same(image.At(x + 5, y + 20), sampletitle::Colour{255, 0, 0}));
-    EXPECT_TRUE(Same(image.At(x + sampletitle::kVideoWidth - 5, y + 20), sampletitle::Colour{0, 255, 0}));
-    EXPECT_TRUE(Same(image.At(x + sampletitle::kVideoWidth / 2 - 1, y + sampletitle::kVideoHeight - 1),
-                     sampletitle::Colour{255, 0, 0}));
+    }
+    EXPECT_EQ(FilmAvi(Newsreel(64, 48)), FilmAvi(films[1]));
+    EXPECT_LT(static_cast<int>(films[0].m_Frames.size()) * 1000 / films[0].m_Fps, kTourPlaceMs);
 }
 
 TEST_F(RunTest, TheHotspotOpensThePopupPageAndItsCloseBoxClosesIt) {
@@ -304,9 +370,16 @@ TEST_F(RunTest, TheHotspotOpensThePopupPageAndItsCloseBoxClosesIt) {
     ASSERT_TRUE(ReadPng(shots + "0.png", &before));
     ASSERT_TRUE(ReadPng(shots + "1.png", &open));
     ASSERT_TRUE(ReadPng(shots + "2.png", &closed));
-    // Open: the popup's panel over the front page, its caption bar above it, its shadow beside it.
-    EXPECT_TRUE(Same(open.At(panelX + 1, panelY + 21), sampletitle::kPopupColour));
+    // Open: the popup's panel over the front page, its caption bar above it, its shadow beside it. The panel
+    // shows its card: the picture small, and its words as they were lettered.
+    const int panelLeft = window.m_Left + 1, panelTop = window.m_Top + sampletitle::kPopupCaption + 21;
+    EXPECT_TRUE(Same(open.At(panelLeft + 3, panelTop + 3), sampletitle::kPopupColour));
     EXPECT_FALSE(Same(open.At(window.m_Left + 60 + 1, window.m_Top + 5 + 21), sampletitle::kPopupColour));
+    const sampletitle::Picture card = sampletitle::AboutCard();
+    constexpr int kWordsLeft = 110; // right of the picture; the caption bar covers the panel's first rows
+    const sampletitle::Picture words = Crop(card, kWordsLeft, 2, card.m_Width, card.m_Height);
+    EXPECT_EQ(Misses(open, panelLeft + kWordsLeft, panelTop + 2, words), 0);
+    EXPECT_GT(Misses(before, panelLeft + kWordsLeft, panelTop + 2, words), words.m_Width * words.m_Height / 2);
     EXPECT_EQ(PageShown(shots + "1.png"), sampletitle::kFrontPage);
     // Closed: the section picture shows there again, as it is (the hotspot's light is out).
     EXPECT_TRUE(Same(closed.At(panelX + 1, panelY + 21), before.At(panelX + 1, panelY + 21)));
@@ -656,9 +729,10 @@ TEST_F(RunTest, TheCommandButtonRunsItsScript) {
     ASSERT_TRUE(ReadPng(shots + "2.png", &after));
     auto centre = [](const Image& image, const sampletitle::Area& a) { return image.At(a.CentreX() + 1, a.CentreY() + 21); };
     const sampletitle::Colour page = sampletitle::ContentColour(sampletitle::kSportsPage);
-    // Before: the star in its first place with its first picture, the dot hidden.
+    // Before: the star in its first place with its first picture (the ball on the spot), the net empty, the
+    // dot hidden.
     EXPECT_TRUE(Same(centre(before, sampletitle::kStarBefore), sampletitle::kStarColour));
-    EXPECT_TRUE(Same(centre(before, sampletitle::kStarAfter), page));
+    EXPECT_FALSE(Same(centre(before, sampletitle::kStarAfter), sampletitle::kChangedStarColour));
     EXPECT_TRUE(Same(centre(before, sampletitle::kCommandDot), page));
     // After: the star moved and shows its second picture, the dot shows.
     EXPECT_TRUE(Same(centre(after, sampletitle::kStarBefore), page));
@@ -686,16 +760,17 @@ TEST_F(RunTest, ALinkGoesToItsPageAndBackReturns) {
 }
 
 // The masthead's Tour button opens the tour page, which shows the three places of the tour in some order,
-// one after another, and then closes.
+// one after another, and then closes. Over the masthead's nameplate, clear of the places it shows, the tour
+// page says what it is and how to stop it.
 TEST_F(RunTest, TheTourShowsEachOfItsPlacesOnceAndCloses) {
     auto at = [](const sampletitle::Area& a) {
         return " " + std::to_string(a.CentreX() + 1) + " " + std::to_string(a.CentreY() + 21) + "\n";
     };
-    const sampletitle::Area window = sampletitle::PopupWindow();
-    const int panelX = window.m_Left + sampletitle::kPopupWidth / 2 + 1;
-    const int panelY = window.m_Top + sampletitle::kPopupCaption + sampletitle::kPopupHeight / 2 + 21;
+    const int panelX = sampletitle::kTourWindow.m_Left + 1, panelY = sampletitle::kTourWindow.m_Top + sampletitle::kPopupCaption + 21;
+    // The caption bar covers the panel's first rows.
+    const sampletitle::Picture full = sampletitle::TourCaption(), caption = Crop(full, 0, 2, full.m_Width, full.m_Height);
     const std::string shots = m_Dir + "/tour";
-    const int count = 40;
+    const int count = 4 * sampletitle::kTourPlaceMs / 250 + 16;
     std::string tour = "500 click left" + at(sampletitle::kTourButton);
     for (int i = 0; i < count; ++i)
         tour += std::to_string(1000 + i * 250) + " screenshot " + shots + std::to_string(i) + ".png\n";
@@ -706,12 +781,14 @@ TEST_F(RunTest, TheTourShowsEachOfItsPlacesOnceAndCloses) {
     for (int i = 0; i < count; ++i) {
         Image image;
         ASSERT_TRUE(ReadPng(shots + std::to_string(i) + ".png", &image)) << i;
-        const bool open = Same(image.At(panelX, panelY), sampletitle::kPopupColour);
+        const bool open = Same(image.At(panelX + 2, panelY + 2), sampletitle::kPopupColour);
         if (!open) {
             closed = closed || !places.empty();
+            EXPECT_GT(Misses(image, panelX, panelY + 2, caption), caption.m_Width * caption.m_Height / 2) << i;
             continue;
         }
         EXPECT_FALSE(closed) << i;
+        EXPECT_EQ(Misses(image, panelX, panelY + 2, caption), 0) << i;
         const int page = PageShown(shots + std::to_string(i) + ".png");
         if (page != sampletitle::kFrontPage && (places.empty() || places.back() != page)) places.push_back(page);
     }
@@ -719,6 +796,28 @@ TEST_F(RunTest, TheTourShowsEachOfItsPlacesOnceAndCloses) {
     std::set<int> distinct(places.begin(), places.end());
     EXPECT_EQ(places.size(), 3u);
     EXPECT_EQ(distinct.size(), 3u);
+}
+
+// The tour page's close box stops the tour: the page shown stays, and no other place follows.
+TEST_F(RunTest, TheTourPagesCloseBoxStopsTheTour) {
+    auto at = [](const sampletitle::Area& a) {
+        return " " + std::to_string(a.CentreX() + 1) + " " + std::to_string(a.CentreY() + 21) + "\n";
+    };
+    const std::string shots = m_Dir + "/stop";
+    const std::string tour = "500 click left" + at(sampletitle::kTourButton) + "2600 screenshot " + shots + "0.png\n" +
+                             "2700 click left" + at(sampletitle::kTourCloseBox) + "3400 screenshot " + shots + "1.png\n" +
+                             "8000 screenshot " + shots + "2.png\n";
+    EXPECT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
+    const int panelX = sampletitle::kTourWindow.m_Left + 3, panelY = sampletitle::kTourWindow.m_Top + sampletitle::kPopupCaption + 23;
+    Image open, stopped;
+    ASSERT_TRUE(ReadPng(shots + "0.png", &open));
+    ASSERT_TRUE(ReadPng(shots + "1.png", &stopped));
+    EXPECT_TRUE(Same(open.At(panelX, panelY), sampletitle::kPopupColour));
+    EXPECT_FALSE(Same(stopped.At(panelX, panelY), sampletitle::kPopupColour));
+    const int place = PageShown(shots + "0.png");
+    EXPECT_NE(place, sampletitle::kFrontPage);
+    EXPECT_EQ(PageShown(shots + "1.png"), place);
+    EXPECT_EQ(PageShown(shots + "2.png"), place);
 }
 
 // On the sports page the edit box has the keys: typed letters show in it, dark on its white ground; a click
@@ -782,7 +881,8 @@ TEST_F(RunTest, TheSportsPageListAutoScrollsWhileHeldBelowIt) {
     Image before, after;
     ASSERT_TRUE(ReadPng(shots + "0.png", &before));
     ASSERT_TRUE(ReadPng(shots + "1.png", &after));
-    const int px = list.m_Left + 13, py = top + 32;
+    // The middle of the first tile's shirt.
+    const int px = list.m_Left + 19, py = top + 22;
     EXPECT_TRUE(Same(before.At(px, py), firstTile));
     EXPECT_FALSE(Same(after.At(px, py), firstTile));
     // The last row shown is the selected one: its frame runs down the list's right edge there (the tiles
@@ -1558,6 +1658,9 @@ TEST_F(RunTest, TheTimelineScreenShowsItsDecadesErasAndLamp) {
     EXPECT_TRUE(Same(Pixel(shot["back"], kContentLeft + 485, kContentTop + 380), ContentColour(kFrontPage)));
 }
 
+// The Timeline screen's newsreel plays in its window, the second reel on its still; each is its film (the
+// newsreel's frames in black and white, the landing on the Moon), and full screen the newsreel fills the
+// screen, its frames ten times their size.
 TEST_F(RunTest, TheTimelineNewsreelsPlayEndAndTellOfTheFullScreenAndTheReturn) {
     using namespace sampletitle;
     const std::string shots = m_Dir + "/reel";
@@ -1567,31 +1670,43 @@ TEST_F(RunTest, TheTimelineNewsreelsPlayEndAndTellOfTheFullScreenAndTheReturn) {
     tour += "2500 screenshot " + shots + "-open.png\n";
     tour += "2600 click left " + at(kReelControl.m_Left + 9, barY) + "\n"; // play
     tour += "3400 screenshot " + shots + "-playing.png\n";
-    tour += "4600 click left " + at(kReelSpot.CentreX(), kReelSpot.CentreY()) + "\n";
-    tour += "5000 screenshot " + shots + "-spot.png\n";
-    tour += "6500 screenshot " + shots + "-end.png\n";
-    tour += "6600 click left " + at(kReelControl.m_Left + kFullScreenOrigin + 9, barY) + "\n";
-    tour += "7000 screenshot " + shots + "-full.png\n";
-    tour += "9500 screenshot " + shots + "-full-ended.png\n";
-    tour += "9700 deactivate\n10100 click left " + at(320, 30) + "\n";
-    tour += "10600 screenshot " + shots + "-welcome.png\n";
-    tour += "10700 move " + at(DecadeArea(2).CentreX(), DecadeArea(2).CentreY()) + "\n";
-    tour += "11000 screenshot " + shots + "-decade.png\n";
+    tour += "5400 screenshot " + shots + "-playing-later.png\n";
+    tour += "9000 click left " + at(kReelSpot.CentreX(), kReelSpot.CentreY()) + "\n";
+    tour += "9800 screenshot " + shots + "-spot.png\n";
+    tour += "12000 screenshot " + shots + "-end.png\n";
+    tour += "12100 click left " + at(kReelControl.m_Left + kFullScreenOrigin + 9, barY) + "\n";
+    tour += "12500 screenshot " + shots + "-full.png\n";
+    tour += "15000 screenshot " + shots + "-full-later.png\n";
+    tour += "19000 screenshot " + shots + "-full-ended.png\n";
+    tour += "19200 deactivate\n19600 click left " + at(320, 30) + "\n";
+    tour += "20100 screenshot " + shots + "-welcome.png\n";
+    tour += "20200 move " + at(DecadeArea(2).CentreX(), DecadeArea(2).CentreY()) + "\n";
+    tour += "20500 screenshot " + shots + "-decade.png\n";
     ASSERT_EQ(Run({"--backend=headless", Script(tour)}), 0) << m_Output;
     std::map<std::string, Image> shot;
-    for (const char* name : {"open", "playing", "spot", "end", "full", "full-ended", "welcome", "decade"})
+    for (const char* name : {"open", "playing", "playing-later", "spot", "end", "full", "full-later", "full-ended",
+                             "welcome", "decade"})
         ASSERT_TRUE(ReadPng(shots + "-" + name + ".png", &shot[name])) << name;
     const auto Pixel = [&shot](const char* name, int x, int y) { return shot[name].At(1 + x, 21 + y); };
-    // The control bar's reel plays in its window: the clip's red left half.
-    EXPECT_FALSE(Same(Pixel("open", kReelWindow.m_Left + 2, kReelWindow.CentreY()), Colour{255, 0, 0}));
-    EXPECT_TRUE(Same(Pixel("playing", kReelWindow.m_Left + 2, kReelWindow.CentreY()), Colour{255, 0, 0}));
-    // The second reel plays over its still and ends on its title card.
-    const int spotX = kReelSpot.m_Left + 2, spotY = kReelSpot.CentreY();
-    EXPECT_FALSE(Same(Pixel("open", spotX, spotY), Colour{255, 0, 0}));
-    EXPECT_TRUE(Same(Pixel("spot", spotX, spotY), Colour{255, 0, 0}));
+    const int w = kReelWindow.m_Right - kReelWindow.m_Left, h = kReelWindow.m_Bottom - kReelWindow.m_Top;
+    const Film reel = Newsreel(w, h), moon = MoonReel(w, h);
+    const int few = w * h / 50;
+    // The control bar's reel plays in its window: frames of the newsreel, two moments two frames.
+    const auto reelMisses = [&](const char* name, const Film& film, const Area& a) {
+        return FilmMisses(shot[name], 1 + a.m_Left, 21 + a.m_Top, film);
+    };
+    EXPECT_GT(reelMisses("open", reel, kReelWindow), w * h / 2);
+    EXPECT_LE(reelMisses("playing", reel, kReelWindow), few);
+    EXPECT_LE(reelMisses("playing-later", reel, kReelWindow), few);
+    EXPECT_GE(Differing(shot["playing"], shot["playing-later"], 1 + kReelWindow.m_Left, 21 + kReelWindow.m_Top, w, h), h);
+    // The second reel plays over its still, the Moon landing, and ends on its title card.
+    EXPECT_GT(reelMisses("open", moon, kReelSpot), w * h / 2);
+    EXPECT_LE(reelMisses("spot", moon, kReelSpot), few);
     EXPECT_TRUE(Same(Pixel("end", kReelSpot.CentreX(), kReelSpot.m_Top + 3), kEndCardColour));
-    // Full screen, the reel covers the whole window; when it has ended, the note shows under the bar.
-    EXPECT_TRUE(Same(Pixel("full", 20, 240), Colour{255, 0, 0}));
+    // Full screen, the newsreel covers the whole window, its frames ten times their size; when it has ended,
+    // the note shows under the bar.
+    EXPECT_LE(FilmMisses(shot["full"], 0, 0, reel, 640 / w), few);
+    EXPECT_LE(FilmMisses(shot["full-later"], 0, 0, reel, 640 / w), few);
     EXPECT_FALSE(Same(Pixel("end", kReelCaption.m_Left + 6, kReelCaption.m_Top + 6), kReelNoteColour));
     EXPECT_TRUE(Same(Pixel("full-ended", kReelCaption.m_Left + 6, kReelCaption.m_Top + 6), kReelNoteColour));
     // Active again, the program greets; a decade's caption takes its place.

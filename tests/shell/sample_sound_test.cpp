@@ -87,12 +87,13 @@ TEST_P(SampleSoundTest, TheFrontPagePlaysItsAnimationThenItsNarrationAndAButtonC
     EXPECT_TRUE(SilentBetween(heard, animationEnd, narrationEnd - narration.size()));
     EXPECT_TRUE(SilentBetween(heard, narrationEnd, heard.size()));
 
-    // The last frame of the animation stays on the page: the bar across its centre.
+    // The last frame of the animation stays on the page: the clock, the middle of its second hand at its centre.
     const int centreX =
         sampletitle::kContentLeft + sampletitle::kAnimationLeft + sampletitle::kAnimationSide / 2;
     const int centreY =
         sampletitle::kContentTop + sampletitle::kAnimationTop + sampletitle::kAnimationSide / 2;
-    EXPECT_EQ(ClientPixel(centreX, centreY), PaletteColour(sampletitle::kAnimationBar));
+    EXPECT_EQ(ClientPixel(centreX, centreY), PaletteColour(sampletitle::kAnimationHand));
+    EXPECT_EQ(ClientPixel(centreX + 10, centreY + 10), PaletteColour(sampletitle::kAnimationFace));
     EXPECT_EQ(ClientPixel(centreX - 30, centreY - 30), PaletteColour(sampletitle::kAnimationGround));
 
     // A navigation button clicks, then changes the page.

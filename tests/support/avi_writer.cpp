@@ -7,6 +7,7 @@ namespace testsupport {
 
 namespace {
 
+constexpr int kRleFps = 10;
 using Bytes = std::vector<std::uint8_t>;
 
 void Put16(Bytes& out, std::uint32_t v) {
@@ -34,15 +35,30 @@ Bytes List(const std::string& type, const std::vector<Bytes>& chunks) {
 }
 
 // One frame of palette indexes (rows from the top, width indexes each) in MS RLE: each row from the bottom
-// as runs of one index, then the end of the row; the end of the picture last.
+// as runs of one index, the stretches where no index repeats three times as absolute runs, then the end of
+// the row; the end of the picture last.
 Bytes EncodeRleFrame(const std::vector<std::vector<std::uint8_t>>& rows, int w, int h) {
     Bytes frame;
     for (int y = h - 1; y >= 0; --y) {
         const std::vector<std::uint8_t>& row = rows[y];
-        for (int x = 0; x < w;) {
+        const auto runAt = [&](int x) {
             int run = 1;
             while (x + run < w && run < 255 && row[x + run] == row[x])
                 ++run;
+            return run;
+        };
+        for (int x = 0; x < w;) {
+            int end = x;
+            while (end < w && end - x < 255 && runAt(end) < 3)
+                ++end;
+            if (end - x >= 3) {
+                frame.insert(frame.end(), {0, std::uint8_t(end - x)});
+                frame.insert(frame.end(), row.begin() + x, row.begin() + end);
+                if ((end - x) % 2) frame.push_back(0);
+                x = end;
+                continue;
+            }
+            const int run = runAt(x);
             frame.insert(frame.end(), {std::uint8_t(run), row[x]});
             x += run;
         }
@@ -52,15 +68,16 @@ Bytes EncodeRleFrame(const std::vector<std::vector<std::uint8_t>>& rows, int w, 
     return frame;
 }
 
-// An AVI of the encoded frames at 10 frames a second, with an index.
-std::string RleAvi(int w, int h, const std::vector<std::uint32_t>& palette, const std::vector<Bytes>& frames) {
+// An AVI of the encoded frames at fps frames a second, with an index.
+std::string RleAvi(int w, int h, int fps, const std::vector<std::uint32_t>& palette, const std::vector<Bytes>& frames) {
     const auto count = static_cast<std::uint32_t>(frames.size());
+    const auto rate = static_cast<std::uint32_t>(std::max(fps, 1));
     Bytes avih;
-    for (std::uint32_t v : {100000u, 0u, 0u, 0x10u, count, 0u, 1u, 0u, std::uint32_t(w), std::uint32_t(h), 0u, 0u,
-                            0u, 0u})
+    for (std::uint32_t v : {1000000u / rate, 0u, 0u, 0x10u, count, 0u, 1u, 0u, std::uint32_t(w), std::uint32_t(h), 0u,
+                            0u, 0u, 0u})
         Put32(avih, v);
     Bytes strh = {'v', 'i', 'd', 's', 'm', 'r', 'l', 'e'};
-    for (std::uint32_t v : {0u, 0u, 0u, 1u, 10u, 0u, count, 0u, 0xFFFFFFFFu, 0u})
+    for (std::uint32_t v : {0u, 0u, 0u, 1u, rate, 0u, count, 0u, 0xFFFFFFFFu, 0u})
         Put32(strh, v);
     for (int v : {0, 0, w, h})
         Put16(strh, static_cast<std::uint32_t>(v));
@@ -114,7 +131,8 @@ std::vector<std::vector<std::uint8_t>> Halves(int w, int h) {
 
 std::string WriteRleAvi(int w, int h, int frames, const std::vector<std::uint32_t>& palette,
                         const std::vector<std::vector<std::uint8_t>>& rows) {
-    return RleAvi(w, h, palette, std::vector<Bytes>(static_cast<std::size_t>(frames), EncodeRleFrame(rows, w, h)));
+    return RleAvi(w, h, kRleFps, palette,
+                  std::vector<Bytes>(static_cast<std::size_t>(frames), EncodeRleFrame(rows, w, h)));
 }
 
 std::string WriteRleAvi(int w, int h, int frames) {
@@ -131,7 +149,15 @@ std::string WriteMovingBarAvi(int w, int h, int frames, int barLeft, int barWidt
                 if (x >= 0) row[x] = kRleWhite;
         encoded.push_back(EncodeRleFrame(rows, w, h));
     }
-    return RleAvi(w, h, ClipPalette(), encoded);
+    return RleAvi(w, h, kRleFps, ClipPalette(), encoded);
+}
+
+std::string WriteRleFilm(int w, int h, int fps, const std::vector<std::uint32_t>& palette,
+                         const std::vector<RleFrame>& frames) {
+    std::vector<Bytes> encoded;
+    for (const RleFrame& rows : frames)
+        encoded.push_back(EncodeRleFrame(rows, w, h));
+    return RleAvi(w, h, fps, palette, encoded);
 }
 
 } // namespace testsupport

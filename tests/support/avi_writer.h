@@ -18,5 +18,10 @@ std::string WriteRleAvi(int width, int height, int frames);
 // The same with a white bar of barWidth pixels across the frame's height, at barLeft in the first frame
 // and step pixels further right in each next one.
 std::string WriteMovingBarAvi(int width, int height, int frames, int barLeft, int barWidth, int step);
+// A film: an AVI of width x height MS RLE frames at fps frames a second, every frame a key frame, each the
+// picture of its rows as above.
+using RleFrame = std::vector<std::vector<std::uint8_t>>;
+std::string WriteRleFilm(int width, int height, int fps, const std::vector<std::uint32_t>& palette,
+                         const std::vector<RleFrame>& frames);
 
 } // namespace testsupport

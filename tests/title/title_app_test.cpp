@@ -25,6 +25,7 @@
 #include "title/text_decoder.h"
 #include "title/title_buttons.h"
 #include "title/title_product.h"
+#include "title/tour.h"
 #include "title_file_writer.h"
 #include "record_writer.h"
 #include "foundation/scripted_presenter.h"
@@ -227,7 +228,8 @@ TEST_F(TitleAppTest, ATourShowsEachPlaceOnceAndThenCloses) {
         const int start = m_Host.ShownPage();
         m_Host.ClickClient(t.CentreX(), t.CentreY());
         std::vector<int> shown;
-        for (int i = 0; i < 40 && (i == 0 || app->FindOpenPage(sampletitle::kTourPage) != nullptr); ++i) {
+        const int steps = 4 * sampletitle::kTourPlaceMs / 250 + 16;
+        for (int i = 0; i < steps && (i == 0 || app->FindOpenPage(sampletitle::kTourPage) != nullptr); ++i) {
             m_Host.Input("250 move 5 5\n");
             if (app->FindOpenPage(sampletitle::kTourPage) == nullptr) break;
             const int page = m_Host.ShownPage();
@@ -246,6 +248,31 @@ TEST_F(TitleAppTest, ATourShowsEachPlaceOnceAndThenCloses) {
         EXPECT_EQ(shown.size(), round == 0 ? 3u : places.size()) << round;
         EXPECT_GE(shown.size(), 2u) << round;
     }
+}
+
+// A tour that ends on the science page ends too: the page's film has played out before the last place's
+// time is up, and the tour page's close does not wait behind it.
+TEST_F(TitleAppTest, ATourEndingOnTheSciencePageCloses) {
+    ShuffleDeck* deck = GetTitleProduct() ? GetTitleProduct()->GetTourDeck() : nullptr;
+    ASSERT_NE(deck, nullptr);
+    // The deck draws the places world, science and sports by the first number of the generator seeded with
+    // the clock: with it 2 or 3 (modulo 6) the science page comes last.
+    static i64 s_Seconds;
+    for (s_Seconds = 0; s_Seconds < 100; ++s_Seconds) {
+        MsvcSrand(static_cast<u32>(s_Seconds));
+        if (const i32 first = MsvcRand() % 6; first == 2 || first == 3) break;
+    }
+    deck->SetClock([] { return s_Seconds; });
+    QVCProduct* app = m_Host.App();
+    const sampletitle::Area& t = sampletitle::kTourButton;
+    m_Host.ClickClient(t.CentreX(), t.CentreY());
+    int last = -1;
+    for (int i = 0; i < 4 * sampletitle::kTourPlaceMs / 250 + 16 && app->FindOpenPage(sampletitle::kTourPage) != nullptr; ++i) {
+        m_Host.Input("250 move 5 5\n");
+        if (app->FindOpenPage(sampletitle::kTourPage) != nullptr) last = m_Host.ShownPage();
+    }
+    EXPECT_EQ(last, sampletitle::kSciencePage);
+    EXPECT_EQ(app->FindOpenPage(sampletitle::kTourPage), nullptr);
 }
 
 } // namespace

@@ -56,6 +56,14 @@ struct Picture {
             for (int x = l; x < r && x < m_Width; ++x)
                 if (x >= 0 && y >= 0) m_Pixels[static_cast<std::size_t>(y * m_Width + x)] = Argb(c);
     }
+    // Another picture's pixels at (x, y), clipped to this one.
+    void Paste(const Picture& other, int x, int y) {
+        for (int oy = 0; oy < other.m_Height; ++oy)
+            for (int ox = 0; ox < other.m_Width; ++ox)
+                if (x + ox >= 0 && x + ox < m_Width && y + oy >= 0 && y + oy < m_Height)
+                    m_Pixels[static_cast<std::size_t>((y + oy) * m_Width + x + ox)] =
+                        other.m_Pixels[static_cast<std::size_t>(oy * other.m_Width + ox)];
+    }
     void Frame(int l, int t, int r, int b, Colour c) {
         Fill(l, t, r, t + 2, c);
         Fill(l, b - 2, r, b, c);

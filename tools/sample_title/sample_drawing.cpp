@@ -8,28 +8,26 @@ namespace sampletitle {
 
 namespace {
 
-Colour Grey(int v) {
-    const auto g = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
-    return {g, g, g};
-}
-
 Colour Mix(Colour a, Colour b, int num, int den) {
     auto m = [&](int x, int y) { return static_cast<std::uint8_t>(x + (y - x) * num / std::max(den, 1)); };
     return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b)};
 }
 
-// A small repeatable sequence, so that the same picture is drawn on every run.
-struct Dice {
-    std::uint32_t m_State;
-    int Next(int n) {
-        m_State = m_State * 1103515245u + 12345u;
-        return static_cast<int>((m_State >> 16) % static_cast<std::uint32_t>(std::max(n, 1)));
-    }
-};
-
-void Dot(Picture& p, int x, int y, Colour c) { p.Fill(x, y, x + 1, y + 1, c); }
-
 } // namespace
+
+void Dot(Picture& p, int x, int y, Colour c) {
+    p.Fill(x, y, x + 1, y + 1, c);
+}
+
+Colour Grey(int v) {
+    const auto g = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+    return {g, g, g};
+}
+
+int Dice::Next(int n) {
+    m_State = m_State * 1103515245u + 12345u;
+    return static_cast<int>((m_State >> 16) % static_cast<std::uint32_t>(std::max(n, 1)));
+}
 
 void DrawLine(Picture& p, int x0, int y0, int x1, int y1, int width, Colour c) {
     const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));

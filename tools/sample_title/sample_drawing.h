@@ -5,14 +5,24 @@
 
 #include "sample_common.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace sampletitle {
 
-// Shapes on a picture, clipped to it: a line of a width, a filled disc and ellipse, a filled polygon (even-odd)
+// A grey of the level (clamped to 0-255).
+Colour Grey(int v);
+// A small repeatable sequence, so that the same picture is drawn on every run.
+struct Dice {
+    std::uint32_t m_State;
+    int Next(int n); // 0 to n - 1
+};
+
+// Shapes on a picture, clipped to it: a pixel, a line of a width, a filled disc and ellipse, a filled polygon (even-odd)
 // and a vertical blend between two colours.
+void Dot(Picture& p, int x, int y, Colour c);
 void DrawLine(Picture& p, int x0, int y0, int x1, int y1, int width, Colour c);
 void FillEllipse(Picture& p, int cx, int cy, int rx, int ry, Colour c);
 void FillPolygon(Picture& p, const std::vector<std::pair<int, int>>& points, Colour c);

@@ -28,20 +28,6 @@ namespace {
 // The photographs of the century, drawn to any size: each scene's top-left corner (its sky, or its shade) is
 // its own static colour of the program palette, the rest in greys and a few tints as a print of the period.
 
-Colour Grey(int v) {
-    const auto g = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
-    return {g, g, g};
-}
-
-// A repeatable sequence, so that every run draws the same picture.
-struct Dice {
-    std::uint32_t m_State;
-    int Next(int n) {
-        m_State = m_State * 1103515245u + 12345u;
-        return static_cast<int>((m_State >> 16) % static_cast<std::uint32_t>(std::max(n, 1)));
-    }
-};
-
 // The sky: its top third the scene's own colour, then a blend to the horizon.
 void Sky(Picture& p, int horizon, Colour top, Colour low) {
     const int flat = std::max(horizon / 3, 14);

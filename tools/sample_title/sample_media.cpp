@@ -48,18 +48,34 @@ std::vector<std::uint8_t> Wave(const std::vector<std::int16_t>& samples) {
                                   {{"fmt ", PcmFormat()}, {"data", Bytes(samples, 0, samples.size())}});
 }
 
-// A bar through the frame's centre, turned by a step of 18 degrees each frame.
-std::uint8_t BarPixel(int frame, int x, int y) {
-    const double angle = frame * kPi / 10;
+// The "Stop press" clock at nine: a white face ringed in black with its hour marks, the hour hand at nine and
+// the minute hand at twelve, and the red second hand, turned by a tenth of a turn each frame, over its red
+// middle.
+std::uint8_t ClockPixel(int frame, int x, int y) {
+    constexpr std::uint8_t kBlack = 0;
+    constexpr double kRadius = kAnimationSide / 2.0 - 3;
     const double cx = x - kAnimationSide / 2.0 + 0.5, cy = y - kAnimationSide / 2.0 + 0.5;
-    const double across = -cx * std::sin(angle) + cy * std::cos(angle);
-    const double along = cx * std::cos(angle) + cy * std::sin(angle);
-    return std::fabs(across) < 4 && std::fabs(along) < kAnimationSide / 2.0 - 4 ? kAnimationBar
-                                                                                : kAnimationGround;
+    const double r = std::hypot(cx, cy);
+    if (r > kRadius) return kAnimationGround;
+    if (r < 2.5) return kAnimationHand;
+    // Along the second hand from the middle, and across it.
+    const double turn = frame * kPi / 5;
+    const double along = cx * std::sin(turn) - cy * std::cos(turn), across = cx * std::cos(turn) + cy * std::sin(turn);
+    if (std::fabs(across) < 1.0 && along > -6 && along < kRadius - 4) return kAnimationHand;
+    if (std::fabs(cx) < 1.5 && cy > -(kRadius - 7) && cy < 1) return kBlack;
+    if (std::fabs(cy) < 2.0 && cx > -(kRadius - 13) && cx < 1) return kBlack;
+    if (r > kRadius - 2) return kBlack;
+    if (r > kRadius - 7) {
+        // The hour marks, those of the quarters wider.
+        const double mark = std::atan2(cx, -cy) / (kPi / 6);
+        const double off = std::fabs(mark - std::round(mark)) * (kPi / 6) * r;
+        if (off < (std::lround(mark) % 3 == 0 ? 1.6 : 0.8)) return kBlack;
+    }
+    return kAnimationFace;
 }
 
 std::vector<std::uint8_t> Animation() {
-    return AnimationFile(kAnimationFrames, kAnimationSide, 550, &BarPixel);
+    return AnimationFile(kAnimationFrames, kAnimationSide, 550, &ClockPixel);
 }
 
 ActionRecord PlayWave(const char* name, std::uint16_t channel, bool headers) {

@@ -1,8 +1,9 @@
 #pragma once
 
-// The sounds and the picture animation of the sample title: the front page plays a spinning-bar animation
-// with its own sound, then a narration; every navigation button clicks before it changes the page. All are
-// made here, as WAVE and animation files in the pages' picture folder.
+// The sounds and the picture animation of the sample title: the front page plays an animation (its "Stop
+// press" clock, the second hand sweeping round) with its own sound, then a narration; every navigation
+// button clicks before it changes the page. All are made here, as WAVE and animation files in the pages'
+// picture folder.
 
 #include "record_writer.h"
 #include "title_file_writer.h"
@@ -29,8 +30,8 @@ std::vector<std::int16_t> AnimationSamples(); // the frames' sound in order
 // palette indexes of the pixel function) over a steady tone of the pitch.
 std::vector<std::uint8_t> AnimationFile(int frames, int side, double hertz,
                                         const std::function<std::uint8_t(int frame, int x, int y)>& pixel);
-// The palette index of the animation's bar and of its ground.
-inline constexpr std::uint8_t kAnimationBar = 249, kAnimationGround = 246;
+// The palette index of the clock's second hand (and of its middle), of its face and of the ground round it.
+inline constexpr std::uint8_t kAnimationHand = 249, kAnimationFace = 255, kAnimationGround = 246;
 
 // Ids the title's name tables give the media actions and resources.
 enum : std::uint16_t { kPlayWavech = 2, kPlayPics = 3 };

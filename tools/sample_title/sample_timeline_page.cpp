@@ -9,13 +9,12 @@
 
 #include "sample_timeline_page.h"
 
-#include "avi_writer.h"
+#include "sample_films.h"
 #include "sample_media.h"
 #include "script_writer.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <tuple>
 
 namespace sampletitle {
@@ -868,17 +867,15 @@ bool WriteTimelineFiles(const std::string& cdFolder, std::string* error) {
                 return false;
     // The video objects play the files of the second set, their names followed by "m", where the processor
     // has MMX: both sets are on the CD.
-    for (const std::string reel : {kControlReel, kSpotReel, "REELm", "MOONREELm"}) {
-        const std::string path = cdFolder + "/PICS/" + reel + ".AVI";
-        const std::string clip = testsupport::WriteMovingBarAvi(
-            kReelWindow.m_Right - kReelWindow.m_Left, kReelWindow.m_Bottom - kReelWindow.m_Top, 8, 4, 8, 7);
-        std::ofstream out(path, std::ios::binary);
-        out.write(clip.data(), static_cast<std::streamsize>(clip.size()));
-        if (!out) {
-            if (error) *error = "cannot write " + path;
+    const int w = kReelWindow.m_Right - kReelWindow.m_Left, h = kReelWindow.m_Bottom - kReelWindow.m_Top;
+    static_assert(kReelSpot.m_Right - kReelSpot.m_Left == kReelWindow.m_Right - kReelWindow.m_Left &&
+                      kReelSpot.m_Bottom - kReelSpot.m_Top == kReelWindow.m_Bottom - kReelWindow.m_Top,
+                  "the second reel plays on its still, the size of the first reel's window");
+    const Film reels[] = {Newsreel(w, h), MoonReel(w, h)};
+    for (const std::string suffix : {"", "m"})
+        if (!WriteFilm(cdFolder + "/PICS/" + kControlReel + suffix + ".AVI", reels[0], error) ||
+            !WriteFilm(cdFolder + "/PICS/" + kSpotReel + suffix + ".AVI", reels[1], error))
             return false;
-        }
-    }
     // A crowd's murmur, low notes; the broadcast, a few bars of a march.
     const std::pair<const char*, std::vector<std::uint8_t>> sounds[] = {
         {kCrowdSound, TuneWave({110, 123, 98, 116, 104, 110}, kSoundRate / 3)},

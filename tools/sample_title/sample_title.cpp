@@ -158,7 +158,7 @@ Picture SectionPicture(int page) {
 Picture CommandButtonPicture() {
     const int w = kCommandButton.m_Right - kCommandButton.m_Left, h = kCommandButton.m_Bottom - kCommandButton.m_Top;
     Picture p = Filled(w, h, kPaper);
-    Letter(p, "Go", "Arial", 16, true, w / 2, h / 2 + 6, kInk);
+    Letter(p, "Shoot", "Arial", 16, true, w / 2, h / 2 + 6, kInk);
     return p;
 }
 
@@ -170,13 +170,87 @@ Picture RadioPicture(bool checked) {
     return p;
 }
 
-// A tile of the sports page's list: a square of one of the static colours, framed.
+// A word in the serif face on the sports paper, for the labels of the page's list, field and buttons.
+Picture SportsLabel(const Area& a, const char* words, bool bold) {
+    Picture p(a.m_Right - a.m_Left, a.m_Bottom - a.m_Top, kSportsPaper);
+    Letter(p, words, "Times New Roman", 12, bold, p.m_Width / 2, p.m_Height / 2 + 4, kInk);
+    return p;
+}
+
+// The ground the edit box's letters are typed on: white inside the box, a grey frame round it.
+Picture EntryField() {
+    const Area& f = kEntryField;
+    Picture p(f.m_Right - f.m_Left, f.m_Bottom - f.m_Top, Colour{128, 128, 128});
+    p.Fill(kEntryBox.m_Left - f.m_Left, kEntryBox.m_Top - f.m_Top, kEntryBox.m_Right - f.m_Left,
+           kEntryBox.m_Bottom - f.m_Top, Colour{255, 255, 255});
+    return p;
+}
+
+// The penalty of the command button: the goal's net on the paper, the ball (its middle white on the spot,
+// a black patch at its middle once it has turned in the net), and the card that cries the goal.
+Picture Net() {
+    const int side = kStarAfter.m_Right - kStarAfter.m_Left;
+    Picture p(side, side, kSportsPaper);
+    // The mesh keeps off the middle: its lines lie two pixels past every fourth.
+    for (int i = 6; i < side - 4; i += 4) {
+        p.Fill(i, 4, i + 1, side, Colour{128, 128, 128});
+        p.Fill(4, i, side - 4, i + 1, Colour{128, 128, 128});
+    }
+    p.Fill(0, 0, side, 4, Colour{255, 255, 255});
+    p.Fill(0, 0, 4, side, Colour{255, 255, 255});
+    p.Fill(side - 4, 0, side, side, Colour{255, 255, 255});
+    p.Frame(0, 0, side, 4, kInk);
+    return p;
+}
+
+Picture Ball(Picture p, bool turned) {
+    const int c = p.m_Width / 2;
+    FillEllipse(p, c, c, 10, 10, kInk);
+    FillEllipse(p, c, c, 9, 9, Colour{255, 255, 255});
+    const int patch = turned ? 0 : 5;
+    const std::pair<int, int> patches[] = {{-patch, -patch}, {patch + 1, -patch}, {0, patch + 2}};
+    for (const auto& [dx, dy] : patches) FillEllipse(p, c + dx, c + dy, 2, 2, kInk);
+    return p;
+}
+
+Picture GoalCard() {
+    const int side = kCommandDot.m_Right - kCommandDot.m_Left;
+    Picture p(side, side, kDotColour);
+    p.Frame(0, 0, side, side, kInk);
+    Letter(p, "GOAL", "Arial", 11, true, side / 2, 15, Colour{255, 255, 255});
+    return p;
+}
+
+// A tile of the sports page's list: a club's shirt in its colours (plain, striped, hooped, in halves or with
+// sleeves of its second colour) on the paper, framed.
 Picture TilePicture(int i) {
-    static constexpr Colour kTileColours[] = {{255, 255, 0}, {0, 255, 255}, {255, 0, 255}, {0, 0, 255},
-                                             {0, 255, 0},   {128, 0, 128}, {0, 128, 128}, {128, 128, 0}};
-    Picture p(kTileSide, kTileSide, kTileColours[i % 8]);
+    static constexpr Colour kMain[] = {{255, 255, 0}, {0, 255, 255}, {255, 0, 255}, {0, 0, 255},
+                                       {0, 255, 0},   {128, 0, 128}, {0, 128, 128}, {128, 128, 0}};
+    static constexpr Colour kSecond[] = {{0, 128, 0}, {0, 0, 128}, {255, 255, 255}, {255, 255, 255},
+                                         {0, 0, 0},   {255, 255, 0}, {255, 255, 255}, {128, 0, 0}};
+    const Colour main = kMain[i % 8], second = kSecond[(i + i / 8) % 8];
+    Picture p(kTileSide, kTileSide, kPaper);
     p.Frame(0, 0, kTileSide, kTileSide, kInk);
-    p.Fill(6, 6 + (i % 4) * 5, kTileSide - 6, 9 + (i % 4) * 5, kInk);
+    const std::vector<std::pair<int, int>> sleeves[] = {{{11, 8}, {3, 14}, {7, 20}, {11, 16}},
+                                                        {{25, 8}, {33, 14}, {29, 20}, {25, 16}}};
+    const int kind = i % 5;
+    for (const auto& sleeve : sleeves) FillPolygon(p, sleeve, kind == 4 ? second : main);
+    p.Fill(11, 8, 25, 32, main);
+    for (int k = 0; k < 14; ++k) {
+        const int x = 11 + k, y = 8 + 2 * k;
+        if (kind == 1 && k % 4 < 2) p.Fill(x, 8, x + 1, 32, second);          // stripes
+        if (kind == 2 && k % 4 < 2 && y < 32) p.Fill(11, y, 25, y + 2, second); // hoops
+        if (kind == 3 && k >= 7) p.Fill(x, 8, x + 1, 32, second);             // halves
+    }
+    FillPolygon(p, {{15, 8}, {18, 12}, {21, 8}}, kInk);
+    for (const auto& sleeve : sleeves)
+        for (std::size_t k = 0; k < sleeve.size(); ++k)
+            DrawLine(p, sleeve[k].first, sleeve[k].second, sleeve[(k + 1) % sleeve.size()].first,
+                     sleeve[(k + 1) % sleeve.size()].second, 1, kInk);
+    p.Frame(10, 7, 26, 33, kInk);
+    p.Fill(11, 8, 25, 9, main);
+    p.Fill(15, 7, 22, 9, kPaper);
+    FillPolygon(p, {{15, 8}, {18, 12}, {21, 8}}, kInk);
     return p;
 }
 
@@ -191,6 +265,7 @@ void AddTileList(PanelRecord& panel, bool headers) {
     w.I16(kTileRow).I16(kTileCount);
     for (int i = 0; i < kTileCount; ++i) w.String(TileName(i));
     panel.m_Objects.emplace_back(kCollageClass, w.Data());
+    panel.m_Objects.emplace_back(kBitmapClass, ObjectRecord(InContent(46, kTileLabel, 1), kBitmapClass, "CLUBS", headers));
 }
 
 // The sports page's edit box (focused when the page opens) and a radio group of two buttons under it.
@@ -202,6 +277,11 @@ void AddEntryObjects(PanelRecord& panel, bool headers) {
         w.String("").String("").String("").I16(kEditStyle);
         panel.m_Objects.emplace_back(kEditBoxClass, w.Data());
     }
+    panel.m_Objects.emplace_back(kBitmapClass, ObjectRecord(InContent(47, kEntryField, 1), kBitmapClass, "FIELD", headers));
+    panel.m_Objects.emplace_back(kBitmapClass, ObjectRecord(InContent(48, kEntryLabel, 1), kBitmapClass, "CHEER", headers));
+    for (int i = 0; i < 2; ++i)
+        panel.m_Objects.emplace_back(kBitmapClass, ObjectRecord(InContent(static_cast<std::int16_t>(57 + i), RadioLabel(i), 1),
+                                                                kBitmapClass, i == 0 ? "HOME" : "AWAY", headers));
     RecordWriter group(headers);
     testsupport::WriteDisplayObject(group, At(41, kRadioLeft - kContentLeft, kRadioTop - kContentTop,
                                               kRadioLeft - kContentLeft + 2 * kRadioSpacing,
@@ -462,6 +542,7 @@ PanelRecord ContentPanel(int page, bool headers) {
 // The sports page's command button, the star it moves and repaints and the dot it shows.
 void AddCommandObjects(PanelRecord& panel, bool headers) {
     using testsupport::ArgRecord;
+    panel.m_Objects.emplace_back(kBitmapClass, ObjectRecord(InContent(49, kStarAfter, 0), kBitmapClass, "NET", headers));
     panel.m_Objects.emplace_back(kBitmapClass, ObjectRecord(InContent(40, kStarBefore, 1), kBitmapClass, "STAR", headers));
     DisplayObjectRecord dot = InContent(41, kCommandDot, 1);
     dot.m_Visible = 0;
@@ -504,6 +585,28 @@ bool WriteScreenButtons(const std::string& cdFolder, std::string* error) {
 }
 
 } // namespace
+
+// The tour page's panel: what the tour does and how to stop it, in the popup's colour.
+Picture TourCaption() {
+    Picture p(kTourWidth, kTourHeight, kPopupColour);
+    Letter(p, kTourCaption, "Times New Roman", 14, true, kTourWidth / 2, 18, kInk);
+    Letter(p, kTourStop, "Times New Roman", 12, false, kTourWidth / 2, 35, kInk);
+    return p;
+}
+
+// The About page's panel: the front page's photograph small beside its story's words, and how to close it.
+Picture AboutCard() {
+    Picture p(kPopupWidth, kPopupHeight, kPopupColour);
+    p.Paste(HarbourBridge(100, 68), 8, 8);
+    constexpr int kWordsX = 108 + (kPopupWidth - 108) / 2;
+    Letter(p, "The new bridge", "Times New Roman", 14, true, kWordsX, 22, kInk);
+    Letter(p, "at dusk, from", "Times New Roman", 13, false, kWordsX, 40, kInk);
+    Letter(p, "the north shore", "Times New Roman", 13, false, kWordsX, 56, kInk);
+    Letter(p, "Photograph: the Quarn", "Times New Roman", 11, false, kWordsX, 72, kInk);
+    p.Fill(8, 86, kPopupWidth - 8, 87, kInk);
+    Letter(p, "To close it, click the box at the top left", "Times New Roman", 12, false, kPopupWidth / 2, 104, kInk);
+    return p;
+}
 
 const std::vector<Button>& NavigationButtons() {
     static const std::vector<Button> buttons = [] {
@@ -619,8 +722,12 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     {
         TemplateRecord t = PopupTemplate(kPopupPageType, kPopupTemplate, kPopupPanel, kPopupWidth, kPopupHeight, kPopupColour);
         product.m_Templates.push_back(t);
-        t.m_TemplateId = kTourTemplate;
+        // The tour page over the masthead's nameplate.
+        t = PopupTemplate(kPopupPageType, kTourTemplate, kPopupPanel, kTourWidth, kTourHeight, kPopupColour);
         t.m_PageWords[testsupport::kSurvivesOwner] = 1;
+        t.m_UseRect = true;
+        t.m_Left = kTourWindow.m_Left, t.m_Top = kTourWindow.m_Top;
+        t.m_Right = kTourWindow.m_Left + kTourWidth, t.m_Bottom = kTourWindow.m_Top + kPopupCaption + kTourHeight;
         product.m_Templates.push_back(t);
     }
     // The title's screens, each a masthead, a navigation panel and a content panel of its own colour.
@@ -674,7 +781,11 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         p.m_Name = "About";
         p.m_PageType = kPopupPageType;
         p.m_TemplateId = kPopupTemplate;
-        p.m_Panels = {{kDisplayPanel, PanelRecord{0, kPopupPanel, {}, {}, {}}}};
+        p.m_FolderRef = 2;
+        PanelRecord panel{0, kPopupPanel, {}, {}, {}};
+        panel.m_Objects.emplace_back(
+            kBitmapClass, ObjectRecord(At(41, 0, 0, kPopupWidth, kPopupHeight, 0), kBitmapClass, "ABOUT", headers));
+        p.m_Panels = {{kDisplayPanel, panel}};
         title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers, &at.m_Pages.emplace_back()));
     }
     {
@@ -682,10 +793,13 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
         p.m_Name = "Tour";
         p.m_PageType = kPopupPageType;
         p.m_TemplateId = kTourTemplate;
+        p.m_FolderRef = 2;
         PanelRecord panel{0, kPopupPanel, {}, {}, {}};
         RecordWriter spot(headers);
         testsupport::WriteDisplayObject(spot, At(40, 0, 0, 10, 10, 0));
         panel.m_Objects.emplace_back(kTourSpotClass, spot.Data());
+        panel.m_Objects.emplace_back(
+            kBitmapClass, ObjectRecord(At(42, 0, 0, kTourWidth, kTourHeight, 0), kBitmapClass, "TOURCAP", headers));
         p.m_Panels = {{kDisplayPanel, panel}};
         title.m_Objects.emplace_back(testsupport::WritePageRecord(p, headers, &at.m_Pages.emplace_back()));
     }
@@ -763,16 +877,25 @@ bool WriteSampleTitle(const std::string& programFolder, const std::string& cdFol
     // The command button's pictures, as PNG: they keep their colours in any page palette.
     const int side = kStarBefore.m_Right - kStarBefore.m_Left;
     const std::pair<const char*, Picture> commandPictures[] = {
-        {"STAR", Filled(side, side, kStarColour)},
-        {"STAR2", Filled(side, side, kChangedStarColour)},
-        {"DOT", Filled(side, side, kDotColour)},
+        {"STAR", Ball(Picture(side, side, kSportsPaper), false)},
+        {"STAR2", Ball(Net(), true)},
+        {"NET", Net()},
+        {"DOT", GoalCard()},
         {"MAYOR", Portrait(40, 50, 1)},
         {"GO", CommandButtonPicture()},
+        {"CLUBS", SportsLabel(kTileLabel, "Club colours", true)},
+        {"CHEER", SportsLabel(kEntryLabel, "Your cheer:", false)},
+        {"FIELD", EntryField()},
+        {"HOME", SportsLabel(RadioLabel(0), "Home", false)},
+        {"AWAY", SportsLabel(RadioLabel(1), "Away", false)},
     };
     for (const auto& [name, picture] : commandPictures)
         if (!WritePngFile(cdFolder + "/PICS/" + name + ".PNG", picture, error)) return false;
     if (!WriteFile(cdFolder + "/PICS/BACK.DIB", BmpOf(BackPicture()), error)) return false;
-    if (!WritePngFile(cdFolder + "/PICS/TOUR.PNG", TourPicture(), error)) return false;
+    if (!WritePngFile(cdFolder + "/PICS/TOUR.PNG", TourPicture(), error) ||
+        !WriteBmp(cdFolder + "/PICS/TOURCAP.DIB", TourCaption(), error) ||
+        !WritePngFile(cdFolder + "/PICS/ABOUT.PNG", AboutCard(), error))
+        return false;
     if (!MakeFolders(cdFolder + "/TEXT") ||
         !WriteFile(cdFolder + "/TEXT/STORIES.STR", testsupport::StrFileBytes(Stories()), error))
         return false;

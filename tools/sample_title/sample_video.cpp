@@ -1,18 +1,28 @@
 #include "sample_video.h"
 
-#include "avi_writer.h"
 #include "record_writer.h"
-
-#include <fstream>
+#include "sample_common.h"
+#include "sample_drawing.h"
+#include "sample_films.h"
 
 namespace sampletitle {
 
 namespace {
 
 enum : std::uint16_t { kVideoWindowClass = 10, kPlayVideo = 10, kVideoRes = 1 };
-constexpr std::uint16_t kOnOpen = 2; // the title's id of "on_open"
 constexpr std::int16_t kVideoWindowNumber = 5;
+constexpr std::int16_t kCaptionId = 61;
 constexpr const char* kClipName = "SCIENCE";
+constexpr const char* kCaptionPicture = "SCIFILM";
+
+// The film's caption: two lines in the serif face on the page's paper, under a hairline.
+Picture FilmCaption() {
+    Picture p(kVideoWidth, kVideoCaptionHeight, kSciencePaper);
+    p.Fill(0, 0, kVideoWidth, 1, Grey(96));
+    Letter(p, "On film: the", "Times New Roman", 11, false, kVideoWidth / 2, 12, kInk);
+    Letter(p, "dome opens", "Times New Roman", 11, false, kVideoWidth / 2, 25, kInk);
+    return p;
+}
 
 } // namespace
 
@@ -28,6 +38,10 @@ void AddScienceVideo(testsupport::TitleFileDescription& title, testsupport::Pane
     testsupport::RecordWriter window;
     window.I16(kVideoWindowNumber).Rect(kVideoLeft, kVideoTop, kVideoLeft + kVideoWidth, kVideoTop + kVideoHeight);
     panel.m_Objects.emplace_back(kVideoWindowClass, window.Data());
+    panel.m_Objects.emplace_back(kBitmapClass, ObjectRecord(At(kCaptionId, kVideoLeft, kVideoCaptionTop,
+                                                                  kVideoLeft + kVideoWidth,
+                                                                  kVideoCaptionTop + kVideoCaptionHeight, 0),
+                                                               kBitmapClass, kCaptionPicture, headers));
 
     title.m_Strings.push_back(kClipName);
     const auto nameIndex = static_cast<std::int16_t>(title.m_Strings.size());
@@ -48,16 +62,8 @@ void AddScienceVideo(testsupport::TitleFileDescription& title, testsupport::Pane
 }
 
 bool WriteVideoFiles(const std::string& folder, std::string* error) {
-    const std::string path = folder + "/" + kClipName + ".AVI";
-    std::ofstream out(path, std::ios::binary);
-    const std::string clip = testsupport::WriteMovingBarAvi(kVideoWidth, kVideoHeight, kVideoFrames, kBarLeft,
-                                                            kBarWidth, kBarStep);
-    out.write(clip.data(), static_cast<std::streamsize>(clip.size()));
-    if (!out) {
-        if (error) *error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return WriteFilm(folder + "/" + kClipName + ".AVI", ObservatoryFilm(kVideoWidth, kVideoHeight), error) &&
+           WritePngFile(folder + "/" + kCaptionPicture + ".PNG", FilmCaption(), error);
 }
 
 } // namespace sampletitle
