@@ -34,14 +34,12 @@ void ReadTableIndex(QVCStream& s, QVCString& out) {
     }
 }
 
-// Held within the edge limit, as the rectangle is, so that the rectangle's corner plus an origin plus a
-// picture's size stays in 32 bits.
-void ReadOrigin(QVCStream& s, QVCPoint& p) {
+} // namespace
+
+void QVCResourceController::ReadOrigin(QVCStream& s, QVCPoint& p) {
     ReadPoint(s, p);
     p = QVCPoint(ClampEdge(p.x), ClampEdge(p.y));
 }
-
-} // namespace
 
 QVCResourceController::QVCResourceController() {
     m_CursorName = Arrow();

@@ -47,6 +47,9 @@ protected:
     // The size of a bitmap (0 by 0 when none is loaded).
     static QVCSize BitmapSize(const QVCDibHandle& bitmap);
     static QVCRect AreaAt(QVCPoint origin, const QVCDibHandle& bitmap);
+    // An origin from the record, held within the edge limit as the rectangle is, so that the rectangle's
+    // corner plus an origin plus a picture's size stays in 32 bits.
+    static void ReadOrigin(QVCStream& s, QVCPoint& p);
     i16 Redraw();
     i16 DrawAt(QVCSlate* slate, QVCPoint origin, const QVCDibHandle& bitmap, i32 width = -1);
     void DeleteBitmap(QVCDibHandle& bitmap);

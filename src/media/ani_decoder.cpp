@@ -88,7 +88,7 @@ u16 QVCAniDecoder::Open() {
     Close();
     m_Error = 0;
     m_Version = m_FrameCount = m_FramesPerSecond = m_LeadInSeconds = 0;
-    m_FirstFrame = m_NextHeader = m_FileSize = m_PlayingBytesPerFrame = 0;
+    m_FirstFrame = m_NextHeader = m_FileSize = m_PlayingBytesPerFrame = m_SoundRoom = 0;
     m_DataSize = m_PictureSize = m_Draw = m_SoundSize = m_HeaderRead = 0;
     m_FrameRect = m_RectA = m_RectB = QVCRect();
     m_ItemCount = 0;
@@ -151,8 +151,8 @@ u16 QVCAniDecoder::Open() {
     const u64 frameData = u64{m_FirstFrame} + kFrameHeaderSize;
     const u32 room = m_FileSize - static_cast<u32>(std::min<u64>(m_FileSize, frameData));
     const u32 nominal = LittleEndian32(m_PlayingFormat.get() + 8) / m_FramesPerSecond;
-    m_PlayingBytesPerFrame =
-        std::min(nominal, PlayingBytesFor(file, m_PlayingFormat.get(), WholeFileBlocks(file, room)));
+    m_SoundRoom = PlayingBytesFor(file, m_PlayingFormat.get(), WholeFileBlocks(file, room));
+    m_PlayingBytesPerFrame = std::min(nominal, m_SoundRoom);
     m_Open = 1;
     return 0;
 }
@@ -547,6 +547,11 @@ u16 QVCAnimSource::ReadBlock(QVCStoreItem*& item, u32 flags) {
 u32 QVCAnimSource::GetLeadInFramesHeld(u32 most) {
     QVCAniDecoder* ani = AniDecoderOf(m_Decoder);
     return ani ? ani->GetLeadInFramesHeld(most) : 0;
+}
+
+u32 QVCAnimSource::GetSoundRoom() {
+    QVCAniDecoder* ani = AniDecoderOf(m_Decoder);
+    return ani ? ani->GetSoundRoom() : 0;
 }
 
 void RegisterAnimationCodecs() {

@@ -81,6 +81,8 @@ public:
     u16 DecodePicture(const u8* picture, u32 size, QVCBitmapItem* target);
     // The lead-in frames, up to most, that lie whole within the file from the first on.
     u32 GetLeadInFramesHeld(u32 most);
+    // The most sound, in playing bytes, that the file has room for after the first frame's header.
+    u32 GetSoundRoom() const { return m_SoundRoom; }
     u32 GetSoundSize() const { return m_SoundSize; }
     u32 GetPictureSize() const { return m_PictureSize; }
 
@@ -100,6 +102,7 @@ private:
     std::unique_ptr<u8[]> m_PlayingFormat;
     u32 m_FormatLength = 0;
     u32 m_PlayingBytesPerFrame = 0;
+    u32 m_SoundRoom = 0;
     i32 m_EndValue = kAniNoOverlay;
     QVCPoint m_Origin;
     QVCRect m_FrameRect;
@@ -158,8 +161,10 @@ public:
     QVCAnimSource();
     // A given item must be an animation frame (else 9907); without one a new frame is made and handed back.
     u16 ReadBlock(QVCStoreItem*& item, u32 flags) override;
-    // The lead-in frames, up to most, that the file holds (0 when it is not open).
+    // The lead-in frames, up to most, that the file holds, and the sound it has room for (0 when it is not
+    // open).
     u32 GetLeadInFramesHeld(u32 most);
+    u32 GetSoundRoom();
 };
 
 // Registers the animation decoder and its three converters, after the wave converter.

@@ -292,8 +292,11 @@ i16 aniRes::Open(QVCAction* requester) {
 }
 
 i16 aniRes::ChannelBlocks() {
-    // Lead-in frames the file does not hold never fill a block.
-    const u32 leadIn = m_Anim.GetLeadInFramesHeld(0x7ffe);
+    // Lead-in frames the file does not hold never fill a block. Nor does a ring hold more than twice the
+    // sound the file has room for: a block lasts a frame, however little sound the frame holds, and frames
+    // of a sample each would make a ring that grows as the square of the file.
+    const u64 fills = 2 * u64{m_Anim.GetSoundRoom()} / std::max<u32>(m_Anim.GetBlockSize(0), 1);
+    const u32 leadIn = m_Anim.GetLeadInFramesHeld(static_cast<u32>(std::clamp<u64>(fills, 1, 0x7fff) - 1));
     return static_cast<i16>(std::clamp<u32>(leadIn + 1, 2, 0x7fff));
 }
 
@@ -400,7 +403,9 @@ i16 aniRes::Play(QVCAction* user) {
         if (m_Channel.GetSoundBlock() != nullptr && device != nullptr) {
             const u32 leadIn =
                 std::max<u32>(static_cast<u32>(m_Anim.GetInfo(kInfoAniLeadInFrames, nullptr)), 1);
-            const u32 ahead = std::min<u32>(device->GetFreeBlocks(), leadIn);
+            // One block stays free for the frame read after them.
+            const u32 free = device->GetFreeBlocks();
+            const u32 ahead = std::min<u32>(free > 0 ? free - 1 : 0, leadIn);
             for (u32 i = 0; i < ahead; ++i)
                 ReadFrame(slate, false);
             ReadWhileDry(slate, static_cast<u32>(m_EndFrame), ReadNextFrame(slate));

@@ -8,6 +8,7 @@
 #include "engine/product_services.h"
 #include "engine/resource.h"
 #include "engine/title_services.h"
+#include "foundation/rect.h"
 #include "foundation/stream.h"
 #include "foundation/subscription.h"
 #include "graphics/dib.h"
@@ -38,17 +39,6 @@ const QVCDisplayClassRegistration g_VideoControl("VideoControl", ToAnyFunction(&
 const QVCString& Arrow() {
     static const QVCString* arrow = new QVCString("Arrow");
     return *arrow;
-}
-
-QVCSize SizeOf(const QVCDibHandle& bitmap) {
-    plat::BitmapDesc desc;
-    if (bitmap.m_Bitmap == plat::kNoBitmap || !plat::GetObject(bitmap.m_Bitmap, &desc)) return {};
-    return {desc.bmWidth, std::abs(desc.bmHeight)};
-}
-
-QVCRect AreaOf(QVCPoint origin, const QVCDibHandle& bitmap) {
-    const QVCSize size = SizeOf(bitmap);
-    return QVCRect(origin.x, origin.y, origin.x + size.cx, origin.y + size.cy);
 }
 
 bool LoadProgramBitmap(QVCDibHandle& out, u16 id) {
@@ -153,14 +143,14 @@ i16 QVCVideoController::Prepare() {
 
     m_Resource = m_PlayAction->GetCurrentResource();
     m_Length = static_cast<i32>(m_PlayAction->GetLength());
-    const QVCSize size = SizeOf(m_Background);
-    m_Rect.right = m_Rect.left + size.cx;
-    m_Rect.bottom = m_Rect.top + size.cy;
+    const QVCSize size = BitmapSize(m_Background);
+    m_Rect.right = ClampEdge(i64{m_Rect.left} + size.cx);
+    m_Rect.bottom = ClampEdge(i64{m_Rect.top} + size.cy);
     if (m_PlayOrigin == QVCPoint(0, 0)) m_PlayOrigin = GetPlayButtonOrigin();
     if (m_RewindOrigin == QVCPoint(0, 0)) m_RewindOrigin = GetRewindButtonOrigin();
     if (m_ProgressOrigin == QVCPoint(0, 0)) m_ProgressOrigin = GetProgressBarOrigin();
-    m_PlayArea = AreaOf(m_PlayOrigin, m_Play);
-    m_RewindArea = AreaOf(m_RewindOrigin, m_Rewind);
+    m_PlayArea = AreaAt(m_PlayOrigin, m_Play);
+    m_RewindArea = AreaAt(m_RewindOrigin, m_Rewind);
     m_Action = m_PlayAction;
     m_StopAction = m_StopVideo;
     m_RewindAction = m_SeekVideo;
@@ -194,11 +184,11 @@ i16 QVCVideoController::StartTimerFor(QVCObject* object) {
 }
 
 QVCPoint QVCVideoController::GetPlayButtonOrigin() {
-    return QVCPoint(std::max(0, m_Rect.Width() - SizeOf(m_Play).cx), 0);
+    return QVCPoint(std::max(0, m_Rect.Width() - BitmapSize(m_Play).cx), 0);
 }
 
 QVCPoint QVCVideoController::GetProgressBarOrigin() {
-    const QVCSize bar = SizeOf(m_ProgressBar);
+    const QVCSize bar = BitmapSize(m_ProgressBar);
     return QVCPoint(std::max(0, m_Rect.Width() - bar.cx) / 2, std::max(0, m_Rect.Height() - bar.cy) / 2);
 }
 
@@ -222,8 +212,7 @@ i16 QVCVideoControl::Load(QVCStream* stream, QVCPanelObject* owner, const QVCCla
     for (i32 i = 0; i < kButtons; ++i) {
         ReadI16(s, m_Kinds[i]);
         if (m_Kinds[i] == kPageButton) ReadU32BE(s, m_PageIds[i]);
-        ReadU32BE(s, m_Origins[i].x);
-        ReadU32BE(s, m_Origins[i].y);
+        ReadOrigin(s, m_Origins[i]);
         if (m_Kinds[i] < kFullScreenButton || m_Kinds[i] > kNoButton) m_Kinds[i] = kNoButton;
     }
     return s.HadShortRead() ? 0 : 1;
@@ -261,9 +250,9 @@ i16 QVCVideoControl::Prepare() {
     if (m_Origins[1] == QVCPoint(0, 0)) m_Origins[1] = GetButton2Origin();
     if (m_Origins[2] == QVCPoint(0, 0)) m_Origins[2] = GetButton3Origin();
     for (i32 i = 0; i < kButtons; ++i)
-        if (m_Kinds[i] != kNoButton) m_Areas[i] = AreaOf(m_Origins[i], m_Bitmaps[i]);
-    m_PlayArea = AreaOf(m_PlayOrigin, m_Play);
-    m_RewindArea = AreaOf(m_RewindOrigin, m_Rewind);
+        if (m_Kinds[i] != kNoButton) m_Areas[i] = AreaAt(m_Origins[i], m_Bitmaps[i]);
+    m_PlayArea = AreaAt(m_PlayOrigin, m_Play);
+    m_RewindArea = AreaAt(m_RewindOrigin, m_Rewind);
     if (m_FullScreenFinished == nullptr)
         m_FullScreenFinished = SubscribeToEvent(this, OnFullScreenFinishedEvent(), 0, GetApplication());
     return 1;
@@ -507,12 +496,7 @@ i16 QVCVideoWindow::Load(QVCStream* stream, QVCPanelObject* owner, const QVCClas
     InitObject(owner, className);
     Reset();
     ReadI16(*stream, m_WindowNumber);
-    i32 l = 0, t = 0, r = 0, b = 0;
-    ReadU32BE(*stream, l);
-    ReadU32BE(*stream, t);
-    ReadU32BE(*stream, r);
-    ReadU32BE(*stream, b);
-    m_Rect.Set(l, t, r, b);
+    ReadClampedRect(*stream, m_Rect);
     return stream->HadShortRead() ? 0 : 1;
 }
 

@@ -546,31 +546,58 @@ TEST_P(MediaActionTest, PlayPicsDrawsItsFramesWithTheirSoundAndFinishesAtTheEnd)
 // An animation's ring holds its lead-in frames and one more, each block the sound of a frame: no more blocks
 // than the file holds frames, and none larger than the sound a frame of the file can hold, whatever its
 // header claims (but for DirectSound's blocks, which last the 50 ms between its services). Files of 76
-// bytes claiming 64 MB a second, or 32,760 lead-in frames, play their one frame.
+// bytes claiming 64 MB a second, or 32,760 lead-in frames, play their one frame. Nor does the ring hold more
+// than twice the sound the file has room for: a hundred lead-in frames of a sample each, which would ask for
+// a ring a hundred times the file, play through two blocks.
 TEST_P(MediaActionTest, AnAnimationsRingHoldsNoMoreThanItsFileCanFill) {
-    Samples normal;
+    const auto format = [](u32 byteRate) {
+        testsupport::WaveFormat f;
+        f.byteRate = byteRate, f.align = 2, f.bits = 16, f.withSize = false;
+        return testsupport::WriteWaveFormat(f);
+    };
     const Samples nine = Tone(9, 3);
-    const auto small = [&nine](u32 byteRate, u16 fps, u16 leadIn) {
+    const auto small = [&](u32 byteRate, u16 fps, u16 leadIn) {
         testsupport::AniSpec spec;
         spec.framesPerSecond = fps;
         spec.leadInSeconds = leadIn;
-        testsupport::WaveFormat f;
-        f.byteRate = byteRate, f.align = 2, f.bits = 16, f.withSize = false;
-        spec.format = testsupport::WriteWaveFormat(f);
+        spec.format = format(byteRate);
         testsupport::AniFrameSpec frame;
         frame.sound = Pcm(nine);
         spec.frames.push_back(frame);
         spec.frameCount = leadIn == 0 ? 1 : 0;
         return testsupport::WriteAni(spec);
     };
+    // A hundred lead-in frames of a sample each: each takes a block, however little sound it holds.
+    const Samples crowdedSound = Tone(100, 5);
+    const auto crowded = [&] {
+        testsupport::AniSpec spec;
+        spec.leadInSeconds = 10;
+        spec.format = format(44100);
+        for (const i16 v : crowdedSound) {
+            testsupport::AniFrameSpec frame;
+            frame.sound = Pcm(Samples(1, v));
+            spec.frames.push_back(frame);
+        }
+        return testsupport::WriteAni(spec);
+    };
+    Samples normal;
+    const Bytes normalFile = Animation(10, 5, normal);
+    const Bytes smallRate = small(64u << 20, 1, 0), manyFrames = small(44100, 10, 3276), crowdedFile = crowded();
+    // Under DirectSound, two blocks of 50 ms of 16-bit sound at 22050 Hz, in whole samples.
+    const u64 smallMost = GetParam() ? 2 * 2206 : smallRate.size();
     struct Case {
         const char* what;
-        Bytes file;
-        u32 ring; // 0: no more than the file's size
+        const Bytes& file;
+        const Samples& sound;
+        u32 ring; // 0: no more than most
+        u64 most;
+        bool gaps; // blocks filled out with silence
     } cases[] = {
-        {"64 MB a second", small(64u << 20, 1, 0), 0},
-        {"32,760 lead-in frames", small(44100, 10, 3276), 0},
-        {"a normal animation", Animation(10, 5, normal), 11 * 4410},
+        {"64 MB a second", smallRate, nine, 0, smallMost, false},
+        {"32,760 lead-in frames", manyFrames, nine, 0, smallMost, false},
+        {"a normal animation", normalFile, normal, 11 * 4410, 0, false},
+        {"a hundred lead-in frames of a sample", crowdedFile, crowdedSound, 0,
+         std::max<u64>(2 * crowdedFile.size(), smallMost), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -588,14 +615,14 @@ TEST_P(MediaActionTest, AnAnimationsRingHoldsNoMoreThanItsFileCanFill) {
             EXPECT_EQ(device->GetRingSize(), c.ring);
         } else {
             EXPECT_GT(device->GetRingSize(), 0u);
-            // Under DirectSound, two blocks of 50 ms of 16-bit sound at 22050 Hz, in whole samples.
-            EXPECT_LE(device->GetRingSize(), GetParam() ? 2 * 2206 : c.file.size());
+            EXPECT_LE(device->GetRingSize(), c.most);
         }
         PlayOut(play);
         EXPECT_EQ(play->IsDone(), 1);
-        const Samples heard = Heard();
-        const Samples& sound = c.ring != 0 ? normal : nine;
-        EXPECT_TRUE(heard == sound) << Parting(heard, sound);
+        Samples heard;
+        for (const i16 v : Heard())
+            if (v != 0 || !c.gaps) heard.push_back(v);
+        EXPECT_TRUE(heard == c.sound) << Parting(heard, c.sound);
         m_Actions.clear();
     }
 }

@@ -44,32 +44,37 @@ constexpr i32 kControlWindow = 4; // the video window of the control
 constexpr std::int16_t kControlId = 12;
 constexpr std::int16_t kControlMessage = 77;
 
-// A "VideoWindow" at (60, 100) with the control's window number; its record is its own alone.
-enginetest::ObjectSpec VideoWindowObject() {
+// A "VideoWindow" with the control's window number (the fixture's lies at (60, 100)); its record is its own
+// alone.
+enginetest::ObjectSpec VideoWindowObject(const QVCRect& rect) {
     enginetest::ObjectSpec o;
     o.classId = kWindowClass;
     o.tailOnly = true;
     testsupport::RecordWriter w;
-    w.I16(kControlWindow).Rect(60, 100, 124, 148);
+    w.I16(kControlWindow).Rect(rect.left, rect.top, rect.right, rect.bottom);
     o.tail = w.Data();
     return o;
 }
 
 // A "VideoControl" at (0, 200) for the clip "CTRL" with a full-screen button and a page button, for
 // resources of the type of that id; the record's origins of the play button, rewind button and progress bar
-// are there to be ignored.
-enginetest::ObjectSpec ControlObject(std::int16_t resourceType) {
+// are there to be ignored. A far origin, when given, stands for every origin the record holds; else the page
+// button lies at its default place.
+enginetest::ObjectSpec ControlObject(std::int16_t resourceType, const QVCPoint& far) {
     enginetest::ObjectSpec o;
     o.classId = kControlClass;
     o.id = kControlId;
     o.rect = QVCRect(0, 200, 10, 210);
     testsupport::RecordWriter w(ClassHeadersEnabled() != 0);
     w.ClassHeader("QVCResourceController").I16(0).Rect(0, 200, 10, 210).I16(3).I16(4).U16(0).U16(0);
-    w.Point(50, 0).Point(60, 0).Point(70, 0);
+    if (far == QVCPoint())
+        w.Point(50, 0).Point(60, 0).Point(70, 0);
+    else
+        w.Point(far.x, far.y).Point(far.x, far.y).Point(far.x, far.y);
     w.I16(kControlWindow).I16(kControlMessage).I16(resourceType);
     w.I16(1);                            // zoom
     w.I16(0).Point(1, 1);                // full screen; button 1's origin is always the default
-    w.I16(2).U32(kChildPage).Point(0, 0); // opens the child page; its origin is the default
+    w.I16(2).U32(kChildPage).Point(far.x, far.y); // opens the child page
     w.I16(3).Point(0, 0);
     o.tail = w.Data();
     return o;
@@ -105,8 +110,8 @@ protected:
         box.window = kVideoWindow;
         box.id = 9;
         box.rect = QVCRect(40, 20, 104, 68);
-        m_World.m_FirstPageExtras = {box, VideoWindowObject(), ControlObject(m_ControlResourceType),
-                                     VideoHotspotObject()};
+        m_World.m_FirstPageExtras = {box, VideoWindowObject(m_WindowRect),
+                                     ControlObject(m_ControlResourceType, m_FarOrigin), VideoHotspotObject()};
         m_World.Build();
         m_World.m_Title.m_NameTables[0].push_back({"videocontrol", kControlClass});
         m_World.m_Title.m_NameTables[0].push_back({"videowindow", kWindowClass});
@@ -195,6 +200,8 @@ protected:
     }
 
     std::int16_t m_ControlResourceType = kVideoResId;
+    QVCRect m_WindowRect = QVCRect(60, 100, 124, 148);
+    QVCPoint m_FarOrigin;
     plat::PaletteHandle m_Palette = plat::kNoPalette;
     AppFixture m_World;
     std::vector<std::unique_ptr<QVCAction>> m_Actions;
@@ -499,6 +506,36 @@ TEST_F(VideoControlTest, PlayButtonPlaysToTheEnd) {
     Click(control, 5, 5); // pauses
     EXPECT_FALSE(video->IsPlaying());
     EXPECT_TRUE(play->IsPaused());
+}
+
+// A video window and the control's buttons placed at the ends of the range the record's numbers reach: they
+// are held within the edge limit, so the control prepares and draws, and its video plays out of sight.
+class FarOffControlTest : public VideoControlTest {
+protected:
+    FarOffControlTest() {
+        m_WindowRect = QVCRect(INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN);
+        m_FarOrigin = QVCPoint(INT32_MAX, INT32_MIN);
+    }
+};
+
+TEST_F(FarOffControlTest, PlaysToTheEndOutOfSight) {
+    QVCVideoControl* control = Control();
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetButtonKind(1), QVCVideoControl::kPageButton);
+    const QVCRect button = control->GetButtonArea(1);
+    EXPECT_EQ(button.left, kEdgeLimit);
+    EXPECT_EQ(button.top, -kEdgeLimit);
+    QVCBasePlayVideoAction* play = control->GetPlayAction();
+    ASSERT_NE(play, nullptr);
+    Click(control, 5, 5);
+    m_World.Pump();
+    QVCDigitalVideo* video = play->GetVideo();
+    ASSERT_NE(video, nullptr);
+    EXPECT_TRUE(video->IsPlaying());
+    PlayOut(video);
+    m_World.Pump(1100);
+    EXPECT_EQ(play->GetPosition(), 20u);
+    EXPECT_TRUE(play->IsDone());
 }
 
 class OtherTypeControlTest : public VideoControlTest {
