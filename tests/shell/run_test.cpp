@@ -567,6 +567,38 @@ TEST_F(RunTest, ATerminationSignalEndsAWindowRunWhateverItShows) {
     }
 }
 
+// The display library forks helpers as it starts (the session bus's launcher, when no bus is named): a
+// child forked while another thread of the program held the allocator's lock hangs on it, and the window
+// never opens. Here the launcher is a script of the test's that counts the program's threads at the fork.
+TEST_F(RunTest, NoThreadOfTheProgramRunsWhileTheDisplayLibraryForksItsHelpers) {
+    if (fs::exists("/usr/bin/dbus-launch"))
+        GTEST_SKIP() << "the session bus's own launcher is installed: it is run in place of the test's";
+    testsupport::VirtualDisplay display;
+    std::string why;
+    if (!display.Start(&why)) GTEST_SKIP() << "Xvfb cannot start here: " << why;
+    ASSERT_EQ(Run({"--backend=headless"}), 0) << m_Output; // the first-run message, answered
+    const std::string bin = m_Dir + "/bin", counted = m_Dir + "/threads";
+    fs::create_directories(bin);
+    std::ofstream(bin + "/dbus-launch") << "#!/bin/sh\nls /proc/$PPID/task | wc -l > " << counted << ".part\nmv "
+                                        << counted << ".part " << counted << "\nexit 1\n";
+    fs::permissions(bin + "/dbus-launch", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string named = bus ? bus : "";
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    const pid_t pid = Start({"--backend=sdl"}, display.Display(), {{"PATH", bin + ":" + (path ? path : "")}});
+    if (bus) setenv("DBUS_SESSION_BUS_ADDRESS", named.c_str(), 1);
+    ASSERT_GT(pid, 0);
+    for (int tries = 0; tries < 100 && !fs::exists(counted); ++tries)
+        usleep(100000);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(Finish(pid), 128 + SIGTERM) << m_Output;
+    std::ifstream in(counted);
+    int threads = 0;
+    if (!(in >> threads)) GTEST_SKIP() << "the display library did not start the session bus's launcher here";
+    EXPECT_LE(threads, 2) << "only the main thread and the termination signals' watcher";
+}
+
 TEST_F(RunTest, WindowUnderXvfbPlaysTheFrontPagesSoundsThroughSdl) {
     testsupport::VirtualDisplay display;
     std::string why;
