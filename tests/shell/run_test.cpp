@@ -27,6 +27,7 @@
 #include <map>
 #include <png.h>
 #include <set>
+#include <sstream>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -627,6 +628,30 @@ TEST_F(RunTest, WindowUnderXvfbPlaysTheFrontPagesSoundsThroughSdl) {
     EXPECT_EQ(Finish(pid), 128 + SIGTERM) << m_Output;
     EXPECT_GE(loud, 5000) << "the narration was not heard";
     EXPECT_LE(peak, 9000);
+}
+
+// A window run whose sound device cannot open says so in its one line: the sound library's own messages
+// stay out of the program's output.
+TEST_F(RunTest, AWindowRunWithoutASoundDeviceSaysSoInOneLine) {
+    testsupport::VirtualDisplay display;
+    std::string why;
+    if (!display.Start(&why)) GTEST_SKIP() << "Xvfb cannot start here: " << why;
+    ASSERT_EQ(Run({"--backend=headless"}), 0) << m_Output; // the first-run message, answered
+    m_Output.clear();
+    // ALSA, asked for a device that no machine has.
+    const pid_t pid = Start({"--backend=sdl"}, display.Display(),
+                            {{"SDL_AUDIODRIVER", "alsa"}, {"AUDIODEV", "quarn_no_such_device"}});
+    ASSERT_GT(pid, 0);
+    testsupport::ReadUntil(m_Out, &m_Output, "no sound output", 20000);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(Finish(pid), 128 + SIGTERM) << m_Output;
+    std::istringstream lines(m_Output);
+    int said = 0;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.rfind("quarn: ", 0), 0u) << "a line not of the program's: " << line;
+        said += line.rfind("quarn: no sound output: ", 0) == 0;
+    }
+    EXPECT_EQ(said, 1) << m_Output;
 }
 
 } // namespace
