@@ -68,6 +68,7 @@ public:
 };
 
 int RunHeadless(const std::string& commandLine, const std::string& inputPath) {
+    plat::StartFontLookup();
     HeadlessAnswers answers;
     plat::SetDialogScript(&answers);
     struct Uninstall {
@@ -121,6 +122,10 @@ int RunSdl(const std::string& commandLine) {
         std::fprintf(stderr, "quarn: no sound output: %s\n", sound.Error().c_str());
         plat::StartAudio({});
     }
+    // Only now: the display and sound libraries fork helpers as they start (the session bus's launcher, the
+    // sound server), and a child forked while another thread held the allocator's lock would hang on it for
+    // good, and the window with it.
+    plat::StartFontLookup();
     const int code = RunTitle(commandLine);
     SetErrorPresenter(nullptr);
     plat::StopDesktop();
@@ -168,7 +173,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!chosen) backend = !input.empty() || !plat::SdlBackend::DisplayNamed() ? "headless" : "sdl";
-    plat::StartFontLookup();
     if (backend == "headless") return RunHeadless(commandLine, input);
     const int result = RunSdl(commandLine);
     if (result >= 0) return result;

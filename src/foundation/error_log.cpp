@@ -6,6 +6,7 @@
 
 #include "foundation/settings.h"
 #include "platform/files/files.h"
+#include "platform/window/termination.h"
 
 namespace {
 
@@ -21,6 +22,19 @@ struct LogState {
 LogState& State() {
     static LogState* state = new LogState;
     return *state;
+}
+
+// A program that a termination signal ends from another thread still gets the line end that giving back the
+// run's hold writes: the file it goes to follows the log's file.
+void FollowForForcedEnd(const LogState& st) {
+    const bool pending = st.m_HeldForRun && st.m_File != nullptr;
+    plat::SetForcedEndAppend(pending ? plat::HostDescriptor(st.m_File) : -1, "\r\n");
+}
+
+void CloseFile(LogState& st) {
+    plat::SetForcedEndAppend(-1, nullptr);
+    plat::CloseHandle(st.m_File);
+    st.m_File = nullptr;
 }
 
 // Text mode: every line feed goes out as CR LF.
@@ -68,6 +82,7 @@ bool OpenErrorLog() {
         if (st.m_File == nullptr) return false;
         plat::SetFilePointer(st.m_File, 0, nullptr, plat::FILE_END);
         st.m_Failed = false;
+        FollowForForcedEnd(st);
     }
     ++st.m_OpenCount;
     return !st.m_Failed;
@@ -79,8 +94,7 @@ bool CloseErrorLog() {
     Write(st, "\n", 1);
     const bool good = !st.m_Failed;
     if (--st.m_OpenCount <= 0) {
-        plat::CloseHandle(st.m_File);
-        st.m_File = nullptr;
+        CloseFile(st);
         st.m_OpenCount = 0;
     }
     return good;
@@ -98,8 +112,7 @@ void DeleteErrorLog() {
     const QVCString path = GetErrorLogPath();
     // An open log would keep the file: it is closed (its holds stay) and opened again by the next line.
     if (st.m_File != nullptr) {
-        plat::CloseHandle(st.m_File);
-        st.m_File = nullptr;
+        CloseFile(st);
         st.m_Failed = false;
     }
     plat::DeleteFile(path.GetBuffer());
@@ -111,6 +124,7 @@ bool HoldErrorLogForRun() {
     LogState& st = State();
     if (st.m_HeldForRun) return true;
     st.m_HeldForRun = OpenErrorLog();
+    FollowForForcedEnd(st);
     return st.m_HeldForRun;
 }
 
@@ -118,11 +132,12 @@ bool ReleaseErrorLogForRun() {
     LogState& st = State();
     if (!st.m_HeldForRun) return true;
     st.m_HeldForRun = false;
+    FollowForForcedEnd(st);
     return CloseErrorLog();
 }
 
 void ResetErrorLog() {
     LogState& st = State();
-    if (st.m_File) plat::CloseHandle(st.m_File);
+    if (st.m_File) CloseFile(st);
     st = LogState{};
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 
 #include "foundation/alert_dialog.h"
 #include "foundation/error_log.h"
@@ -13,6 +16,7 @@
 #include "foundation/text.h"
 #include "platform/files/file_system.h"
 #include "platform/registry/config.h"
+#include "platform/window/termination.h"
 
 namespace {
 
@@ -109,6 +113,29 @@ TEST_F(ErrorLogTest, AProgramEndedByExitStillClosesItsLog) {
     EXPECT_TRUE(ReleaseErrorLogForRun());
     EXPECT_TRUE(ReleaseErrorLogForRun());
     EXPECT_EQ(Contents(), "x\r\n\r\n");
+}
+
+TEST_F(ErrorLogTest, ATerminationSignalThatEndsTheProgramAtOnceStillClosesItsLog) {
+    // A second signal ends the program from the signals' watching thread, without the user-interface thread's
+    // ending: the log still gets the final line end, after a report written once the log had been deleted.
+    GetProgramSettings().WriteInt("KeepLog", 0, "Errors", 0);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        ResetErrorLog();
+        EXPECT_EXIT(
+            {
+                HoldErrorLogForRun();
+                WriteErrorLogLine("first report");
+                DeleteErrorLog();
+                WriteErrorLogLine("last report");
+                plat::InstallTerminationSignals(nullptr);
+                ::kill(::getpid(), signal);
+                ::kill(::getpid(), SIGTERM);
+                ::sleep(20);
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(plat::TerminationStatus(signal)), "");
+        EXPECT_EQ(Contents(), "last report\r\n\r\n") << signal;
+    }
 }
 
 TEST_F(ErrorLogTest, WithoutLoggingTheOldLogGoesAtConfigurationAndTheRunLeavesNone) {

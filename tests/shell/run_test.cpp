@@ -29,6 +29,7 @@
 #include <map>
 #include <png.h>
 #include <set>
+#include <sstream>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -640,6 +641,38 @@ TEST_F(RunTest, ATerminationSignalEndsAWindowRunWhateverItShows) {
     }
 }
 
+// The display library forks helpers as it starts (the session bus's launcher, when no bus is named): a
+// child forked while another thread of the program held the allocator's lock hangs on it, and the window
+// never opens. Here the launcher is a script of the test's that counts the program's threads at the fork.
+TEST_F(RunTest, NoThreadOfTheProgramRunsWhileTheDisplayLibraryForksItsHelpers) {
+    if (fs::exists("/usr/bin/dbus-launch"))
+        GTEST_SKIP() << "the session bus's own launcher is installed: it is run in place of the test's";
+    testsupport::VirtualDisplay display;
+    std::string why;
+    if (!display.Start(&why)) GTEST_SKIP() << "Xvfb cannot start here: " << why;
+    ASSERT_EQ(Run({"--backend=headless"}), 0) << m_Output; // the first-run message, answered
+    const std::string bin = m_Dir + "/bin", counted = m_Dir + "/threads";
+    fs::create_directories(bin);
+    std::ofstream(bin + "/dbus-launch") << "#!/bin/sh\nls /proc/$PPID/task | wc -l > " << counted << ".part\nmv "
+                                        << counted << ".part " << counted << "\nexit 1\n";
+    fs::permissions(bin + "/dbus-launch", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string named = bus ? bus : "";
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    const pid_t pid = Start({"--backend=sdl"}, display.Display(), {{"PATH", bin + ":" + (path ? path : "")}});
+    if (bus) setenv("DBUS_SESSION_BUS_ADDRESS", named.c_str(), 1);
+    ASSERT_GT(pid, 0);
+    for (int tries = 0; tries < 100 && !fs::exists(counted); ++tries)
+        usleep(100000);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(Finish(pid), 128 + SIGTERM) << m_Output;
+    std::ifstream in(counted);
+    int threads = 0;
+    if (!(in >> threads)) GTEST_SKIP() << "the display library did not start the session bus's launcher here";
+    EXPECT_LE(threads, 2) << "only the main thread and the termination signals' watcher";
+}
+
 TEST_F(RunTest, WindowUnderXvfbPlaysTheFrontPagesSoundsThroughSdl) {
     testsupport::VirtualDisplay display;
     std::string why;
@@ -668,6 +701,30 @@ TEST_F(RunTest, WindowUnderXvfbPlaysTheFrontPagesSoundsThroughSdl) {
     EXPECT_EQ(Finish(pid), 128 + SIGTERM) << m_Output;
     EXPECT_GE(loud, 5000) << "the narration was not heard";
     EXPECT_LE(peak, 9000);
+}
+
+// A window run whose sound device cannot open says so in its one line: the sound library's own messages
+// stay out of the program's output.
+TEST_F(RunTest, AWindowRunWithoutASoundDeviceSaysSoInOneLine) {
+    testsupport::VirtualDisplay display;
+    std::string why;
+    if (!display.Start(&why)) GTEST_SKIP() << "Xvfb cannot start here: " << why;
+    ASSERT_EQ(Run({"--backend=headless"}), 0) << m_Output; // the first-run message, answered
+    m_Output.clear();
+    // ALSA, asked for a device that no machine has.
+    const pid_t pid = Start({"--backend=sdl"}, display.Display(),
+                            {{"SDL_AUDIODRIVER", "alsa"}, {"AUDIODEV", "quarn_no_such_device"}});
+    ASSERT_GT(pid, 0);
+    testsupport::ReadUntil(m_Out, &m_Output, "no sound output", 20000);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(Finish(pid), 128 + SIGTERM) << m_Output;
+    std::istringstream lines(m_Output);
+    int said = 0;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.rfind("quarn: ", 0), 0u) << "a line not of the program's: " << line;
+        said += line.rfind("quarn: no sound output: ", 0) == 0;
+    }
+    EXPECT_EQ(said, 1) << m_Output;
 }
 
 } // namespace

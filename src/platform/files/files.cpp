@@ -203,6 +203,13 @@ FileHandle CreateFile(const char* path, u32 access, u32 share, u32 disposition, 
     });
 }
 
+int HostDescriptor(FileHandle file) {
+    return Locked(-1, [&](FileSystem&) {
+        const OpenFile* f = FindFile(file);
+        return f != nullptr ? f->m_Fd : -1;
+    });
+}
+
 bool CloseHandle(FileHandle file) {
     return Locked(false, [&](FileSystem&) {
         OpenFile* f = TheHandles().m_Files.Remove(reinterpret_cast<std::uintptr_t>(file));

@@ -90,6 +90,9 @@ u32 GetFileSize(FileHandle file, u32* sizeHigh);
 bool FlushFileBuffers(FileHandle file);
 bool GetFileTime(FileHandle file, FileTime* creation, FileTime* lastAccess, FileTime* lastWrite);
 bool DeleteFile(const char* path);
+// The host's descriptor of an open file, -1 for none: for a write that may not wait for the file table's lock
+// (a program that ends from another thread).
+int HostDescriptor(FileHandle file);
 
 // Lists the entries of a folder whose names match the pattern of the path's last component
 // (wildcard.h); a folder other than a root also lists "." and "..". Entries come ordered by name.

@@ -130,7 +130,9 @@ void SetFixedMetricFonts(bool on);
 bool FixedMetricFonts();
 
 // Reading the host's font configuration takes milliseconds: a program may start it on a thread of its own
-// as it starts, so that its first font finds it done. Without this the first font reads it.
+// as it starts, so that its first font finds it done. Without this the first font reads it. Start it once
+// the libraries that fork as they start (the display's, the sound's) have started: a child forked while the
+// reader holds a lock of the allocator hangs on it.
 void StartFontLookup();
 
 } // namespace plat

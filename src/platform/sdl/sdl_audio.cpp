@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_audio.h"
 
+#include "platform/kernel/shared_library.h"
 #include "platform/sdl/sdl_library.h"
 
 namespace plat {
@@ -8,6 +9,25 @@ namespace {
 // More than this waiting means the device's clock runs slower than ours: what waits is dropped, so that
 // sound stays with the pictures.
 constexpr u32 kMostQueuedMs = 400;
+
+// ALSA's library prints its own lines on standard error while it looks for a device that is not there; the
+// program says in one line that there is no sound. Its messages go to a handler that keeps them to itself.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
+                                  const char* format, ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler handler);
+AlsaSetErrorHandler g_SetAlsaErrorHandler = nullptr;
+
+void KeepAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+bool ResolveAlsa(SharedLibraries& libraries, std::string* error) {
+    return libraries.Find(0, "snd_lib_error_set_handler", &g_SetAlsaErrorHandler, error);
+}
+
+// Where SDL has no ALSA library to use, there is nothing to quiet.
+void QuietAlsa() {
+    static auto* alsa = new SharedLibraries{"libasound.so.2"};
+    if (alsa->Load(ResolveAlsa, nullptr)) g_SetAlsaErrorHandler(KeepAlsaMessage);
+}
 } // namespace
 
 SdlAudioSink::~SdlAudioSink() {
@@ -23,6 +43,7 @@ bool SdlAudioSink::Open(const AudioFormat& format) {
         m_Error = "cannot load SDL: " + why;
         return false;
     }
+    QuietAlsa();
     if (m_Sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         m_Error = m_Sdl->SDL_GetError();
         return false;

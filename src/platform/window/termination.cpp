@@ -8,9 +8,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -24,7 +26,19 @@ constexpr int kGraceMs = 3000; // how long the user-interface thread has to end 
 std::atomic<int> g_Signal{0};
 std::atomic<bool> g_Ending{false};
 std::atomic<TerminationHandler> g_Handler{nullptr};
+std::atomic<int> g_AppendTo{-1};
+std::atomic<const char*> g_Append{nullptr};
 int g_Pipe[2] = {-1, -1};
+
+// At the end of the file, with system calls only: the user-interface thread may hold any lock.
+void AppendAtOnce() {
+    const int fd = g_AppendTo.exchange(-1);
+    const char* bytes = g_Append.load();
+    struct stat st;
+    if (fd < 0 || bytes == nullptr || ::fstat(fd, &st) != 0) return;
+    const ssize_t written = ::pwrite(fd, bytes, std::strlen(bytes), st.st_size);
+    (void)written;
+}
 
 void OnSignal(int signal) {
     const int saved = errno;
@@ -51,6 +65,8 @@ void Watch() {
         const int r = ::poll(&p, 1, static_cast<int>(left.count()));
         if (r > 0 || (r < 0 && errno != EINTR)) break; // a second signal
     }
+    // The program's own ending, once begun, writes what it writes; else the watcher does.
+    if (!g_Ending.exchange(true)) AppendAtOnce();
     std::fflush(nullptr);
     std::_Exit(TerminationStatus(g_Signal.load()));
 }
@@ -75,6 +91,12 @@ bool InstallTerminationSignals(TerminationHandler handler) {
         return true;
     }();
     return installed;
+}
+
+void SetForcedEndAppend(int descriptor, const char* bytes) {
+    g_AppendTo = -1;
+    g_Append = bytes;
+    g_AppendTo = descriptor;
 }
 
 int PendingTerminationSignal() {

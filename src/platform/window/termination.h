@@ -17,6 +17,11 @@ int PendingTerminationSignal();
 // On the user-interface thread: ends the program when a signal waits (called by message retrieval).
 void EndForPendingSignal();
 
+// Bytes the watching thread appends to a file when it ends the program itself (the user-interface thread did
+// not look in time, or a second signal came), where the program's own ending would have written them: the
+// last line of a log. One file at a time; a descriptor of -1 forgets it. The write takes no lock.
+void SetForcedEndAppend(int descriptor, const char* bytes);
+
 // The exit status of a program ended by the signal.
 constexpr int TerminationStatus(int signal) { return 128 + signal; }
 
