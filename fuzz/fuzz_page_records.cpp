@@ -23,7 +23,8 @@ void LoadPage(std::uint32_t id) {
 
 // The records of a title's structure, read by the running sample title. The first byte picks the record,
 // its bit 0x10 switches class headers on; the rest is the record:
-// 0 a page record, put in the data file as its last object and opened by id, its panels prepared;
+// 0 a page record, put in the data file as its last object (the file's last bytes) and opened by id, its
+//   panels prepared;
 // 1 the product section (the product definition and the title's part), in place of the sample's, then the
 //   start page;
 // 2 a panel type id and a panel record, the live panel prepared on a page of its own;
@@ -39,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (pick % 5) {
     case 0: {
         std::uint32_t id = 0;
-        const samplefuzz::Bytes file = sample.WithObject(data, size, &id);
-        if (!sample.Load(file)) break;
+        if (!sample.PutLastObject(data, size, &id)) break;
         samplefuzz::Headers headers(pick & 0x10);
         LoadPage(id);
         break;
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 1: {
         const bool loaded = sample.Load(sample.WithProductSection(data, size));
         if (loaded && app->GetProductDefinition() != nullptr) LoadPage(app->GetProductDefinition()->GetStartPageId(0));
-        sample.Load(sample.File());
+        sample.Restore();
         break;
     }
     case 2: {

@@ -68,6 +68,8 @@ inline void PutU32(Bytes& b, std::size_t at, std::uint32_t v) {
 
 // The sample title's data file and where its sections lie, with records put in for one input. The running
 // title reads the file again from its place: the product section and the object index are the input's.
+// For page records the title keeps a file loaded once that has one object more, the last bytes of the file:
+// an input's record is written there, and no more of the file is read again.
 class SampleData {
 public:
     static SampleData& Get() {
@@ -75,24 +77,23 @@ public:
         return *data;
     }
 
-    // The file with the record added as the last object; its index in *id.
-    Bytes WithObject(const std::uint8_t* record, std::size_t size, std::uint32_t* id) const {
-        const testsupport::TitleFileLayout& l = m_Layout.m_File;
-        const std::uint32_t count = static_cast<std::uint32_t>(l.m_ObjectOffsets.size());
-        Bytes out(m_File.begin(), m_File.begin() + l.m_A);
-        const std::uint32_t at = l.m_D - l.m_A;
-        out.insert(out.end(), {static_cast<std::uint8_t>(at >> 24), static_cast<std::uint8_t>(at >> 16),
-                               static_cast<std::uint8_t>(at >> 8), static_cast<std::uint8_t>(at)});
-        PutU32(out, l.m_C, count + 1);
-        out.insert(out.end(), m_File.begin() + l.m_A, m_File.begin() + l.m_D);
-        out.insert(out.end(), record, record + size);
-        out.insert(out.end(), m_File.begin() + l.m_D, m_File.end());
-        const auto grow = static_cast<std::uint32_t>(size);
-        const std::uint32_t bounds[] = {l.m_A + 4, l.m_B, l.m_C, l.m_D + 4 + grow, l.m_E};
-        for (int i = 0; i < 5; ++i)
-            PutU32(out, l.m_BoundsField + 4 * static_cast<std::size_t>(i), bounds[i]);
-        *id = count;
-        return out;
+    // Puts the record in the data file as its last object, the title's data loaded as it is; its index in
+    // *id. False when the title could not load the file.
+    bool PutLastObject(const std::uint8_t* record, std::size_t size, std::uint32_t* id) {
+        if (!m_WithLastLoaded && !Load(m_WithLast)) return false;
+        m_WithLastLoaded = true;
+        const std::string path = DataPath();
+        {
+            std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+            out.seekp(static_cast<std::streamoff>(m_WithLast.size()));
+            out.write(reinterpret_cast<const char*>(record), static_cast<std::streamsize>(size));
+        }
+        std::error_code ignored;
+        std::filesystem::resize_file(path, m_WithLast.size() + size, ignored);
+        // The object stream forgets what it read of the file's end, which has changed under it.
+        if (QVCStream* stream = App()->SeekObject(static_cast<i32>(m_LastId))) stream->Seek(UINT32_MAX);
+        *id = m_LastId;
+        return true;
     }
 
     // The file with the section in place of the product section.
@@ -110,9 +111,10 @@ public:
     }
 
     // Puts the file where the running title reads it and reads it again; false when it was refused.
-    bool Load(const Bytes& file) const {
+    bool Load(const Bytes& file) {
+        m_WithLastLoaded = false;
         {
-            std::ofstream out(Host().Folder() + "/prog/quarn.png", std::ios::binary | std::ios::trunc);
+            std::ofstream out(DataPath(), std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
         }
         const bool loaded = App()->LoadProductData();
@@ -120,13 +122,16 @@ public:
         return loaded;
     }
 
+    // The title's data as the page records have it.
+    void Restore() { m_WithLastLoaded = Load(m_WithLast); }
+
     const Bytes& File() const { return m_File; }
     const sampletitle::SampleTitleLayout& Layout() const { return m_Layout; }
 
 private:
     SampleData() {
         Host();
-        std::ifstream in(Host().Folder() + "/prog/quarn.png", std::ios::binary);
+        std::ifstream in(DataPath(), std::ios::binary);
         m_File.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         // The layout of the same file, written again aside.
         testsupport::TempDrive aside('Y');
@@ -134,10 +139,33 @@ private:
         if (!sampletitle::WriteSampleTitle(aside.HostPath("prog"), aside.HostPath("cd"), &error, &m_Layout))
             std::abort();
         if (aside.Read("prog/quarn.png") != std::string(m_File.begin(), m_File.end())) std::abort();
+        m_WithLast = WithLastObject(&m_LastId);
+    }
+
+    static std::string DataPath() { return Host().Folder() + "/prog/quarn.png"; }
+
+    // The file with one object more in its index, whose record starts where the file ends.
+    Bytes WithLastObject(std::uint32_t* id) const {
+        const testsupport::TitleFileLayout& l = m_Layout.m_File;
+        const auto count = static_cast<std::uint32_t>(l.m_ObjectOffsets.size());
+        const auto at = static_cast<std::uint32_t>(m_File.size() - l.m_A);
+        Bytes out(m_File.begin(), m_File.begin() + l.m_A);
+        out.insert(out.end(), {static_cast<std::uint8_t>(at >> 24), static_cast<std::uint8_t>(at >> 16),
+                               static_cast<std::uint8_t>(at >> 8), static_cast<std::uint8_t>(at)});
+        PutU32(out, l.m_C, count + 1);
+        out.insert(out.end(), m_File.begin() + l.m_A, m_File.end());
+        const std::uint32_t bounds[] = {l.m_A + 4, l.m_B, l.m_C, l.m_D + 4, l.m_E};
+        for (int i = 0; i < 5; ++i)
+            PutU32(out, l.m_BoundsField + 4 * static_cast<std::size_t>(i), bounds[i]);
+        *id = count;
+        return out;
     }
 
     Bytes m_File;
     sampletitle::SampleTitleLayout m_Layout;
+    Bytes m_WithLast;
+    std::uint32_t m_LastId = 0;
+    bool m_WithLastLoaded = false;
 };
 
 // A page without a window of its own: its panels are prepared as a page's are when it opens.

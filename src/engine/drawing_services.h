@@ -29,7 +29,8 @@ class QVCDrawingServices {
 public:
     virtual ~QVCDrawingServices() = default;
 
-    // Bitmaps. A zero handle is one from which nothing was loaded.
+    // Bitmaps. A zero handle is one from which nothing was loaded. ClearDib lets the bitmap the holder owns
+    // go and leaves the handle zero.
     virtual void ClearDib(QVCDibHandle* /*dib*/) {}
     virtual u16 IsDibLoaded(const QVCDibHandle* /*dib*/) { return 0; }
     virtual u16 GetDibBits(const QVCDibHandle* /*dib*/, QVCDibBits* /*out*/) { return 0; }

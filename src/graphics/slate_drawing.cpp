@@ -48,7 +48,9 @@ QVCSlateDrawing& SlateDrawing() {
 }
 
 void QVCSlateDrawing::ClearDib(QVCDibHandle* dib) {
-    if (dib) dib->Clear();
+    if (dib == nullptr) return;
+    if (dib->m_Bitmap != plat::kNoBitmap) plat::DeleteObject(dib->m_Bitmap);
+    dib->Clear();
 }
 
 u16 QVCSlateDrawing::IsDibLoaded(const QVCDibHandle* dib) {

@@ -534,4 +534,16 @@ TEST_F(STextColumnTest, APendingLinksAnchorsAreMarkedInTheColumnsOfThePanelsPrep
     }
 }
 
+// A bar's pictures are its own: when it goes, its bitmaps go with it (each page with a bar that opened and
+// closed used to leave them behind).
+TEST_F(STextColumnTest, ABarThatGoesDeletesItsBitmaps) {
+    TextScrollBar* bar = AddBar();
+    std::vector<plat::BitmapHandle> held;
+    for (i32 i = 0; i < 4; ++i) held.push_back(bar->GetBitmap(i).m_Bitmap);
+    plat::BitmapDesc desc;
+    for (plat::BitmapHandle bitmap : held) ASSERT_TRUE(plat::GetObject(bitmap, &desc));
+    m_Panel->GetObjects().RemoveAll();
+    for (plat::BitmapHandle bitmap : held) EXPECT_FALSE(plat::GetObject(bitmap, &desc));
+}
+
 } // namespace
