@@ -18,6 +18,13 @@ using namespace testsupport;
 
 namespace {
 
+// The program palette without the pool of shared drawing contexts: the slides here hold more slates at once
+// than the pool keeps beside the one the font measures hold for the run.
+class OwnContextsHost : public ProgramPaletteHost {
+public:
+    bool UseWinG() override { return false; }
+};
+
 // Off-screen 8-bit slates on a headless desktop in the program palette.
 class TransitionTest : public ::testing::Test {
 protected:
@@ -46,7 +53,7 @@ protected:
     }
 
     HeadlessDesktop m_Desktop;
-    ProgramPaletteHost m_Host;
+    OwnContextsHost m_Host;
 };
 
 TEST(LfsrTest, EveryMaskRunsThroughEveryNonzeroState) {
