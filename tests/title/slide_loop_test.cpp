@@ -63,12 +63,13 @@ TEST(SlideLoopTest, InputWaitsForTheSlideToEnd) {
 // close command or by Alt+F4: the close waits for the zoom box to end (handled inside it, it would take the
 // owner page and the main window away from the opening that goes on), then ends the run.
 TEST(ZoomBoxLoopTest, ACloseAskedForWhileAPopupZoomsOpenWaitsForTheZoom) {
-    RegisterTransitionName(QVCString("ZoomTest"), 0, 1);
-    const i32 zoom = FindTransitionNameId(QVCString("ZoomTest"));
-    ASSERT_GE(zoom, 0);
     for (const char* request : {"10 close\n", "10 keydown alt\n11 key f4\n12 keyup alt\n"}) {
         sampletitle::SampleHost host;
         ASSERT_TRUE(host.Start()) << request;
+        // The title's data gives the transitions: this one joins them once they are read.
+        RegisterTransitionName(QVCString("ZoomTest"), 0, 1);
+        const i32 zoom = FindTransitionNameId(QVCString("ZoomTest"));
+        ASSERT_GE(zoom, 0);
         QVCProduct* app = host.App();
         QVCPage* front = app->GetFirstPage();
         ASSERT_NE(front, nullptr);
