@@ -1,6 +1,7 @@
 #include "platform/headless/headless_backend.h"
 
 #include "platform/window/codes.h"
+#include "platform/window/termination.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -98,9 +99,11 @@ void HeadlessBackend::Wait(u32 timeoutMs) {
         MoveTo(m_wishAt);
         return;
     }
-    // Nothing can happen on the virtual clock: only another thread's message can end the wait.
+    // Nothing can happen on the virtual clock: only another thread's message or a termination signal can end
+    // the wait, which looks for the signal a few times a second.
     std::unique_lock<std::mutex> lock(m_wakeLock);
-    m_wakeSignal.wait(lock, [this] { return m_woken; });
+    while (!m_wakeSignal.wait_for(lock, std::chrono::milliseconds(kSignalLookMs), [this] { return m_woken; }))
+        if (PendingTerminationSignal() != 0) return;
     m_woken = false;
 }
 
