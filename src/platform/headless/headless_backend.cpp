@@ -1,7 +1,6 @@
 #include "platform/headless/headless_backend.h"
 
 #include "platform/window/codes.h"
-#include "platform/window/termination.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -99,11 +98,9 @@ void HeadlessBackend::Wait(u32 timeoutMs) {
         MoveTo(m_wishAt);
         return;
     }
-    // Nothing can happen on the virtual clock: only another thread's message or a termination signal can end
-    // the wait, which looks for the signal a few times a second.
+    // Nothing can happen on the virtual clock: only another thread's message can end the wait.
     std::unique_lock<std::mutex> lock(m_wakeLock);
-    while (!m_wakeSignal.wait_for(lock, std::chrono::milliseconds(kSignalLookMs), [this] { return m_woken; }))
-        if (PendingTerminationSignal() != 0) return;
+    m_wakeSignal.wait(lock, [this] { return m_woken; });
     m_woken = false;
 }
 

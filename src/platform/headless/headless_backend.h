@@ -39,8 +39,6 @@ public:
     static constexpr u32 kFrameMs = 16;
     // How far the clock moves while a spinning program makes one pass (LetTimePass).
     static constexpr u32 kSpinMs = 1;
-    // How often a wait that nothing on the virtual clock can end looks for a termination signal (real ms).
-    static constexpr u32 kSignalLookMs = 50;
 
     // Moves the virtual clock forward, stopping at every time the clock listener asks to see.
     void Advance(u32 ms);

@@ -1,10 +1,10 @@
 #pragma once
 
 // Termination signals (SIGTERM, SIGINT, SIGHUP) end the program cleanly whatever it shows: the signal is
-// noted, and the user-interface thread, at its next look at messages in whatever message loop it is (a
-// dialog's or an alert's included; a waiting loop looks a few times a second), runs the program's ending
-// and exits with the signal's conventional status, 128 + its number. A program that does not look within a
-// few seconds (SIGALRM's handler is the grace's), or a second signal, ends at once with that status.
+// noted, a watching thread wakes the desktop, and the user-interface thread, at its next look at messages
+// in whatever message loop it is (a dialog's or an alert's included), runs the program's ending and exits
+// with the signal's conventional status, 128 + its number. A program that does not look within a few
+// seconds, or a second signal, ends at once with that status.
 namespace plat {
 
 // Runs on the user-interface thread before the exit: it closes what must be closed.
