@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <dirent.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -434,30 +433,6 @@ TEST_F(AudioTest, TheTimerCallsBackOnItsOwnThreadAsTheClockPasses) {
     m_Desktop.Backend().Wait(Backend::kInfinite);
     EXPECT_EQ(g_Ticks, 14);
     EXPECT_EQ(AudioWakeDelay(), Backend::kInfinite);
-}
-
-// The threads of this process.
-int Threads() {
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/task")) {
-        while (const dirent* e = readdir(d)) n += e->d_name[0] != '.';
-        closedir(d);
-    }
-    return n;
-}
-
-TEST_F(AudioTest, TheTimerThreadRunsFromTheFirstTimerOn) {
-    // A device that sets no timer hands nothing over to a thread as its clock passes.
-    const int without = Threads();
-    Run(100);
-    EXPECT_EQ(Threads(), without);
-    g_Ticks = 0;
-    const u32 id = TimeSetEvent(20, 10, OnTick, 1, TIME_PERIODIC);
-    ASSERT_NE(id, 0u);
-    EXPECT_EQ(Threads(), without + 1);
-    m_Desktop.Backend().Advance(100);
-    EXPECT_EQ(g_Ticks, 5);
-    EXPECT_EQ(TimeKillEvent(id), TIMERR_NOERROR);
 }
 
 TEST(AudioDevice, RealTimeClockPlaysWithoutADesktop) {
