@@ -3,11 +3,9 @@
 #include "platform/window/window_manager.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <sched.h>
 #include <thread>
 
 namespace plat {
@@ -21,27 +19,6 @@ constexpr u32 kRenderPeriodMs = 5;
 // How long a virtual clock waits for the timer thread before it moves on (a callback blocked by a lock
 // that the clock's own thread holds).
 constexpr auto kCatchUpLimit = std::chrono::seconds(2);
-// A virtual clock hands its ticks to the timer thread many times a virtual second, and each side waits for
-// the other's answer: it looks for it this long before it sleeps, so that a hand-over seldom waits for a
-// sleeping thread to be woken (with more than one processor to look from).
-constexpr auto kHandOverSpin = std::chrono::microseconds(200);
-
-// Looks for the condition until the spin is over; false when it did not come.
-template <class Condition>
-bool SpinFor(Condition condition) {
-    static const bool worthIt = [] {
-        cpu_set_t cpus;
-        return sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) > 1
-                                                             : std::thread::hardware_concurrency() > 1;
-    }();
-    if (!worthIt) return condition();
-    const auto until = std::chrono::steady_clock::now() + kHandOverSpin;
-    for (;;) {
-        for (int i = 0; i < 64; ++i)
-            if (condition()) return true;
-        if (std::chrono::steady_clock::now() >= until) return condition();
-    }
-}
 
 struct Timer {
     u32 id = 0;
@@ -98,13 +75,12 @@ private:
     std::vector<Timer> m_Timers;
     u32 m_NextTimerId = 1;
     u32 m_RunningTimer = 0;
-    std::atomic<bool> m_TimerStop{false};
+    bool m_TimerStop = false;
     std::thread m_TimerThread;
     std::thread::id m_TimerThreadId;
     u64 m_VirtualNow = 0;
-    // Written with the timer lock held; read without it only while a hand-over is looked for.
-    std::atomic<u64> m_Generation{0};
-    std::atomic<u64> m_Caught{0};
+    u64 m_Generation = 0;
+    u64 m_Caught = 0;
 };
 
 Device& D() {
@@ -134,8 +110,7 @@ bool Device::Start(const AudioConfig& config, bool automatic) {
         // Timers keep their times from one start to the next.
         for (Timer& timer : m_Timers) timer.due = timer.period;
         m_TimerStop = false;
-        m_Generation = 0;
-        m_Caught = 0;
+        m_Generation = m_Caught = 0;
         m_VirtualNow = 0;
         running = true;
         if (!m_Timers.empty()) StartTimerThread();
@@ -248,9 +223,6 @@ u32 Device::ClockMoved(u32) {
             m_VirtualNow = now;
             const u64 generation = ++m_Generation;
             m_TimerSignal.notify_all();
-            t.unlock();
-            SpinFor([&] { return m_Caught.load() >= generation || m_TimerStop.load(); });
-            t.lock();
             m_TimerSignal.wait_for(t, kCatchUpLimit, [&] { return m_Caught >= generation || m_TimerStop; });
         }
     }
@@ -297,9 +269,6 @@ void Device::TimerLoop() {
     std::unique_lock<std::mutex> t(m_TimerLock);
     while (!m_TimerStop) {
         if (m_Virtual) {
-            t.unlock();
-            SpinFor([&] { return m_TimerStop.load() || m_Generation.load() != m_Caught.load(); });
-            t.lock();
             m_TimerSignal.wait(t, [&] { return m_TimerStop || m_Generation != m_Caught; });
             if (m_TimerStop) break;
             const u64 generation = m_Generation;
