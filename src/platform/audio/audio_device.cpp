@@ -51,7 +51,6 @@ public:
 private:
     void RenderLoop();
     void TimerLoop();
-    void StartTimerThread();
     void RunDue(std::unique_lock<std::mutex>& held, u64 now);
     void StopThreads();
     void Halt();
@@ -112,9 +111,10 @@ bool Device::Start(const AudioConfig& config, bool automatic) {
         m_TimerStop = false;
         m_Generation = m_Caught = 0;
         m_VirtualNow = 0;
-        running = true;
-        if (!m_Timers.empty()) StartTimerThread();
     }
+    running = true;
+    m_TimerThread = std::thread([this] { TimerLoop(); });
+    m_TimerThreadId = m_TimerThread.get_id();
     if (m_Virtual) {
         m_Virtual->SetClockListener(this);
     } else {
@@ -122,14 +122,6 @@ bool Device::Start(const AudioConfig& config, bool automatic) {
         m_RenderThread = std::thread([this] { RenderLoop(); });
     }
     return true;
-}
-
-// The timer thread runs from the first timer set to the stop (the timer lock held): a run that sets none
-// hands nothing over to it.
-void Device::StartTimerThread() {
-    if (!running || m_TimerStop || m_TimerThread.joinable()) return;
-    m_TimerThread = std::thread([this] { TimerLoop(); });
-    m_TimerThreadId = m_TimerThread.get_id();
 }
 
 void Device::StopThreads() {
@@ -304,7 +296,6 @@ u32 Device::SetTimer(u32 delay, TimerCallback callback, std::uintptr_t user, boo
     timer.user = user;
     timer.periodic = periodic;
     m_Timers.push_back(timer);
-    StartTimerThread();
     m_TimerSignal.notify_all();
     return timer.id;
 }
