@@ -5,13 +5,13 @@
 #include "platform/font/font.h"
 #include "platform/registry/config.h"
 
-#include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -111,8 +111,10 @@ TEST_F(FaceMatchCacheTest, AChangedHostPutsTheCacheOutOfDate) {
          }},
         {"a font folder gains a file", [](const std::string& dir) { Write(dir + "/fonts/new.ttf", "x"); }},
         {"a missing folder appears", [](const std::string& dir) { fs::create_directory(dir + "/absent"); }},
-        {"a face file is gone", [](const std::string& dir) { fs::rename((dir + "/fonts/serif.ttf"), dir + "/moved.ttf"); }},
-        {"a face file is rewritten", [](const std::string& dir) { Write((dir + "/fonts/serif.ttf"), "another face"); }},
+        {"a face file is gone",
+         [](const std::string& dir) { fs::rename((dir + "/fonts/serif.ttf"), dir + "/moved.ttf"); }},
+        {"a face file is rewritten",
+         [](const std::string& dir) { Write((dir + "/fonts/serif.ttf"), "another face"); }},
         {"fontconfig's environment", [](const std::string&) { setenv("FONTCONFIG_PATH", "/nowhere", 1); }},
     };
     for (const auto& c : cases) {
@@ -152,10 +154,13 @@ TEST_F(FaceMatchCacheTest, ADamagedCacheIsNotUsed) {
         {"cut in a line", good.substr(0, good.size() / 2)},
         {"something after its end", good + "face\t80\t0\t0\t0\tX\t\n"},
         {"another header", replaced("quarn face matches 1", "quarn face matches 9")},
-        {"a number that is not one", replaced(faceLine, "face\t8x\t0\t1\t0\tLiberation Serif\t" + Font() + "\n")},
-        {"a number out of range", replaced(faceLine, "face\t99999999999\t0\t1\t0\tLiberation Serif\t" + Font() + "\n")},
+        {"a number that is not one",
+         replaced(faceLine, "face\t8x\t0\t1\t0\tLiberation Serif\t" + Font() + "\n")},
+        {"a number out of range",
+         replaced(faceLine, "face\t99999999999\t0\t1\t0\tLiberation Serif\t" + Font() + "\n")},
         {"a relative face file", replaced(faceLine, "face\t80\t0\t1\t0\tLiberation Serif\tserif.ttf\n")},
-        {"a face file that is a folder", replaced(faceLine, "face\t80\t0\t1\t0\tLiberation Serif\t" + m_Dir + "\n")},
+        {"a face file that is a folder",
+         replaced(faceLine, "face\t80\t0\t1\t0\tLiberation Serif\t" + m_Dir + "\n")},
         {"a field short", replaced(faceLine, "face\t80\t0\t1\tLiberation Serif\t" + Font() + "\n")},
         {"an unknown line", replaced(faceLine, "font\t80\t0\t1\t0\tLiberation Serif\t" + Font() + "\n")},
         {"the environment left out", replaced("env\tHOME\t", "env\tHOMER\t")},

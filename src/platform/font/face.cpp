@@ -1,7 +1,6 @@
 #include "platform/font/face.h"
 
 #include "platform/font/face_match_cache.h"
-
 #include "platform/kernel/code_page.h"
 
 #include <fontconfig/fontconfig.h>
@@ -188,7 +187,8 @@ FaceFile MatchFaceFile(FcConfig* config, const FaceQuery& query) {
 // where a user's own configuration would be.
 std::vector<std::string> WatchedPaths(FcConfig* config) {
     std::vector<std::string> out;
-    for (FcStrList* list : {FcConfigGetConfigFiles(config), FcConfigGetConfigDirs(config), FcConfigGetFontDirs(config)}) {
+    for (FcStrList* list :
+         {FcConfigGetConfigFiles(config), FcConfigGetConfigDirs(config), FcConfigGetFontDirs(config)}) {
         if (list == nullptr) continue;
         while (FcChar8* path = FcStrListNext(list))
             out.emplace_back(reinterpret_cast<const char*>(path));

@@ -2,10 +2,9 @@
 
 #include "platform/registry/config.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <cerrno>
 #include <cstdlib>
+#include <fontconfig/fontconfig.h>
 #include <set>
 #include <sys/stat.h>
 
@@ -103,7 +102,8 @@ bool LoadFaceMatches(const std::string& path, FaceMatches& matches, std::vector<
         } else if (f[0] == "face" && f.size() == 7 && (f[3] == "0" || f[3] == "1")) {
             FaceQuery query{f[5], 0, 0};
             FaceFile file{f[3] == "1", f[6], 0};
-            if (!ToInt(f[1], query.weight) || !ToInt(f[2], query.slant) || !ToInt(f[4], file.index)) return false;
+            if (!ToInt(f[1], query.weight) || !ToInt(f[2], query.slant) || !ToInt(f[4], file.index))
+                return false;
             if (file.found && (file.file.empty() || file.file[0] != '/' || StateOf(file.file)[0] != 'f'))
                 return false;
             read[query] = file;
@@ -121,13 +121,15 @@ bool LoadFaceMatches(const std::string& path, FaceMatches& matches, std::vector<
     return true;
 }
 
-bool SaveFaceMatches(const std::string& path, const std::vector<std::string>& watched, const FaceMatches& matches) {
+bool SaveFaceMatches(const std::string& path, const std::vector<std::string>& watched,
+                     const FaceMatches& matches) {
     if (path.empty()) return false;
     std::string out = Header() + '\n';
     for (const char* name : kEnvironment) {
         const char* value = std::getenv(name);
         if (value != nullptr && !Writable(value)) return false;
-        out += std::string("env\t") + name + (value ? std::string("\t1\t") + value : std::string("\t0\t")) + '\n';
+        out += std::string("env\t") + name + (value ? std::string("\t1\t") + value : std::string("\t0\t")) +
+               '\n';
     }
     std::vector<std::string> paths = watched;
     for (const auto& match : matches)

@@ -34,10 +34,12 @@ std::string FaceMatchCachePath();
 
 // The cached matches and the paths they depend on; false (and nothing given) when the file is missing,
 // cannot be read whole, or anything it depends on has changed.
-bool LoadFaceMatches(const std::string& path, FaceMatches& matches, std::vector<std::string>* watched = nullptr);
+bool LoadFaceMatches(const std::string& path, FaceMatches& matches,
+                     std::vector<std::string>* watched = nullptr);
 
 // Writes the matches with the present state of the watched paths and of the face files they name; matches
 // that cannot be written as they are (a tab or a line break in a name) are left out.
-bool SaveFaceMatches(const std::string& path, const std::vector<std::string>& watched, const FaceMatches& matches);
+bool SaveFaceMatches(const std::string& path, const std::vector<std::string>& watched,
+                     const FaceMatches& matches);
 
 } // namespace plat::font
