@@ -50,8 +50,9 @@ median() {
   sort -g | awk '{ v[NR] = $1 } END { printf "%.1f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# One warm-up run each, so that every measured run finds the files in the page cache; then the three
-# commands take turns, so that a disturbance of the machine falls on all of them alike.
+# One warm-up run each, so that every measured run finds the files in the page cache and the program's own
+# cache of face matches written; then the three commands take turns, so that a disturbance of the machine
+# falls on all of them alike.
 for name in bare help front; do
   declare -n command=$name
   run_ms "${command[@]}" >/dev/null

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,10 +103,14 @@ TEST_F(GlyphCacheTest, GlyphsOfTheLargestFontsAreMadeEachTime) {
 } // namespace
 
 // The host's font configuration read on a thread of its own as the program starts: the fonts made
-// meanwhile wait for it and find the faces they would have found without it, each query matched once.
+// meanwhile wait for it and find the faces they would have found without it, each query matched once. The
+// next run answers from the matches kept in the cache, and finds the same faces.
 TEST(HostFaceLookup, FontsMadeWhileTheConfigurationIsReadFindTheirFaces) {
-    plat::StartFontLookup();
-    plat::StartFontLookup();
+    char folder[] = "/tmp/host_face_lookup_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const char* saved = std::getenv("XDG_CACHE_HOME");
+    const std::string savedCache = saved ? saved : "";
+    setenv("XDG_CACHE_HOME", folder, 1);
     struct Case {
         const char* face;
         int weight;
@@ -115,16 +121,27 @@ TEST(HostFaceLookup, FontsMadeWhileTheConfigurationIsReadFindTheirFaces) {
         {"Arial", 700, false, "Liberation Sans"},            {"Courier New", 400, false, "Liberation Mono"},
         {"Symbol", 400, false, "Standard Symbols PS"},
     };
-    for (int em : {12, 31})
-        for (const Case& c : kCases) {
-            plat::LogFont f;
-            f.lfHeight = -em;
-            f.lfWeight = c.weight;
-            f.lfItalic = c.italic;
-            std::snprintf(f.lfFaceName, sizeof f.lfFaceName, "%s", c.face);
-            const std::unique_ptr<plat::font::Face> face = plat::font::RealiseFace(f);
-            ASSERT_NE(face, nullptr);
-            EXPECT_STREQ(face->Name(), c.host) << c.face << " " << c.weight << " at " << em;
-            EXPECT_EQ(face->Metrics().tmWeight, c.weight);
-        }
+    for (const char* run : {"reading the configuration", "from the cache"}) {
+        plat::font::ForgetFaceMatches();
+        plat::StartFontLookup();
+        plat::StartFontLookup();
+        for (int em : {12, 31})
+            for (const Case& c : kCases) {
+                plat::LogFont f;
+                f.lfHeight = -em;
+                f.lfWeight = c.weight;
+                f.lfItalic = c.italic;
+                std::snprintf(f.lfFaceName, sizeof f.lfFaceName, "%s", c.face);
+                const std::unique_ptr<plat::font::Face> face = plat::font::RealiseFace(f);
+                ASSERT_NE(face, nullptr);
+                EXPECT_STREQ(face->Name(), c.host) << c.face << " " << c.weight << " at " << em << ", " << run;
+                EXPECT_EQ(face->Metrics().tmWeight, c.weight);
+            }
+    }
+    plat::font::ForgetFaceMatches();
+    if (savedCache.empty())
+        unsetenv("XDG_CACHE_HOME");
+    else
+        setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
+    std::filesystem::remove_all(folder);
 }

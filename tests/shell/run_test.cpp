@@ -153,6 +153,7 @@ protected:
             setenv("QUARN_DRIVES", (m_Dir + "/drives.txt").c_str(), 1);
             setenv("QUARN_CONFIG_DIR", (m_Dir + "/config").c_str(), 1);
             setenv("XDG_RUNTIME_DIR", m_Dir.c_str(), 1);
+            setenv("XDG_CACHE_HOME", (m_Dir + "/cache").c_str(), 1);
             for (const auto& [name, value] : environment)
                 setenv(name.c_str(), value.c_str(), 1);
             if (display.empty())

@@ -21,6 +21,7 @@ pid_t ProgramRun::Start() const {
     setenv("QUARN_CONFIG_DIR", (m_Dir + "/config").c_str(), 1);
     setenv("QUARN_PRINTER_FOLDER", m_Dir.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", m_Dir.c_str(), 1);
+    setenv("XDG_CACHE_HOME", (m_Dir + "/cache").c_str(), 1);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     const char* asan = std::getenv("ASAN_OPTIONS");

@@ -1,5 +1,6 @@
 #include "platform/font/face.h"
 
+#include "platform/font/face_match_cache.h"
 #include "platform/kernel/code_page.h"
 
 #include <fontconfig/fontconfig.h>
@@ -152,22 +153,6 @@ std::string HostFamily(const LogFont& f) {
     }
 }
 
-// What fontconfig is asked for a font: its family, weight and slant (sizes share a face file).
-struct FaceQuery {
-    std::string family;
-    int weight;
-    int slant;
-    bool operator<(const FaceQuery& o) const {
-        return std::tie(family, weight, slant) < std::tie(o.family, o.weight, o.slant);
-    }
-};
-
-struct FaceFile {
-    bool found = false;
-    std::string file;
-    int index = 0;
-};
-
 FaceQuery QueryOf(const std::string& family, i32 weight, bool italic) {
     weight = weight > 0 ? (weight > 1000 ? 1000 : weight) : FW_NORMAL;
     return {family, FcWeightFromOpenType(weight), italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN};
@@ -198,10 +183,36 @@ FaceFile MatchFaceFile(FcConfig* config, const FaceQuery& query) {
     return out;
 }
 
+// The paths fontconfig's answers depend on: its configuration files and folders, its font folders, and
+// where a user's own configuration would be.
+std::vector<std::string> WatchedPaths(FcConfig* config) {
+    std::vector<std::string> out;
+    for (FcStrList* list :
+         {FcConfigGetConfigFiles(config), FcConfigGetConfigDirs(config), FcConfigGetFontDirs(config)}) {
+        if (list == nullptr) continue;
+        while (FcChar8* path = FcStrListNext(list))
+            out.emplace_back(reinterpret_cast<const char*>(path));
+        FcStrListDone(list);
+    }
+    std::string user;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+        user = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home == '/')
+        user = std::string(home) + "/.config";
+    if (!user.empty())
+        for (const char* tail : {"", "/fonts.conf", "/conf.d"})
+            out.push_back(user + "/fontconfig" + tail);
+    if (const char* home = std::getenv("HOME"); home && *home == '/')
+        for (const char* tail : {"/.fonts.conf", "/.fonts.conf.d"})
+            out.push_back(home + std::string(tail));
+    return out;
+}
+
 // The host's font configuration, read once, and the face files matched to queries, each once a run (fonts
-// are installed before a program starts). StartFontLookup reads the configuration on a thread of its own,
-// which then matches the faces titles use most while the program starts; without it the first font reads
-// the configuration.
+// are installed before a program starts). The matches of earlier runs come from the cache while the host's
+// configuration and fonts are as they were; the configuration is read only for a query the cache lacks, or
+// when it is out of date, and the cache is written anew. StartFontLookup does this on a thread of its own,
+// which then matches the faces titles use most while the program starts; without it the first font does.
 class FaceFiles {
 public:
     static FaceFiles& Instance() {
@@ -213,71 +224,114 @@ public:
         std::lock_guard<std::mutex> guard(m_Lock);
         if (m_Started) return;
         try {
-            m_Reader = std::thread([this] { ReadAndMatchTheUsualFaces(); });
+            m_Reader = std::thread([this] { Prepare(true); });
         } catch (const std::system_error&) {
             return; // the first font reads it
         }
         m_Started = true;
         // A program that ends soon still waits for the reader.
-        std::atexit([] {
-            FaceFiles& files = Instance();
-            if (files.m_Reader.joinable()) files.m_Reader.join();
-        });
+        static const bool joined = [] {
+            std::atexit([] { Instance().Join(); });
+            return true;
+        }();
+        (void)joined;
     }
 
     bool Find(const FaceQuery& query, FaceFile& out) {
         std::unique_lock<std::mutex> guard(m_Lock);
         if (!m_Started) {
             m_Started = true;
-            m_Config = ReadConfiguration();
-            m_Read = true;
+            guard.unlock();
+            Prepare(false);
+            guard.lock();
         }
         m_WasRead.wait(guard, [this] { return m_Read; });
         auto found = m_Matched.find(query);
-        if (found == m_Matched.end()) {
-            FcConfig* config = m_Config;
-            guard.unlock();
-            FaceFile made = MatchFaceFile(config, query);
-            guard.lock();
-            if (m_Matched.size() >= 256) m_Matched.clear(); // names a title makes up need not pile up
-            found = m_Matched.emplace(query, std::move(made)).first;
+        if (found != m_Matched.end()) {
+            out = found->second;
+            return out.found;
         }
-        out = found->second;
+        if (!m_ConfigRead) {
+            m_Config = ReadConfiguration();
+            m_ConfigRead = true;
+        }
+        FcConfig* config = m_Config;
+        guard.unlock();
+        FaceFile made = MatchFaceFile(config, query);
+        guard.lock();
+        if (m_Matched.size() >= 256) m_Matched.clear(); // names a title makes up need not pile up
+        out = m_Matched.emplace(query, std::move(made)).first->second;
+        guard.unlock();
+        Save(config);
         return out.found;
+    }
+
+    // The next font starts again from the cache (tests).
+    void Forget() {
+        Join();
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Started = m_Read = m_ConfigRead = false;
+        m_Matched.clear();
     }
 
 private:
     static FcConfig* ReadConfiguration() { return FcInit() ? FcConfigGetCurrent() : nullptr; }
 
-    void ReadAndMatchTheUsualFaces() {
-        FcConfig* config = ReadConfiguration();
+    void Join() {
+        if (m_Reader.joinable()) m_Reader.join();
+    }
+
+    // Takes the cached matches, or reads the configuration (and then matches the usual faces).
+    void Prepare(bool matchTheUsualFaces) {
+        FaceMatches cached;
+        const bool fromCache = LoadFaceMatches(FaceMatchCachePath(), cached);
+        FcConfig* config = fromCache ? nullptr : ReadConfiguration();
         {
             std::lock_guard<std::mutex> guard(m_Lock);
+            m_Matched = std::move(cached);
             m_Config = config;
+            m_ConfigRead = !fromCache;
             m_Read = true;
         }
         m_WasRead.notify_all();
-        for (const char* family : {"Liberation Serif", "Liberation Sans", "Liberation Mono"})
-            for (i32 weight : {FW_NORMAL, FW_BOLD})
-                for (bool italic : {false, true}) {
-                    const FaceQuery query = QueryOf(family, weight, italic);
-                    {
+        if (fromCache || config == nullptr) return;
+        if (matchTheUsualFaces)
+            for (const char* family : {"Liberation Serif", "Liberation Sans", "Liberation Mono"})
+                for (i32 weight : {FW_NORMAL, FW_BOLD})
+                    for (bool italic : {false, true}) {
+                        const FaceQuery query = QueryOf(family, weight, italic);
+                        {
+                            std::lock_guard<std::mutex> guard(m_Lock);
+                            if (m_Matched.count(query) != 0) continue;
+                        }
+                        FaceFile made = MatchFaceFile(config, query);
                         std::lock_guard<std::mutex> guard(m_Lock);
-                        if (m_Matched.count(query) != 0) continue;
+                        m_Matched.emplace(query, std::move(made));
                     }
-                    FaceFile made = MatchFaceFile(config, query);
-                    std::lock_guard<std::mutex> guard(m_Lock);
-                    m_Matched.emplace(query, std::move(made));
-                }
+        Save(config);
+    }
+
+    // Writes the matches made so far; one write at a time, each with the latest.
+    void Save(FcConfig* config) {
+        if (config == nullptr) return;
+        std::lock_guard<std::mutex> saving(m_SaveLock);
+        FaceMatches matches;
+        {
+            std::lock_guard<std::mutex> guard(m_Lock);
+            matches = m_Matched;
+        }
+        SaveFaceMatches(FaceMatchCachePath(), WatchedPaths(config), matches);
     }
 
     std::mutex m_Lock;
+    std::mutex m_SaveLock;
     std::condition_variable m_WasRead;
     std::thread m_Reader;
     bool m_Started = false;
     bool m_Read = false;
+    bool m_ConfigRead = false;
     FcConfig* m_Config = nullptr;
-    std::map<FaceQuery, FaceFile> m_Matched;
+    FaceMatches m_Matched;
 };
 
 // The file and index of the host face nearest the font; false when fontconfig finds none.
@@ -487,6 +541,10 @@ namespace plat {
 
 void StartFontLookup() {
     font::FaceFiles::Instance().Start();
+}
+
+void font::ForgetFaceMatches() {
+    FaceFiles::Instance().Forget();
 }
 
 void SetFixedMetricFonts(bool on) {

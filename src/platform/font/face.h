@@ -34,6 +34,8 @@ public:
 // The face that realises a logical font: the fixed-metric face while that switch is on or when the host
 // has no face at all, else the host's face through fontconfig.
 std::unique_ptr<Face> RealiseFace(const LogFont& font);
+// The face files matched so far are forgotten: the next font starts again from the cache (tests).
+void ForgetFaceMatches();
 
 struct FontObj final : gdi::Object {
     FontObj() : Object(gdi::Kind::Font) {}

@@ -99,7 +99,8 @@ void SetConfigFolders(const std::string& config, const std::string& windows) {
 bool ReplaceFileContents(const std::string& hostPath, const std::string& bytes) {
     const size_t slash = hostPath.find_last_of('/');
     if (slash != std::string::npos && !MakeFolders(hostPath.substr(0, slash))) return false;
-    const std::string temporary = hostPath + ".new";
+    // Named for this process: two processes replacing one file do not write into each other's.
+    const std::string temporary = hostPath + ".new-" + std::to_string(::getpid());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     size_t written = 0;
