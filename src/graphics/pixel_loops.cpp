@@ -1,6 +1,7 @@
 #include "graphics/pixel_loops.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -207,6 +208,15 @@ bool ExpandRle8(i32 width, u8* output, const u8* source, u32 sourceSize, u32 out
     return false;
 }
 
+namespace {
+
+// One step of the register: a shift right, the taps added when the bit shifted out was set.
+u32 RegisterStep(u32 s, u32 taps) {
+    return (s >> 1) ^ (taps & (0u - (s & 1)));
+}
+
+} // namespace
+
 u32 DissolveStep(const u8* source, u8* destination, i32 pixelCount, u32 state, u32 taps, u32 n, i16 width) {
     (void)width; // the index is the state itself; the width only split it into row and column
     if (state == 0) return state; // a register at 0 never moves
@@ -223,7 +233,7 @@ u32 DissolveStep(const u8* source, u8* destination, i32 pixelCount, u32 state, u
     u32 ahead[8][256];
     for (u32 b = 0; b < 256; ++b) {
         u32 s = b;
-        for (int k = 0; k < 8; ++k) ahead[k][b] = s = (s >> 1) ^ (taps & (0u - (s & 1)));
+        for (int k = 0; k < 8; ++k) ahead[k][b] = s = RegisterStep(s, taps);
     }
     // The register runs ahead a batch at a time and the pixels follow, so that its steps do not wait on
     // the memory.
@@ -255,7 +265,7 @@ u32 DissolveStep(const u8* source, u8* destination, i32 pixelCount, u32 state, u
                 done = true;
                 break;
             }
-            state = (state >> 1) ^ (taps & (0u - (state & 1)));
+            state = RegisterStep(state, taps);
             batch[k] = state;
             k += state < count ? 1 : 0;
             if (k == left || state == 1) {
@@ -267,4 +277,116 @@ u32 DissolveStep(const u8* source, u8* destination, i32 pixelCount, u32 state, u
         left -= k;
     }
     return state;
+}
+
+namespace {
+
+// kLaneSteps steps of the register at once: the steps are linear, so the state that many steps on is the sum
+// of what each set bit of the state becomes, looked up a byte at a time.
+constexpr u32 kLaneSteps = 32;
+constexpr u32 kBlockSteps = kLaneSteps * 8; // eight lanes of kLaneSteps
+
+struct LaneJump {
+    u32 byte[4][256];
+    explicit LaneJump(u32 taps) {
+        u32 column[32];
+        for (int b = 0; b < 32; ++b) {
+            u32 v = u32{1} << b;
+            for (u32 k = 0; k < kLaneSteps; ++k)
+                v = RegisterStep(v, taps);
+            column[b] = v;
+        }
+        for (auto& table : byte) {
+            const int q = static_cast<int>(&table - byte);
+            table[0] = 0;
+            for (u32 x = 1; x < 256; ++x)
+                table[x] = table[x & (x - 1)] ^ column[8 * q + __builtin_ctz(x)];
+        }
+    }
+    u32 operator()(u32 s) const {
+        return byte[0][s & 0xFF] ^ byte[1][s >> 8 & 0xFF] ^ byte[2][s >> 16 & 0xFF] ^ byte[3][s >> 24];
+    }
+};
+
+using Lanes4 = u32 __attribute__((vector_size(16)));
+
+// The walk from 1 into order, false when it does not come back to 1 within 2^k steps for a k-bit register.
+bool Walk(u32 count, u32 taps, std::vector<u32>& order) {
+    int bits = 0;
+    for (u32 v = 1 | taps; v; v >>= 1)
+        ++bits;
+    u64 budget = u64{1} << bits;
+    u32 state = 1;
+    // Whole blocks of steps, eight lanes walking the eight stretches of a block side by side, while no
+    // block can hold the state 1; the block that does is walked again one step at a time.
+    const LaneJump jump(taps);
+    const Lanes4 tapLanes = Lanes4{} + taps, oneLanes = Lanes4{} + 1;
+    u32 block[kBlockSteps];
+    u32 at[kBlockSteps];
+    while (budget >= kBlockSteps) {
+        u32 start[8];
+        start[0] = state;
+        for (int j = 1; j < 8; ++j)
+            start[j] = jump(start[j - 1]);
+        Lanes4 low, high;
+        std::memcpy(&low, start, sizeof low);
+        std::memcpy(&high, start + 4, sizeof high);
+        Lanes4 one = {};
+        for (u32 i = 0; i < kLaneSteps; ++i) {
+            low = (low >> 1) ^ (tapLanes & (Lanes4{} - (low & 1)));
+            high = (high >> 1) ^ (tapLanes & (Lanes4{} - (high & 1)));
+            std::memcpy(block + 8 * i, &low, sizeof low);
+            std::memcpy(block + 8 * i + 4, &high, sizeof high);
+            one |= reinterpret_cast<Lanes4>(low == oneLanes) | reinterpret_cast<Lanes4>(high == oneLanes);
+        }
+        if ((one[0] | one[1] | one[2] | one[3]) != 0) break;
+        // The block's steps in the walk's order: lane j's i-th step is step 32 j + i.
+        u32 k = 0;
+        for (u32 j = 0; j < 8; ++j)
+            for (u32 i = 0; i < kLaneSteps; ++i) {
+                const u32 x = block[8 * i + j];
+                at[k] = x;
+                k += x < count ? 1 : 0;
+            }
+        order.insert(order.end(), at, at + k);
+        budget -= kBlockSteps;
+        state = high[3];
+    }
+    while (budget-- > 0) {
+        state = RegisterStep(state, taps);
+        if (state < count) order.push_back(state);
+        if (state == 1) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::shared_ptr<const std::vector<u32>> DissolveOrder(i32 pixelCount, u32 taps) {
+    struct Kept {
+        u32 count = 0, taps = 0;
+        std::shared_ptr<const std::vector<u32>> order;
+    };
+    static Kept kept[2];
+    static int next = 0;
+    const u32 count = pixelCount > 0 ? static_cast<u32>(pixelCount) : 0;
+    for (const Kept& k : kept)
+        if (k.order != nullptr && k.count == count && k.taps == taps) return k.order;
+    if (taps == 0) return nullptr; // a register without taps never comes back
+    std::shared_ptr<std::vector<u32>> order;
+    try {
+        order = std::make_shared<std::vector<u32>>();
+        order->reserve(count);
+        if (!Walk(count, taps, *order)) return nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    kept[next] = {count, taps, order};
+    next = (next + 1) % 2;
+    return order;
+}
+
+void CopyAtIndexes(const u8* source, u8* destination, const u32* indexes, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        destination[indexes[i]] = source[indexes[i]];
 }

@@ -2,6 +2,10 @@
 
 #include "foundation/types.h"
 
+#include <cstddef>
+#include <memory>
+#include <vector>
+
 // Tight loops over 8-bit pixel memory.
 //
 // The run-length format of animation frames: a control byte c with bit 7 set is followed by c & 0x7F
@@ -26,3 +30,11 @@ bool ExpandRle8(i32 width, u8* output, const u8* source, u32 sourceSize, u32 out
 // visited index below pixelCount from source to destination, until n pixels were copied or the state is
 // back at 1. Answers the state to continue from.
 u32 DissolveStep(const u8* source, u8* destination, i32 pixelCount, u32 state, u32 taps, u32 n, i16 width);
+
+// The indexes below pixelCount that the register visits from 1 until it is back at 1, in that order (1 itself
+// last when it lies below pixelCount): n at a time they are the pixels of DissolveStep's calls from 1. The
+// orders of the last few pixel counts and taps are kept, as a title dissolves the same panels again and
+// again. Null for a register without taps (it never comes back to 1), or without the memory.
+std::shared_ptr<const std::vector<u32>> DissolveOrder(i32 pixelCount, u32 taps);
+// Copies the pixels at the n indexes from source to destination.
+void CopyAtIndexes(const u8* source, u8* destination, const u32* indexes, std::size_t n);

@@ -224,6 +224,9 @@ bool SetTransforms(Decode& d) {
     return png_get_channels(png, info) == 1 && rowBytes <= d.stride;
 }
 
+// The rows of three bytes a pixel are read four bytes at a time, so that their buffer has a byte to spare.
+constexpr std::size_t kRowSlack = 1;
+
 void MapRow(const u8* rgb, u8* out, u32 width, QuantizeTable& table) {
     if (table.whole) {
         const u8* lookup = table.lookup;
@@ -235,7 +238,13 @@ void MapRow(const u8* rgb, u8* out, u32 width, QuantizeTable& table) {
     u32 last = ~0u;
     u8 index = 0;
     for (u32 x = 0; x < width; ++x, rgb += 3) {
-        const u32 pixel = u32{rgb[0]} | u32{rgb[1]} << 8 | u32{rgb[2]} << 16;
+        u32 pixel;
+        std::memcpy(&pixel, rgb, sizeof pixel);
+        // The fourth byte is the next pixel's.
+        if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
+            pixel &= 0xFFFFFFu;
+        else
+            pixel >>= 8;
         if (pixel != last) {
             index = table.Index(((rgb[0] >> 3) << 10) | ((rgb[1] >> 3) << 5) | (rgb[2] >> 3));
             last = pixel;
@@ -289,7 +298,7 @@ u32 Run(Decode& d) {
         // Interlaced rows are filled over several passes, so they need the whole picture, however few
         // rows it has.
         const bool interlaced = d.interlace != PNG_INTERLACE_NONE;
-        d.rgb = static_cast<u8*>(std::malloc(rowBytes * (interlaced ? d.height : 1)));
+        d.rgb = static_cast<u8*>(std::malloc(rowBytes * (interlaced ? d.height : 1) + kRowSlack));
         if (d.rgb == nullptr) return kPngNoMemory;
         if (!interlaced) {
             for (u32 y = 0; y < d.height; ++y) {

@@ -78,10 +78,22 @@ u16 DissolveTransition::Execute() {
     const u32 perStep = static_cast<u32>(w) * static_cast<u32>(h) / 10;
     QVCProduct* app = GetApplication();
     if (app) app->BeginBusy();
+    // The walk's pixels in order, perStep of them a frame (the rest of the walk for a perStep of 0); the
+    // register is walked here only when its order cannot be had.
+    const std::shared_ptr<const std::vector<u32>> order = DissolveOrder(size, mask);
+    std::size_t next = 0;
     u32 state = 1;
     do {
         ServiceSound();
-        state = DissolveStep(from.bits, to.bits, size, state, mask, perStep, static_cast<i16>(stride + 1));
+        if (order != nullptr) {
+            const std::size_t left = order->size() - next;
+            const std::size_t take = perStep == 0 ? left : std::min<std::size_t>(perStep, left);
+            CopyAtIndexes(from.bits, to.bits, order->data() + next, take);
+            next += take;
+            state = next == order->size() ? 1 : (*order)[next - 1];
+        } else {
+            state = DissolveStep(from.bits, to.bits, size, state, mask, perStep, static_cast<i16>(stride + 1));
+        }
         // The register never holds 0: the first pixel comes with the last step.
         if (state == 1) to.bits[0] = from.bits[0];
         if (m_Target) m_Target->CopyFrom(m_OldSlate, nullptr, nullptr, 0);
