@@ -1,5 +1,6 @@
 #include "engine/effect_pace.h"
 
+#include "foundation/system_services.h"
 #include "media/wave_channel.h"
 #include "platform/window/window_manager.h"
 
@@ -24,6 +25,7 @@ bool QVCEffectPace::IsDue(i32 step) const {
 }
 
 void WaitFrameServingSound() {
+    ServiceSoundChannels();
     plat::Message m;
     if (plat::PeekMessage(&m, plat::kNoWindow, plat::MM_WOM_DONE, plat::MM_WOM_DONE, plat::PM_REMOVE))
         OnWaveOutMessage(m.message, static_cast<plat::WaveOutHandle>(m.wParam), reinterpret_cast<plat::WaveHdr*>(m.lParam));

@@ -47,8 +47,8 @@ private:
     u32 m_Frames = 0; // display frames waited for
 };
 
-// One display frame between the steps of an effect that plays on while sound plays: a waiting wave-out
-// "done" message goes to the sound output (and nothing else: input waits for the effect to end), then the
-// screen is shown and the next display frame waited for. The look at the queue also ends the program on a
-// termination signal.
+// One display frame between the steps of an effect that plays on while sound plays: the sound channels
+// are serviced and a waiting wave-out "done" message goes to the sound output (and nothing else: input
+// waits for the effect to end), then the screen is shown and the next display frame waited for. The look
+// at the queue also ends the program on a termination signal.
 void WaitFrameServingSound();

@@ -528,7 +528,7 @@ void QVCPopupPage::RunSlide(u32 value, QVCSlate* window, QVCSlate* background, Q
     // the whole picture anew, so the steps between need not be), and the slide lasts a second at most.
     QVCEffectPace pace(steps);
     for (i32 k = 1; k <= steps; ++k) {
-        if (!pace.Draws(k, plat::WaitForNextFrame)) continue;
+        if (!pace.Draws(k, WaitFrameServingSound)) continue;
         const i32 away = in ? steps - k : k;
         const i32 dx = ux * away, dy = uy * away;
         drawing.CopyArea(background, work, area);
@@ -541,7 +541,7 @@ void QVCPopupPage::RunSlide(u32 value, QVCSlate* window, QVCSlate* background, Q
         drawing.MoveOrigin(popup, -dx, -dy);
         drawing.CopyArea(work, window, area);
     }
-    pace.Finish(plat::WaitForNextFrame);
+    pace.Finish(WaitFrameServingSound);
     // What stays is the popup (in) or what lies under it (out).
     drawing.CopyArea(in ? popup : background, window, area);
     drawing.DeleteOffscreen(work);

@@ -1,5 +1,6 @@
 #include "title/dissolve_transition.h"
 
+#include "engine/effect_pace.h"
 #include "engine/product.h"
 #include "foundation/error_report.h"
 #include "graphics/offscreen_slate.h"
@@ -12,7 +13,6 @@
 namespace {
 
 const char kSource[] = "disolve.cpp";
-constexpr u32 kWaveOutDone = 957;
 
 constexpr u8 kTaps[33] = {0x00, 0x00, 0x03, 0x03, 0x03, 0x05, 0x03, 0x03, 0x17, 0x11, 0x09,
                           0x05, 0x65, 0x1B, 0x35, 0x03, 0x2D, 0x09, 0x81, 0x39, 0x09, 0x05,
@@ -35,13 +35,6 @@ bool GrabPixels(QVCSlate* slate, Pixels* out) {
     out->stride = desc.bmWidthBytes;
     out->height = desc.bmHeight < 0 ? -desc.bmHeight : desc.bmHeight;
     return true;
-}
-
-// Lets the sound go on between steps: one wave-out "done" message, and nothing else.
-void ServiceSound() {
-    plat::Message m;
-    if (plat::PeekMessage(&m, plat::kNoWindow, kWaveOutDone, kWaveOutDone, plat::PM_REMOVE))
-        plat::DispatchMessage(&m);
 }
 
 } // namespace
@@ -84,7 +77,6 @@ u16 DissolveTransition::Execute() {
     std::size_t next = 0;
     u32 state = 1;
     do {
-        ServiceSound();
         if (order != nullptr) {
             const std::size_t left = order->size() - next;
             const std::size_t take = perStep == 0 ? left : std::min<std::size_t>(perStep, left);
@@ -97,7 +89,7 @@ u16 DissolveTransition::Execute() {
         // The register never holds 0: the first pixel comes with the last step.
         if (state == 1) to.bits[0] = from.bits[0];
         if (m_Target) m_Target->CopyFrom(m_OldSlate, nullptr, nullptr, 0);
-        plat::WaitForNextFrame();
+        WaitFrameServingSound();
     } while (state != 1);
     if (app) app->EndBusy();
     return 1;

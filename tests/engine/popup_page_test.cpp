@@ -5,6 +5,7 @@
 #include "engine/popup_page.h"
 #include "engine/title_services.h"
 #include "foundation/registry.h"
+#include "foundation/system_services.h"
 #include "platform/window/window_manager.h"
 
 #include <gtest/gtest.h>
@@ -474,6 +475,27 @@ TEST_F(PopupPageTest, OpeningAndClosingRunTheNamedTransitionOrTheBuiltInSlides) 
     QVCPage::ClosePage(wiped);
     m_World.Pump();
     EXPECT_EQ(Recording().m_Runs, runs + 2);
+}
+
+// The sound channels are serviced at each display frame a built-in slide waits for.
+TEST_F(PopupPageTest, TheSoundIsServicedWhileAPopupSlides) {
+    RegisterTransitionName(QVCString("slidein"), 0, QVCPopupPage::kSlideInLeft);
+    RegisterTransitionName(QVCString("slideout"), 0, QVCPopupPage::kSlideOutRight);
+    static u32 serviced = 0;
+    SetSoundService([] {
+        ++serviced;
+        return false;
+    });
+    const u32 frames = QVCEffectPace::kLongestMs / plat::HeadlessBackend::kFrameMs;
+    QVCPopupPage* popup =
+        Open(kPopupPage, FindTransitionNameId(QVCString("slidein")), FindTransitionNameId(QVCString("slideout")));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_GE(serviced, frames);
+    serviced = 0;
+    QVCPage::ClosePage(popup);
+    m_World.Pump();
+    EXPECT_GE(serviced, frames);
+    SetSoundService(nullptr);
 }
 
 // A slide over 2,000 pixels holds the modal loop for about a second, whatever the direction, and ends as

@@ -116,13 +116,21 @@ TEST_F(FaceMatchCacheTest, AChangedHostPutsTheCacheOutOfDate) {
         {"a face file is rewritten",
          [](const std::string& dir) { Write((dir + "/fonts/serif.ttf"), "another face"); }},
         {"fontconfig's environment", [](const std::string&) { setenv("FONTCONFIG_PATH", "/nowhere", 1); }},
+        {"the language faces are matched for", [](const std::string&) { setenv("LC_CTYPE", "ja_JP.UTF-8", 1); }},
     };
+    const char* ctype = std::getenv("LC_CTYPE");
+    const bool hadCtype = ctype != nullptr;
+    const std::string savedCtype = hadCtype ? ctype : "";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Write(Font(), "a face");
         fs::remove(m_Dir + "/fonts/new.ttf");
         fs::remove(m_Dir + "/absent");
         unsetenv("FONTCONFIG_PATH");
+        if (hadCtype)
+            setenv("LC_CTYPE", savedCtype.c_str(), 1);
+        else
+            unsetenv("LC_CTYPE");
         ASSERT_TRUE(plat::font::SaveFaceMatches(m_Cache, m_Watched, m_Matches));
         FaceMatches read;
         ASSERT_TRUE(Load(read));
@@ -132,6 +140,10 @@ TEST_F(FaceMatchCacheTest, AChangedHostPutsTheCacheOutOfDate) {
         EXPECT_TRUE(read.empty());
     }
     unsetenv("FONTCONFIG_PATH");
+    if (hadCtype)
+        setenv("LC_CTYPE", savedCtype.c_str(), 1);
+    else
+        unsetenv("LC_CTYPE");
 }
 
 TEST_F(FaceMatchCacheTest, ADamagedCacheIsNotUsed) {

@@ -1,5 +1,6 @@
 #include "engine/effect_pace.h"
 #include "foundation/stream.h"
+#include "foundation/system_services.h"
 #include "graphics/display_host.h"
 #include "graphics/offscreen_slate.h"
 #include "headless_desktop.h"
@@ -257,6 +258,37 @@ TEST_F(TransitionTest, AWideSlideEndsWithinASecondAsEveryFrameWouldLeaveIt) {
             }
         }
     }
+}
+
+// The sound channels are serviced at each display frame an effect waits for: their rings are refilled
+// nowhere else while it holds the loop.
+TEST_F(TransitionTest, TheSoundIsServicedAtEachFrameOfAnEffect) {
+    static u32 serviced = 0;
+    SetSoundService([] {
+        ++serviced;
+        return true;
+    });
+    const std::vector<std::uint8_t> bytes =
+        RecordWriter().U16(1).U16(4).U16(0).U32(600).U16(0).I16(0).U16(0).Data();
+    const struct {
+        const char* what;
+        std::unique_ptr<Transition> effect;
+        u32 frames; // display frames it waits for at the least
+    } cases[] = {
+        {"slide", std::make_unique<SlideTransition>(), 600 / plat::HeadlessBackend::kFrameMs},
+        {"dissolve", std::make_unique<DissolveTransition>(), 10},
+    };
+    for (const auto& c : cases) {
+        QVCStream s(bytes.data(), static_cast<u32>(bytes.size()));
+        if (dynamic_cast<SlideTransition*>(c.effect.get()) != nullptr) c.effect->Read(s, kSlideKind);
+        auto old = Slate(640, 24, [](i32, i32) { return u8{10}; });
+        auto now = Slate(640, 24, [](i32, i32) { return u8{30}; });
+        auto target = Slate(640, 24, [](i32, i32) { return u8{10}; });
+        serviced = 0;
+        ASSERT_TRUE(c.effect->Run(target.get(), old.get(), now.get(), nullptr, 0)) << c.what;
+        EXPECT_GE(serviced, c.frames) << c.what;
+    }
+    SetSoundService(nullptr);
 }
 
 TEST_F(TransitionTest, TheBaseTransitionCopiesTheNewPictureInOneGo) {

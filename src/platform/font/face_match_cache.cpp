@@ -20,9 +20,11 @@ namespace {
 //   end
 constexpr const char* kHeader = "quarn face matches 1";
 constexpr std::size_t kLargestCache = 1u << 20;
-// What fontconfig reads from the environment to find its configuration and fonts.
+// What fontconfig reads from the environment to find its configuration and fonts, and the languages it
+// matches for.
 constexpr const char* kEnvironment[] = {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME",
-                                        "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
+                                        "XDG_CONFIG_HOME", "XDG_DATA_HOME", "FC_LANG", "LC_ALL", "LC_CTYPE",
+                                        "LANG"};
 
 // A path's kind, modification time and size, or "-" when there is nothing there.
 std::string StateOf(const std::string& path) {
