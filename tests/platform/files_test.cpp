@@ -173,6 +173,10 @@ TEST_F(FilesTest, ShareModesOfThisProcess) {
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(OpenError("T:\\SHARED.BIN"), 0u);
     EXPECT_EQ(OpenError("T:\\shared.bin", GENERIC_READ | GENERIC_WRITE), kErrorSharingViolation);
+    // Refused before it could cut the file short.
+    for (u32 disposition : {CREATE_ALWAYS, TRUNCATE_EXISTING})
+        EXPECT_EQ(OpenError("T:\\SHARED.BIN", GENERIC_WRITE, disposition), kErrorSharingViolation);
+    EXPECT_EQ(ReadAll("T:\\SHARED.BIN"), "abc");
     EXPECT_FALSE(DeleteFile("T:\\SHARED.BIN"));
     EXPECT_EQ(GetLastError(), kErrorSharingViolation);
     CloseHandle(reader);

@@ -42,9 +42,10 @@ std::string Folded(const std::string& name) {
     return out;
 }
 
-bool IsDirectory(const std::string& hostPath) {
+bool IsDirectory(const std::string& hostPath, struct stat* out = nullptr) {
     struct stat st;
-    return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (out == nullptr) out = &st;
+    return ::stat(hostPath.c_str(), out) == 0 && S_ISDIR(out->st_mode);
 }
 
 bool SameTime(const struct timespec& a, const struct timespec& b) {
@@ -203,19 +204,24 @@ DriveInfo* FileSystem::Drive(char letter) {
     return i >= 0 && m_Mapped[i] ? &m_Drives[i] : nullptr;
 }
 
-u32 FileSystem::UsableState(char letter) const {
+u32 FileSystem::UsableState(char letter, struct stat* folder) const {
     const DriveInfo* drive = Drive(letter);
     if (drive == nullptr) return kErrorPathNotFound;
-    if (!drive->m_Ready || drive->m_Folder.empty() || !IsDirectory(drive->m_Folder)) return kErrorNotReady;
+    if (!drive->m_Ready || drive->m_Folder.empty() || !IsDirectory(drive->m_Folder, folder)) return kErrorNotReady;
     return kErrorSuccess;
 }
 
 u32 FileSystem::DriveState(char letter) {
-    const u32 state = UsableState(letter);
+    struct stat folder;
+    return DriveState(letter, &folder);
+}
+
+u32 FileSystem::DriveState(char letter, struct stat* folder) {
+    const u32 state = UsableState(letter, folder);
     if (state == kErrorSuccess || m_TableFile.empty() || StampOf(m_TableFile) == m_TableStamp) return state;
     const std::string table = m_TableFile;
     Reload(table);
-    return UsableState(letter);
+    return UsableState(letter, folder);
 }
 
 bool FileSystem::Stamp::operator==(const Stamp& o) const {
@@ -322,6 +328,10 @@ std::string FileSystem::WindowsPathOf(const std::string& hostPath) const {
 const Listing* FileSystem::List(const std::string& folder) {
     struct stat st;
     if (::stat(folder.c_str(), &st) != 0) return nullptr;
+    return List(folder, st);
+}
+
+const Listing* FileSystem::List(const std::string& folder, const struct stat& st) {
     auto found = m_Listings.find(folder);
     if (found != m_Listings.end()) {
         const Listing& l = found->second;
@@ -408,13 +418,15 @@ ResolvedPath FileSystem::Resolve(const char* path, bool lastIsPattern) {
         parts.push_back(part);
     }
 
-    if (const u32 state = DriveState(r.m_Drive)) return fail(state);
+    // The drive folder's stat serves its listing too.
+    struct stat root;
+    if (const u32 state = DriveState(r.m_Drive, &root)) return fail(state);
     const DriveInfo& drive = *Drive(r.m_Drive);
     r.m_ReadOnlyDrive = drive.m_Type == DRIVE_CDROM;
     std::string folder = drive.m_Folder;
     const size_t folders = lastIsPattern || parts.empty() ? parts.size() : parts.size() - 1;
     for (size_t i = 0; i < folders; ++i) {
-        const Listing* listing = List(folder);
+        const Listing* listing = i == 0 ? List(folder, root) : List(folder);
         if (listing == nullptr) return fail(errno == EACCES ? kErrorAccessDenied : kErrorPathNotFound);
         const ListingEntry* entry = Lookup(*listing, parts[i]);
         if (entry == nullptr || !entry->m_IsDirectory) return fail(kErrorPathNotFound);
@@ -431,7 +443,7 @@ ResolvedPath FileSystem::Resolve(const char* path, bool lastIsPattern) {
         return r;
     }
     r.m_Last = parts.back();
-    const Listing* listing = List(folder);
+    const Listing* listing = folders == 0 ? List(folder, root) : List(folder);
     if (listing == nullptr) return fail(kErrorAccessDenied);
     if (const ListingEntry* entry = Lookup(*listing, r.m_Last)) {
         r.m_Exists = true;

@@ -67,12 +67,16 @@ public:
     // kErrorSuccess, or why the drive cannot be used now. A drive that cannot be used is looked up again in
     // the drive table when the table's file changed since it was read (a CD put in, a Retry).
     u32 DriveState(char letter);
+    // The same, with the stat of a usable drive's folder, for its listing.
+    u32 DriveState(char letter, struct stat* folder);
 
     // Resolves a Windows path. With lastIsPattern the last component is a find pattern: it is kept as
     // given in m_Last and only the folder is resolved.
     ResolvedPath Resolve(const char* path, bool lastIsPattern = false);
     // The listing of a host folder; null when it cannot be listed.
     const Listing* List(const std::string& folder);
+    // The same for a folder whose stat was just taken.
+    const Listing* List(const std::string& folder, const struct stat& st);
     void Forget(const std::string& folder);
 
     // The Windows path of a host path inside a drive's folder; empty when no drive holds it.
@@ -93,7 +97,7 @@ private:
     static Stamp StampOf(const std::string& file);
     void ReadTable(const std::string& file);
     void AddExecutableDrive();
-    u32 UsableState(char letter) const;
+    u32 UsableState(char letter, struct stat* folder) const;
 
     std::string m_TableFile; // the drive table last read; empty for none
     Stamp m_TableStamp;

@@ -174,22 +174,32 @@ FileHandle CreateFile(const char* path, u32 access, u32 share, u32 disposition, 
         const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
         if (r.m_ReadOnlyDrive && ((access & GENERIC_WRITE) || truncates || !r.m_Exists))
             return Fail(kErrorAccessDenied, nullptr);
-        if (r.m_Exists) {
+        // A truncating open is checked against the other handles before it changes the file; any other
+        // open changes nothing, so the file it opened is checked.
+        const auto shared = [&] {
             struct stat st;
-            if (::stat(r.m_Host.c_str(), &st) == 0 && !SharingAllows(st.st_dev, st.st_ino, access, share))
-                return Fail(kErrorSharingViolation, nullptr);
-        }
+            return ::stat(r.m_Host.c_str(), &st) != 0 || SharingAllows(st.st_dev, st.st_ino, access, share);
+        };
+        if (r.m_Exists && truncates && !shared()) return Fail(kErrorSharingViolation, nullptr);
         int oflags = (access & GENERIC_WRITE) ? ((access & GENERIC_READ) ? O_RDWR : O_WRONLY) : O_RDONLY;
         if (!r.m_Exists)
             oflags |= O_CREAT | O_EXCL;
         else if (truncates)
             oflags |= O_TRUNC;
         const int fd = OpenHost(r.m_Host, oflags);
-        if (fd < 0) return Fail(ErrorFromErrno(errno), nullptr);
+        if (fd < 0) {
+            const int error = errno;
+            if (r.m_Exists && !truncates && !shared()) return Fail(kErrorSharingViolation, nullptr);
+            return Fail(ErrorFromErrno(error), nullptr);
+        }
+        struct stat st;
+        const bool known = ::fstat(fd, &st) == 0;
+        if (r.m_Exists && !truncates && known && !SharingAllows(st.st_dev, st.st_ino, access, share)) {
+            ::close(fd);
+            return Fail(kErrorSharingViolation, nullptr);
+        }
         if (!r.m_Exists) fs.Forget(r.m_Folder);
         if (flags & FILE_FLAG_SEQUENTIAL_SCAN) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-        struct stat st;
-        ::fstat(fd, &st);
         auto* file = new (std::nothrow) OpenFile{fd, access, share, st.st_dev, st.st_ino, 0};
         const std::uintptr_t handle = file ? TheHandles().m_Files.Add(file) : 0;
         if (handle == 0) {

@@ -91,14 +91,15 @@ bool Delete(std::uintptr_t handle, Kind kind) {
     return true;
 }
 
-// A new bitmap with zeroed pixel memory; null when the size is out of range or memory is short.
-BitmapObj* NewBitmap(i32 width, i32 height, u16 bpp, i32 stride, bool topDown) {
+// A new bitmap with zeroed pixel memory (left as it comes for a caller that fills all of it); null when the
+// size is out of range or memory is short.
+BitmapObj* NewBitmap(i32 width, i32 height, u16 bpp, i32 stride, bool topDown, bool zeroed = true) {
     if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide) return nullptr;
     const u64 bytes = static_cast<u64>(stride) * static_cast<u64>(height);
     if (bytes == 0 || bytes > kMaxBitmapBytes) return nullptr;
     auto* bm = new (std::nothrow) BitmapObj;
     if (bm == nullptr) return nullptr;
-    bm->memory = static_cast<u8*>(std::calloc(1, bytes));
+    bm->memory = static_cast<u8*>(zeroed ? std::calloc(1, bytes) : std::malloc(bytes));
     if (bm->memory == nullptr) {
         delete bm;
         return nullptr;
@@ -328,7 +329,7 @@ BitmapHandle CopyImage(BitmapHandle bitmap, void** bits) {
     const BitmapObj* from = FindBitmap(Raw(bitmap));
     if (from == nullptr) return kNoBitmap;
     const Surface& s = from->surface;
-    BitmapObj* bm = NewBitmap(s.width, s.height, s.bpp, s.stride, s.topDown);
+    BitmapObj* bm = NewBitmap(s.width, s.height, s.bpp, s.stride, s.topDown, false);
     if (bm == nullptr) return kNoBitmap;
     bm->dib = from->dib;
     bm->header = from->header;
