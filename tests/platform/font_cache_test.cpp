@@ -100,6 +100,38 @@ TEST_F(GlyphCacheTest, GlyphsOfTheLargestFontsAreMadeEachTime) {
     plat::DeleteObject(font);
 }
 
+// A font takes the glyphs that a live or deleted font of the same logical font has made, but only from a
+// font realised with the same face.
+TEST_F(GlyphCacheTest, FontsOfOneLogicalFontShareGlyphsOnlyOfTheSameFace) {
+    const auto bitsOf = [this](plat::FontHandle font) {
+        const plat::FontHandle before = plat::SelectObject(m_Dc, font);
+        plat::GlyphMetrics metrics;
+        const plat::Mat2 identity;
+        std::vector<plat::u8> bits(
+            plat::GetGlyphOutline(m_Dc, 'W', plat::GGO_BITMAP, &metrics, 0, nullptr, &identity));
+        plat::GetGlyphOutline(m_Dc, 'W', plat::GGO_BITMAP, &metrics, static_cast<plat::u32>(bits.size()),
+                              bits.data(), &identity);
+        plat::SelectObject(m_Dc, before);
+        bits.push_back(static_cast<plat::u8>(metrics.gmBlackBoxX));
+        bits.push_back(static_cast<plat::u8>(metrics.gmBlackBoxY));
+        return bits;
+    };
+    plat::Size extent;
+    const plat::FontHandle fixedFirst = MeasuredFont(&extent, 20);
+    const plat::FontHandle fixedSecond = MeasuredFont(&extent, 20);
+    EXPECT_EQ(bitsOf(fixedSecond), bitsOf(fixedFirst));
+
+    plat::SetFixedMetricFonts(false);
+    const plat::FontHandle hostWhileFixedLives = MeasuredFont(&extent, 20);
+    const std::vector<plat::u8> shared = bitsOf(hostWhileFixedLives);
+    plat::DeleteObject(fixedFirst);
+    plat::DeleteObject(fixedSecond);
+    plat::DeleteObject(hostWhileFixedLives);
+    const plat::FontHandle hostAlone = MeasuredFont(&extent, 20);
+    EXPECT_EQ(shared, bitsOf(hostAlone));
+    plat::DeleteObject(hostAlone);
+}
+
 } // namespace
 
 // The host's font configuration read on a thread of its own as the program starts: the fonts made

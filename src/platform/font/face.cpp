@@ -95,6 +95,9 @@ public:
     }
 
     const char* Name() const override { return "Fixed Metrics"; }
+    std::string GlyphKey() const override {
+        return "fixed\n" + std::to_string(m_Em) + '\n' + std::to_string(m_Advance);
+    }
 
 private:
     i32 m_Em;
@@ -367,7 +370,8 @@ bool SelectSymbolCharmap(FT_Face face) {
 
 class HostFace final : public Face {
 public:
-    HostFace(FT_Face face, const LogFont& f) : m_Face(face), m_Logical(f) {}
+    HostFace(FT_Face face, const LogFont& f, std::string source)
+        : m_Face(face), m_Logical(f), m_Key(std::move(source)) {}
     ~HostFace() override { FT_Done_Face(m_Face); }
     HostFace(const HostFace&) = delete;
     HostFace& operator=(const HostFace&) = delete;
@@ -399,6 +403,7 @@ public:
             xEm = Limited(em * (m_Logical.lfWidth / normal));
         }
         if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(xEm), static_cast<FT_UInt>(em)) != 0) return false;
+        m_Key += '\n' + std::to_string(xEm) + '\n' + std::to_string(em);
 
         m_Symbol = m_Logical.lfCharSet == SYMBOL_CHARSET ||
                    std::strcmp(face->family_name ? face->family_name : "", "Standard Symbols PS") == 0;
@@ -425,6 +430,7 @@ public:
         m.tmCharSet = m_Symbol ? SYMBOL_CHARSET : ANSI_CHARSET;
         m_Embolden = m.tmWeight >= 600 && !(face->style_flags & FT_STYLE_FLAG_BOLD);
         m_Slant = m.tmItalic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
+        m_Key += {'\n', char('0' + m_Symbol), char('0' + m_MsSymbol), char('0' + m_Embolden), char('0' + m_Slant)};
         return true;
     }
 
@@ -466,10 +472,12 @@ public:
     }
 
     const char* Name() const override { return m_Face->family_name ? m_Face->family_name : ""; }
+    std::string GlyphKey() const override { return m_Key; }
 
 private:
     FT_Face m_Face;
     LogFont m_Logical;
+    std::string m_Key; // the file, face index, pixel sizes and what Render adds
     TextMetric m_Metrics;
     bool m_Symbol = false;
     bool m_MsSymbol = false;
@@ -483,7 +491,7 @@ std::unique_ptr<Face> OpenHostFace(const LogFont& f) {
     if (Library() == nullptr || !FindFaceFile(f, file, index)) return nullptr;
     FT_Face face = nullptr;
     if (FT_New_Face(Library(), file.c_str(), index, &face) != 0) return nullptr;
-    auto host = std::make_unique<HostFace>(face, f);
+    auto host = std::make_unique<HostFace>(face, f, file + '\n' + std::to_string(index));
     if (!host->Init()) return nullptr;
     return host;
 }
@@ -496,17 +504,51 @@ std::unique_ptr<Face> RealiseFace(const LogFont& f) {
     return std::make_unique<FixedFace>(f);
 }
 
+namespace {
+std::atomic<std::size_t> g_CachedGlyphBytes{0};
+
+// The fonts whose faces are made, and the glyphs of the last fonts deleted: a font takes the glyphs that
+// a live or a deleted font whose face draws alike has made already. The kept glyphs count within the
+// bound and give way to the glyphs of live fonts.
+struct KeptGlyphs {
+    std::string glyphKey;
+    std::size_t bytes = 0;
+    std::vector<std::pair<u8, Glyph>> glyphs;
+};
+constexpr std::size_t kKeptFonts = 64;
+std::mutex g_FontsMutex;
+std::vector<FontObj*> g_LiveFonts;
+std::vector<KeptGlyphs> g_Kept; // oldest first
+std::size_t g_KeptBytes = 0;
+
+void DropOldestKept() {
+    g_KeptBytes -= g_Kept.front().bytes;
+    g_Kept.erase(g_Kept.begin());
+}
+} // namespace
+
 Face& FontObj::GetFace() {
     if (!face) {
         face = RealiseFace(logical);
         metrics = face->Metrics();
+        glyphKey = face->GlyphKey();
+        const std::lock_guard<std::mutex> lock(g_FontsMutex);
+        g_LiveFonts.push_back(this);
+        for (auto kept = g_Kept.begin(); kept != g_Kept.end(); ++kept)
+            if (kept->glyphKey == glyphKey) {
+                for (auto& [c, glyph] : kept->glyphs) {
+                    glyphs[c] = std::move(glyph);
+                    loaded[c] = true;
+                }
+                cachedBytes = kept->bytes;
+                g_CachedGlyphBytes += cachedBytes;
+                g_KeptBytes -= kept->bytes;
+                g_Kept.erase(kept);
+                break;
+            }
     }
     return *face;
 }
-
-namespace {
-std::atomic<std::size_t> g_CachedGlyphBytes{0};
-} // namespace
 
 std::size_t CachedGlyphBytes() {
     return g_CachedGlyphBytes.load();
@@ -514,17 +556,41 @@ std::size_t CachedGlyphBytes() {
 
 FontObj::~FontObj() {
     g_CachedGlyphBytes -= cachedBytes;
+    if (!face) return;
+    const std::lock_guard<std::mutex> lock(g_FontsMutex);
+    std::erase(g_LiveFonts, this);
+    if (cachedBytes == 0) return;
+    KeptGlyphs kept{glyphKey, cachedBytes, {}};
+    for (int c = 0; c < 256; ++c)
+        if (loaded[c]) kept.glyphs.emplace_back(static_cast<u8>(c), std::move(glyphs[c]));
+    if (g_Kept.size() == kKeptFonts) DropOldestKept();
+    g_KeptBytes += cachedBytes;
+    g_Kept.push_back(std::move(kept));
 }
 
 const Glyph& FontObj::GlyphOf(u8 c) {
     if (loaded[c]) return glyphs[c];
     Face& f = GetFace();
     Glyph made;
-    if (!f.Render(c, nullptr, made)) made = Glyph();
+    bool copied = false;
+    {
+        const std::lock_guard<std::mutex> lock(g_FontsMutex);
+        for (const FontObj* other : g_LiveFonts)
+            if (other != this && other->loaded[c] && other->glyphKey == glyphKey) {
+                made = other->glyphs[c];
+                copied = true;
+                break;
+            }
+    }
+    if (!copied && !f.Render(c, nullptr, made)) made = Glyph();
     // Large fonts would keep up to a megabyte a glyph: their glyphs are made each time, and the masks of
     // all fonts stay within the bound.
     const std::size_t bytes = made.mask.capacity();
-    if (bytes > kLargestCachedGlyph || g_CachedGlyphBytes.load() + bytes > kGlyphCacheBytes) {
+    const std::lock_guard<std::mutex> lock(g_FontsMutex);
+    if (bytes <= kLargestCachedGlyph)
+        while (!g_Kept.empty() && g_CachedGlyphBytes.load() + g_KeptBytes + bytes > kGlyphCacheBytes)
+            DropOldestKept();
+    if (bytes > kLargestCachedGlyph || g_CachedGlyphBytes.load() + g_KeptBytes + bytes > kGlyphCacheBytes) {
         uncached = std::move(made);
         return uncached;
     }

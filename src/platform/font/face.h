@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 // A logical font and the face it is realised with, shared by the text functions.
@@ -29,6 +30,8 @@ public:
     // the glyph drawn through it. False when the face cannot give one.
     virtual bool Render(u8 character, const Mat2* matrix, Glyph& out) = 0;
     virtual const char* Name() const = 0;
+    // Faces of one key draw every glyph alike: the face file, its size and what Render adds to it.
+    virtual std::string GlyphKey() const = 0;
 };
 
 // The face that realises a logical font: the fixed-metric face while that switch is on or when the host
@@ -47,6 +50,7 @@ struct FontObj final : gdi::Object {
     bool loaded[256] = {};
     Glyph uncached; // the last glyph made while the cache was full
     std::size_t cachedBytes = 0;
+    std::string glyphKey; // the face's, once it is made
 
     Face& GetFace();
     // The glyph of a byte with the identity matrix, made once while the glyph cache has room, else made
