@@ -32,17 +32,6 @@ HandlerRecord LogOn(std::uint16_t event, std::int16_t tag) {
     return HandlerRecord{event, {{kLogAction, testsupport::RecordWriter().I16(tag).Data()}}};
 }
 
-PanelDefinitionRecord PanelDefinition(std::int16_t id, std::int32_t x, std::int32_t y, std::int32_t w,
-                                      std::int32_t h, std::uint8_t colour) {
-    PanelDefinitionRecord d;
-    d.m_PanelId = id;
-    d.m_X = x;
-    d.m_Y = y;
-    d.m_Width = w;
-    d.m_Height = h;
-    d.m_Red = colour;
-    return d;
-}
 
 TemplateRecord Template(std::uint16_t type, std::int16_t id, std::int32_t w, std::int32_t h) {
     TemplateRecord t;
@@ -84,6 +73,18 @@ PanelRecord Panel(std::int16_t id, const std::vector<ObjectSpec>& objects) {
 }
 
 } // namespace
+
+PanelDefinitionRecord PanelDefinition(std::int16_t id, std::int32_t x, std::int32_t y, std::int32_t w,
+                                      std::int32_t h, std::uint8_t colour) {
+    PanelDefinitionRecord d;
+    d.m_PanelId = id;
+    d.m_X = x;
+    d.m_Y = y;
+    d.m_Width = w;
+    d.m_Height = h;
+    d.m_Red = colour;
+    return d;
+}
 
 i16 TestFramePage::AttachDefinition(QVCPageDefinition* definition) {
     QVCChildPage::AttachDefinition(definition);

@@ -19,6 +19,10 @@
 
 namespace apptest {
 
+// A panel definition at (x, y), w x h, with the given red level.
+testsupport::PanelDefinitionRecord PanelDefinition(std::int16_t id, std::int32_t x, std::int32_t y, std::int32_t w,
+                                                   std::int32_t h, std::uint8_t colour);
+
 // Ids of the fixture title's page types and templates.
 enum PageTypeId : std::uint16_t {
     kBasePageType = 1,

@@ -12,7 +12,8 @@
 using namespace apptest;
 
 // Templates, panel definitions and page records whose positions and sizes lie at the ends of 32 bits: each
-// page opens, is placed, painted, changed and closed, and everything kept from them lies within the edge limit.
+// page opens, is placed, painted, changed and closed, and everything kept from them lies within the edge
+// limit.
 namespace {
 
 constexpr std::uint16_t kPopupPageType = 4;
@@ -25,17 +26,6 @@ struct Case {
     std::int32_t x, y; // the page record's position
     std::function<void(testsupport::TemplateRecord&)> shape;
 };
-
-testsupport::PanelDefinitionRecord Far(std::int16_t id, std::int32_t x, std::int32_t y, std::int32_t w,
-                                       std::int32_t h) {
-    testsupport::PanelDefinitionRecord d;
-    d.m_PanelId = id;
-    d.m_X = x;
-    d.m_Y = y;
-    d.m_Width = w;
-    d.m_Height = h;
-    return d;
-}
 
 const Case kCases[] = {
     {"a popup as wide as 32 bits allow, with a shadow", kPopupPageType, 0, 0,
@@ -51,7 +41,8 @@ const Case kCases[] = {
          t.m_Width = 0;
          t.m_Height = 0;
          t.m_Centre = 1;
-         t.m_Panels = {Far(1, INT_MAX, INT_MAX, INT_MAX, INT_MAX), Far(2, INT_MIN, INT_MIN, INT_MAX, 0)};
+         t.m_Panels = {PanelDefinition(1, INT_MAX, INT_MAX, INT_MAX, INT_MAX, 0),
+                       PanelDefinition(2, INT_MIN, INT_MIN, INT_MAX, 0, 0)};
      }},
     {"a popup centred on a far panel", kPopupPageType, 0, 0,
      [](testsupport::TemplateRecord& t) {
@@ -60,7 +51,7 @@ const Case kCases[] = {
          t.m_AnchorTemplateId = t.m_TemplateId;
          t.m_AnchorPanelId = 3;
          t.m_AnchorMode = 0x100;
-         t.m_Panels.push_back(Far(3, INT_MAX, INT_MIN, 0x7FFFFFFF, 0x7FFFFFFF));
+         t.m_Panels.push_back(PanelDefinition(3, INT_MAX, INT_MIN, 0x7FFFFFFF, 0x7FFFFFFF, 0));
      }},
     {"a popup in a rectangle from end to end", kPopupPageType, 0, 0,
      [](testsupport::TemplateRecord& t) {
@@ -88,7 +79,7 @@ const Case kCases[] = {
          t.m_FixedPosition = true;
          t.m_X = INT_MAX;
          t.m_Y = INT_MAX;
-         t.m_Panels = {Far(1, INT_MAX, INT_MAX, INT_MAX, INT_MAX)};
+         t.m_Panels = {PanelDefinition(1, INT_MAX, INT_MAX, INT_MAX, INT_MAX, 0)};
      }},
     {"a child page anchored to a far panel", kChildPageType, INT_MAX, INT_MAX,
      [](testsupport::TemplateRecord& t) {
@@ -97,7 +88,8 @@ const Case kCases[] = {
          t.m_PanelAnchor = true;
          t.m_AnchorTemplateId = t.m_TemplateId;
          t.m_AnchorPanelId = 1;
-         t.m_Panels = {Far(1, INT_MAX, INT_MAX, 0, 0), Far(2, INT_MIN, INT_MIN, INT_MIN, INT_MIN)};
+         t.m_Panels = {PanelDefinition(1, INT_MAX, INT_MAX, 0, 0, 0),
+                       PanelDefinition(2, INT_MIN, INT_MIN, INT_MIN, INT_MIN, 0)};
      }},
 };
 
@@ -112,7 +104,8 @@ protected:
     void SetUp() override {
         m_World.m_Title.m_NameTables[2].push_back({"popup_page", kPopupPageType});
         const bool headers = ClassHeadersEnabled() != 0;
-        while (m_World.m_Objects.size() < static_cast<std::size_t>(kFirstCase)) m_World.m_Objects.push_back(std::nullopt);
+        while (m_World.m_Objects.size() < static_cast<std::size_t>(kFirstCase))
+            m_World.m_Objects.push_back(std::nullopt);
         std::int16_t id = kFirstTemplate;
         for (const Case& c : kCases) {
             testsupport::TemplateRecord t;
@@ -121,7 +114,7 @@ protected:
             t.m_Width = 100;
             t.m_Height = 60;
             t.m_BorderWidth = 4;
-            t.m_Panels = {Far(1, 0, 0, 100, 60)};
+            t.m_Panels = {PanelDefinition(1, 0, 0, 100, 60, 0)};
             c.shape(t);
             m_World.m_Product.m_Templates.push_back(t);
             testsupport::PageRecord page;
@@ -145,7 +138,8 @@ protected:
 TEST_F(PlacementLimitsTest, PagesFromTheEndsOfTheRangeArePlacedWithinTheEdgeLimit) {
     QVCProductDefinition* product = m_App->GetProductDefinition();
     ASSERT_NE(product, nullptr);
-    for (std::int16_t id = kFirstTemplate; id < kFirstTemplate + static_cast<std::int16_t>(std::size(kCases)); ++id) {
+    for (std::int16_t id = kFirstTemplate; id < kFirstTemplate + static_cast<std::int16_t>(std::size(kCases));
+         ++id) {
         const QVCTemplate* t = product->LookUpTemplate(id);
         ASSERT_NE(t, nullptr) << id;
         EXPECT_TRUE(WithinLimit(QVCRect(t->m_Position.x, t->m_Position.y, t->m_Size.cx, t->m_Size.cy))) << id;
@@ -164,7 +158,8 @@ TEST_F(PlacementLimitsTest, PagesFromTheEndsOfTheRangeArePlacedWithinTheEdgeLimi
         EXPECT_TRUE(WithinLimit(QVCRect(w.left, w.top, w.right, w.bottom)));
         const QVCPoint at = page->GetDefinitionPosition();
         EXPECT_TRUE(WithinLimit(QVCRect(at.x, at.y, at.x, at.y)));
-        for (QVCListNode* n = page->GetPageDefinition()->m_Panels.GetHeadNode(); n != nullptr; n = n->m_Next) {
+        for (QVCListNode* n = page->GetPageDefinition()->m_Panels.GetHeadNode(); n != nullptr;
+             n = n->m_Next) {
             QVCPanelObject* panel = QVCPanelList::ItemOf(n);
             EXPECT_TRUE(WithinLimit(panel->GetRect()));
             // A script asking for its size gets it.
