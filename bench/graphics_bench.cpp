@@ -146,6 +146,26 @@ void BM_ScatteredCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_ScatteredCopy);
 
+// The dissolve as it copies: a frame's pixels from the kept frames, each frame's in ascending order.
+void BM_DissolveFrameCopy(benchmark::State& state) {
+    std::vector<u8> a(kBytes, 1), b(kBytes, 2);
+    const u32 n = static_cast<u32>(kBytes / 10);
+    const auto frames = DissolveFrames(static_cast<i32>(kBytes), 0x72000, n);
+    if (frames == nullptr) {
+        state.SkipWithError("no frames");
+        return;
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        if (next + n > frames->size()) next = 0;
+        CopyAtIndexes(a.data(), b.data(), frames->data() + next, n);
+        next += n;
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<i64>(state.iterations() * n));
+}
+BENCHMARK(BM_DissolveFrameCopy);
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "graphics/pixel_loops.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -384,6 +385,39 @@ std::shared_ptr<const std::vector<u32>> DissolveOrder(i32 pixelCount, u32 taps) 
     kept[next] = {count, taps, order};
     next = (next + 1) % 2;
     return order;
+}
+
+std::shared_ptr<const std::vector<u32>> DissolveFrames(i32 pixelCount, u32 taps, u32 perFrame) {
+    struct Kept {
+        u32 count = 0, taps = 0, perFrame = 0;
+        std::shared_ptr<const std::vector<u32>> frames;
+    };
+    static Kept kept[2];
+    static int next = 0;
+    const u32 count = pixelCount > 0 ? static_cast<u32>(pixelCount) : 0;
+    for (const Kept& k : kept)
+        if (k.frames != nullptr && k.count == count && k.taps == taps && k.perFrame == perFrame) return k.frames;
+    const std::shared_ptr<const std::vector<u32>> order = DissolveOrder(pixelCount, taps);
+    if (order == nullptr) return nullptr;
+    const std::size_t size = order->size();
+    const std::size_t step = perFrame == 0 ? std::max<std::size_t>(size, 1) : perFrame;
+    std::shared_ptr<std::vector<u32>> frames;
+    try {
+        // A counting sort by frame: each index gets its frame, then the indexes go up into their frames.
+        constexpr u32 kUnvisited = ~u32{0};
+        std::vector<u32> frameOf(count, kUnvisited);
+        for (std::size_t p = 0; p < size; ++p) frameOf[(*order)[p]] = static_cast<u32>(p / step);
+        std::vector<std::size_t> fill((size + step - 1) / step);
+        for (std::size_t f = 0; f < fill.size(); ++f) fill[f] = f * step;
+        frames = std::make_shared<std::vector<u32>>(size);
+        for (u32 index = 0; index < count; ++index)
+            if (frameOf[index] != kUnvisited) (*frames)[fill[frameOf[index]]++] = index;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    kept[next] = {count, taps, perFrame, frames};
+    next = (next + 1) % 2;
+    return frames;
 }
 
 void CopyAtIndexes(const u8* source, u8* destination, const u32* indexes, std::size_t n) {

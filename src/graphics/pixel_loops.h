@@ -36,5 +36,8 @@ u32 DissolveStep(const u8* source, u8* destination, i32 pixelCount, u32 state, u
 // orders of the last few pixel counts and taps are kept, as a title dissolves the same panels again and
 // again. Null for a register without taps (it never comes back to 1), or without the memory.
 std::shared_ptr<const std::vector<u32>> DissolveOrder(i32 pixelCount, u32 taps);
+// DissolveOrder's indexes perFrame at a time (all of them at once for 0), each frame's in ascending order: a
+// frame copies the pixels it copies in the walk's order, walking the memory forwards. Kept as the orders are.
+std::shared_ptr<const std::vector<u32>> DissolveFrames(i32 pixelCount, u32 taps, u32 perFrame);
 // Copies the pixels at the n indexes from source to destination.
 void CopyAtIndexes(const u8* source, u8* destination, const u32* indexes, std::size_t n);

@@ -71,26 +71,28 @@ u16 DissolveTransition::Execute() {
     const u32 perStep = static_cast<u32>(w) * static_cast<u32>(h) / 10;
     QVCProduct* app = GetApplication();
     if (app) app->BeginBusy();
-    // The walk's pixels in order, perStep of them a frame (the rest of the walk for a perStep of 0); the
-    // register is walked here only when its order cannot be had.
-    const std::shared_ptr<const std::vector<u32>> order = DissolveOrder(size, mask);
+    // Each frame's pixels in ascending order, perStep of them a frame (the rest of the walk for a perStep of
+    // 0); the register is walked here only when its order cannot be had.
+    const std::shared_ptr<const std::vector<u32>> frames = DissolveFrames(size, mask, perStep);
     std::size_t next = 0;
     u32 state = 1;
+    bool done = false;
     do {
-        if (order != nullptr) {
-            const std::size_t left = order->size() - next;
+        if (frames != nullptr) {
+            const std::size_t left = frames->size() - next;
             const std::size_t take = perStep == 0 ? left : std::min<std::size_t>(perStep, left);
-            CopyAtIndexes(from.bits, to.bits, order->data() + next, take);
+            CopyAtIndexes(from.bits, to.bits, frames->data() + next, take);
             next += take;
-            state = next == order->size() ? 1 : (*order)[next - 1];
+            done = next == frames->size();
         } else {
             state = DissolveStep(from.bits, to.bits, size, state, mask, perStep, static_cast<i16>(stride + 1));
+            done = state == 1;
         }
         // The register never holds 0: the first pixel comes with the last step.
-        if (state == 1) to.bits[0] = from.bits[0];
+        if (done) to.bits[0] = from.bits[0];
         if (m_Target) m_Target->CopyFrom(m_OldSlate, nullptr, nullptr, 0);
         WaitFrameServingSound();
-    } while (state != 1);
+    } while (!done);
     if (app) app->EndBusy();
     return 1;
 }

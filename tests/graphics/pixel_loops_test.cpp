@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "graphics/pixel_loops.h"
@@ -146,17 +147,22 @@ u32 PlainDissolve(const u8* source, u8* destination, u32 count, u32 state, u32 t
     return state;
 }
 
-// The order taken n at a time copies what the calls from 1 copy, call by call, and ends where they end.
+// The order taken n at a time copies what the calls from 1 copy, call by call, and ends where they end; so do
+// its frames, each frame's indexes going up.
 TEST(DissolveTest, OrderHoldsThePixelsOfEachStep) {
     struct Case {
         u32 count, taps, n;
     } cases[] = {{512 * 390, 0x72000, 510 * 390 / 10}, {641 * 481, 0x72000, 641 * 481 / 10}, {1000, 0x201, 100},
-                 {2047, 0x500, 7}, {300 * 7 + 5, 0x1B00, 13}, {8, 0x6, 2}, {3, 0x6, 1}, {1, 0x6, 1}, {5000, 0x201, 0}};
+                 {1000, 0x201, 99}, {2047, 0x500, 7}, {300 * 7 + 5, 0x1B00, 13}, {8, 0x6, 2}, {3, 0x6, 1},
+                 {1, 0x6, 1}, {5000, 0x201, 0}, {5000, 0x201, 9000}};
     for (const Case& c : cases) {
         const auto order = DissolveOrder(static_cast<i32>(c.count), c.taps);
         ASSERT_NE(order, nullptr) << c.count;
         EXPECT_EQ(DissolveOrder(static_cast<i32>(c.count), c.taps), order); // kept
-        Bytes source(c.count), a(c.count, 0), b(c.count, 0);
+        const auto frames = DissolveFrames(static_cast<i32>(c.count), c.taps, c.n);
+        ASSERT_NE(frames, nullptr) << c.count;
+        EXPECT_EQ(DissolveFrames(static_cast<i32>(c.count), c.taps, c.n), frames);
+        Bytes source(c.count), a(c.count, 0), b(c.count, 0), f(c.count, 0);
         for (u32 i = 0; i < c.count; ++i) source[i] = static_cast<u8>(i * 7 + 1);
         std::size_t next = 0;
         u32 state = 1;
@@ -165,8 +171,11 @@ TEST(DissolveTest, OrderHoldsThePixelsOfEachStep) {
             const std::size_t left = order->size() - next;
             const std::size_t take = c.n == 0 ? left : std::min<std::size_t>(c.n, left);
             CopyAtIndexes(source.data(), b.data(), order->data() + next, take);
+            EXPECT_TRUE(std::is_sorted(frames->begin() + next, frames->begin() + next + take)) << c.count;
+            CopyAtIndexes(source.data(), f.data(), frames->data() + next, take);
             next += take;
             ASSERT_EQ(a, b) << c.count << " call " << call;
+            ASSERT_EQ(a, f) << c.count << " call " << call;
             ASSERT_EQ(state, next == order->size() ? 1u : (*order)[next - 1]) << c.count << " call " << call;
             if (state == 1) break;
         }
@@ -175,6 +184,7 @@ TEST(DissolveTest, OrderHoldsThePixelsOfEachStep) {
     }
     // A register without taps falls to 0 and never comes back: it has no order.
     EXPECT_EQ(DissolveOrder(8, 0), nullptr);
+    EXPECT_EQ(DissolveFrames(8, 0, 2), nullptr);
 }
 
 TEST(DissolveTest, StepsMatchTheWalkAsWritten) {
