@@ -275,6 +275,51 @@ TEST(Drives, CdRomDrivesAreReadOnly) {
     EXPECT_EQ(GetLastError(), kErrorPathNotFound);
 }
 
+// A CD-ROM file read in pieces of every size, at positions sought from the start, the current position and
+// the end, gives the file's bytes and stops at its end.
+TEST(Drives, ReadsOfACdRomFileInPiecesGiveItsBytes) {
+    TempDrive cd('V', DRIVE_CDROM, "QUARN_CD");
+    std::string bytes(40000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + i / 256);
+    cd.Write("DATA/STORY.STR", bytes);
+    FileHandle f = CreateFile("V:\\DATA\\STORY.STR", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(GetFileSize(f, nullptr), bytes.size());
+    EXPECT_EQ(SetFilePointer(f, -10, nullptr, FILE_END), bytes.size() - 10);
+    u64 position = bytes.size() - 10;
+    u32 seed = 12345;
+    auto next = [&seed](u32 below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    std::vector<char> got(40000);
+    for (int i = 0; i < 3000; ++i) {
+        switch (next(4)) {
+        case 0:
+            position = next(static_cast<u32>(bytes.size()) + 100);
+            ASSERT_EQ(SetFilePointer(f, static_cast<i32>(position), nullptr, FILE_BEGIN), position);
+            break;
+        case 1: {
+            const i32 move = static_cast<i32>(next(2000)) - 1000;
+            if (static_cast<i64>(position) + move < 0) break;
+            position = static_cast<u64>(static_cast<i64>(position) + move);
+            ASSERT_EQ(SetFilePointer(f, move, nullptr, FILE_CURRENT), position);
+            break;
+        }
+        default: {
+            const u32 n = next(8) == 0 ? next(40000) : next(600);
+            u32 done = 99;
+            ASSERT_TRUE(ReadFile(f, got.data(), n, &done)) << i;
+            const u64 left = position < bytes.size() ? bytes.size() - position : 0;
+            ASSERT_EQ(done, std::min<u64>(n, left)) << i;
+            ASSERT_EQ(std::string(got.data(), done), bytes.substr(std::min<u64>(position, bytes.size()), done)) << i;
+            position += done;
+        }
+        }
+    }
+    EXPECT_TRUE(CloseHandle(f));
+}
+
 std::vector<std::string> Find(const std::string& pattern, u32* error = nullptr) {
     std::vector<std::string> names;
     FindData data;

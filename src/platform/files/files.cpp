@@ -5,10 +5,12 @@
 #include "platform/kernel/handle_table.h"
 #include "platform/kernel/last_error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -18,6 +20,10 @@
 
 namespace plat {
 
+// A file of a read-only drive cannot change while it is open: its size is the one it was opened with, and
+// small reads are served from one read of kReadAhead bytes.
+constexpr u32 kReadAhead = 16384;
+
 struct OpenFile {
     int m_Fd;
     u32 m_Access;
@@ -25,6 +31,11 @@ struct OpenFile {
     dev_t m_Device;
     ino_t m_Inode;
     u64 m_Position;
+    bool m_Unchanging = false;
+    u64 m_Size = 0; // of an unchanging file
+    std::unique_ptr<u8[]> m_Ahead;
+    u64 m_AheadAt = 0;
+    u32 m_AheadSize = 0;
 };
 
 struct OpenFind {
@@ -102,6 +113,50 @@ bool DeleteAllowed(dev_t device, ino_t inode) {
     return allowed;
 }
 
+// Reads n bytes at the file pointer of an unchanging file through its read-ahead; false with errno set when
+// the host's read fails.
+bool ReadAhead(OpenFile& f, u8* buffer, u32 n, u32* done) {
+    u32 moved = 0;
+    while (moved < n) {
+        const u64 at = f.m_Position;
+        if (at >= f.m_Size) break;
+        if (at < f.m_AheadAt || at >= f.m_AheadAt + f.m_AheadSize) {
+            // A read as large as the buffer goes straight to the host.
+            if (n - moved >= kReadAhead) {
+                const ssize_t r = ::pread(f.m_Fd, buffer + moved, n - moved, static_cast<off_t>(at));
+                if (r < 0 && errno == EINTR) continue;
+                if (r < 0) return false;
+                if (r == 0) break;
+                moved += static_cast<u32>(r);
+                f.m_Position += static_cast<u64>(r);
+                if (done) *done = moved;
+                continue;
+            }
+            if (f.m_Ahead == nullptr) f.m_Ahead.reset(new (std::nothrow) u8[kReadAhead]);
+            if (f.m_Ahead == nullptr) {
+                errno = ENOMEM;
+                return false;
+            }
+            f.m_AheadSize = 0;
+            ssize_t r;
+            do {
+                r = ::pread(f.m_Fd, f.m_Ahead.get(), kReadAhead, static_cast<off_t>(at));
+            } while (r < 0 && errno == EINTR);
+            if (r < 0) return false;
+            if (r == 0) break;
+            f.m_AheadAt = at;
+            f.m_AheadSize = static_cast<u32>(r);
+        }
+        const u32 offset = static_cast<u32>(at - f.m_AheadAt);
+        const u32 take = std::min(n - moved, f.m_AheadSize - offset);
+        std::memcpy(buffer + moved, f.m_Ahead.get() + offset, take);
+        moved += take;
+        f.m_Position += take;
+        if (done) *done = moved;
+    }
+    return true;
+}
+
 // Reads (access GENERIC_READ) or writes (GENERIC_WRITE) n bytes at the file pointer; a read stops early
 // at the end of the file.
 bool Transfer(FileHandle file, u32 access, u8* buffer, u32 n, u32* done) {
@@ -112,6 +167,11 @@ bool Transfer(FileHandle file, u32 access, u8* buffer, u32 n, u32* done) {
         if (!(f->m_Access & access)) return Fail(kErrorAccessDenied, false);
         if (buffer == nullptr && n > 0) return Fail(kErrorInvalidParameter, false);
         const bool writing = access == GENERIC_WRITE;
+        if (!writing && f->m_Unchanging) {
+            if (!ReadAhead(*f, buffer, n, done)) return Fail(ErrorFromErrno(errno), false);
+            SetLastError(kErrorSuccess);
+            return true;
+        }
         u32 moved = 0;
         while (moved < n) {
             const off_t at = static_cast<off_t>(f->m_Position);
@@ -201,6 +261,10 @@ FileHandle CreateFile(const char* path, u32 access, u32 share, u32 disposition, 
         if (!r.m_Exists) fs.Forget(r.m_Folder);
         if (flags & FILE_FLAG_SEQUENTIAL_SCAN) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
         auto* file = new (std::nothrow) OpenFile{fd, access, share, st.st_dev, st.st_ino, 0};
+        if (file && r.m_ReadOnlyDrive && known && S_ISREG(st.st_mode)) {
+            file->m_Unchanging = true;
+            file->m_Size = static_cast<u64>(st.st_size);
+        }
         const std::uintptr_t handle = file ? TheHandles().m_Files.Add(file) : 0;
         if (handle == 0) {
             delete file;
@@ -252,7 +316,10 @@ u32 SetFilePointer(FileHandle file, i32 distance, i32* distanceHigh, u32 method)
             from = static_cast<i64>(f->m_Position);
         } else if (method == FILE_END) {
             struct stat st;
-            if (::fstat(f->m_Fd, &st) != 0) return Fail(ErrorFromErrno(errno), INVALID_SET_FILE_POINTER);
+            if (f->m_Unchanging)
+                st.st_size = static_cast<off_t>(f->m_Size);
+            else if (::fstat(f->m_Fd, &st) != 0)
+                return Fail(ErrorFromErrno(errno), INVALID_SET_FILE_POINTER);
             from = st.st_size;
         } else {
             return Fail(kErrorInvalidParameter, INVALID_SET_FILE_POINTER);
@@ -284,7 +351,10 @@ u32 GetFileSize(FileHandle file, u32* sizeHigh) {
         OpenFile* f = FindFile(file);
         if (f == nullptr) return INVALID_FILE_SIZE;
         struct stat st;
-        if (::fstat(f->m_Fd, &st) != 0) return Fail(ErrorFromErrno(errno), INVALID_FILE_SIZE);
+        if (f->m_Unchanging)
+            st.st_size = static_cast<off_t>(f->m_Size);
+        else if (::fstat(f->m_Fd, &st) != 0)
+            return Fail(ErrorFromErrno(errno), INVALID_FILE_SIZE);
         if (sizeHigh) *sizeHigh = static_cast<u32>(static_cast<u64>(st.st_size) >> 32);
         SetLastError(kErrorSuccess);
         return static_cast<u32>(st.st_size);
