@@ -10,6 +10,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <libdeflate.h>
 #include <new>
 #include <png.h>
 
@@ -200,6 +201,8 @@ struct Decode {
     QVCDibHandle dib;
     u8** rows = nullptr;
     u8* rgb = nullptr; // rows of three bytes a pixel
+    u8* inflated = nullptr; // the image data of a picture held whole, inflated at once
+    u8* joined = nullptr;   // its IDAT chunks' data, when there are several
 };
 
 // Asks the library for rows of one byte a pixel, or three for true colour; false for a picture that gives
@@ -253,8 +256,133 @@ void MapRow(const u8* rgb, u8* out, u32 width, QuantizeTable& table) {
     }
 }
 
+u32 BigEndian32(const u8* p) {
+    return u32{p[0]} << 24 | u32{p[1]} << 16 | u32{p[2]} << 8 | p[3];
+}
+
+// The decompressor of this thread, made once.
+libdeflate_decompressor* Decompressor() {
+    struct Held {
+        libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+        ~Held() {
+            if (d) libdeflate_free_decompressor(d);
+        }
+    };
+    thread_local Held held;
+    return held.d;
+}
+
+// Undoes a row's filter in place against the row above (null above the first); false for an unknown filter.
+bool Unfilter(u8 filter, u8* row, const u8* above, u32 n, u32 bpp) {
+    switch (filter) {
+    case 0:
+        return true;
+    case 1:
+        for (u32 i = bpp; i < n; ++i)
+            row[i] = static_cast<u8>(row[i] + row[i - bpp]);
+        return true;
+    case 2:
+        if (above)
+            for (u32 i = 0; i < n; ++i)
+                row[i] = static_cast<u8>(row[i] + above[i]);
+        return true;
+    case 3:
+        for (u32 i = 0; i < n; ++i) {
+            const u32 left = i >= bpp ? row[i - bpp] : 0, up = above ? above[i] : 0;
+            row[i] = static_cast<u8>(row[i] + ((left + up) >> 1));
+        }
+        return true;
+    case 4:
+        for (u32 i = 0; i < n; ++i) {
+            const int a = i >= bpp ? row[i - bpp] : 0, b = above ? above[i] : 0,
+                      c = above && i >= bpp ? above[i - bpp] : 0;
+            const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+            const int predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+            row[i] = static_cast<u8>(row[i] + predicted);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsChunkName(const u8* type) {
+    for (int i = 0; i < 4; ++i)
+        if (!((type[i] >= 'A' && type[i] <= 'Z') || (type[i] >= 'a' && type[i] <= 'z'))) return false;
+    return true;
+}
+
+// The rows of a picture held whole in memory, of rowBytes bytes each and bpp bytes a pixel: its image data
+// inflated at once and unfiltered here into d.inflated, each row after its filter byte. Taken only for a
+// file that the library would read to the end without an error: one run of IDAT chunks with good CRCs,
+// then ancillary chunks only (the library passes over those whatever they hold), then IEND. False leaves the
+// rows to the library, which has read nothing of them yet.
+bool InflateWhole(Decode& d, const u8* file, u32 size, u32 rowBytes, u32 bpp) {
+    const u64 whole = (u64{rowBytes} + 1) * d.height;
+    if (file == nullptr || whole == 0 || whole + kRowSlack > kLargestAllocation) return false;
+    const u8* data = nullptr;
+    u64 compressed = 0;
+    bool inData = false, afterData = false, ended = false;
+    for (u64 at = 8; at + 12 <= size && !ended;) {
+        const u32 length = BigEndian32(file + at);
+        const u8* type = file + at + 4;
+        if (length > kLargestAllocation || at + 12 + length > size) return false;
+        const bool idat = std::memcmp(type, "IDAT", 4) == 0;
+        if (idat) {
+            if (afterData || libdeflate_crc32(0, type, length + 4) != BigEndian32(type + 4 + length))
+                return false;
+            if (!inData) data = type + 4;
+            inData = true;
+            compressed += length;
+        } else if (inData) {
+            afterData = true;
+            if (!IsChunkName(type)) return false;
+            if (std::memcmp(type, "IEND", 4) == 0) {
+                if (length != 0 || libdeflate_crc32(0, type, 4) != BigEndian32(type + 4)) return false;
+                ended = true;
+            } else if ((type[0] & 0x20) == 0) {
+                return false; // a critical chunk out of place
+            }
+        }
+        at += 12 + length;
+    }
+    if (!ended || compressed < 2) return false;
+    const u32 first = BigEndian32(data - 8);
+    if (compressed > first) {
+        d.joined = static_cast<u8*>(std::malloc(compressed));
+        if (d.joined == nullptr) return false;
+        u64 put = 0;
+        for (u64 at = static_cast<u64>(data - file) - 8; put < compressed;) {
+            const u32 length = BigEndian32(file + at);
+            std::memcpy(d.joined + put, file + at + 8, length);
+            put += length;
+            at += 12 + length;
+        }
+        data = d.joined;
+    }
+    // The zlib header: deflate with a window of at most 32 KB, no preset dictionary. Its Adler-32 is not
+    // checked, as the library is told not to.
+    const u32 cmf = data[0], flg = data[1];
+    if ((cmf & 15) != 8 || (cmf >> 4) > 7 || (cmf << 8 | flg) % 31 != 0 || (flg & 0x20) != 0) return false;
+    libdeflate_decompressor* inflater = Decompressor();
+    if (inflater == nullptr) return false;
+    d.inflated = static_cast<u8*>(std::malloc(whole + kRowSlack));
+    if (d.inflated == nullptr) return false;
+    d.inflated[whole] = 0;
+    if (libdeflate_deflate_decompress(inflater, data + 2, compressed - 2, d.inflated, whole, nullptr) !=
+        LIBDEFLATE_SUCCESS)
+        return false;
+    const u8* above = nullptr;
+    for (u32 y = 0; y < d.height; ++y) {
+        u8* row = d.inflated + y * (u64{rowBytes} + 1);
+        if (!Unfilter(row[0], row + 1, above, rowBytes, bpp)) return false;
+        above = row + 1;
+    }
+    return true;
+}
+
 // The decode itself, where the library may jump back on an error: only plain data lives here.
-u32 Run(Decode& d) {
+u32 Run(Decode& d, const u8* file, u32 size) {
     if (setjmp(png_jmpbuf(d.png))) return kPngBadData;
     png_read_info(d.png, d.info);
     d.width = png_get_image_width(d.png, d.info);
@@ -283,6 +411,26 @@ u32 Run(Decode& d) {
     d.dib.m_Bits = bits;
     d.dib.m_TopDown = 1;
     auto* pixels = static_cast<u8*>(bits);
+
+    // A picture of one or three bytes a pixel, not interlaced, held whole: its rows without the library.
+    const bool plain = d.interlace == PNG_INTERLACE_NONE && png_get_bit_depth(d.png, d.info) == 8 &&
+                       (d.colourType == PNG_COLOR_TYPE_RGB || d.colourType == PNG_COLOR_TYPE_GRAY ||
+                        d.colourType == PNG_COLOR_TYPE_PALETTE);
+    const u32 bpp = d.trueColour ? 3 : 1;
+    if (plain && InflateWhole(d, file, size, d.width * bpp, bpp)) {
+        QuantizeCache* cache = d.trueColour ? Cache() : nullptr;
+        if (d.trueColour && (cache == nullptr || d.targetCount == 0)) return kPngNoMemory;
+        QuantizeTable* lookup = d.trueColour ? cache->Find(d.target, d.targetCount) : nullptr;
+        for (u32 y = 0; y < d.height; ++y) {
+            const u8* row = d.inflated + y * (u64{d.width} * bpp + 1) + 1;
+            u8* out = pixels + static_cast<std::size_t>(y) * d.stride;
+            if (lookup)
+                MapRow(row, out, d.width, *lookup);
+            else
+                std::memcpy(out, row, d.width);
+        }
+        return kPngOk;
+    }
 
     if (!d.trueColour) {
         d.rows = static_cast<u8**>(std::malloc(sizeof(u8*) * d.height));
@@ -443,10 +591,12 @@ u32 LoadPngImage(QVCByteStream* stream, QVCDibHandle* out, const void* data, u32
             if (d != nullptr) {
                 d->png = reader.Png();
                 d->info = reader.Info();
-                code = Run(*d);
+                code = Run(*d, in->data, in->size);
                 if (code == kPngBadData && in->code != kPngOk) code = in->code;
                 std::free(d->rows);
                 std::free(d->rgb);
+                std::free(d->inflated);
+                std::free(d->joined);
                 if (code == kPngOk)
                     *out = d->dib;
                 else if (d->dib.m_Bitmap != plat::kNoBitmap)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <png.h>
+#include <zlib.h>
 
 using namespace media_test;
 using testsupport::BmpSpec;
@@ -420,6 +421,92 @@ TEST_F(PictureTest, PngReaderCodes) {
     const Decoded d = Decode(cut, "CUT.PNG");
     EXPECT_EQ(d.open, 0);
     EXPECT_EQ(d.read, kMediaBadHeader);
+}
+
+// A picture held in memory decodes as the same file read through a stream does, whatever the rows' filters,
+// however its image data is split into chunks, and whatever follows it, a damaged file included.
+TEST_F(PictureTest, PngFromMemoryDecodesAsFromAStream) {
+    // The pixels row by row without the padding; none without a bitmap.
+    auto pixelsOf = [](const QVCDibHandle& dib) {
+        std::vector<u8> out;
+        if (dib.m_Bitmap == plat::kNoBitmap) return out;
+        const i32 w = GetBitmapWidth(dib.m_Bitmap), h = GetBitmapHeight(dib.m_Bitmap);
+        for (i32 y = 0; y < h; ++y)
+            for (i32 x = 0; x < w; ++x)
+                out.push_back(At(dib, static_cast<u32>(x), static_cast<u32>(y)));
+        return out;
+    };
+    struct Variant {
+        const char* name;
+        int filters;
+        std::size_t chunkData;
+        const char* text;
+        std::function<void(Bytes&)> damage;
+    };
+    // The offset of the first chunk of a type.
+    auto chunk = [](const Bytes& b, const char* type) {
+        for (std::size_t at = 8; at + 8 <= b.size();) {
+            if (std::memcmp(&b[at + 4], type, 4) == 0) return at;
+            at += 12 + ((std::size_t{b[at]} << 24) | (std::size_t{b[at + 1]} << 16) | (b[at + 2] << 8) | b[at + 3]);
+        }
+        return b.size();
+    };
+    const Variant variants[] = {
+        {"none", PNG_FILTER_NONE, 0, "", nullptr},
+        {"sub", PNG_FILTER_SUB, 0, "", nullptr},
+        {"up", PNG_FILTER_UP, 0, "", nullptr},
+        {"average", PNG_FILTER_AVG, 0, "", nullptr},
+        {"paeth", PNG_FILTER_PAETH, 0, "", nullptr},
+        {"every filter", PNG_ALL_FILTERS, 0, "", nullptr},
+        {"many chunks", PNG_ALL_FILTERS, 64, "", nullptr},
+        {"text after", PNG_ALL_FILTERS, 0, "made by hand", nullptr},
+        {"damaged data", PNG_ALL_FILTERS, 64, "", [&](Bytes& b) { b[chunk(b, "IDAT") + 20] ^= 0x40; }},
+        {"damaged text", PNG_ALL_FILTERS, 0, "made by hand", [&](Bytes& b) { b[chunk(b, "tEXt") + 10] ^= 1; }},
+        {"critical after", PNG_ALL_FILTERS, 0, "made by hand", [&](Bytes& b) { b[chunk(b, "tEXt") + 4] = 'T'; }},
+        {"bad name after", PNG_ALL_FILTERS, 0, "made by hand", [&](Bytes& b) { b[chunk(b, "tEXt") + 5] = '7'; }},
+        {"damaged end", PNG_ALL_FILTERS, 0, "", [&](Bytes& b) { b[b.size() - 1] ^= 1; }},
+        {"bad filter", PNG_FILTER_NONE, 0, "", nullptr},
+    };
+    for (int type : {0, 2, 3})
+        for (const Variant& v : variants) {
+            PngSpec s = Png(type, 8, 37, 23);
+            // Smooth stretches and noise, so that every filter's predictions and their ties turn up.
+            u32 noise = 99;
+            for (std::size_t i = 0; i < s.samples.size(); ++i) {
+                noise = noise * 1103515245u + 12345u;
+                s.samples[i] = static_cast<u16>(i % 97 < 40 ? (i / 97) * 5 % 256 : (noise >> 16) % 7 * 40);
+            }
+            s.filters = v.filters;
+            s.chunkData = v.chunkData;
+            s.textAfterImage = v.text;
+            Bytes file = testsupport::WritePng(s);
+            if (v.damage) v.damage(file);
+            if (std::string(v.name) == "bad filter") {
+                // Stored rows: the second row's filter byte lies after the zlib and block headers and the
+                // first row; the chunk's CRC is made good again.
+                s.compressionLevel = 0;
+                file = testsupport::WritePng(s);
+                const std::size_t idat = chunk(file, "IDAT");
+                const std::size_t length = (std::size_t{file[idat]} << 24) | (std::size_t{file[idat + 1]} << 16) |
+                                           (file[idat + 2] << 8) | file[idat + 3];
+                file[idat + 8 + 2 + 5 + (37 * testsupport::Channels(type) + 1)] = 5;
+                const uLong crc = crc32(0, &file[idat + 4], static_cast<uInt>(length + 4));
+                for (int i = 0; i < 4; ++i) file[idat + 8 + length + i] = static_cast<u8>(crc >> (24 - 8 * i));
+            }
+            QVCDibHandle fromMemory, fromStream;
+            const u32 memoryCode = LoadPngImage(nullptr, &fromMemory, file.data(), static_cast<u32>(file.size()));
+            testsupport::MemoryStream stream(file);
+            const u32 streamCode = LoadPngImage(&stream, &fromStream, nullptr, 0);
+            EXPECT_EQ(memoryCode, streamCode) << type << " " << v.name;
+            EXPECT_EQ(pixelsOf(fromMemory), pixelsOf(fromStream)) << type << " " << v.name;
+            const std::string name = v.name;
+            const bool good = name.find("damaged") == std::string::npos && name.find("bad") == std::string::npos &&
+                              name != "critical after";
+            if (good) EXPECT_EQ(memoryCode, kPngOk) << type << " " << v.name;
+            if (name == "bad filter") EXPECT_EQ(memoryCode, kPngBadData) << type;
+            if (fromMemory.m_Bitmap != plat::kNoBitmap) plat::DeleteObject(fromMemory.m_Bitmap);
+            if (fromStream.m_Bitmap != plat::kNoBitmap) plat::DeleteObject(fromStream.m_Bitmap);
+        }
 }
 
 TEST_F(PictureTest, PngDecoderAnswers) {

@@ -97,6 +97,9 @@ Bytes WritePng(const PngSpec& s) {
     for (const Rgb& c : s.palette)
         plte.push_back({c.r, c.g, c.b});
     if (!plte.empty()) png_set_PLTE(png, info, plte.data(), static_cast<int>(plte.size()));
+    if (s.filters != 0) png_set_filter(png, PNG_FILTER_TYPE_BASE, s.filters);
+    if (s.chunkData != 0) png_set_compression_buffer_size(png, s.chunkData);
+    if (s.compressionLevel >= 0) png_set_compression_level(png, s.compressionLevel);
     png_write_info(png, info);
     if (s.bitDepth < 8) png_set_packing(png);
     if (s.bitDepth == 16) png_set_swap(png); // rows below are little-endian
@@ -118,7 +121,14 @@ Bytes WritePng(const PngSpec& s) {
         pointers.push_back(rows[y].data());
     }
     png_write_image(png, pointers.data());
-    png_write_end(png, nullptr);
+    png_text text{};
+    if (!s.textAfterImage.empty()) {
+        text.compression = PNG_TEXT_COMPRESSION_NONE;
+        text.key = const_cast<char*>("Comment");
+        text.text = const_cast<char*>(s.textAfterImage.c_str());
+        png_set_text(png, info, &text, 1);
+    }
+    png_write_end(png, s.textAfterImage.empty() ? nullptr : info);
     png_destroy_write_struct(&png, &info);
     return out;
 }

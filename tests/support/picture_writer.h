@@ -38,6 +38,10 @@ struct PngSpec {
     bool interlace = false;
     std::vector<Rgb> palette; // PLTE, written for any colour type when not empty
     std::vector<std::uint16_t> samples;
+    int filters = 0;                // the row filters libpng may choose from (PNG_FILTER_*); 0 its default
+    std::size_t chunkData = 0;      // the largest IDAT chunk, when not libpng's default
+    std::string textAfterImage;     // a tEXt chunk after the image data, when not empty
+    int compressionLevel = -1;      // zlib's level; -1 its default
 };
 Bytes WritePng(const PngSpec& spec);
 int Channels(int colourType);
