@@ -3,6 +3,7 @@
 #include "platform/audio/ms_adpcm.h"
 #include "riff_writer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <unistd.h>
@@ -143,6 +144,16 @@ TEST_F(AudioTest, HeadersPlayInOrderAgainstTheClock) {
     EXPECT_EQ(WaveOutClose(h), MMSYSERR_NOERROR);
     EXPECT_EQ(Taken().back().message, MM_WOM_CLOSE);
     EXPECT_EQ(WaveOutClose(h), MMSYSERR_INVALHANDLE);
+}
+
+// With nothing playing the device still writes silence, as much as the clock has passed.
+TEST_F(AudioTest, WithNothingPlayingTheClockPassesInSilence) {
+    PumpAudio();
+    m_Capture.Clear();
+    Run(100, 1);
+    const std::vector<i16> played = m_Capture.Samples();
+    EXPECT_EQ(played.size(), 2205u);
+    EXPECT_TRUE(std::all_of(played.begin(), played.end(), [](i16 s) { return s == 0; }));
 }
 
 TEST_F(AudioTest, PauseHoldsTheClockAndResetPostsThePendingDones) {

@@ -172,11 +172,15 @@ void Device::Render() {
     const u32 channels = format.channels;
     while (m_Rendered < target) {
         const u32 n = static_cast<u32>(std::min<u64>(target - m_Rendered, kChunkFrames));
-        m_Acc.assign(std::size_t{n} * channels, 0);
-        for (std::size_t i = 0; i < voices.size(); ++i) voices[i]->Mix(m_Acc.data(), n, format);
-        m_Out.resize(m_Acc.size());
-        for (std::size_t i = 0; i < m_Acc.size(); ++i)
-            m_Out[i] = static_cast<i16>(std::clamp(m_Acc[i], -32768, 32767));
+        if (voices.empty()) {
+            m_Out.assign(std::size_t{n} * channels, 0); // silence
+        } else {
+            m_Acc.assign(std::size_t{n} * channels, 0);
+            for (std::size_t i = 0; i < voices.size(); ++i) voices[i]->Mix(m_Acc.data(), n, format);
+            m_Out.resize(m_Acc.size());
+            for (std::size_t i = 0; i < m_Acc.size(); ++i)
+                m_Out[i] = static_cast<i16>(std::clamp(m_Acc[i], -32768, 32767));
+        }
         m_Sink->Write(m_Out.data(), n);
         m_Rendered += n;
     }
