@@ -230,29 +230,49 @@ bool SetTransforms(Decode& d) {
 // The rows of three bytes a pixel are read four bytes at a time, so that their buffer has a byte to spare.
 constexpr std::size_t kRowSlack = 1;
 
+// The three bytes of a pixel, read as four: the fourth is the next pixel's, or the row buffer's spare byte.
+u32 PixelAt(const u8* rgb) {
+    u32 pixel;
+    std::memcpy(&pixel, rgb, sizeof pixel);
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
+        return pixel & 0xFFFFFFu;
+    else
+        return pixel >> 8;
+}
+
+// Pictures are mostly runs of one colour: a run asks the table once, and goes on four pixels at a time.
 void MapRow(const u8* rgb, u8* out, u32 width, QuantizeTable& table) {
-    if (table.whole) {
-        const u8* lookup = table.lookup;
-        for (u32 x = 0; x < width; ++x, rgb += 3)
-            out[x] = lookup[((rgb[0] >> 3) << 10) | ((rgb[1] >> 3) << 5) | (rgb[2] >> 3)];
-        return;
-    }
-    // Pictures are mostly runs of one colour: a run asks the table once.
-    u32 last = ~0u;
-    u8 index = 0;
-    for (u32 x = 0; x < width; ++x, rgb += 3) {
-        u32 pixel;
-        std::memcpy(&pixel, rgb, sizeof pixel);
-        // The fourth byte is the next pixel's.
-        if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
-            pixel &= 0xFFFFFFu;
-        else
-            pixel >>= 8;
-        if (pixel != last) {
-            index = table.Index(((rgb[0] >> 3) << 10) | ((rgb[1] >> 3) << 5) | (rgb[2] >> 3));
-            last = pixel;
+    u32 x = 0;
+    while (x < width) {
+        const u8* first = rgb + 3 * x;
+        const u32 colour = PixelAt(first);
+        const u8 index = table.Index(((first[0] >> 3) << 10) | ((first[1] >> 3) << 5) | (first[2] >> 3));
+        out[x++] = index;
+        if (x == width || PixelAt(rgb + 3 * x) != colour) continue;
+        // Four pixels of the colour are twelve bytes of its three repeated, read as eight and four.
+        u64 head;
+        u32 tail;
+        if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+            head = colour | u64{colour} << 24 | u64{colour} << 48;
+            tail = colour >> 16 | colour << 8;
+        } else {
+            u8 four[12];
+            for (int i = 0; i < 12; ++i)
+                four[i] = first[i % 3];
+            std::memcpy(&head, four, sizeof head);
+            std::memcpy(&tail, four + 8, sizeof tail);
         }
-        out[x] = index;
+        const u32 indexes = index * 0x01010101u;
+        for (; x + 4 <= width; x += 4) {
+            u64 h;
+            u32 t;
+            std::memcpy(&h, rgb + 3 * x, sizeof h);
+            std::memcpy(&t, rgb + 3 * x + 8, sizeof t);
+            if (h != head || t != tail) break;
+            std::memcpy(out + x, &indexes, sizeof indexes);
+        }
+        for (; x < width && PixelAt(rgb + 3 * x) == colour; ++x)
+            out[x] = index;
     }
 }
 
