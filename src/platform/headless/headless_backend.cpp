@@ -105,11 +105,14 @@ void HeadlessBackend::Wait(u32 timeoutMs) {
 }
 
 void HeadlessBackend::LetTimePass() {
-    if (m_listener) Tell();
     // An event that is due comes first; else a pass of the spinning program takes a millisecond, as it would
     // on a real clock, so that what spins without telling the clock (a moving sprite) sees its times come.
-    // The clock stops on the way where the listener asks.
-    if (!m_events.empty() && static_cast<i32>(m_events.front().ev.time - m_now) <= 0) return;
+    // The clock stops on the way where the listener asks. Either way the listener hears of the time first
+    // (MoveTo tells it before it moves the clock).
+    if (!m_events.empty() && static_cast<i32>(m_events.front().ev.time - m_now) <= 0) {
+        if (m_listener) Tell();
+        return;
+    }
     MoveTo(m_now + kSpinMs);
 }
 
