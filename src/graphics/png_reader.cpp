@@ -194,6 +194,7 @@ struct Decode {
     u32 width = 0, height = 0;
     u32 stride = 0;
     int colourType = 0;
+    int depth = 0; // the file's bit depth, before the library's transforms
     int interlace = 0;
     bool trueColour = false;
     plat::PaletteEntry target[256] = {}; // the colours true-colour pixels are mapped to
@@ -210,7 +211,7 @@ struct Decode {
 bool SetTransforms(Decode& d) {
     png_structp png = d.png;
     png_infop info = d.info;
-    const int depth = png_get_bit_depth(png, info);
+    const int depth = d.depth = png_get_bit_depth(png, info);
     d.colourType = png_get_color_type(png, info);
     d.interlace = png_get_interlace_type(png, info);
     if (depth == 16) png_set_strip_16(png);
@@ -380,10 +381,12 @@ bool InflateWhole(Decode& d, const u8* file, u32 size, u32 rowBytes, u32 bpp) {
         }
         data = d.joined;
     }
-    // The zlib header: deflate with a window of at most 32 KB, no preset dictionary. Its Adler-32 is not
-    // checked, as the library is told not to.
+    // The zlib header: deflate without a preset dictionary, with the window the inflater keeps (32 KB), or a
+    // smaller one that the whole image fits in, so that no distance can reach past the window the library
+    // would keep. Its Adler-32 is not checked, as the library is told not to.
     const u32 cmf = data[0], flg = data[1];
     if ((cmf & 15) != 8 || (cmf >> 4) > 7 || (cmf << 8 | flg) % 31 != 0 || (flg & 0x20) != 0) return false;
+    if ((cmf >> 4) != 7 && whole > u64{1} << ((cmf >> 4) + 8)) return false;
     libdeflate_decompressor* inflater = Decompressor();
     if (inflater == nullptr) return false;
     d.inflated = static_cast<u8*>(std::malloc(whole + kRowSlack));
@@ -433,7 +436,7 @@ u32 Run(Decode& d, const u8* file, u32 size) {
     auto* pixels = static_cast<u8*>(bits);
 
     // A picture of one or three bytes a pixel, not interlaced, held whole: its rows without the library.
-    const bool plain = d.interlace == PNG_INTERLACE_NONE && png_get_bit_depth(d.png, d.info) == 8 &&
+    const bool plain = d.interlace == PNG_INTERLACE_NONE && d.depth == 8 &&
                        (d.colourType == PNG_COLOR_TYPE_RGB || d.colourType == PNG_COLOR_TYPE_GRAY ||
                         d.colourType == PNG_COLOR_TYPE_PALETTE);
     const u32 bpp = d.trueColour ? 3 : 1;

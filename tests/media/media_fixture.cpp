@@ -43,4 +43,14 @@ int PictureTest::Reports(const char* fragment) const {
     return n;
 }
 
+std::vector<u8> PictureTest::PixelsOf(const QVCDibHandle& dib) {
+    std::vector<u8> out;
+    if (dib.m_Bitmap == plat::kNoBitmap) return out;
+    const i32 w = GetBitmapWidth(dib.m_Bitmap), h = GetBitmapHeight(dib.m_Bitmap);
+    for (i32 y = 0; y < h; ++y)
+        for (i32 x = 0; x < w; ++x)
+            out.push_back(At(dib, x, y));
+    return out;
+}
+
 } // namespace media_test

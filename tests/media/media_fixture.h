@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace media_test {
 
@@ -28,6 +29,8 @@ protected:
     std::string Path(const char* name) const { return m_Drive.Path(name); }
     void Write(const char* name, const testsupport::Bytes& bytes) const;
     int Reports(const char* fragment) const;
+    // The palette indexes of an 8-bit bitmap row by row, without the padding; none without a bitmap.
+    static std::vector<u8> PixelsOf(const QVCDibHandle& dib);
 
     testsupport::TempDrive m_Drive{'T'};
     std::vector<plat::BitmapHandle> m_Made;

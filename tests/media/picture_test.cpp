@@ -426,16 +426,6 @@ TEST_F(PictureTest, PngReaderCodes) {
 // A picture held in memory decodes as the same file read through a stream does, whatever the rows' filters,
 // however its image data is split into chunks, and whatever follows it, a damaged file included.
 TEST_F(PictureTest, PngFromMemoryDecodesAsFromAStream) {
-    // The pixels row by row without the padding; none without a bitmap.
-    auto pixelsOf = [](const QVCDibHandle& dib) {
-        std::vector<u8> out;
-        if (dib.m_Bitmap == plat::kNoBitmap) return out;
-        const i32 w = GetBitmapWidth(dib.m_Bitmap), h = GetBitmapHeight(dib.m_Bitmap);
-        for (i32 y = 0; y < h; ++y)
-            for (i32 x = 0; x < w; ++x)
-                out.push_back(At(dib, static_cast<u32>(x), static_cast<u32>(y)));
-        return out;
-    };
     struct Variant {
         const char* name;
         int filters;
@@ -498,7 +488,7 @@ TEST_F(PictureTest, PngFromMemoryDecodesAsFromAStream) {
             testsupport::MemoryStream stream(file);
             const u32 streamCode = LoadPngImage(&stream, &fromStream, nullptr, 0);
             EXPECT_EQ(memoryCode, streamCode) << type << " " << v.name;
-            EXPECT_EQ(pixelsOf(fromMemory), pixelsOf(fromStream)) << type << " " << v.name;
+            EXPECT_EQ(PixelsOf(fromMemory), PixelsOf(fromStream)) << type << " " << v.name;
             const std::string name = v.name;
             const bool good = name.find("damaged") == std::string::npos && name.find("bad") == std::string::npos &&
                               name != "critical after";
@@ -507,6 +497,76 @@ TEST_F(PictureTest, PngFromMemoryDecodesAsFromAStream) {
             if (fromMemory.m_Bitmap != plat::kNoBitmap) plat::DeleteObject(fromMemory.m_Bitmap);
             if (fromStream.m_Bitmap != plat::kNoBitmap) plat::DeleteObject(fromStream.m_Bitmap);
         }
+}
+
+// A PNG file made by hand: the header, one IDAT chunk holding the zlib stream as given, and the end.
+Bytes HandMadePng(u32 width, u32 height, int depth, int type, const Bytes& stream) {
+    Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&file](const char* name, const Bytes& data) {
+        const u32 length = static_cast<u32>(data.size());
+        for (int i = 24; i >= 0; i -= 8) file.push_back(static_cast<u8>(length >> i));
+        const std::size_t start = file.size();
+        file.insert(file.end(), name, name + 4);
+        file.insert(file.end(), data.begin(), data.end());
+        const uLong crc = crc32(0, &file[start], static_cast<uInt>(length + 4));
+        for (int i = 24; i >= 0; i -= 8) file.push_back(static_cast<u8>(crc >> i));
+    };
+    Bytes header;
+    for (u32 v : {width, height})
+        for (int i = 24; i >= 0; i -= 8) header.push_back(static_cast<u8>(v >> i));
+    header.insert(header.end(), {static_cast<u8>(depth), static_cast<u8>(type), 0, 0, 0});
+    chunk("IHDR", header);
+    chunk("IDAT", stream);
+    chunk("IEND", {});
+    return file;
+}
+
+Bytes Deflated(const Bytes& raw) {
+    Bytes out(compressBound(static_cast<uLong>(raw.size())));
+    uLongf size = static_cast<uLongf>(out.size());
+    EXPECT_EQ(compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+// Files whose image data is laid out for another depth than theirs, or whose stream reaches back past the
+// window its header declares, decode from memory as the library decodes them from a stream.
+TEST_F(PictureTest, PngFromMemoryKeepsTheLibrarysVerdict) {
+    // Rows repeating every ten rows of 101 bytes: the stream reaches back 1010 bytes; its header then says
+    // the window is 256 bytes.
+    Bytes rows;
+    for (u32 r = 0; r < 30; ++r) {
+        rows.push_back(0);
+        u32 noise = r % 10 + 1;
+        for (int x = 0; x < 100; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            rows.push_back(static_cast<u8>(noise >> 16));
+        }
+    }
+    Bytes narrow = Deflated(rows);
+    narrow[0] = 0x08;
+    narrow[1] = static_cast<u8>((31 - (0x08 * 256) % 31) % 31);
+    const struct {
+        const char* name;
+        Bytes file;
+        u32 code;
+    } cases[] = {
+        // One-bit grey with eighteen bytes of data: what eight-bit rows of eight would hold.
+        {"one-bit grey", HandMadePng(8, 2, 1, 0, Deflated(Bytes(18, 0x01))), kPngOk},
+        // Sixteen-bit colour with the data of eight-bit rows.
+        {"sixteen-bit colour", HandMadePng(2, 2, 16, 2, Deflated(Bytes(14, 0x01))), kPngBadData},
+        {"distance past the window", HandMadePng(100, 30, 8, 0, narrow), kPngBadData},
+    };
+    for (const auto& c : cases) {
+        QVCDibHandle fromMemory, fromStream;
+        const u32 memoryCode = LoadPngImage(nullptr, &fromMemory, c.file.data(), static_cast<u32>(c.file.size()));
+        testsupport::MemoryStream stream(c.file);
+        EXPECT_EQ(LoadPngImage(&stream, &fromStream, nullptr, 0), c.code) << c.name;
+        EXPECT_EQ(memoryCode, c.code) << c.name;
+        EXPECT_EQ(PixelsOf(fromMemory), PixelsOf(fromStream)) << c.name;
+        if (fromMemory.m_Bitmap != plat::kNoBitmap) plat::DeleteObject(fromMemory.m_Bitmap);
+        if (fromStream.m_Bitmap != plat::kNoBitmap) plat::DeleteObject(fromStream.m_Bitmap);
+    }
 }
 
 TEST_F(PictureTest, PngDecoderAnswers) {
