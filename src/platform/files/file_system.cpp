@@ -342,20 +342,30 @@ const Listing* FileSystem::List(const std::string& folder, const struct stat& st
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) return nullptr;
     Listing listing{st.st_mtim, st.st_ctim, st.st_ino, st.st_dev, Settled(folder, st), {}};
+    std::vector<ListingEntry> entries;
     while (const dirent* e = ::readdir(dir)) {
-        const std::string host = e->d_name;
+        std::string host = e->d_name;
         if (host == "." || host == "..") continue;
         bool isDirectory = e->d_type == DT_DIR;
         if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) isDirectory = IsDirectory(Join(folder, host));
         std::string name = Utf8ToCp1252(host);
-        listing.m_Entries.push_back({Folded(name), std::move(name), host, isDirectory});
+        std::string folded = Folded(name);
+        entries.push_back({std::move(folded), std::move(name), std::move(host), isDirectory});
     }
     ::closedir(dir);
-    std::sort(listing.m_Entries.begin(), listing.m_Entries.end(),
-              [](const ListingEntry& a, const ListingEntry& b) {
-                  if (a.m_Folded != b.m_Folded) return a.m_Folded < b.m_Folded;
-                  return a.m_Host < b.m_Host;
-              });
+    // The entries are sorted by their positions, then moved once into their order.
+    std::vector<u32> order(entries.size());
+    for (u32 i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&entries](u32 x, u32 y) {
+        const ListingEntry& a = entries[x];
+        const ListingEntry& b = entries[y];
+        if (a.m_Folded != b.m_Folded) return a.m_Folded < b.m_Folded;
+        return a.m_Host < b.m_Host;
+    });
+    listing.m_Entries.reserve(entries.size());
+    for (u32 i : order)
+        listing.m_Entries.push_back(std::move(entries[i]));
     if (m_Listings.size() >= 4096) m_Listings.clear();
     return &(m_Listings[folder] = std::move(listing));
 }

@@ -1,5 +1,7 @@
 #include "platform/kernel/code_page.h"
 
+#include <algorithm>
+
 namespace plat {
 namespace {
 
@@ -81,6 +83,11 @@ std::string Cp1252ToUtf8(std::string_view text) {
 }
 
 std::string Utf8ToCp1252(std::string_view text, bool* exact) {
+    // ASCII reads the same in both.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<u8>(c) < 0x80; })) {
+        if (exact) *exact = true;
+        return std::string(text);
+    }
     std::string out;
     out.reserve(text.size());
     bool allMapped = true;
