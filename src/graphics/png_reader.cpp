@@ -1,5 +1,6 @@
 #include "graphics/png_reader.h"
 
+#include "foundation/big_endian.h"
 #include "foundation/error_report.h"
 #include "graphics/dib.h"
 #include "graphics/display_host.h"
@@ -277,9 +278,6 @@ void MapRow(const u8* rgb, u8* out, u32 width, QuantizeTable& table) {
     }
 }
 
-u32 BigEndian32(const u8* p) {
-    return u32{p[0]} << 24 | u32{p[1]} << 16 | u32{p[2]} << 8 | p[3];
-}
 
 // The decompressor of this thread, made once.
 libdeflate_decompressor* Decompressor() {

@@ -1,5 +1,6 @@
 #include "media/picture_decoders.h"
 
+#include "foundation/big_endian.h"
 #include "foundation/little_endian.h"
 #include "foundation/rect.h"
 #include "graphics/dib.h"
@@ -20,9 +21,6 @@ constexpr u32 kFileHeader = 14;
 constexpr u32 kColourTable = 54; // after the 40-byte information header
 constexpr u32 kLowMemoryMessage = 1002;
 
-u32 BigEndian32(const u8* p) {
-    return (u32{p[0]} << 24) | (u32{p[1]} << 16) | (u32{p[2]} << 8) | p[3];
-}
 
 // The stream's position, put back when the object goes.
 class PositionKeeper {

@@ -1,5 +1,6 @@
 #include "shell/dbf_table.h"
 
+#include "foundation/big_endian.h"
 #include "foundation/little_endian.h"
 
 #include <cctype>
@@ -33,9 +34,6 @@ void PutLittle32(u8* p, u32 v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(v >> (8 * i));
 }
 
-u32 BigEndian32(const u8* p) {
-    return (u32{p[0]} << 24) | (u32{p[1]} << 16) | (u32{p[2]} << 8) | p[3];
-}
 
 char Upper(char c) {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

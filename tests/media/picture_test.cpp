@@ -1,4 +1,5 @@
 #include "compound_file_writer.h"
+#include "foundation/big_endian.h"
 #include "graphics/dib.h"
 #include "graphics/png_reader.h"
 #include "media/picture_decoders.h"
@@ -437,7 +438,7 @@ TEST_F(PictureTest, PngFromMemoryDecodesAsFromAStream) {
     auto chunk = [](const Bytes& b, const char* type) {
         for (std::size_t at = 8; at + 8 <= b.size();) {
             if (std::memcmp(&b[at + 4], type, 4) == 0) return at;
-            at += 12 + ((std::size_t{b[at]} << 24) | (std::size_t{b[at + 1]} << 16) | (b[at + 2] << 8) | b[at + 3]);
+            at += 12 + std::size_t{BigEndian32(&b[at])};
         }
         return b.size();
     };
@@ -477,8 +478,7 @@ TEST_F(PictureTest, PngFromMemoryDecodesAsFromAStream) {
                 s.compressionLevel = 0;
                 file = testsupport::WritePng(s);
                 const std::size_t idat = chunk(file, "IDAT");
-                const std::size_t length = (std::size_t{file[idat]} << 24) | (std::size_t{file[idat + 1]} << 16) |
-                                           (file[idat + 2] << 8) | file[idat + 3];
+                const std::size_t length = BigEndian32(&file[idat]);
                 file[idat + 8 + 2 + 5 + (37 * testsupport::Channels(type) + 1)] = 5;
                 const uLong crc = crc32(0, &file[idat + 4], static_cast<uInt>(length + 4));
                 for (int i = 0; i < 4; ++i) file[idat + 8 + length + i] = static_cast<u8>(crc >> (24 - 8 * i));
@@ -492,8 +492,12 @@ TEST_F(PictureTest, PngFromMemoryDecodesAsFromAStream) {
             const std::string name = v.name;
             const bool good = name.find("damaged") == std::string::npos && name.find("bad") == std::string::npos &&
                               name != "critical after";
-            if (good) EXPECT_EQ(memoryCode, kPngOk) << type << " " << v.name;
-            if (name == "bad filter") EXPECT_EQ(memoryCode, kPngBadData) << type;
+            if (good) {
+                EXPECT_EQ(memoryCode, kPngOk) << type << " " << v.name;
+            }
+            if (name == "bad filter") {
+                EXPECT_EQ(memoryCode, kPngBadData) << type;
+            }
             if (fromMemory.m_Bitmap != plat::kNoBitmap) plat::DeleteObject(fromMemory.m_Bitmap);
             if (fromStream.m_Bitmap != plat::kNoBitmap) plat::DeleteObject(fromStream.m_Bitmap);
         }

@@ -2,6 +2,7 @@
 // ImageMagick; our palette indexes must show the colours ImageMagick reads, through the picture's palette,
 // the grey samples as indexes, or the program palette's nearest colours.
 
+#include "foundation/big_endian.h"
 #include "graphics/display_host.h"
 #include "graphics/png_reader.h"
 #include "image_magick.h"
@@ -19,15 +20,11 @@ Bytes ReadFile(const std::string& path) {
     return Bytes(b.begin(), b.end());
 }
 
-u32 Be32(const Bytes& b, std::size_t at) {
-    return (u32{b[at]} << 24) | (u32{b[at + 1]} << 16) | (u32{b[at + 2]} << 8) | b[at + 3];
-}
-
 // The PLTE colours of a PNG file.
 std::vector<testsupport::Rgb> ReadPalette(const Bytes& png) {
     std::vector<testsupport::Rgb> out;
     for (std::size_t at = 8; at + 8 <= png.size();) {
-        const u32 length = Be32(png, at);
+        const u32 length = BigEndian32(&png[at]);
         if (std::memcmp(&png[at + 4], "PLTE", 4) == 0)
             for (u32 i = 0; i + 3 <= length; i += 3)
                 out.push_back({png[at + 8 + i], png[at + 9 + i], png[at + 10 + i]});

@@ -113,47 +113,42 @@ bool DeleteAllowed(dev_t device, ino_t inode) {
     return allowed;
 }
 
-// Reads n bytes at the file pointer of an unchanging file through its read-ahead; false with errno set when
-// the host's read fails.
-bool ReadAhead(OpenFile& f, u8* buffer, u32 n, u32* done) {
-    u32 moved = 0;
-    while (moved < n) {
-        const u64 at = f.m_Position;
-        if (at >= f.m_Size) break;
-        if (at < f.m_AheadAt || at >= f.m_AheadAt + f.m_AheadSize) {
-            // A read as large as the buffer goes straight to the host.
-            if (n - moved >= kReadAhead) {
-                const ssize_t r = ::pread(f.m_Fd, buffer + moved, n - moved, static_cast<off_t>(at));
-                if (r < 0 && errno == EINTR) continue;
-                if (r < 0) return false;
-                if (r == 0) break;
-                moved += static_cast<u32>(r);
-                f.m_Position += static_cast<u64>(r);
-                if (done) *done = moved;
-                continue;
-            }
-            if (f.m_Ahead == nullptr) f.m_Ahead.reset(new (std::nothrow) u8[kReadAhead]);
-            if (f.m_Ahead == nullptr) {
-                errno = ENOMEM;
-                return false;
-            }
-            f.m_AheadSize = 0;
-            ssize_t r;
-            do {
-                r = ::pread(f.m_Fd, f.m_Ahead.get(), kReadAhead, static_cast<off_t>(at));
-            } while (r < 0 && errno == EINTR);
-            if (r < 0) return false;
-            if (r == 0) break;
-            f.m_AheadAt = at;
-            f.m_AheadSize = static_cast<u32>(r);
+// Whether the file pointer of an unchanging file lies within what its read-ahead holds.
+bool InReadAhead(const OpenFile& f) {
+    return f.m_Position >= f.m_AheadAt && f.m_Position < f.m_AheadAt + f.m_AheadSize;
+}
+
+// Copies up to n bytes at the file pointer of an unchanging file from its read-ahead, refilled first when
+// the pointer lies outside it. Answers the bytes copied, 0 at the end of the file, or -1 with errno set.
+ssize_t FromReadAhead(OpenFile& f, u8* out, u32 n) {
+    if (f.m_Position >= f.m_Size) return 0;
+    if (!InReadAhead(f)) {
+        if (f.m_Ahead == nullptr) f.m_Ahead.reset(new (std::nothrow) u8[kReadAhead]);
+        if (f.m_Ahead == nullptr) {
+            errno = ENOMEM;
+            return -1;
         }
-        const u32 offset = static_cast<u32>(at - f.m_AheadAt);
-        const u32 take = std::min(n - moved, f.m_AheadSize - offset);
-        std::memcpy(buffer + moved, f.m_Ahead.get() + offset, take);
-        moved += take;
-        f.m_Position += take;
-        if (done) *done = moved;
+        f.m_AheadSize = 0;
+        const ssize_t r = ::pread(f.m_Fd, f.m_Ahead.get(), kReadAhead, static_cast<off_t>(f.m_Position));
+        if (r <= 0) return r;
+        f.m_AheadAt = f.m_Position;
+        f.m_AheadSize = static_cast<u32>(r);
     }
+    const u32 offset = static_cast<u32>(f.m_Position - f.m_AheadAt);
+    const u32 take = std::min(n, f.m_AheadSize - offset);
+    std::memcpy(out, f.m_Ahead.get() + offset, take);
+    return take;
+}
+
+// The size of the file, that an unchanging file was opened with; false with errno set.
+bool SizeOf(const OpenFile& f, u64* size) {
+    if (f.m_Unchanging) {
+        *size = f.m_Size;
+        return true;
+    }
+    struct stat st;
+    if (::fstat(f.m_Fd, &st) != 0) return false;
+    *size = static_cast<u64>(st.st_size);
     return true;
 }
 
@@ -167,15 +162,13 @@ bool Transfer(FileHandle file, u32 access, u8* buffer, u32 n, u32* done) {
         if (!(f->m_Access & access)) return Fail(kErrorAccessDenied, false);
         if (buffer == nullptr && n > 0) return Fail(kErrorInvalidParameter, false);
         const bool writing = access == GENERIC_WRITE;
-        if (!writing && f->m_Unchanging) {
-            if (!ReadAhead(*f, buffer, n, done)) return Fail(ErrorFromErrno(errno), false);
-            SetLastError(kErrorSuccess);
-            return true;
-        }
         u32 moved = 0;
         while (moved < n) {
             const off_t at = static_cast<off_t>(f->m_Position);
+            // An unchanging file's reads smaller than its read-ahead go through it.
+            const bool ahead = !writing && f->m_Unchanging && (n - moved < kReadAhead || InReadAhead(*f));
             const ssize_t r = writing ? ::pwrite(f->m_Fd, buffer + moved, n - moved, at)
+                              : ahead ? FromReadAhead(*f, buffer + moved, n - moved)
                                       : ::pread(f->m_Fd, buffer + moved, n - moved, at);
             if (r < 0 && errno == EINTR) continue;
             if (r < 0) return Fail(ErrorFromErrno(errno), false);
@@ -260,11 +253,10 @@ FileHandle CreateFile(const char* path, u32 access, u32 share, u32 disposition, 
         }
         if (!r.m_Exists) fs.Forget(r.m_Folder);
         if (flags & FILE_FLAG_SEQUENTIAL_SCAN) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-        auto* file = new (std::nothrow) OpenFile{fd, access, share, st.st_dev, st.st_ino, 0};
-        if (file && r.m_ReadOnlyDrive && known && S_ISREG(st.st_mode)) {
-            file->m_Unchanging = true;
-            file->m_Size = static_cast<u64>(st.st_size);
-        }
+        const bool unchanging = r.m_ReadOnlyDrive && known && S_ISREG(st.st_mode);
+        auto* file = new (std::nothrow) OpenFile{
+            fd, access, share, st.st_dev, st.st_ino, 0, unchanging, unchanging ? static_cast<u64>(st.st_size) : 0,
+            nullptr, 0, 0};
         const std::uintptr_t handle = file ? TheHandles().m_Files.Add(file) : 0;
         if (handle == 0) {
             delete file;
@@ -315,12 +307,9 @@ u32 SetFilePointer(FileHandle file, i32 distance, i32* distanceHigh, u32 method)
         } else if (method == FILE_CURRENT) {
             from = static_cast<i64>(f->m_Position);
         } else if (method == FILE_END) {
-            struct stat st;
-            if (f->m_Unchanging)
-                st.st_size = static_cast<off_t>(f->m_Size);
-            else if (::fstat(f->m_Fd, &st) != 0)
-                return Fail(ErrorFromErrno(errno), INVALID_SET_FILE_POINTER);
-            from = st.st_size;
+            u64 size;
+            if (!SizeOf(*f, &size)) return Fail(ErrorFromErrno(errno), INVALID_SET_FILE_POINTER);
+            from = static_cast<i64>(size);
         } else {
             return Fail(kErrorInvalidParameter, INVALID_SET_FILE_POINTER);
         }
@@ -350,14 +339,11 @@ u32 GetFileSize(FileHandle file, u32* sizeHigh) {
     return Locked(INVALID_FILE_SIZE, [&](FileSystem&) {
         OpenFile* f = FindFile(file);
         if (f == nullptr) return INVALID_FILE_SIZE;
-        struct stat st;
-        if (f->m_Unchanging)
-            st.st_size = static_cast<off_t>(f->m_Size);
-        else if (::fstat(f->m_Fd, &st) != 0)
-            return Fail(ErrorFromErrno(errno), INVALID_FILE_SIZE);
-        if (sizeHigh) *sizeHigh = static_cast<u32>(static_cast<u64>(st.st_size) >> 32);
+        u64 size;
+        if (!SizeOf(*f, &size)) return Fail(ErrorFromErrno(errno), INVALID_FILE_SIZE);
+        if (sizeHigh) *sizeHigh = static_cast<u32>(size >> 32);
         SetLastError(kErrorSuccess);
-        return static_cast<u32>(st.st_size);
+        return static_cast<u32>(size);
     });
 }
 
