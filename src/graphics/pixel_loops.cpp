@@ -1,6 +1,7 @@
 #include "graphics/pixel_loops.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -361,18 +362,36 @@ bool Walk(u32 count, u32 taps, std::vector<u32>& order) {
     return false;
 }
 
+// The last two index lists made, by the numbers they were made from.
+template <std::size_t N>
+class KeptLists {
+public:
+    using Key = std::array<u32, N>;
+    std::shared_ptr<const std::vector<u32>> Find(const Key& key) const {
+        for (const Kept& k : m_Kept)
+            if (k.list != nullptr && k.key == key) return k.list;
+        return nullptr;
+    }
+    void Keep(const Key& key, std::shared_ptr<const std::vector<u32>> list) {
+        m_Kept[m_Next] = {key, std::move(list)};
+        m_Next = (m_Next + 1) % 2;
+    }
+
+private:
+    struct Kept {
+        Key key{};
+        std::shared_ptr<const std::vector<u32>> list;
+    };
+    Kept m_Kept[2];
+    int m_Next = 0;
+};
+
 } // namespace
 
 std::shared_ptr<const std::vector<u32>> DissolveOrder(i32 pixelCount, u32 taps) {
-    struct Kept {
-        u32 count = 0, taps = 0;
-        std::shared_ptr<const std::vector<u32>> order;
-    };
-    static Kept kept[2];
-    static int next = 0;
+    static KeptLists<2> kept;
     const u32 count = pixelCount > 0 ? static_cast<u32>(pixelCount) : 0;
-    for (const Kept& k : kept)
-        if (k.order != nullptr && k.count == count && k.taps == taps) return k.order;
+    if (auto order = kept.Find({count, taps})) return order;
     if (taps == 0) return nullptr; // a register without taps never comes back
     std::shared_ptr<std::vector<u32>> order;
     try {
@@ -382,21 +401,14 @@ std::shared_ptr<const std::vector<u32>> DissolveOrder(i32 pixelCount, u32 taps) 
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    kept[next] = {count, taps, order};
-    next = (next + 1) % 2;
+    kept.Keep({count, taps}, order);
     return order;
 }
 
 std::shared_ptr<const std::vector<u32>> DissolveFrames(i32 pixelCount, u32 taps, u32 perFrame) {
-    struct Kept {
-        u32 count = 0, taps = 0, perFrame = 0;
-        std::shared_ptr<const std::vector<u32>> frames;
-    };
-    static Kept kept[2];
-    static int next = 0;
+    static KeptLists<3> kept;
     const u32 count = pixelCount > 0 ? static_cast<u32>(pixelCount) : 0;
-    for (const Kept& k : kept)
-        if (k.frames != nullptr && k.count == count && k.taps == taps && k.perFrame == perFrame) return k.frames;
+    if (auto frames = kept.Find({count, taps, perFrame})) return frames;
     const std::shared_ptr<const std::vector<u32>> order = DissolveOrder(pixelCount, taps);
     if (order == nullptr) return nullptr;
     const std::size_t size = order->size();
@@ -415,8 +427,7 @@ std::shared_ptr<const std::vector<u32>> DissolveFrames(i32 pixelCount, u32 taps,
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    kept[next] = {count, taps, perFrame, frames};
-    next = (next + 1) % 2;
+    kept.Keep({count, taps, perFrame}, frames);
     return frames;
 }
 
