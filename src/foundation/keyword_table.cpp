@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -14,12 +15,20 @@ int CompareNames(const QVCString& a, const QVCString& b) { return std::strcmp(a.
 void SwapEntries(QVCKeywordTable::Entry& a, QVCKeywordTable::Entry& b) {
     a.m_Name.Swap(b.m_Name);
     std::swap(a.m_Value, b.m_Value);
+    std::swap(a.m_Hash, b.m_Hash);
+}
+
+void SetEntry(QVCKeywordTable::Entry& entry, const QVCString& name, i32 value) {
+    entry.m_Name.Copy(name);
+    entry.m_Value = value;
+    entry.m_Hash = QVCKeywordTable::HashOf(name.GetBuffer());
 }
 
 } // namespace
 
 void QVCKeywordTable::Clear() {
-    delete[] m_Entries;
+    std::destroy_n(m_Entries, m_Count);
+    ::operator delete(m_Entries);
     m_Entries = nullptr;
     m_Capacity = m_Count = 0;
     m_Unsorted = m_Repeats = 0;
@@ -27,13 +36,16 @@ void QVCKeywordTable::Clear() {
 
 bool QVCKeywordTable::Reserve(i32 count) {
     if (count <= m_Capacity) return true;
-    // Geometric growth, so that a table filled one name at a time is copied a few times only.
+    // Geometric growth, so that a table filled one name at a time is copied a few times only. Only the
+    // entries in use are constructed: the room past them is not touched until names fill it.
     i32 capacity = m_Capacity < 4 ? 4 : m_Capacity;
     while (capacity < count) capacity = capacity > INT32_MAX / 2 ? count : capacity * 2;
-    auto* entries = new (std::nothrow) Entry[capacity];
+    auto* entries = static_cast<Entry*>(::operator new(sizeof(Entry) * static_cast<std::size_t>(capacity),
+                                                       std::nothrow));
     if (entries == nullptr) return false;
-    for (i32 i = 0; i < m_Count; ++i) SwapEntries(entries[i], m_Entries[i]);
-    delete[] m_Entries;
+    std::uninitialized_move_n(m_Entries, m_Count, entries);
+    std::destroy_n(m_Entries, m_Count);
+    ::operator delete(m_Entries);
     m_Entries = entries;
     m_Capacity = capacity;
     return true;
@@ -41,8 +53,7 @@ bool QVCKeywordTable::Reserve(i32 count) {
 
 bool QVCKeywordTable::Append(const QVCString& name, i32 value) {
     if (!Reserve(m_Count + 1)) return false;
-    m_Entries[m_Count].m_Name.Copy(name);
-    m_Entries[m_Count].m_Value = value;
+    SetEntry(*new (&m_Entries[m_Count]) Entry, name, value);
     ++m_Count;
     m_Unsorted = 1;
     return true;
@@ -61,10 +72,10 @@ i32 QVCKeywordTable::Place(const char* name) const {
 
 bool QVCKeywordTable::InsertAt(i32 at, const QVCString& name, i32 value) {
     if (!Reserve(m_Count + 1)) return false;
-    // The free entry past the end walks down to its place.
+    // A free entry past the end walks down to its place.
+    new (&m_Entries[m_Count]) Entry;
     for (i32 i = m_Count; i > at; --i) SwapEntries(m_Entries[i], m_Entries[i - 1]);
-    m_Entries[at].m_Name.Copy(name);
-    m_Entries[at].m_Value = value;
+    SetEntry(m_Entries[at], name, value);
     ++m_Count;
     return true;
 }
@@ -112,28 +123,6 @@ i32 QVCKeywordTable::Find(const QVCString& name) {
 i32 QVCKeywordTable::FindValue(const QVCString& name) {
     const i32 at = Find(name);
     return at >= 0 ? m_Entries[at].m_Value : -1;
-}
-
-bool QVCKeywordTable::InsertAbsent(Entry* names, i32 count) {
-    if (count <= 0) return true;
-    if (m_Unsorted) Sort();
-    if (!Reserve(m_Count + count)) return false;
-    std::sort(names, names + count,
-              [](const Entry& a, const Entry& b) { return CompareNames(a.m_Name, b.m_Name) < 0; });
-    // Merged from the top down into the free entries past the end.
-    i32 from = m_Count - 1;
-    i32 to = m_Count + count - 1;
-    for (i32 n = count - 1; n >= 0; --to) {
-        if (from >= 0 && CompareNames(m_Entries[from].m_Name, names[n].m_Name) > 0) {
-            SwapEntries(m_Entries[to], m_Entries[from--]);
-        } else {
-            m_Entries[to].m_Name.Copy(names[n].m_Name);
-            m_Entries[to].m_Value = names[n].m_Value;
-            --n;
-        }
-    }
-    m_Count += count;
-    return true;
 }
 
 i32 QVCKeywordTable::SetValueAt(i32 i, i32 v) {
@@ -185,6 +174,15 @@ public:
                 key |= u64{static_cast<unsigned char>(text[n])} << shift;
             m_Keys[static_cast<std::size_t>(i)] = key;
         }
+    }
+
+    // Sorts the entries; false when some name is repeated.
+    static bool Sort(Entry* entries, i32 count) {
+        if (count < 2) return true;
+        Sorter sorter(entries, count);
+        if (sorter.SortDistinct(count)) return true;
+        sorter.Quicksort(count);
+        return false;
     }
 
     int Compare(i32 a, i32 b) const {
@@ -242,20 +240,29 @@ public:
     // the keys on their own. False, with the entries as they were, when some name is repeated: how the
     // repeats are ordered is then that of Quicksort.
     bool SortDistinct(i32 count) {
-        struct Item {
-            u64 m_Key;
-            i32 m_Index;
-        };
         std::vector<Item> items(static_cast<std::size_t>(count));
         for (i32 i = 0; i < count; ++i)
             items[static_cast<std::size_t>(i)] = {m_Keys[static_cast<std::size_t>(i)], i};
         const auto rest = [this](const Item& a) {
             return m_Entries[a.m_Index].m_Name.GetBuffer() + m_Shared;
         };
-        std::sort(items.begin(), items.end(), [&rest](const Item& a, const Item& b) {
-            if (a.m_Key != b.m_Key) return a.m_Key < b.m_Key;
-            return std::strcmp(rest(a), rest(b)) < 0;
-        });
+        const auto byRest = [&rest](const Item& a, const Item& b) { return std::strcmp(rest(a), rest(b)) < 0; };
+        if (count < kRadixFrom) {
+            std::sort(items.begin(), items.end(), [&byRest](const Item& a, const Item& b) {
+                if (a.m_Key != b.m_Key) return a.m_Key < b.m_Key;
+                return byRest(a, b);
+            });
+        } else {
+            SortByKey(items);
+            // Names whose keys are equal are ordered by the rest of their texts.
+            for (auto run = items.begin(); run != items.end();) {
+                auto end = run + 1;
+                while (end != items.end() && end->m_Key == run->m_Key)
+                    ++end;
+                if (end - run > 1) std::sort(run, end, byRest);
+                run = end;
+            }
+        }
         for (std::size_t i = 1; i < items.size(); ++i)
             if (items[i - 1].m_Key == items[i].m_Key && std::strcmp(rest(items[i - 1]), rest(items[i])) == 0)
                 return false;
@@ -273,6 +280,34 @@ public:
     }
 
 private:
+    struct Item {
+        u64 m_Key;
+        i32 m_Index;
+    };
+    // From this many names on, the keys are radix-sorted, in time linear in the count.
+    static constexpr i32 kRadixFrom = 512;
+
+    // A stable sort of the items by key: one counting pass for each byte of the keys, skipping the bytes
+    // that all keys share.
+    static void SortByKey(std::vector<Item>& items) {
+        const std::size_t n = items.size();
+        std::vector<u32> counts(8 * 256);
+        for (const Item& item : items)
+            for (int b = 0; b < 8; ++b)
+                ++counts[static_cast<std::size_t>(b * 256) + ((item.m_Key >> (8 * b)) & 0xFF)];
+        std::vector<Item> sorted(n);
+        for (int b = 0; b < 8; ++b) {
+            u32* count = &counts[static_cast<std::size_t>(b * 256)];
+            if (count[(items[0].m_Key >> (8 * b)) & 0xFF] == n) continue;
+            u32 start = 0;
+            for (int v = 0; v < 256; ++v)
+                start += std::exchange(count[v], start);
+            for (const Item& item : items)
+                sorted[count[(item.m_Key >> (8 * b)) & 0xFF]++] = item;
+            items.swap(sorted);
+        }
+    }
+
     void HeapSort(i32 first, i32 last) {
         const i32 n = last - first + 1;
         const auto sift = [this, first](i32 root, i32 end) {
@@ -299,13 +334,36 @@ private:
 };
 
 void QVCKeywordTable::Sort() {
+    // A table that is neither unsorted nor holds repeats is in strictly rising order.
+    if (!m_Unsorted && !m_Repeats) return;
     m_Unsorted = m_Repeats = 0;
     // Names in strictly rising order are where any sort leaves them.
     if (m_Count < 2 || IsInOrder()) return;
-    Sorter sorter(m_Entries, m_Count);
-    if (sorter.SortDistinct(m_Count)) return;
-    sorter.Quicksort(m_Count);
-    m_Repeats = HasRepeats() ? 1 : 0;
+    m_Repeats = Sorter::Sort(m_Entries, m_Count) ? 0 : 1;
+}
+
+bool QVCKeywordTable::InsertAbsent(Entry* names, i32 count) {
+    if (count <= 0) return true;
+    if (m_Unsorted) Sort();
+    if (!Reserve(m_Count + count)) return false;
+    // Names that were not absent after all leave the table with repeats, and so to be sorted again.
+    if (!Sorter::Sort(names, count)) m_Repeats = 1;
+    // Merged from the top down into free entries past the end.
+    std::uninitialized_default_construct_n(m_Entries + m_Count, count);
+    i32 from = m_Count - 1;
+    i32 to = m_Count + count - 1;
+    for (i32 n = count - 1; n >= 0; --to) {
+        const int order = from >= 0 ? CompareNames(m_Entries[from].m_Name, names[n].m_Name) : -1;
+        if (order == 0) m_Repeats = 1;
+        if (order > 0) {
+            SwapEntries(m_Entries[to], m_Entries[from--]);
+        } else {
+            SetEntry(m_Entries[to], names[n].m_Name, names[n].m_Value);
+            --n;
+        }
+    }
+    m_Count += count;
+    return true;
 }
 
 void QVCKeywordTable::Compact() {
@@ -316,7 +374,7 @@ void QVCKeywordTable::Compact() {
         if (i != kept) SwapEntries(m_Entries[kept], m_Entries[i]);
         ++kept;
     }
-    for (i32 i = kept; i < m_Count; ++i) m_Entries[i].m_Name.Release();
+    std::destroy(m_Entries + kept, m_Entries + m_Count);
     m_Count = kept;
     if (m_Repeats) m_Repeats = HasRepeats() ? 1 : 0;
 }

@@ -10,7 +10,16 @@ public:
     struct Entry {
         QVCString m_Name;
         i32 m_Value = -1;
+        u32 m_Hash = HashOf(""); // HashOf(m_Name)
     };
+
+    // The hash of a name that the entries keep, so that a name can be looked for without reading them all.
+    static constexpr u32 HashOf(const char* text) {
+        u32 h = 2166136261u;
+        for (; *text; ++text)
+            h = (h ^ static_cast<unsigned char>(*text)) * 16777619u;
+        return h;
+    }
 
     QVCKeywordTable() = default;
     QVCKeywordTable(const QVCKeywordTable&) = delete;
@@ -34,6 +43,7 @@ public:
     i32 SetValueAt(i32 i, i32 v);
     i32 GetAt(i32 i, QVCString& nameOut) const;
     QVCString GetNameAt(i32 i) const { return m_Entries[i].m_Name; }
+    const Entry& GetEntryAt(i32 i) const { return m_Entries[i]; }
     const char* GetTextAt(i32 i) const { return m_Entries[i].m_Name.GetBuffer(); }
     int CompareAt(i32 i, i32 j) const;
 
@@ -61,5 +71,5 @@ private:
     u32 m_Repeats = 0; // a sorted table holds some name more than once
     i32 m_Capacity = 0;
     i32 m_Count = 0;
-    Entry* m_Entries = nullptr;
+    Entry* m_Entries = nullptr; // m_Count entries, in room for m_Capacity
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -176,7 +177,17 @@ QVCRegistry::~QVCRegistry() {
         if (e.m_Value) m_Traits.DeleteValue(e.m_Value);
         e.ClearBound();
     }
-    delete[] m_Entries;
+    FreeEntries(m_Entries, m_Count);
+}
+
+// Room for capacity entries, none of them constructed, so that room not yet used is not touched.
+QVCRegistry::Entry* QVCRegistry::AllocateEntries(i32 capacity) {
+    return static_cast<Entry*>(::operator new(sizeof(Entry) * static_cast<size_t>(capacity), std::nothrow));
+}
+
+void QVCRegistry::FreeEntries(Entry* entries, i32 count) {
+    std::destroy_n(entries, count);
+    ::operator delete(entries);
 }
 
 bool QVCRegistry::Reserve(i32 index) {
@@ -186,12 +197,20 @@ bool QVCRegistry::Reserve(i32 index) {
     i32 capacity = m_Capacity + (m_Capacity / 2 + 15) / 16 * 16;
     if (capacity < 16) capacity = 16;
     while (capacity <= index) capacity += 16;
-    auto* entries = new (std::nothrow) Entry[capacity];
+    Entry* entries = AllocateEntries(capacity);
     if (entries == nullptr) return false;
-    for (i32 i = 0; i < m_Count; ++i) MoveEntry(entries[i], m_Entries[i], i);
-    delete[] m_Entries;
+    for (i32 i = 0; i < m_Count; ++i) MoveEntry(*new (&entries[i]) Entry, m_Entries[i], i);
+    FreeEntries(m_Entries, m_Count);
     m_Entries = entries;
     m_Capacity = capacity;
+    return true;
+}
+
+bool QVCRegistry::Extend(i32 count) {
+    if (count <= m_Count) return true;
+    if (!Reserve(count - 1)) return false;
+    std::uninitialized_default_construct(m_Entries + m_Count, m_Entries + count);
+    m_Count = count;
     return true;
 }
 
@@ -287,11 +306,11 @@ i32 QVCRegistry::Register(const QVCString& name, void* value, QVCRegistryName* h
         else if (value != existing.m_Value && value != nullptr) m_Traits.DeleteValue(value);
         return id;
     }
-    Entry& fresh = m_Entries[m_Count];
+    Extend(m_Count + 1); // the room was reserved above
+    Entry& fresh = m_Entries[id];
     fresh.m_Name = name.GetBuffer();
     fresh.m_Users = 1;
     fresh.m_Value = value;
-    ++m_Count;
     Bind(handle, id);
     return id;
 }
@@ -329,14 +348,17 @@ void QVCRegistry::MergeDuplicates() {
     m_Sorted = 1;
 }
 
-void QVCRegistry::Renumber() {
+void QVCRegistry::Renumber(i32 room) {
     const i32 n = m_Keywords.GetCount();
-    const i32 capacity = (n < 16 ? 16 : (n / 16 + 1) * 16) + 1;
-    auto* entries = new (std::nothrow) Entry[capacity];
+    i32 capacity = (n < 16 ? 16 : (n / 16 + 1) * 16) + 1;
+    Entry* entries = room > capacity ? AllocateEntries(room) : nullptr;
+    if (entries != nullptr) capacity = room;
+    else entries = AllocateEntries(capacity);
     if (entries == nullptr) return;
     for (i32 i = 0; i < n; ++i) {
+        Entry& entry = *new (&entries[i]) Entry;
         const i32 old = m_Keywords.GetValueAt(i);
-        if (old >= 0 && old < m_Count) MoveEntry(entries[i], m_Entries[old], i);
+        if (old >= 0 && old < m_Count) MoveEntry(entry, m_Entries[old], i);
         m_Keywords.SetValueAt(i, i);
     }
     // Whatever no keyword names (emptied placeholders) goes.
@@ -344,7 +366,7 @@ void QVCRegistry::Renumber() {
         if (m_Entries[i].m_Value) m_Traits.DeleteValue(m_Entries[i].m_Value);
         m_Entries[i].ClearBound();
     }
-    delete[] m_Entries;
+    FreeEntries(m_Entries, m_Count);
     m_Entries = entries;
     m_Count = n;
     m_Capacity = capacity;
@@ -353,18 +375,20 @@ void QVCRegistry::Renumber() {
 void QVCRegistry::Sort() {
     m_Keywords.Sort();
     MergeDuplicates();
-    Renumber();
+    Renumber(0);
 }
 
 // The placing of one file table, name after name as PlaceName does, in time linear in the sizes of the table
-// and the registry: names are found through a hash of the keywords, each id knows the keyword that holds it,
-// and names new to the registry wait to be merged into the keywords at the end, all at once. It serves when
-// every id is held by one keyword at most and no name is repeated, as merging leaves the registry.
+// and the registry: names are found through a hash of the keywords, built from the hashes they keep without
+// reading their texts; each id knows the keyword that holds it, and names new to the registry wait to be
+// merged into the keywords at the end, all at once. It serves when every id is held by one keyword at most
+// and no name is repeated, as merging leaves the registry.
 class QVCRegistry::Placement {
 public:
     Placement(QVCRegistry& registry, i32 names);
     bool Serves() const { return m_Serves; }
-    void Place(const QVCString& name, i32 newId);
+    // Gives the name of a file table's entry the entry's id.
+    void Place(const QVCKeywordTable::Entry& named);
     void Finish();
 
 private:
@@ -382,12 +406,6 @@ private:
             m_Keywords.SetValueAt(keyword, value);
         else
             m_Added[keyword - m_Kept].m_Value = value;
-    }
-    static u32 Hash(const char* text) {
-        u32 h = 2166136261u;
-        for (; *text; ++text)
-            h = (h ^ static_cast<unsigned char>(*text)) * 16777619u;
-        return h;
     }
     // The slot of name in the hash: the keyword found there, or an empty slot.
     std::size_t SlotOf(const char* name, u32 hash) const {
@@ -434,30 +452,31 @@ QVCRegistry::Placement::Placement(QVCRegistry& registry, i32 names)
     m_Slots.resize(size);
     m_Mask = size - 1;
     for (i32 k = 0; k < m_Kept; ++k) {
-        const u32 hash = Hash(m_Keywords.GetTextAt(k));
+        const u32 hash = m_Keywords.GetEntryAt(k).m_Hash;
         Slot& slot = m_Slots[SlotOf(m_Keywords.GetTextAt(k), hash)];
         slot.m_Hash = hash;
         slot.m_Keyword = k;
     }
 }
 
-void QVCRegistry::Placement::Place(const QVCString& name, i32 newId) {
+void QVCRegistry::Placement::Place(const QVCKeywordTable::Entry& named) {
+    const QVCString& name = named.m_Name;
+    const i32 newId = named.m_Value;
     QVCRegistry& r = m_Registry;
     if (newId < 0 || newId > 0xFFFF) return;
     const bool extended = newId >= r.m_Count;
     if (extended) {
-        if (!r.Reserve(newId)) return;
-        r.m_Count = newId + 1;
+        if (!r.Extend(newId + 1)) return;
         m_Holders.resize(static_cast<std::size_t>(r.m_Count), -1);
     }
-    const u32 hash = Hash(name.GetBuffer());
+    const u32 hash = named.m_Hash;
     Slot& slot = m_Slots[SlotOf(name.GetBuffer(), hash)];
     i32 oldId = -1;
     if (slot.m_Keyword >= 0) {
         oldId = ValueOf(slot.m_Keyword);
         SetValueOf(slot.m_Keyword, newId);
     } else {
-        m_Added.push_back({name, newId});
+        m_Added.push_back(named);
         slot.m_Hash = hash;
         slot.m_Keyword = m_Kept + static_cast<i32>(m_Added.size()) - 1;
     }
@@ -468,9 +487,9 @@ void QVCRegistry::Placement::Place(const QVCString& name, i32 newId) {
     i32 leftTo = -1;
     if (oldId < 0 || oldId >= r.m_Count) {
         if (!extended) {
-            if (!r.Reserve(r.m_Count)) return;
-            r.MoveEntry(r.m_Entries[r.m_Count], r.m_Entries[newId], r.m_Count);
-            leftTo = r.m_Count++;
+            if (!r.Extend(r.m_Count + 1)) return;
+            leftTo = r.m_Count - 1;
+            r.MoveEntry(r.m_Entries[leftTo], r.m_Entries[newId], leftTo);
             m_Holders.push_back(-1);
         }
     } else {
@@ -489,10 +508,20 @@ void QVCRegistry::Placement::Finish() {
 }
 
 void QVCRegistry::ApplyNameTable(const QVCKeywordTable& fileTable) {
+    // Placing a name adds one entry at most beyond the ids the table gives; the room for all of them is
+    // made at once, while the entries move anyway.
+    i32 room = m_Count;
+    for (i32 i = 0; i < fileTable.GetCount(); ++i) {
+        const i32 id = fileTable.GetValueAt(i);
+        if (id >= room && id <= 0xFFFF) room = id + 1;
+    }
+    room += fileTable.GetCount();
     m_Keywords.Sort();
     if (!m_Sorted) {
         MergeDuplicates();
-        Renumber();
+        Renumber(room);
+    } else {
+        Reserve(room - 1);
     }
     Placement placement(*this, fileTable.GetCount());
     if (!placement.Serves()) {
@@ -501,7 +530,7 @@ void QVCRegistry::ApplyNameTable(const QVCKeywordTable& fileTable) {
         return;
     }
     for (i32 i = 0; i < fileTable.GetCount(); ++i)
-        placement.Place(fileTable.GetNameAt(i), fileTable.GetValueAt(i));
+        placement.Place(fileTable.GetEntryAt(i));
     placement.Finish();
 }
 
@@ -509,10 +538,7 @@ void QVCRegistry::PlaceName(const QVCString& name, i32 newId) {
     // Ids come from a 16-bit field of the data file; anything else cannot be placed.
     if (newId < 0 || newId > 0xFFFF) return;
     const bool extended = newId >= m_Count;
-    if (extended) {
-        if (!Reserve(newId)) return;
-        m_Count = newId + 1;
-    }
+    if (extended && !Extend(newId + 1)) return;
     const i32 placed = m_Keywords.Find(name);
     const i32 oldId = m_Keywords.SetValue(name, newId);
     if (oldId == newId) return;
@@ -520,9 +546,9 @@ void QVCRegistry::PlaceName(const QVCString& name, i32 newId) {
     i32 leftTo = -1; // where the entry that had to leave newId went
     if (oldId < 0 || oldId >= m_Count) {
         if (!extended) {
-            if (!Reserve(m_Count)) return;
-            MoveEntry(m_Entries[m_Count], m_Entries[newId], m_Count);
-            leftTo = m_Count++;
+            if (!Extend(m_Count + 1)) return;
+            leftTo = m_Count - 1;
+            MoveEntry(m_Entries[leftTo], m_Entries[newId], leftTo);
         }
     } else {
         SwapEntries(newId, oldId);

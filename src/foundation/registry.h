@@ -101,16 +101,22 @@ private:
     struct Entry;
     class Placement;
 
+    static Entry* AllocateEntries(i32 capacity);
+    static void FreeEntries(Entry* entries, i32 count);
+    // Room for the entry at index.
     bool Reserve(i32 index);
+    // Adds placeholder entries up to count; false when there is no room for them.
+    bool Extend(i32 count);
     void Bind(QVCRegistryName* handle, i32 id);
     void MergeDuplicates();
-    void Renumber();
+    // Numbers the entries in name order, in room for at least room entries.
+    void Renumber(i32 room);
     void PlaceName(const QVCString& name, i32 newId);
     void MoveEntry(Entry& to, Entry& from, i32 newId);
     void SwapEntries(i32 a, i32 b);
     void ReportRedefinition(const QVCString& name);
 
-    Entry* m_Entries = nullptr;
+    Entry* m_Entries = nullptr; // m_Count entries, in room for m_Capacity
     QVCKeywordTable m_Keywords;
     u32 m_Sorted = 0;
     i32 m_Capacity = 0;

@@ -108,6 +108,13 @@ Pairs Contents(const QVCKeywordTable& t) {
     return p;
 }
 
+// Every entry keeps the hash of its own name.
+bool HashesHold(const QVCKeywordTable& t) {
+    for (i32 i = 0; i < t.GetCount(); ++i)
+        if (t.GetEntryAt(i).m_Hash != QVCKeywordTable::HashOf(t.GetTextAt(i))) return false;
+    return true;
+}
+
 // Names with repeats and case variants that strcmp orders apart.
 std::string SomeName(std::mt19937& random) {
     static const char* const stems[] = {"button",  "bitmap", "hotspot", "on_click",
@@ -156,6 +163,7 @@ TEST(KeywordTableOrderTest, RepeatedAndCaseVariedNamesKeepTheirOrderThroughEvery
                 break;
             }
             ASSERT_EQ(Contents(table), model.Contents()) << "seed " << seed << " step " << step;
+            ASSERT_TRUE(HashesHold(table)) << "seed " << seed << " step " << step;
         }
     }
 }
@@ -164,21 +172,23 @@ TEST(KeywordTableOrderTest, LargeTablesInAnyOrderComeOutSorted) {
     struct Case {
         const char* what;
         int count;
-        int order; // 0 rising, 1 falling, 2 rising with every name twice, 3 shuffled
+        int order; // 0 rising, 1 falling, 2 rising with every name twice, 3 shuffled, 4 shuffled and alike
     };
     const Case cases[] = {
         {"rising", 1500, 0},   {"falling", 1500, 1},     {"rising with repeats", 1500, 2},
-        {"shuffled", 1500, 3}, {"rising, small", 40, 2},
+        {"shuffled", 1500, 3}, {"rising, small", 40, 2}, {"alike in their first bytes", 1500, 4},
     };
     for (const Case& c : cases) {
         std::vector<std::string> names;
         for (int i = 0; i < c.count; ++i) {
-            char name[16];
-            std::snprintf(name, sizeof name, "name%05d", c.order == 2 ? i / 2 : i);
+            // Alike names agree on many bytes past the prefix they all share, and some on all but the last.
+            static const char* const stems[] = {"name", "panel_background_", "panel_border_", "panel_b"};
+            char name[40];
+            std::snprintf(name, sizeof name, "%s%05d", stems[c.order == 4 ? i % 4 : 0], c.order == 2 ? i / 2 : i);
             names.emplace_back(name);
         }
         if (c.order == 1) std::reverse(names.begin(), names.end());
-        if (c.order == 3) std::shuffle(names.begin(), names.end(), std::mt19937(7));
+        if (c.order >= 3) std::shuffle(names.begin(), names.end(), std::mt19937(7));
         QVCKeywordTable table;
         Pairs expected;
         for (int i = 0; i < c.count; ++i) {
@@ -201,7 +211,39 @@ TEST(KeywordTableOrderTest, LargeTablesInAnyOrderComeOutSorted) {
             EXPECT_EQ(a, b) << c.what;
         }
         EXPECT_EQ(table.FindValue(names.front().c_str()) >= 0, true) << c.what;
+        EXPECT_TRUE(HashesHold(table)) << c.what;
     }
+}
+
+TEST(KeywordTableTest, NamesAddedAtOnceGoInOrderAndAPresentOneLeavesRepeats) {
+    QVCKeywordTable table;
+    for (const char* name : {"f", "b", "d"}) table.Append(name, name[0]);
+    // Given in no order, and without their hashes.
+    std::vector<QVCKeywordTable::Entry> absent(3);
+    absent[0] = {"g", 'g'};
+    absent[1] = {"a", 'a'};
+    absent[2] = {"e", 'e'};
+    ASSERT_TRUE(table.InsertAbsent(absent.data(), 3));
+    const Pairs expected = {{"a", 'a'}, {"b", 'b'}, {"d", 'd'}, {"e", 'e'}, {"f", 'f'}, {"g", 'g'}};
+    EXPECT_EQ(Contents(table), expected);
+    EXPECT_FALSE(table.HasRepeatedNames());
+    EXPECT_TRUE(HashesHold(table));
+    for (const auto& [name, value] : expected) EXPECT_EQ(table.FindValue(name.c_str()), value) << name;
+
+    // A name the table holds already: the table knows it has repeats, so that sorting it is not skipped.
+    std::vector<QVCKeywordTable::Entry> present(2);
+    present[0] = {"d", 1};
+    present[1] = {"c", 2};
+    ASSERT_TRUE(table.InsertAbsent(present.data(), 2));
+    EXPECT_TRUE(table.HasRepeatedNames());
+    table.Sort();
+    const Pairs sorted = Contents(table);
+    EXPECT_EQ(sorted.size(), 8u);
+    EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+        return a.first < b.first;
+    }));
+    EXPECT_TRUE(table.HasRepeatedNames());
+    EXPECT_TRUE(HashesHold(table));
 }
 
 // Repeated registrations with different values: the one first in the order above is kept, and each other
