@@ -78,6 +78,7 @@ struct NameTables {
     }
     void Open(QVCRegistry& registry) const {
         QVCKeywordTable file;
+        file.Reserve(static_cast<i32>(m_File.size()));
         for (const auto& [name, id] : m_File)
             file.Append(name.c_str(), id);
         registry.ApplyNameTable(file);

@@ -47,6 +47,7 @@ QVCStream& ReadNameIdTable(QVCStream& s, QVCKeywordTable& table) {
     table.Clear();
     u16 count = 0;
     ReadU16BE(s, count);
+    table.Reserve(count);
     QVCString name;
     for (u32 i = 0; i < count && !s.HadShortRead(); ++i) {
         u16 id = 0;

@@ -55,8 +55,10 @@ public:
     bool IsUnsorted() const { return m_Unsorted != 0; }
     bool HasRepeatedNames() const { return m_Repeats != 0; }
 
-private:
+    // Room for count entries; false when there is none.
     bool Reserve(i32 count);
+
+private:
     // The position of name in the sorted table, or -1.
     i32 Search(const char* name) const;
     // Where name goes in the sorted table: after every entry not greater than it.
