@@ -151,8 +151,8 @@ bool QVCKeywordTable::HasRepeats() const {
 }
 
 // Sorts the entries in place by their names. Each name is compared first by the eight bytes that follow the
-// prefix all the names share, held in an array beside the entries, so that most comparisons do not reach
-// the texts; the order of the comparisons, and so of repeated names, is that of comparing the texts.
+// prefix all the names share, its key, held beside the entries, so that most comparisons do not reach the
+// texts; the order of the comparisons, and so of repeated names, is that of comparing the texts.
 class QVCKeywordTable::Sorter {
 public:
     Sorter(Entry* entries, i32 count) : m_Entries(entries), m_Keys(static_cast<std::size_t>(count)) {
@@ -166,14 +166,18 @@ public:
             shared = n;
         }
         m_Shared = shared;
-        for (i32 i = 0; i < count; ++i) {
-            // Big-endian, zero past the end of the text, as strcmp orders the bytes.
-            const char* text = entries[i].m_Name.GetBuffer() + shared;
-            u64 key = 0;
-            for (int n = 0, shift = 56; n < 8 && text[n]; ++n, shift -= 8)
-                key |= u64{static_cast<unsigned char>(text[n])} << shift;
-            m_Keys[static_cast<std::size_t>(i)] = key;
-        }
+        for (i32 i = 0; i < count; ++i)
+            m_Keys[static_cast<std::size_t>(i)] = KeyOf(i);
+    }
+
+    // The eight bytes of an entry's name past the shared prefix: big-endian, zero past the end of the text,
+    // as strcmp orders the bytes.
+    u64 KeyOf(i32 i) const {
+        const char* text = m_Entries[i].m_Name.GetBuffer() + m_Shared;
+        u64 key = 0;
+        for (int n = 0, shift = 56; n < 8 && text[n]; ++n, shift -= 8)
+            key |= u64{static_cast<unsigned char>(text[n])} << shift;
+        return key;
     }
 
     // Sorts the entries; false when some name is repeated.
@@ -240,71 +244,66 @@ public:
     // the keys on their own. False, with the entries as they were, when some name is repeated: how the
     // repeats are ordered is then that of Quicksort.
     bool SortDistinct(i32 count) {
-        std::vector<Item> items(static_cast<std::size_t>(count));
+        std::vector<i32> order(static_cast<std::size_t>(count));
         for (i32 i = 0; i < count; ++i)
-            items[static_cast<std::size_t>(i)] = {m_Keys[static_cast<std::size_t>(i)], i};
-        const auto rest = [this](const Item& a) {
-            return m_Entries[a.m_Index].m_Name.GetBuffer() + m_Shared;
-        };
-        const auto byRest = [&rest](const Item& a, const Item& b) { return std::strcmp(rest(a), rest(b)) < 0; };
+            order[static_cast<std::size_t>(i)] = i;
+        const auto key = [this](i32 i) { return m_Keys[static_cast<std::size_t>(i)]; };
+        const auto rest = [this](i32 i) { return m_Entries[i].m_Name.GetBuffer() + m_Shared; };
+        const auto byRest = [&rest](i32 a, i32 b) { return std::strcmp(rest(a), rest(b)) < 0; };
         if (count < kRadixFrom) {
-            std::sort(items.begin(), items.end(), [&byRest](const Item& a, const Item& b) {
-                if (a.m_Key != b.m_Key) return a.m_Key < b.m_Key;
+            std::sort(order.begin(), order.end(), [&key, &byRest](i32 a, i32 b) {
+                if (key(a) != key(b)) return key(a) < key(b);
                 return byRest(a, b);
             });
         } else {
-            SortByKey(items);
+            SortByKey(order);
             // Names whose keys are equal are ordered by the rest of their texts.
-            for (auto run = items.begin(); run != items.end();) {
+            for (auto run = order.begin(); run != order.end();) {
                 auto end = run + 1;
-                while (end != items.end() && end->m_Key == run->m_Key)
+                while (end != order.end() && key(*end) == key(*run))
                     ++end;
                 if (end - run > 1) std::sort(run, end, byRest);
                 run = end;
             }
         }
-        for (std::size_t i = 1; i < items.size(); ++i)
-            if (items[i - 1].m_Key == items[i].m_Key && std::strcmp(rest(items[i - 1]), rest(items[i])) == 0)
+        for (std::size_t i = 1; i < order.size(); ++i)
+            if (key(order[i - 1]) == key(order[i]) && std::strcmp(rest(order[i - 1]), rest(order[i])) == 0)
                 return false;
-        // Each entry goes straight to its place; the one it displaces goes on to its own.
-        std::vector<i32> place(static_cast<std::size_t>(count));
-        for (i32 p = 0; p < count; ++p)
-            place[static_cast<std::size_t>(items[static_cast<std::size_t>(p)].m_Index)] = p;
-        for (i32 i = 0; i < count; ++i)
-            for (i32 to = place[static_cast<std::size_t>(i)]; to != i;
-                 to = place[static_cast<std::size_t>(i)]) {
-                SwapEntries(m_Entries[i], m_Entries[to]);
-                std::swap(place[static_cast<std::size_t>(i)], place[static_cast<std::size_t>(to)]);
+        // Each place takes its entry along the cycle it starts; a place that holds its own index is done.
+        for (i32 p = 0; p < count; ++p) {
+            i32 at = p;
+            for (i32 from = order[static_cast<std::size_t>(at)]; from != p; from = order[static_cast<std::size_t>(at)]) {
+                SwapEntries(m_Entries[at], m_Entries[from]);
+                order[static_cast<std::size_t>(at)] = at;
+                at = from;
             }
+            order[static_cast<std::size_t>(at)] = at;
+        }
         return true;
     }
 
 private:
-    struct Item {
-        u64 m_Key;
-        i32 m_Index;
-    };
     // From this many names on, the keys are radix-sorted, in time linear in the count.
     static constexpr i32 kRadixFrom = 512;
 
-    // A stable sort of the items by key: one counting pass for each byte of the keys, skipping the bytes
-    // that all keys share.
-    static void SortByKey(std::vector<Item>& items) {
-        const std::size_t n = items.size();
+    // A stable sort of the entries' indices by key: one counting pass for each byte of the keys, skipping
+    // the bytes that all keys share.
+    void SortByKey(std::vector<i32>& order) const {
+        const std::size_t n = order.size();
         std::vector<u32> counts(8 * 256);
-        for (const Item& item : items)
+        for (const u64 key : m_Keys)
             for (int b = 0; b < 8; ++b)
-                ++counts[static_cast<std::size_t>(b * 256) + ((item.m_Key >> (8 * b)) & 0xFF)];
-        std::vector<Item> sorted(n);
+                ++counts[static_cast<std::size_t>(b * 256) + ((key >> (8 * b)) & 0xFF)];
+        std::vector<i32> sorted(n);
         for (int b = 0; b < 8; ++b) {
             u32* count = &counts[static_cast<std::size_t>(b * 256)];
-            if (count[(items[0].m_Key >> (8 * b)) & 0xFF] == n) continue;
+            if (count[(m_Keys[0] >> (8 * b)) & 0xFF] == n) continue;
             u32 start = 0;
             for (int v = 0; v < 256; ++v)
                 start += std::exchange(count[v], start);
-            for (const Item& item : items)
-                sorted[count[(item.m_Key >> (8 * b)) & 0xFF]++] = item;
-            items.swap(sorted);
+            for (const i32 i : order)
+                sorted[count[(m_Keys[static_cast<std::size_t>(i)] >> (8 * b)) & 0xFF]++] = i;
+            order.swap(sorted);
         }
     }
 
