@@ -40,8 +40,8 @@ bool QVCKeywordTable::Reserve(i32 count) {
     // entries in use are constructed: the room past them is not touched until names fill it.
     i32 capacity = m_Capacity < 4 ? 4 : m_Capacity;
     while (capacity < count) capacity = capacity > INT32_MAX / 2 ? count : capacity * 2;
-    auto* entries = static_cast<Entry*>(::operator new(sizeof(Entry) * static_cast<std::size_t>(capacity),
-                                                       std::nothrow));
+    auto* entries =
+        static_cast<Entry*>(::operator new(sizeof(Entry) * static_cast<std::size_t>(capacity), std::nothrow));
     if (entries == nullptr) return false;
     std::uninitialized_move_n(m_Entries, m_Count, entries);
     std::destroy_n(m_Entries, m_Count);
@@ -272,7 +272,8 @@ public:
         // Each place takes its entry along the cycle it starts; a place that holds its own index is done.
         for (i32 p = 0; p < count; ++p) {
             i32 at = p;
-            for (i32 from = order[static_cast<std::size_t>(at)]; from != p; from = order[static_cast<std::size_t>(at)]) {
+            for (i32 from = order[static_cast<std::size_t>(at)]; from != p;
+                 from = order[static_cast<std::size_t>(at)]) {
                 SwapEntries(m_Entries[at], m_Entries[from]);
                 order[static_cast<std::size_t>(at)] = at;
                 at = from;

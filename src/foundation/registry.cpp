@@ -199,7 +199,8 @@ bool QVCRegistry::Reserve(i32 index) {
     while (capacity <= index) capacity += 16;
     Entry* entries = AllocateEntries(capacity);
     if (entries == nullptr) return false;
-    for (i32 i = 0; i < m_Count; ++i) MoveEntry(*new (&entries[i]) Entry, m_Entries[i], i);
+    for (i32 i = 0; i < m_Count; ++i)
+        MoveEntry(*new (&entries[i]) Entry, m_Entries[i], i);
     FreeEntries(m_Entries, m_Count);
     m_Entries = entries;
     m_Capacity = capacity;
@@ -350,10 +351,10 @@ void QVCRegistry::MergeDuplicates() {
 
 void QVCRegistry::Renumber(i32 room) {
     const i32 n = m_Keywords.GetCount();
-    i32 capacity = (n < 16 ? 16 : (n / 16 + 1) * 16) + 1;
-    Entry* entries = room > capacity ? AllocateEntries(room) : nullptr;
-    if (entries != nullptr) capacity = room;
-    else entries = AllocateEntries(capacity);
+    const i32 least = (n < 16 ? 16 : (n / 16 + 1) * 16) + 1;
+    i32 capacity = room > least ? room : least;
+    Entry* entries = AllocateEntries(capacity);
+    if (entries == nullptr && capacity > least) entries = AllocateEntries(capacity = least);
     if (entries == nullptr) return;
     for (i32 i = 0; i < n; ++i) {
         Entry& entry = *new (&entries[i]) Entry;

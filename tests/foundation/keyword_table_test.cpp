@@ -184,7 +184,8 @@ TEST(KeywordTableOrderTest, LargeTablesInAnyOrderComeOutSorted) {
             // Alike names agree on many bytes past the prefix they all share, and some on all but the last.
             static const char* const stems[] = {"name", "panel_background_", "panel_border_", "panel_b"};
             char name[40];
-            std::snprintf(name, sizeof name, "%s%05d", stems[c.order == 4 ? i % 4 : 0], c.order == 2 ? i / 2 : i);
+            std::snprintf(name, sizeof name, "%s%05d", stems[c.order == 4 ? i % 4 : 0],
+                          c.order == 2 ? i / 2 : i);
             names.emplace_back(name);
         }
         if (c.order == 1) std::reverse(names.begin(), names.end());
@@ -217,7 +218,8 @@ TEST(KeywordTableOrderTest, LargeTablesInAnyOrderComeOutSorted) {
 
 TEST(KeywordTableTest, NamesAddedAtOnceGoInOrderAndAPresentOneLeavesRepeats) {
     QVCKeywordTable table;
-    for (const char* name : {"f", "b", "d"}) table.Append(name, name[0]);
+    for (const char* name : {"f", "b", "d"})
+        table.Append(name, name[0]);
     // Given in no order, and without their hashes.
     std::vector<QVCKeywordTable::Entry> absent(3);
     absent[0] = {"g", 'g'};
@@ -228,7 +230,8 @@ TEST(KeywordTableTest, NamesAddedAtOnceGoInOrderAndAPresentOneLeavesRepeats) {
     EXPECT_EQ(Contents(table), expected);
     EXPECT_FALSE(table.HasRepeatedNames());
     EXPECT_TRUE(HashesHold(table));
-    for (const auto& [name, value] : expected) EXPECT_EQ(table.FindValue(name.c_str()), value) << name;
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(table.FindValue(name.c_str()), value) << name;
 
     // A name the table holds already: the table knows it has repeats, so that sorting it is not skipped.
     std::vector<QVCKeywordTable::Entry> present(2);
@@ -239,9 +242,8 @@ TEST(KeywordTableTest, NamesAddedAtOnceGoInOrderAndAPresentOneLeavesRepeats) {
     table.Sort();
     const Pairs sorted = Contents(table);
     EXPECT_EQ(sorted.size(), 8u);
-    EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-        return a.first < b.first;
-    }));
+    EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(),
+                               [](const auto& a, const auto& b) { return a.first < b.first; }));
     EXPECT_TRUE(table.HasRepeatedNames());
     EXPECT_TRUE(HashesHold(table));
 }
