@@ -1,5 +1,7 @@
 #include "foundation/keyword_table.h"
 
+#include "foundation/raw_room.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -27,8 +29,7 @@ void SetEntry(QVCKeywordTable::Entry& entry, const QVCString& name, i32 value) {
 } // namespace
 
 void QVCKeywordTable::Clear() {
-    std::destroy_n(m_Entries, m_Count);
-    ::operator delete(m_Entries);
+    FreeRoom(m_Entries, m_Count);
     m_Entries = nullptr;
     m_Capacity = m_Count = 0;
     m_Unsorted = m_Repeats = 0;
@@ -40,12 +41,10 @@ bool QVCKeywordTable::Reserve(i32 count) {
     // entries in use are constructed: the room past them is not touched until names fill it.
     i32 capacity = m_Capacity < 4 ? 4 : m_Capacity;
     while (capacity < count) capacity = capacity > INT32_MAX / 2 ? count : capacity * 2;
-    auto* entries =
-        static_cast<Entry*>(::operator new(sizeof(Entry) * static_cast<std::size_t>(capacity), std::nothrow));
+    Entry* entries = AllocateRoom<Entry>(capacity);
     if (entries == nullptr) return false;
     std::uninitialized_move_n(m_Entries, m_Count, entries);
-    std::destroy_n(m_Entries, m_Count);
-    ::operator delete(m_Entries);
+    FreeRoom(m_Entries, m_Count);
     m_Entries = entries;
     m_Capacity = capacity;
     return true;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/raw_room.h"
 #include "foundation/report_hook.h"
 #include "foundation/stream.h"
 #include "foundation/subscription.h"
@@ -177,17 +178,7 @@ QVCRegistry::~QVCRegistry() {
         if (e.m_Value) m_Traits.DeleteValue(e.m_Value);
         e.ClearBound();
     }
-    FreeEntries(m_Entries, m_Count);
-}
-
-// Room for capacity entries, none of them constructed, so that room not yet used is not touched.
-QVCRegistry::Entry* QVCRegistry::AllocateEntries(i32 capacity) {
-    return static_cast<Entry*>(::operator new(sizeof(Entry) * static_cast<size_t>(capacity), std::nothrow));
-}
-
-void QVCRegistry::FreeEntries(Entry* entries, i32 count) {
-    std::destroy_n(entries, count);
-    ::operator delete(entries);
+    FreeRoom(m_Entries, m_Count);
 }
 
 bool QVCRegistry::Reserve(i32 index) {
@@ -197,11 +188,11 @@ bool QVCRegistry::Reserve(i32 index) {
     i32 capacity = m_Capacity + (m_Capacity / 2 + 15) / 16 * 16;
     if (capacity < 16) capacity = 16;
     while (capacity <= index) capacity += 16;
-    Entry* entries = AllocateEntries(capacity);
+    Entry* entries = AllocateRoom<Entry>(capacity);
     if (entries == nullptr) return false;
     for (i32 i = 0; i < m_Count; ++i)
         MoveEntry(*new (&entries[i]) Entry, m_Entries[i], i);
-    FreeEntries(m_Entries, m_Count);
+    FreeRoom(m_Entries, m_Count);
     m_Entries = entries;
     m_Capacity = capacity;
     return true;
@@ -353,8 +344,8 @@ void QVCRegistry::Renumber(i32 room) {
     const i32 n = m_Keywords.GetCount();
     const i32 least = (n < 16 ? 16 : (n / 16 + 1) * 16) + 1;
     i32 capacity = room > least ? room : least;
-    Entry* entries = AllocateEntries(capacity);
-    if (entries == nullptr && capacity > least) entries = AllocateEntries(capacity = least);
+    Entry* entries = AllocateRoom<Entry>(capacity);
+    if (entries == nullptr && capacity > least) entries = AllocateRoom<Entry>(capacity = least);
     if (entries == nullptr) return;
     for (i32 i = 0; i < n; ++i) {
         Entry& entry = *new (&entries[i]) Entry;
@@ -367,7 +358,7 @@ void QVCRegistry::Renumber(i32 room) {
         if (m_Entries[i].m_Value) m_Traits.DeleteValue(m_Entries[i].m_Value);
         m_Entries[i].ClearBound();
     }
-    FreeEntries(m_Entries, m_Count);
+    FreeRoom(m_Entries, m_Count);
     m_Entries = entries;
     m_Count = n;
     m_Capacity = capacity;

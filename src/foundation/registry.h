@@ -101,8 +101,6 @@ private:
     struct Entry;
     class Placement;
 
-    static Entry* AllocateEntries(i32 capacity);
-    static void FreeEntries(Entry* entries, i32 count);
     // Room for the entry at index.
     bool Reserve(i32 index);
     // Adds placeholder entries up to count; false when there is no room for them.
