@@ -11,6 +11,8 @@
 #include "foundation/registry.h"
 #include "foundation/saturating.h"
 #include "foundation/stream.h"
+#include "platform/window/codes.h"
+#include "platform/window/window_manager.h"
 #include "text/char_string.h"
 #include "text/paragraph.h"
 #include "text/sgml_builder.h"
@@ -157,8 +159,26 @@ u16 LayOutSgmlRow(QVCText& text, const QVCString& sgml, const QVCString& sheetNa
 // ---------------------------------------------------------------------------------------------------------
 // ResultsPaintCache
 
+namespace {
+
+// The rows a collage can show at once: no more than its page size, than its rows, or than its length on
+// the screen allows at one pixel a row.
+i32 RowsShownAtOnce(QVCCollage& collage) {
+    QVCArrangementManager* arrangement = collage.GetArrangement();
+    QVCDataManager* data = collage.GetDataManager();
+    const bool vertical = arrangement == nullptr || arrangement->IsVertical();
+    const QVCRect rect = collage.GetRect();
+    const i64 length = vertical ? i64{rect.bottom} - rect.top : i64{rect.right} - rect.left;
+    const i64 screen = plat::GetSystemMetrics(vertical ? plat::SM_CYSCREEN : plat::SM_CXSCREEN);
+    i64 rows = std::min<i64>({collage.GetPageSize(), length, screen});
+    if (data != nullptr) rows = std::min<i64>(rows, data->GetCount());
+    return static_cast<i32>(std::max<i64>(rows, 0));
+}
+
+} // namespace
+
 ResultsPaintCache::ResultsPaintCache(QVCCollage* collage) : m_Collage(collage) {
-    const i32 count = collage != nullptr ? std::max(collage->GetPageSize(), 0) + 1 : 1;
+    const i32 count = collage != nullptr ? RowsShownAtOnce(*collage) + 1 : 1;
     m_Slots.reset(new (std::nothrow) Slot[static_cast<size_t>(count)]);
     if (m_Slots == nullptr) {
         ReportError(FormatById1(1068, QVCErrorArg("Paint cache could not be created")), 0x170, kSource, __LINE__,

@@ -29,8 +29,9 @@ u16 LayOutSgmlRow(QVCText& text, const QVCString& sgml, const QVCString& sheetNa
 // The laid-out rows of the visible part of a collage and one more.
 class ResultsPaintCache {
 public:
-    // Its slot count is the collage's page size + 1; with none to be had, the reason is reported and every
-    // row is built again for each use.
+    // Its slot count is one more than the rows the collage can show at once: its page size, no more than
+    // its rows nor than its length on the screen at one pixel a row. With none to be had, the reason is
+    // reported and every row is built again for each use.
     explicit ResultsPaintCache(QVCCollage* collage);
     ~ResultsPaintCache();
     ResultsPaintCache(const ResultsPaintCache&) = delete;

@@ -7,6 +7,8 @@
 #include "engine/change_page_action.h"
 #include "foundation/settings.h"
 #include "isolated_settings.h"
+#include "platform/window/codes.h"
+#include "platform/window/window_manager.h"
 #include "title/link_action.h"
 #include "title/results_control.h"
 #include "title/results_list.h"
@@ -52,17 +54,18 @@ protected:
     }
     void TearDown() override { SetSearchContext(nullptr, nullptr); }
 
-    // A collage 100 x 50 over rows of the heights, prepared.
-    QVCCollage* Make(const std::vector<i32>& heights) {
+    // A collage 100 x 50 (or of the rectangle and arrangement given) over rows of the heights, prepared.
+    QVCCollage* Make(const std::vector<i32>& heights, const QVCRect& rect = QVCRect(0, 0, 100, 50),
+                     const char* arrangement = "ResultsArrangement") {
         TestResults::s_Heights = heights;
         testsupport::CollageRecord record;
         record.dataManager = "TestResults";
-        record.arrangement = "ResultsArrangement";
+        record.arrangement = arrangement;
         testsupport::RecordWriter dm;
         dm.String("heads").U32(9);
         record.dataManagerPart = dm.Data();
         ObjectSpec spec;
-        spec.rect = QVCRect(0, 0, 100, 50);
+        spec.rect = rect;
         spec.tail = testsupport::CollageTail(record);
         testsupport::RecordWriter w;
         WriteObject(w, spec);
@@ -161,6 +164,56 @@ TEST_F(ResultsListTest, LongListsMeasureOnlyTheRowsTheyShow) {
     EXPECT_EQ(a->m_Measured, shown); // measured once
     a->SetItemCount(20000);
     EXPECT_EQ(a->m_Measured, 0);
+}
+
+// Builds empty rows and counts them.
+class CountingRows : public ResultsRowSource {
+public:
+    u16 BuildRow(i32, QVCText&) override {
+        ++m_Built;
+        return 1;
+    }
+    i32 m_Built = 0;
+};
+
+// The paint cache holds one more row than the list can show at once: its page size, but no more than its
+// rows nor than the screen's height at one pixel a row, however long the list's rectangle makes its page.
+TEST_F(ResultsListTest, ThePaintCacheHoldsNoMoreRowsThanCanBeShown) {
+    struct Case {
+        const char* what;
+        QVCRect rect;
+        const char* arrangement;
+        bool horizontal;
+        size_t rows;
+        i32 pageSize, slots;
+    };
+    const i32 screen = plat::GetSystemMetrics(plat::SM_CYSCREEN);
+    const Case cases[] = {
+        {"a page of fifty", QVCRect(0, 0, 100, 50), "standard", false, 100, 50, 51},
+        {"a page of fifty over six rows", QVCRect(0, 0, 100, 50), "standard", false, 6, 50, 7},
+        {"no height", QVCRect(0, 0, 100, 0), "standard", false, 6, 0, 1},
+        {"a page of millions over six rows", QVCRect(0, 0, 100, 4000000), "standard", false, 6, 4000000, 7},
+        {"a page of millions over many rows", QVCRect(0, 0, 100, 4000000), "standard", false, 5000, 4000000,
+         screen + 1},
+        {"a wide page across", QVCRect(0, 0, 4000000, 20), "standard", true, 5000, 4000000,
+         plat::GetSystemMetrics(plat::SM_CXSCREEN) + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QVCCollage* list = Make(std::vector<i32>(c.rows, 10), c.rect, c.arrangement);
+        if (c.horizontal) list->GetArrangement()->SetHorizontal(1);
+        list->UpdatePageSize();
+        ASSERT_EQ(list->GetPageSize(), c.pageSize);
+        ResultsPaintCache cache(list);
+        EXPECT_EQ(cache.GetSlotCount(), c.slots);
+
+        // The rows shown are built once and then found.
+        CountingRows rows;
+        const i32 shown = std::min<i32>(static_cast<i32>(c.rows), c.slots - 1);
+        for (int pass = 0; pass < 2; ++pass)
+            for (i32 i = 0; i < shown; ++i) EXPECT_NE(cache.Get(i, rows), nullptr);
+        EXPECT_EQ(rows.m_Built, shown);
+    }
 }
 
 // While open, the results panel hears every finished link: with "Keep Searches Open" off it closes its
