@@ -246,6 +246,64 @@ TEST_F(DialogsTest, DialogFontsStayFewAndThoseInUseStay) {
     EXPECT_TRUE(GetObject(standard, &logical));
 }
 
+// A procedure that destroys its dialog when the message comes, answering as told.
+struct Ending {
+    u32 message = 0;
+    LResult answer = 0;
+    WindowHandle ended = kNoWindow;
+};
+Ending g_Ending;
+
+LResult EndingProc(WindowHandle w, u32 message, WParam, LParam) {
+    if (message != g_Ending.message || g_Ending.ended != kNoWindow) return 0;
+    g_Ending.ended = w;
+    DestroyWindow(w);
+    return g_Ending.answer;
+}
+
+// A dialog its procedure destroys while it is made or shown is no dialog: creation answers none, a modal
+// dialog does not run, and the dialog's data goes once.
+TEST_F(DialogsTest, ADialogDestroyedAsItIsMadeGivesNone) {
+    const struct {
+        u32 message;
+        LResult answer;
+    } cases[] = {
+        {WM_SIZE, 0},       {WM_MOVE, 0},       {WM_SETFONT, 0},    {WM_SETFONT, 1},
+        {WM_INITDIALOG, 0}, {WM_INITDIALOG, 1}, {WM_SHOWWINDOW, 0}, {WM_SHOWWINDOW, 1},
+    };
+    testsupport::DialogScript script;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "message " << c.message << " answered " << c.answer);
+        DialogTemplate t = Compile(kSample);
+        g_Ending = {c.message, c.answer, kNoWindow};
+        const LParam modal = DialogBoxIndirectParam(t, kNoWindow, EndingProc, 0);
+        EXPECT_EQ(modal, c.message == WM_SHOWWINDOW ? IDCANCEL : -1); // shown, it ends as if cancelled
+        ASSERT_NE(g_Ending.ended, kNoWindow);
+        EXPECT_FALSE(IsWindow(g_Ending.ended));
+
+        t.style |= WS_VISIBLE;
+        g_Ending = {c.message, c.answer, kNoWindow};
+        EXPECT_EQ(CreateDialogIndirectParam(t, kNoWindow, EndingProc, 0), kNoWindow);
+        ASSERT_NE(g_Ending.ended, kNoWindow);
+        EXPECT_FALSE(IsWindow(g_Ending.ended));
+    }
+    EXPECT_TRUE(script.Seen().empty());
+    // A notification that ends the dialog answers nothing further.
+    const DialogTemplate t = Compile(kSample);
+    g_Ending = {WM_NOTIFY, 1, kNoWindow};
+    const WindowHandle w = CreateDialogIndirectParam(t, kNoWindow, EndingProc, 0);
+    ASSERT_NE(w, kNoWindow);
+    NmHdr note;
+    EXPECT_EQ(SendMessage(w, WM_NOTIFY, 0, reinterpret_cast<LParam>(&note)), 0);
+    EXPECT_FALSE(IsWindow(w));
+    // The font those dialogs shared is still sound for the next.
+    const WindowHandle next = CreateDialogIndirectParam(t, kNoWindow, SampleProc, 0);
+    ASSERT_NE(next, kNoWindow);
+    LogFont logical;
+    EXPECT_TRUE(GetObject(static_cast<FontHandle>(SendMessage(next, WM_GETFONT, 0, 0)), &logical));
+    DestroyWindow(next);
+}
+
 TEST_F(DialogsTest, MessageBoxesOfferTheStandardButtons) {
     const struct {
         u32 style;
@@ -407,6 +465,56 @@ TEST_F(DialogsTest, PropertySheetsMakePagesWhenShownAndApplyThem) {
                                                                {0, PSN_RESET}, {1, PSN_RESET}}));
     header.pages.push_back({module, "MISSING", PageProc<0>, 0});
     EXPECT_EQ(PropertySheet(header), -1);
+    FreeModule(module);
+}
+
+// The page destroys itself, or the sheet, at the first g_Ending.message (a notification code for WM_NOTIFY).
+LResult EndingPageProc(WindowHandle w, u32 message, WParam, LParam lParam) {
+    const bool due = message == g_Ending.message ||
+                     (message == WM_NOTIFY &&
+                      static_cast<u32>(reinterpret_cast<const NmHdr*>(lParam)->code) == g_Ending.message);
+    if (!due || g_Ending.ended != kNoWindow) return 0;
+    g_Ending.ended = g_Ending.answer ? GetParent(w) : w;
+    DestroyWindow(g_Ending.ended);
+    return 0;
+}
+
+// A page destroyed as it is made or first shown is made again when next chosen; a sheet destroyed so
+// does not run.
+TEST_F(DialogsTest, PropertySheetPagesDestroyedAsTheyAreMadeAreMadeAgain) {
+    ResourcePackWriter pack;
+    const std::vector<u8> bytes = WriteDialogTemplate(
+        Compile("DIALOG 100 50\nSTYLE CHILD\nCAPTION \"One\"\nCHECKBOX 5 4 4 60 10 \"Box\"\n"));
+    ASSERT_TRUE(pack.Add(RT_DIALOG, "PAGE", bytes.data(), static_cast<u32>(bytes.size())));
+    const std::vector<u8> image = pack.Build();
+    const ModuleHandle module = LoadModuleFromMemory(image.data(), static_cast<u32>(image.size()));
+    ASSERT_NE(module, nullptr);
+    PropSheetHeader header;
+    header.caption = "Sheet";
+    header.pages = {{module, "PAGE", EndingPageProc, 0}, {module, "PAGE", PageProc<1>, 0}};
+    testsupport::DialogScript script;
+    for (const u32 message : {WM_SIZE, WM_INITDIALOG, static_cast<u32>(PSN_SETACTIVE)}) {
+        SCOPED_TRACE(message);
+        g_Ending = {message, 0, kNoWindow};
+        script.Then([](WindowHandle sheet, ModalKind) {
+            EXPECT_EQ(GetPropertySheetPages(sheet)[0], kNoWindow);
+            EXPECT_TRUE(SelectPropertySheetPage(sheet, 1));
+            EXPECT_TRUE(SelectPropertySheetPage(sheet, 0));
+            const WindowHandle again = GetPropertySheetPages(sheet)[0];
+            EXPECT_TRUE(IsWindow(again));
+            EXPECT_TRUE(IsWindowVisible(GetDlgItem(again, 5)));
+            PressDlgButton(sheet, IDOK);
+        });
+        EXPECT_EQ(PropertySheet(header), 1);
+        EXPECT_TRUE(script.Done());
+
+        const size_t seen = script.Seen().size();
+        g_Ending = {message, 1, kNoWindow};
+        EXPECT_EQ(PropertySheet(header), -1);
+        EXPECT_NE(g_Ending.ended, kNoWindow);
+        EXPECT_FALSE(IsWindow(g_Ending.ended));
+        EXPECT_EQ(script.Seen().size(), seen);
+    }
     FreeModule(module);
 }
 

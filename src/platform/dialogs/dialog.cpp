@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace plat {
 
@@ -124,8 +125,10 @@ LResult DefDialogProc(WindowHandle w, DialogData* d, u32 message, WParam wParam,
 
 LResult DialogWindowProc(WindowHandle w, u32 message, WParam wParam, LParam lParam) {
     if (message == WM_NCCREATE) {
+        // The window takes the data here and frees it at WM_NCDESTROY, however its making ends.
         const auto* cs = reinterpret_cast<const CreateStruct*>(lParam);
-        SetWindowLong(w, 0, reinterpret_cast<LParam>(cs ? cs->createParams : nullptr));
+        auto* made = cs ? static_cast<std::unique_ptr<DialogData>*>(cs->createParams) : nullptr;
+        SetWindowLong(w, 0, reinterpret_cast<LParam>(made ? made->release() : nullptr));
         return DefWindowProc(w, message, wParam, lParam);
     }
     DialogData* d = Data(w);
@@ -138,8 +141,10 @@ LResult DialogWindowProc(WindowHandle w, u32 message, WParam wParam, LParam lPar
     if (d && d->proc && message != WM_CREATE) {
         d->msgResult = 0;
         const LResult handled = d->proc(w, message, wParam, lParam);
+        d = Data(w); // none when the procedure destroyed the window
         if (message == WM_INITDIALOG) return handled;
-        if (handled) return message == WM_NOTIFY ? d->msgResult : handled;
+        if (handled) return message != WM_NOTIFY ? handled : d ? d->msgResult : 0;
+        if (d == nullptr) return 0;
     }
     return DefDialogProc(w, d, message, wParam, lParam);
 }
@@ -231,15 +236,15 @@ WindowHandle CreateDialogIndirectParam(const DialogTemplate& t, WindowHandle own
                                        LParam param) {
     if (!IsDesktopRunning()) return kNoWindow;
     dlg::RegisterClasses();
-    auto* d = new (std::nothrow) DialogData;
-    if (d == nullptr) return kNoWindow;
-    d->proc = proc;
-    d->param = param;
-    d->font = d->ownFont =
-        dlg::AcquireDialogFont(t.faceName.empty() ? "MS Sans Serif" : t.faceName, t.pointSize ? t.pointSize : 8);
-    d->base = dlg::BaseUnitsOf(d->font);
+    std::unique_ptr<DialogData> made(new (std::nothrow) DialogData);
+    if (made == nullptr) return kNoWindow;
+    made->proc = proc;
+    made->param = param;
+    const FontHandle font = made->font = made->ownFont = dlg::AcquireDialogFont(
+        t.faceName.empty() ? "MS Sans Serif" : t.faceName, t.pointSize ? t.pointSize : 8);
+    const Size base = made->base = dlg::BaseUnitsOf(font);
     auto map = [&](i32 x, i32 y, i32 cx, i32 cy) {
-        return Rect{x * d->base.cx / 4, y * d->base.cy / 8, (x + cx) * d->base.cx / 4, (y + cy) * d->base.cy / 8};
+        return Rect{x * base.cx / 4, y * base.cy / 8, (x + cx) * base.cx / 4, (y + cy) * base.cy / 8};
     };
     const bool child = (t.style & WS_CHILD) != 0;
     u32 style = (t.style & ~(WS_VISIBLE | 0xFFFFu)) | (child ? WS_CHILD : WS_POPUP);
@@ -249,11 +254,12 @@ WindowHandle CreateDialogIndirectParam(const DialogTemplate& t, WindowHandle own
     const Rect client = map(0, 0, t.cx, t.cy);
     const Size outer = dlg::OuterSize(style, exStyle, {client.Width(), client.Height()});
     Point at = child ? Point{map(t.x, t.y, 0, 0).left, map(t.x, t.y, 0, 0).top} : dlg::CentreOver(owner, outer);
+    // From WM_NCCREATE on the data is the window's; its procedure may destroy it at any message from then
+    // on, and then the dialog is none.
     const WindowHandle w = CreateWindowEx(exStyle, dlg::kDialogClass, t.caption.c_str(), style, at.x, at.y,
-                                          outer.cx, outer.cy, owner, d);
+                                          outer.cx, outer.cy, owner, &made);
     if (w == kNoWindow) {
-        dlg::ReleaseDialogFont(d->ownFont);
-        delete d;
+        if (made != nullptr) dlg::ReleaseDialogFont(made->ownFont);
         return kNoWindow;
     }
     for (const DialogItemTemplate& it : t.items) {
@@ -263,24 +269,27 @@ WindowHandle CreateDialogIndirectParam(const DialogTemplate& t, WindowHandle own
         const WindowHandle c = CreateWindowEx(itemEx, it.className.c_str(), it.text.c_str(),
                                               (it.style | WS_CHILD) & ~(WS_POPUP | WS_BORDER), r.left, r.top,
                                               r.Width(), r.Height(), w, nullptr);
-        if (c == kNoWindow) continue;
-        SetWindowLong(c, GWL_ID, it.id);
-        SendMessage(c, WM_SETFONT, static_cast<WParam>(d->font), 0);
+        if (c != kNoWindow) {
+            SetWindowLong(c, GWL_ID, it.id);
+            SendMessage(c, WM_SETFONT, static_cast<WParam>(font), 0);
+        }
+        if (!IsWindow(w)) return kNoWindow;
     }
-    SendMessage(w, WM_SETFONT, static_cast<WParam>(d->font), 0);
+    SendMessage(w, WM_SETFONT, static_cast<WParam>(font), 0);
     for (WindowHandle c = GetWindow(w, GW_CHILD); c != kNoWindow; c = GetWindow(c, GW_HWNDNEXT))
         if ((GetWindowLong(c, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON &&
             (SendMessage(c, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON)) {
-            d->defId = static_cast<int>(GetWindowLong(c, GWL_ID));
+            if (DialogData* d = dlg::Data(w)) d->defId = static_cast<int>(GetWindowLong(c, GWL_ID));
             break;
         }
     const WindowHandle first = dlg::FirstTabStop(w);
-    if (SendMessage(w, WM_INITDIALOG, ToParam(first), param) && first != kNoWindow && IsWindow(first))
-        d->lastFocus = first;
-    if (!IsWindow(w)) return kNoWindow;
+    const bool focusFirst = SendMessage(w, WM_INITDIALOG, ToParam(first), param) != 0;
+    DialogData* d = dlg::Data(w);
+    if (d == nullptr) return kNoWindow;
+    if (focusFirst && first != kNoWindow && IsWindow(first)) d->lastFocus = first;
     if (IsChild(w, GetFocus())) d->lastFocus = GetFocus();
     if (t.style & WS_VISIBLE) ShowWindow(w, SW_SHOW);
-    return w;
+    return IsWindow(w) ? w : kNoWindow;
 }
 
 WindowHandle CreateDialogParam(ModuleHandle module, ResourceKey name, WindowHandle owner, DialogProc proc,
@@ -308,15 +317,19 @@ LParam dlg::RunModalDialog(const DialogTemplate& t, WindowHandle owner, DialogPr
     const bool reenable = owner != kNoWindow && IsWindowEnabled(owner);
     if (reenable) EnableWindow(owner, false);
     ShowWindow(w, SW_SHOW);
-    if (d->lastFocus != kNoWindow && IsWindow(d->lastFocus)) SetFocus(d->lastFocus);
-    UpdateWindow(w);
-    dlg::ModalLoop(
-        w, kind, w, [&] { return !IsWindow(w) || dlg::Data(w)->ended; },
-        [&] {
-            if (!IsWindow(w)) return;
-            SendMessage(w, WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), ToParam(GetDlgItem(w, IDCANCEL)));
-            if (IsWindow(w) && !dlg::Data(w)->ended) EndDialog(w, IDCANCEL);
-        });
+    // The procedure may destroy the dialog as it is shown; then it is over, as if cancelled.
+    if (DialogData* shown = dlg::Data(w)) {
+        if (shown->lastFocus != kNoWindow && IsWindow(shown->lastFocus)) SetFocus(shown->lastFocus);
+        UpdateWindow(w);
+        dlg::ModalLoop(
+            w, kind, w, [&] { return !IsWindow(w) || dlg::Data(w)->ended; },
+            [&] {
+                if (!IsWindow(w)) return;
+                SendMessage(w, WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED),
+                            ToParam(GetDlgItem(w, IDCANCEL)));
+                if (IsWindow(w) && !dlg::Data(w)->ended) EndDialog(w, IDCANCEL);
+            });
+    }
     const LParam result = IsWindow(w) ? dlg::Data(w)->result : IDCANCEL;
     if (reenable) EnableWindow(owner, true);
     if (IsWindow(w)) DestroyWindow(w);

@@ -36,7 +36,8 @@ LResult Notify(WindowHandle sheet, WindowHandle page, i32 code) {
 
 bool ShowPage(WindowHandle w, Sheet& s, u32 index) {
     if (index >= s.pages.size()) return false;
-    if (s.pages[index] == kNoWindow) {
+    // A page its procedure destroyed is made again.
+    if (!IsWindow(s.pages[index])) {
         DialogTemplate t = s.templates[index];
         t.style = (t.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE)) | WS_CHILD;
         t.x = static_cast<i16>(s.pageOrigin.x);
@@ -50,12 +51,16 @@ bool ShowPage(WindowHandle w, Sheet& s, u32 index) {
     s.current = index;
     ShowWindow(s.pages[index], SW_SHOW);
     Notify(w, s.pages[index], PSN_SETACTIVE);
+    if (!IsWindow(s.pages[index])) {
+        s.pages[index] = kNoWindow;
+        return false;
+    }
     InvalidateRect(w, &s.tabStrip, true);
     return true;
 }
 
 bool Select(WindowHandle w, Sheet& s, u32 index) {
-    if (index == s.current && s.pages[index] != kNoWindow) return true;
+    if (index == s.current && IsWindow(s.pages[index])) return true;
     if (s.pages[s.current] != kNoWindow && Notify(w, s.pages[s.current], PSN_KILLACTIVE)) return false;
     return ShowPage(w, s, index);
 }
