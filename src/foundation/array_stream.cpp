@@ -4,18 +4,29 @@
 
 namespace {
 
-template <class T, class ReadOne>
+// Bytes is the size of one element in the stream.
+template <u32 Bytes, class T, class ReadOne>
 QVCStream& ReadTypedArray(QVCStream& s, QVCArray<T>& a, ReadOne readOne) {
     i32 count = 0;
     ReadI16(s, count);
-    if (count <= 0 || !a.SetSize(count)) {
-        a.SetSize(0);
-        return s;
+    // A count beyond the elements the stream holds is damage: the array takes the whole ones it holds, and
+    // the stream is read to its end as the whole count would have read it.
+    const u32 size = s.GetSize();
+    const u32 held = size > s.Tell() ? (size - s.Tell()) / Bytes : 0;
+    const bool cut = count > 0 && static_cast<u32>(count) > held;
+    if (cut) {
+        ReportDamagedRecord();
+        count = static_cast<i32>(held);
     }
-    for (i32 i = 0; i < count; ++i) {
+    if (count <= 0 || !a.SetSize(count)) a.SetSize(0);
+    for (i32 i = 0; i < a.GetSize(); ++i) {
         T value{};
         readOne(s, value);
         a.SetAt(i, value);
+    }
+    if (cut) {
+        T rest{};
+        readOne(s, rest);
     }
     return s;
 }
@@ -39,22 +50,22 @@ QVCStream& ReadPtrArray(QVCStream& s, QVCTypedPtrArray<T>& a, ReadOne readOne) {
 } // namespace
 
 QVCStream& ReadIntArray(QVCStream& s, QVCIntArray& a) {
-    return ReadTypedArray(s, a, [](QVCStream& st, i32& v) { ReadI16(st, v); });
+    return ReadTypedArray<2>(s, a, [](QVCStream& st, i32& v) { ReadI16(st, v); });
 }
 QVCStream& ReadU32Array(QVCStream& s, QVCU32Array& a) {
-    return ReadTypedArray(s, a, [](QVCStream& st, u32& v) { ReadU32BE(st, v); });
+    return ReadTypedArray<4>(s, a, [](QVCStream& st, u32& v) { ReadU32BE(st, v); });
 }
 QVCStream& ReadU16Array(QVCStream& s, QVCU16Array& a) {
-    return ReadTypedArray(s, a, [](QVCStream& st, u16& v) { ReadU16BE(st, v); });
+    return ReadTypedArray<2>(s, a, [](QVCStream& st, u16& v) { ReadU16BE(st, v); });
 }
 QVCStream& ReadRealArray(QVCStream& s, QVCRealArray& a) {
-    return ReadTypedArray(s, a, [](QVCStream& st, f64& v) { ReadF64BE(st, v); });
+    return ReadTypedArray<8>(s, a, [](QVCStream& st, f64& v) { ReadF64BE(st, v); });
 }
 QVCStream& ReadPointArray(QVCStream& s, QVCPointArray& a) {
-    return ReadTypedArray(s, a, [](QVCStream& st, QVCPoint& v) { ReadPoint(st, v); });
+    return ReadTypedArray<8>(s, a, [](QVCStream& st, QVCPoint& v) { ReadPoint(st, v); });
 }
 QVCStream& ReadRectArray(QVCStream& s, QVCRectArray& a) {
-    return ReadTypedArray(s, a, [](QVCStream& st, QVCRect& v) { ReadRect(st, v); });
+    return ReadTypedArray<16>(s, a, [](QVCStream& st, QVCRect& v) { ReadRect(st, v); });
 }
 
 QVCStream& ReadStringPtrArray(QVCStream& s, QVCTypedPtrArray<QVCString>& a) {

@@ -244,6 +244,10 @@ i32 ClassHeaderOf(const char* className) {
 
 void SetClassHeaderReportPath(const QVCString& dataFilePath) { ClassHeaderReportPath() = dataFilePath.GetBuffer(); }
 
+void ReportDamagedRecord() {
+    RaiseReport(2502, 0x170, "Core\\General\\Stream", __LINE__, {ClassHeaderReportPath()});
+}
+
 i32 CheckClassHeader(QVCStream& s, const char* className) {
     if (!g_ClassHeaders) return 0;
     i32 header = 0;
@@ -258,7 +262,7 @@ i32 CheckClassHeader(QVCStream& s, const char* className) {
         RaiseReport(2501, 0x170, "Core\\General\\Stream", __LINE__,
                     {path, QVCString(computed), QVCString(read)});
     } else {
-        RaiseReport(2502, 0x170, "Core\\General\\Stream", __LINE__, {path});
+        ReportDamagedRecord();
     }
     return 0;
 }

@@ -93,6 +93,9 @@ i32 CheckClassHeader(QVCStream& s, const char* className);
 // The title data file that class-header reports name.
 void SetClassHeaderReportPath(const QVCString& dataFilePath);
 
+// Reports that a record of that file cannot be read as it stands (message 2502).
+void ReportDamagedRecord();
+
 // An ordinary growable byte sink for the writers.
 class QVCOutputStream {
 public:

@@ -257,6 +257,60 @@ TEST_F(StreamTest, TypedArrays) {
     EXPECT_TRUE(s.AtEnd());
 }
 
+// A count beyond the stream takes room for the whole elements it holds only; the partial one left reads to
+// the end as the whole count would have.
+TEST_F(StreamTest, TypedArraysTakeTheElementsTheStreamHolds) {
+    testsupport::ReportRecorder recorder;
+    const auto read = [](const RecordWriter& w, auto& array, auto reader) {
+        QVCStream s = MemoryOf(w.Data());
+        reader(s, array);
+        EXPECT_TRUE(s.AtEnd());
+        EXPECT_TRUE(s.HadShortRead());
+    };
+    QVCIntArray ints;
+    read(RecordWriter().I16(0x7FFF).I16(-5).I16(6).U8(1), ints, ReadIntArray);
+    QVCU32Array u32s;
+    read(RecordWriter().I16(0x7FFF).U32(7).U16(1), u32s, ReadU32Array);
+    QVCU16Array u16s;
+    read(RecordWriter().I16(0x7FFF).U16(8).U16(9).U16(10), u16s, ReadU16Array);
+    QVCRealArray reals;
+    read(RecordWriter().I16(0x7FFF).F64(0.25).U32(1), reals, ReadRealArray);
+    QVCPointArray points;
+    read(RecordWriter().I16(0x7FFF).Point(1, 2).Point(3, 4).U8(1), points, ReadPointArray);
+    QVCRectArray rects;
+    read(RecordWriter().I16(0x7FFF).Rect(1, 2, 3, 4).Point(5, 6), rects, ReadRectArray);
+
+    ASSERT_EQ(ints.GetCapacity(), 2);
+    EXPECT_EQ(ints.GetAt(0), -5);
+    EXPECT_EQ(ints.GetAt(1), 6);
+    ASSERT_EQ(u32s.GetCapacity(), 1);
+    EXPECT_EQ(u32s.GetAt(0), 7u);
+    ASSERT_EQ(u16s.GetCapacity(), 3);
+    EXPECT_EQ(u16s.GetAt(2), 10);
+    ASSERT_EQ(reals.GetCapacity(), 1);
+    EXPECT_EQ(reals.GetAt(0), 0.25);
+    ASSERT_EQ(points.GetCapacity(), 2);
+    EXPECT_EQ(points.GetAt(1), QVCPoint(3, 4));
+    ASSERT_EQ(rects.GetCapacity(), 1);
+    EXPECT_EQ(rects.GetAt(0), QVCRect(1, 2, 3, 4));
+    ASSERT_EQ(recorder.Reports().size(), 6u);
+    for (const auto& report : recorder.Reports()) {
+        EXPECT_EQ(report.messageId, 2502u);
+        ASSERT_EQ(report.args.size(), 1u);
+        EXPECT_EQ(report.args[0], "C:\\QV\\QUARN.PNG");
+    }
+
+    // A count the stream holds is read whole, without a report.
+    QVCU32Array whole;
+    RecordWriter two;
+    two.I16(2).U32(1).U32(2);
+    QVCStream s = MemoryOf(two.Data());
+    ReadU32Array(s, whole);
+    EXPECT_EQ(whole.GetSize(), 2);
+    EXPECT_FALSE(s.HadShortRead());
+    EXPECT_EQ(recorder.Reports().size(), 6u);
+}
+
 TEST_F(StreamTest, PointerArrays) {
     RecordWriter w;
     w.U32(2).String("a").String("bc");
