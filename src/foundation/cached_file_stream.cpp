@@ -2,6 +2,7 @@
 
 #include "foundation/report_hook.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -98,6 +99,11 @@ u16 QVCCachedFileStream::LoadCache(u32 offset, u32 size, u16 fresh) {
     QVCCachedFileState* s = CachedState();
     // A window in use stays as it is: another is not made over it, and its reader keeps its bytes.
     if (WindowInUse(*s)) return Result(kStreamOutOfMemory);
+    // The window takes room only for what the file holds from its start (at least a byte, so that a window
+    // past the end is an empty one).
+    u32 fileSize = 0;
+    if (GetSize(&fileSize) == kStreamOk)
+        size = std::min(size, std::max<u32>(fileSize > offset ? fileSize - offset : 0, 1));
     if (s->m_Cache == nullptr) {
         s->m_Cache = new (std::nothrow) QVCFileStream;
         if (s->m_Cache == nullptr) return Result(kStreamOutOfMemory);

@@ -1,6 +1,8 @@
 #include "foundation/cached_file_stream.h"
 #include "temp_drive.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -73,6 +75,27 @@ TEST_F(CachedFileStreamTest, TheWindowEndsWithTheFile) {
     EXPECT_EQ(Window(), m_Bytes.substr(kFileSize - 9600));
     ASSERT_EQ(m_Stream.LoadCache(kFileSize + 10, 100, 1), kStreamOk); // wholly beyond: an empty window
     EXPECT_FALSE(m_Stream.IsCached(kFileSize + 10, 1));
+}
+
+// A window asked for beyond the end of the file has room for the bytes the file holds only (a block is never
+// less than 4096 bytes).
+TEST_F(CachedFileStreamTest, TheWindowTakesRoomForWhatTheFileHolds) {
+    const struct {
+        u32 offset, size, room;
+    } cases[] = {
+        {kFileSize - 9600, 50000, 9600},
+        {kFileSize - 100, kLimit, 4096},
+        {kFileSize + 10, 100, 4096},
+        {kFileSize - kLimit - 5, 0, kLimit},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(m_Stream.LoadCache(c.offset, c.size, 1), kStreamOk) << c.offset;
+        const auto block =
+            reinterpret_cast<plat::MemoryHandle>(static_cast<std::uintptr_t>(m_Stream.GetInfo(11, nullptr)));
+        EXPECT_EQ(plat::GlobalSize(block), c.room) << c.offset;
+        EXPECT_EQ(Window(), m_Bytes.substr(std::min(c.offset, kFileSize), c.size ? c.size : kLimit))
+            << c.offset;
+    }
 }
 
 TEST_F(CachedFileStreamTest, ANotFreshLoadResizesTheBlock) {
