@@ -1,5 +1,6 @@
 #include "engine/action_scheduler.h"
 
+#include "engine/held_closes.h"
 #include "engine/product_services.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/window/window_manager.h"
@@ -202,7 +203,9 @@ void QVCActionScheduler::PostRunActions() {
     if (main == plat::kNoWindow || !plat::IsWindow(main)) return;
     const auto self = reinterpret_cast<plat::LParam>(this);
     if (!plat::PostMessage(main, kRunActionsMessage, 0, self)) {
-        // The queue is full: handle what waits, then try once more.
+        // The queue is full: handle what waits, then try once more. This may run inside an event handler,
+        // which goes on with its objects afterwards: a request to close a window waits for the main loop.
+        QVCHeldCloses closes;
         plat::Message m;
         while (plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE)) {
             if (m.message == plat::WM_QUIT) {
@@ -210,9 +213,11 @@ void QVCActionScheduler::PostRunActions() {
                 plat::PostQuitMessage(static_cast<int>(m.wParam));
                 break;
             }
+            if (closes.Hold(m)) continue;
             plat::TranslateMessage(&m);
             plat::DispatchMessage(&m);
         }
+        closes.Release();
         if (!plat::PostMessage(main, kRunActionsMessage, 0, self)) return;
     }
     m_Posted = 1;

@@ -1,6 +1,7 @@
 #include "engine/page_window.h"
 
 #include "engine/change_page_action.h"
+#include "engine/held_closes.h"
 #include "engine/page_definition.h"
 #include "engine/panel_object.h"
 #include "engine/picture_animation.h"
@@ -10,12 +11,10 @@
 #include "foundation/error_report.h"
 #include "foundation/file_finder.h"
 #include "foundation/registry.h"
-#include "foundation/system_services.h"
 #include "platform/gdi/gdi.h"
 #include "platform/window/window_manager.h"
 
 #include <new>
-#include <vector>
 
 namespace {
 
@@ -23,11 +22,6 @@ constexpr i32 kZoomPercent[QVCZoomBox::kSteps] = {0, 1, 3, 10, 17, 25, 33, 50, 7
 constexpr int kMessagesPerFrame = 32;
 // How long a navigation animation may stay at one position before it counts as stalled.
 constexpr u32 kStalledMs = 5000;
-
-// Alt+F4, which closes the main window.
-bool IsAltF4(const plat::Message& m) {
-    return m.message == plat::WM_SYSKEYDOWN && m.wParam == plat::VK_F4 && (m.lParam & (plat::LParam{1} << 29)) != 0;
-}
 
 // A name from the data file may only name a file of the navigation folder.
 bool IsPlainName(const char* name) {
@@ -209,7 +203,7 @@ void PlayZoomBox(const QVCRect& from, const QVCRect& to, u16 growing) {
     const auto handle = static_cast<std::uintptr_t>(dc);
     u32 due = plat::GetTickCount();
     i32 frame = 0;
-    std::vector<plat::Message> held;
+    QVCHeldCloses held;
     while (frame < QVCZoomBox::kFrames) {
         if (static_cast<i32>(plat::GetTickCount() - due) >= 0) {
             box->DrawFrame(handle, frame);
@@ -232,10 +226,7 @@ void PlayZoomBox(const QVCRect& from, const QVCRect& to, u16 growing) {
                 break;
             }
             if (m.message >= 0x200 && m.message <= 0x209) continue; // mouse input is thrown away
-            if (IsCloseRequest(m) || IsAltF4(m)) {
-                held.push_back(m);
-                continue;
-            }
+            if (held.Hold(m)) continue;
             plat::TranslateMessage(&m);
             plat::DispatchMessage(&m);
         }
@@ -249,7 +240,7 @@ void PlayZoomBox(const QVCRect& from, const QVCRect& to, u16 growing) {
     plat::SetROP2(dc, previousRop);
     plat::ReleaseDC(plat::kNoWindow, dc);
     delete box;
-    for (const plat::Message& m : held) plat::PostMessage(m.window, m.message, m.wParam, m.lParam);
+    held.Release();
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -1,14 +1,25 @@
 #include "app_fixture.h"
+#include "engine/action_scheduler.h"
 #include "engine/page_definition.h"
 #include "engine/panel_object.h"
 #include "engine/product_definition.h"
 #include "platform/window/window_manager.h"
+#include "shell/main_window_dispatcher.h"
 
 #include <gtest/gtest.h>
 
 using namespace apptest;
 
 namespace {
+
+// The procedure a page window had before the test gave the program's own dispatcher its closes.
+plat::WindowProc g_PlainPageProc = nullptr;
+
+plat::LResult ClosingPageProc(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam) {
+    if (message == plat::WM_CLOSE || message == plat::WM_SYSCOMMAND)
+        return GetMainWindowDispatcher().Dispatch(w, message, wParam, lParam);
+    return plat::CallWindowProc(g_PlainPageProc, w, message, wParam, lParam);
+}
 
 class PageTest : public ::testing::Test {
 protected:
@@ -209,6 +220,40 @@ TEST_F(PageTest, MouseReachesThePanelUnderIt) {
     m_World.Input(At("move", ToScreen(main, 330, 10)));
     EXPECT_FALSE(m_World.Logged("enter 11"));
     EXPECT_EQ(m_First->PanelAt(QVCPoint(330, 10)), m_First->FindPanel(2));
+}
+
+// A handler that starts actions while the queue is full has the waiting messages handled at once; a request
+// to close the page among them waits until the handler is over, and then closes it.
+TEST_F(PageTest, AClosePostedBeforeTheQueueFilledWaitsForTheHandlerThatStartsActions) {
+    const struct {
+        const char* name;
+        u32 message;
+        plat::WParam wParam;
+    } cases[] = {{"WM_CLOSE", plat::WM_CLOSE, 0}, {"SC_CLOSE", plat::WM_SYSCOMMAND, plat::SC_CLOSE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVCPage* child = Open(kChildPage);
+        ASSERT_NE(child, nullptr);
+        const plat::WindowHandle window = child->GetWindow();
+        g_PlainPageProc = plat::SetWindowProc(window, ClosingPageProc);
+        ASSERT_TRUE(plat::PostMessage(window, c.message, c.wParam, 0));
+        int filler = 0;
+        while (plat::PostMessage(m_App->GetMainWindow(), plat::WM_NULL, 0, 0))
+            ++filler;
+        ASSERT_GT(filler, 0);
+        m_App->SetCurrentPage(child); // its definition's handler, which logs 300, runs
+        enginetest::Log().clear();
+
+        child->FireEvent(OnOpenEvent(), 0);
+
+        EXPECT_EQ(m_World.Page(kChildPage), child); // still open while its handler ran
+        EXPECT_TRUE(m_App->GetScheduler()->IsPosted());
+        m_World.Pump();
+        EXPECT_EQ(m_World.Page(kChildPage), nullptr);
+        EXPECT_FALSE(plat::IsWindow(window));
+        EXPECT_TRUE(m_World.Logged("action 300"));
+        EXPECT_EQ(m_App->GetCurrentPage(), m_First);
+    }
 }
 
 } // namespace
