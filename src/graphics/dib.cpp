@@ -71,7 +71,11 @@ u32 CheckPackedDIB(const plat::BitmapInfoHeader* h, u32 size) {
     const u64 table = u64{h->biSize} + DIBPaletteSize(h);
     if (table > size) return 0;
     const u64 pixels = size - table;
-    if (h->biCompression == plat::BI_RLE8) return h->biHeight > 0 ? static_cast<u32>(pixels) : 0;
+    if (h->biCompression == plat::BI_RLE8)
+        return h->biHeight > 0 && u64{static_cast<u32>(h->biWidth)} * static_cast<u32>(h->biHeight) <=
+                                      kLargestRunLengthPixels
+                   ? static_cast<u32>(pixels)
+                   : 0;
     if (h->biCompression != plat::BI_RGB) return 0;
     const u64 needed = u64{plat::DibStride(h->biWidth, 8)} * static_cast<u64>(DIBHeight(h));
     return needed <= pixels ? static_cast<u32>(pixels) : 0;

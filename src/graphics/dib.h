@@ -19,10 +19,13 @@ u32 DIBPaletteSize(const plat::BitmapInfoHeader* header);
 u8* DIBBits(plat::BitmapInfoHeader* header);
 u16 DIBWidth(const plat::BitmapInfoHeader* header);  // the low 16 bits of the width
 i32 DIBHeight(const plat::BitmapInfoHeader* header); // rows, whatever their order
+// The most pixels of a BI_RLE8 picture. Its data bounds nothing: an end of picture, or a delta, may leave any
+// number of pixels unwritten, so two bytes describe any size; 16 M is far beyond what a page shows.
+inline constexpr u64 kLargestRunLengthPixels = u64{1} << 24;
 // The pixel bytes of an 8-bit packed DIB of size bytes (header, colour table and pixels) that the bitmap
 // functions can take: a header of 40, 108 or 124 bytes, one plane, 8 bits, uncompressed or BI_RLE8
-// (bottom-up), at most 256 colours, sides from 1 to 32767, and (uncompressed) every row within the size. 0
-// when it is not one.
+// (bottom-up, at most kLargestRunLengthPixels), at most 256 colours, sides from 1 to 32767, and
+// (uncompressed) every row within the size. 0 when it is not one.
 u32 CheckPackedDIB(const plat::BitmapInfoHeader* header, u32 size);
 
 i16 GetBitmapWidth(plat::BitmapHandle bitmap);

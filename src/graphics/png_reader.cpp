@@ -402,13 +402,27 @@ bool InflateWhole(Decode& d, const u8* file, u32 size, u32 rowBytes, u32 bpp) {
     return true;
 }
 
-// The decode itself, where the library may jump back on an error: only plain data lives here.
-u32 Run(Decode& d, const u8* file, u32 size) {
+// Deflate gives at most 1032 bytes for one of its own: a match of 258 bytes in two one-bit codes.
+constexpr u64 kMostInflatedPerByte = 1032;
+
+// Whether `available` bytes can hold the image data of the picture whose header was read: every pixel of
+// the file's depth is in its rows, which the library and the inflater take only whole.
+bool HoldsPicture(png_structp png, png_infop info, u64 available) {
+    const u64 bits = u64{png_get_bit_depth(png, info)} * png_get_channels(png, info);
+    const u64 pixels = u64{png_get_image_width(png, info)} * png_get_image_height(png, info);
+    return pixels * bits / 8 <= available * kMostInflatedPerByte;
+}
+
+// The decode itself, where the library may jump back on an error: only plain data lives here. available
+// is what is left of the file.
+u32 Run(Decode& d, const u8* file, u32 size, u64 available) {
     if (setjmp(png_jmpbuf(d.png))) return kPngBadData;
     png_read_info(d.png, d.info);
     d.width = png_get_image_width(d.png, d.info);
     d.height = png_get_image_height(d.png, d.info);
     d.stride = (d.width + 3) & ~3u;
+    // A picture its file cannot hold gets no bitmap.
+    if (!HoldsPicture(d.png, d.info, available)) return kPngShortRead;
     if (!SetTransforms(d)) return kPngNoMemory;
 
     if (d.trueColour) {
@@ -594,6 +608,18 @@ void BuildQuantizeTable(const plat::PaletteEntry* palette, u32 count, u8 table[3
     }
 }
 
+namespace {
+
+// The bytes of the input from where the decode begins.
+u64 Available(const Input& in) {
+    if (in.data) return in.size;
+    u32 size = 0, position = 0;
+    if (in.stream == nullptr || in.stream->GetSize(&size) != 0 || in.stream->Tell(&position) != 0) return 0;
+    return size > position ? size - position : 0;
+}
+
+} // namespace
+
 u32 LoadPngImage(QVCByteStream* stream, QVCDibHandle* out, const void* data, u32 size) {
     if (out) out->Clear();
     auto* in = new (std::nothrow) Input;
@@ -612,7 +638,7 @@ u32 LoadPngImage(QVCByteStream* stream, QVCDibHandle* out, const void* data, u32
             if (d != nullptr) {
                 d->png = reader.Png();
                 d->info = reader.Info();
-                code = Run(*d, in->data, in->size);
+                code = Run(*d, in->data, in->size, Available(*in));
                 if (code == kPngBadData && in->code != kPngOk) code = in->code;
                 std::free(d->rows);
                 std::free(d->rgb);

@@ -6,6 +6,7 @@
 #include "temp_drive.h"
 
 #include <cstring>
+#include <utility>
 
 using namespace graphics_test;
 
@@ -164,6 +165,31 @@ TEST_F(DibTest, PackedDibsBecomeBitmaps) {
         dib->header.biClrUsed = c.colours;
         EXPECT_EQ(CreateWinGBitmapFromDIB(&dib->header, m_Host.m_Palette, nullptr, c.size).m_Bitmap,
                   plat::kNoBitmap);
+    }
+    delete dib;
+}
+
+// BI_RLE8 data of two bytes ends a picture of any size; packed DIBs and resources take no more pixels than
+// the largest run-length picture.
+TEST_F(DibTest, RunLengthPackedDibsWithinTheLargest) {
+    auto* dib = new PackedDib{};
+    dib->header.biBitCount = 8;
+    dib->header.biCompression = plat::BI_RLE8;
+    dib->pixels[0] = 3, dib->pixels[1] = 77; // three pixels of 77, then the end of the picture
+    dib->pixels[2] = 0, dib->pixels[3] = 1;
+    const u32 size = 40 + 1024 + 4;
+    for (const auto& [width, height] :
+         {std::pair{4096, 4096}, std::pair{4097, 4096}, std::pair{8192, 8192}}) {
+        dib->header.biWidth = width;
+        dib->header.biHeight = height;
+        const bool within =
+            u64{static_cast<u32>(width)} * static_cast<u32>(height) <= kLargestRunLengthPixels;
+        EXPECT_EQ(CheckPackedDIB(&dib->header, size) != 0, within) << width << " x " << height;
+        const QVCDibHandle b = CreateWinGBitmapFromDIB(&dib->header, m_Host.m_Palette, nullptr, size);
+        EXPECT_EQ(b.m_Bitmap != plat::kNoBitmap, within) << width << " x " << height;
+        if (b.m_Bitmap == plat::kNoBitmap) continue;
+        EXPECT_EQ(At(b, 2, height - 1), 77);
+        plat::DeleteObject(b.m_Bitmap);
     }
     delete dib;
 }

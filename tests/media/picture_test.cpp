@@ -75,6 +75,37 @@ TEST_F(PictureTest, BmpRunLengthPicturesExpand) {
     EXPECT_EQ(At(d.dib, 3, 0), 0);
 }
 
+// Two bytes of run-length data describe a picture of any size: one larger than the program takes is refused
+// before its bitmap is made, one within it decodes.
+TEST_F(PictureTest, BmpRunLengthPicturesOfAnySizeWithinTheLargest) {
+    const struct {
+        i32 width, height;
+        bool decodes;
+    } cases[] = {{4096, 4096, true}, {4097, 4096, false}, {8192, 8192, false}, {32767, 32767, false}};
+    for (const auto& c : cases) {
+        BmpSpec s;
+        s.width = c.width;
+        s.height = c.height;
+        s.compression = 1;
+        s.colours = Grey(256);
+        s.pixels = {4, 90, 0, 1}; // four pixels of 90, then the end of the picture
+        const Decoded d = Decode(testsupport::WriteBmp(s));
+        ASSERT_EQ(d.open, 0);
+        if (!c.decodes) {
+            EXPECT_EQ(d.read, kMediaBadHeader) << c.width << " x " << c.height;
+            EXPECT_EQ(d.dib.m_Bitmap, plat::kNoBitmap);
+            continue;
+        }
+        ASSERT_EQ(d.read, 0);
+        ASSERT_NE(d.dib.m_Bitmap, plat::kNoBitmap);
+        EXPECT_EQ(GetBitmapHeight(d.dib.m_Bitmap), c.height);
+        EXPECT_EQ(At(d.dib, 3, c.height - 1), 90);
+        EXPECT_EQ(At(d.dib, 4, c.height - 1), 0);
+        plat::DeleteObject(d.dib.m_Bitmap);
+        m_Made.pop_back();
+    }
+}
+
 TEST_F(PictureTest, BmpDepthsAndCompressionsWithoutConverter) {
     const struct {
         u16 bits;
@@ -422,6 +453,37 @@ TEST_F(PictureTest, PngReaderCodes) {
     const Decoded d = Decode(cut, "CUT.PNG");
     EXPECT_EQ(d.open, 0);
     EXPECT_EQ(d.read, kMediaBadHeader);
+}
+
+// Deflate gives at most 1032 bytes for each of its own: a picture whose header asks for more pixels than its
+// file can hold gets no bitmap, while one packed as tightly as deflate packs decodes.
+TEST_F(PictureTest, PngPicturesTheirFilesCannotHoldAreRefused) {
+    Bytes huge = testsupport::WritePng(Png(3, 8, 40, 30));
+    for (const int at : {16, 20}) // width and height: 16000 each
+        huge[at] = 0, huge[at + 1] = 0, huge[at + 2] = 0x3E, huge[at + 3] = 0x80;
+    const uLong crc = crc32(0, huge.data() + 12, 17);
+    for (int i = 0; i < 4; ++i)
+        huge[29 + i] = static_cast<u8>(crc >> (24 - 8 * i));
+    QVCDibHandle dib;
+    EXPECT_EQ(LoadPngImage(nullptr, &dib, huge.data(), static_cast<u32>(huge.size())), kPngShortRead);
+    EXPECT_EQ(dib.m_Bitmap, plat::kNoBitmap);
+    testsupport::MemoryStream stream(huge);
+    EXPECT_EQ(LoadPngImage(&stream, &dib, nullptr, 0), kPngShortRead);
+    EXPECT_EQ(dib.m_Bitmap, plat::kNoBitmap);
+    EXPECT_EQ(Decode(huge, "HUGE.PNG").read, kMediaBadHeader);
+
+    PngSpec tight = Png(0, 1, 4096, 256);
+    std::fill(tight.samples.begin(), tight.samples.end(), u16{0});
+    tight.compressionLevel = 9;
+    const Bytes packed = testsupport::WritePng(tight);
+    ASSERT_LT(packed.size() * 1032, 2u * 4096 * 256 / 8); // within twice the most deflate gives
+    const Decoded d = Decode(packed, "TIGHT.PNG");
+    ASSERT_EQ(d.read, 0);
+    ASSERT_NE(d.dib.m_Bitmap, plat::kNoBitmap);
+    EXPECT_EQ(GetBitmapWidth(d.dib.m_Bitmap), 4096);
+    testsupport::MemoryStream tightStream(packed);
+    ASSERT_EQ(LoadPngImage(&tightStream, &dib, nullptr, 0), kPngOk);
+    plat::DeleteObject(dib.m_Bitmap);
 }
 
 // A picture held in memory decodes as the same file read through a stream does, whatever the rows' filters,
