@@ -204,7 +204,8 @@ void QVCActionScheduler::PostRunActions() {
     const auto self = reinterpret_cast<plat::LParam>(this);
     if (!plat::PostMessage(main, kRunActionsMessage, 0, self)) {
         // The queue is full: handle what waits, then try once more. This may run inside an event handler,
-        // which goes on with its objects afterwards: a request to close a window waits for the main loop.
+        // which goes on with its objects afterwards: a request to close a window waits for the main loop,
+        // and a run of ours that waits still (posted before a flush) gives way to the one posted here.
         QVCHeldCloses closes;
         plat::Message m;
         while (plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE)) {
@@ -213,7 +214,7 @@ void QVCActionScheduler::PostRunActions() {
                 plat::PostQuitMessage(static_cast<int>(m.wParam));
                 break;
             }
-            if (closes.Hold(m)) continue;
+            if (closes.Hold(m) || (m.message == kRunActionsMessage && m.lParam == self)) continue;
             plat::TranslateMessage(&m);
             plat::DispatchMessage(&m);
         }

@@ -256,4 +256,45 @@ TEST_F(PageTest, AClosePostedBeforeTheQueueFilledWaitsForTheHandlerThatStartsAct
     }
 }
 
+// A run of the scheduler may still wait in the queue when the scheduler was flushed after it was posted. A
+// handler that starts actions while the queue is full leaves it there: the actions, among them one that
+// closes the handler's page, run after the handler is over.
+TEST_F(PageTest, ARunWaitingInAFullQueueLeavesTheHandlersActionsForAfterTheHandler) {
+    m_World.Shutdown();
+    m_World.Build();
+    testsupport::PageRecord page;
+    page.m_Name = "Closes itself";
+    page.m_PageType = kChildPageType;
+    page.m_TemplateId = kChildTemplate;
+    const bool headers = ClassHeadersEnabled() != 0;
+    page.m_Handlers = {testsupport::HandlerRecord{
+        enginetest::kOnOpen,
+        {{kClosePageAction,
+          testsupport::RecordWriter(headers).ClassHeader("QVCClosePageAction").U32(kChildPage).Data()},
+         {enginetest::kLogAction, testsupport::RecordWriter().I16(301).Data()}}}};
+    m_World.m_Objects[kChildPage] = testsupport::WritePageRecord(page, headers);
+    ASSERT_TRUE(m_World.Start(1));
+    m_World.Pump();
+    m_App = m_World.App();
+    QVCPage* child = Open(kChildPage);
+    ASSERT_NE(child, nullptr);
+    QVCActionScheduler* scheduler = m_App->GetScheduler();
+    scheduler->PostRunActions();
+    scheduler->Flush(0);
+    ASSERT_FALSE(scheduler->IsPosted()); // its message still waits
+    while (plat::PostMessage(m_App->GetMainWindow(), plat::WM_NULL, 0, 0)) {
+    }
+    m_App->SetCurrentPage(child);
+    enginetest::Log().clear();
+
+    child->FireEvent(OnOpenEvent(), 0);
+
+    EXPECT_EQ(m_World.Page(kChildPage), child);
+    EXPECT_TRUE(enginetest::Log().empty());
+    EXPECT_TRUE(scheduler->IsPosted());
+    m_World.Pump();
+    EXPECT_EQ(m_World.Page(kChildPage), nullptr);
+    EXPECT_TRUE(m_World.Logged("action 301"));
+}
+
 } // namespace
