@@ -173,6 +173,35 @@ TEST_F(GdiTest, EllipsesAreSymmetricAndInscribed) {
     }
 }
 
+// An ellipse far larger than the surface draws the part the surface shows, at once.
+TEST_F(GdiTest, EllipsesFarLargerThanTheSurfaceDrawTheirVisiblePart) {
+    Canvas c(32, 32, m_Palette);
+    UseBrush(c.Dc(), 50);
+    const PenHandle pen = CreatePen(PS_SOLID, 1, Entry(60));
+    struct Case {
+        Rect call;
+        bool outline;
+        int filled, outlined;
+    } cases[] = {
+        {{-1000000000, -1000000000, 1000000000, 1000000000}, false, 32 * 32, 0},
+        {{-1000000000, -1000000000, 1000000000, 1000000000}, true, 32 * 32, 0},
+        {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, true, 32 * 32, 0},
+        // The top of the ellipse crosses the surface at row 10, nearly flat there.
+        {{-1000000, 10, 1000000, 2000010}, false, 22 * 32, 0},
+        {{-1000000, 10, 1000000, 2000010}, true, 21 * 32, 32},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.call.top << " " << k.outline);
+        c.Clear(0);
+        SelectObject(c.Dc(), k.outline ? pen : GetStockPen(NULL_PEN));
+        EXPECT_TRUE(Ellipse(c.Dc(), k.call.left, k.call.top, k.call.right, k.call.bottom));
+        EXPECT_EQ(c.Count(50), k.filled);
+        EXPECT_EQ(c.Count(60), k.outlined);
+    }
+    SelectObject(c.Dc(), GetStockPen(BLACK_PEN));
+    DeleteObject(pen);
+}
+
 TEST_F(GdiTest, LinesLeaveOutTheirEndPoint) {
     Canvas c(32, 32, m_Palette);
     const PenHandle pen = CreatePen(PS_SOLID, 1, Entry(60));

@@ -223,34 +223,39 @@ bool HasPen(const DcObj& dc) {
 }
 
 // The spans of the ellipse inscribed in a box of whole pixels [l, r) x [t, b), surface coordinates:
-// the pixels whose centres lie inside it.
+// the pixels whose centres lie inside it. Only the rows from `from` to `to` are made: a box may reach far
+// beyond what can be drawn.
 struct EllipseRows {
     i32 top = 0;
     std::vector<std::pair<i32, i32>> spans;
 };
 
-EllipseRows EllipseSpans(i32 l, i32 t, i32 r, i32 b) {
+__extension__ typedef unsigned __int128 u128;
+
+EllipseRows EllipseSpans(i32 l, i32 t, i32 r, i32 b, i32 from, i32 to) {
     EllipseRows out;
-    out.top = t;
-    const i64 w = r - l, h = b - t;
-    if (w <= 0 || h <= 0) return out;
-    out.spans.resize(static_cast<std::size_t>(h));
-    const i64 ww = w * w, hh = h * h;
-    for (i64 y = 0; y < h; ++y) {
+    const i64 w = i64{r} - l, h = i64{b} - t;
+    const i64 first = std::max<i64>(t, from), last = std::min<i64>(b, to);
+    out.top = static_cast<i32>(first);
+    if (w <= 0 || h <= 0 || first >= last) return out;
+    out.spans.resize(static_cast<std::size_t>(last - first));
+    // Products of four sides need 128 bits; none exceeds w^2 h^2.
+    const u128 ww = u128(w) * u128(w), hh = u128(h) * u128(h);
+    for (i64 y = first - t; y < last - t; ++y) {
         // In half pixels from the centre: (2x + 1 - w)^2 h^2 + (2y + 1 - h)^2 w^2 <= w^2 h^2.
-        const i64 ry = 2 * y + 1 - h;
-        const i64 room = ww * (hh - ry * ry);
-        if (room < 0) continue;
-        // The largest |2x + 1 - w| allowed, with the parity of w - 1.
-        i64 m = static_cast<i64>(std::sqrt(static_cast<double>(room) / static_cast<double>(hh)));
-        while (m > 0 && m * m * hh > room)
+        const u128 ry = static_cast<u64>(std::abs(2 * y + 1 - h)); // below h
+        const u128 room = ww * (hh - ry * ry);
+        // The largest |2x + 1 - w| allowed (at most w), with the parity of w - 1.
+        i64 m = std::min(w, static_cast<i64>(std::sqrt(static_cast<double>(room) / static_cast<double>(hh))));
+        while (m > 0 && u128(m) * u128(m) * hh > room)
             --m;
-        while ((m + 1) * (m + 1) * hh <= room)
+        while (m < w && u128(m + 1) * u128(m + 1) * hh <= room)
             ++m;
         if (((m ^ (w - 1)) & 1) != 0) --m;
         if (m < 0) continue;
         const i64 x0 = (w - 1 - m) / 2, x1 = (w - 1 + m) / 2;
-        out.spans[static_cast<std::size_t>(y)] = {static_cast<i32>(l + x0), static_cast<i32>(l + x1 + 1)};
+        out.spans[static_cast<std::size_t>(y - (first - t))] = {static_cast<i32>(l + x0),
+                                                                static_cast<i32>(l + x1 + 1)};
     }
     return out;
 }
@@ -437,7 +442,9 @@ bool Ellipse(DcHandle dc, i32 left, i32 top, i32 right, i32 bottom) {
     const bool pen = HasPen(*t.dc);
     const Rect box = ToSurface(t, {a.x, a.y, pen ? b.x : b.x - 1, pen ? b.y : b.y - 1});
     const Paint fill = ContextBrush(t);
-    const EllipseRows rows = EllipseSpans(box.left, box.top, box.right, box.bottom);
+    // The rows that can be drawn, and one on each side for the outline's neighbours.
+    const EllipseRows rows =
+        EllipseSpans(box.left, box.top, box.right, box.bottom, t.clipBounds.top - 1, t.clipBounds.bottom + 1);
     const auto spanAt = [&](std::size_t i) {
         return i < rows.spans.size() ? rows.spans[i] : std::pair<i32, i32>{0, 0};
     };
