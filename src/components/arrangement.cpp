@@ -157,6 +157,9 @@ u16 StandardDraw(QVCArrangementManager* a, QVCSlate* slate, const QVCRect* clip,
     for (i32 i = first; i != -1 && steps <= n; i = a->Next(i), ++steps) {
         QVCRect r;
         a->ItemRect(&r, collage, i);
+        // The items follow one another along the axis: past the area's end, however long the page, none
+        // meets it.
+        if (a->m_Vertical ? r.top > area.bottom : r.left > area.right) break;
         if (r.Intersects(area)) {
             QVCItemRef item(m, i, collage);
             if (!m->m_DrawItem(item, r, slate, i == collage->GetSelection(), i == collage->GetHover()))

@@ -157,6 +157,35 @@ TEST_F(CollageTest, PageSizeFollowsTheAxisAndTheUnit) {
     }
 }
 
+// A collage far longer than the screen steps through the items of the area drawn and stops past it,
+// however many items it has.
+TEST_F(CollageTest, DrawingStopsPastTheAreaDrawn) {
+    static int s_Ends = 0;
+    TestList::s_Count = 2000000;
+    TestList::s_Unit = 1;
+    for (u16 horizontal : {0, 1}) {
+        SCOPED_TRACE(horizontal);
+        testsupport::CollageRecord r;
+        r.horizontal = horizontal;
+        QVCCollage* collage =
+            Make(horizontal ? QVCRect(0, 0, INT32_MAX, 100) : QVCRect(0, 0, 100, INT32_MAX), r);
+        ASSERT_NE(collage, nullptr);
+        collage->GetDataManager()->SetPositionHooks(
+            [](QVCDataManager*, i32 index) -> i32 {
+                ++s_Ends;
+                return index + 1;
+            },
+            nullptr);
+        s_Ends = 0;
+        TestList::s_Draws = 0;
+        const QVCRect area = horizontal ? QVCRect(0, 0, 480, 100) : QVCRect(0, 0, 100, 480);
+        EXPECT_EQ(collage->Draw(nullptr, &area), 1);
+        EXPECT_EQ(TestList::s_Draws, 481); // the items of the area and the one at its edge
+        EXPECT_LT(s_Ends, 5000);
+        m_Objects.m_Panel.GetObjects().RemoveAll();
+    }
+}
+
 TEST_F(CollageTest, HorizontalCollagesHitTestByX) {
     testsupport::CollageRecord r;
     r.horizontal = 1;
