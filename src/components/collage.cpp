@@ -9,6 +9,8 @@
 #include "foundation/error_report.h"
 #include "graphics/slate.h"
 #include "platform/gdi/gdi.h"
+#include "platform/window/codes.h"
+#include "platform/window/window_manager.h"
 
 #include <algorithm>
 #include <new>
@@ -101,13 +103,23 @@ i16 QVCCollage::Prepare() {
     return 1;
 }
 
+i64 QVCCollage::AxisLength() const {
+    return m_Arrangement == nullptr || m_Arrangement->IsVertical() ? i64{m_Rect.bottom} - m_Rect.top
+                                                                   : i64{m_Rect.right} - m_Rect.left;
+}
+
 i32 QVCCollage::UpdatePageSize() {
-    const i64 length = m_Arrangement == nullptr || m_Arrangement->IsVertical() ? i64{m_Rect.bottom} - m_Rect.top
-                                                                              : i64{m_Rect.right} - m_Rect.left;
+    const i64 length = AxisLength();
     const i32 unit = m_Arrangement ? m_Arrangement->m_UnitSize : 1;
     i64 page = unit > 1 ? length / unit : length;
     m_PageSize = static_cast<i32>(std::clamp<i64>(page, 0, INT32_MAX));
     return m_PageSize;
+}
+
+i32 QVCCollage::ShownLength() const {
+    const bool vertical = m_Arrangement == nullptr || m_Arrangement->IsVertical();
+    const i64 screen = plat::GetSystemMetrics(vertical ? plat::SM_CYSCREEN : plat::SM_CXSCREEN);
+    return static_cast<i32>(std::clamp<i64>(std::min(AxisLength(), screen), 0, INT32_MAX));
 }
 
 i32 QVCCollage::VisibleEnd() const {

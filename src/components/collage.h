@@ -85,8 +85,12 @@ public:
     i32 GetAutoScrollStep() const { return m_Step; }
     // The end of the visible part: scroll position + page size, or the extent when everything fits.
     i32 VisibleEnd() const;
+    // The collage's length along its axis that can be seen at once: no more than the screen's.
+    i32 ShownLength() const;
 
 private:
+    // The rectangle's length along the axis.
+    i64 AxisLength() const;
     void TellPartner(u32 code, u32 value);
     void StopAutoScroll();
     // The point clamped into the rectangle; tells whether it was outside.

@@ -250,7 +250,8 @@ u16 IndexDataManager::SetGeometry(QVCCollage* collage) {
     QVCPagedListDataManager::SetGeometry(collage);
     if (m_RowHeight != 0 && collage != nullptr) {
         const QVCRect r = collage->GetRect();
-        m_VisibleRows = r.Height() / (m_RowHeight + 1);
+        // Rows past what the screen shows of the collage are never drawn at once: the window holds no more.
+        m_VisibleRows = collage->ShownLength() / (m_RowHeight + 1);
         if (QVCArrangementManager* arrangement = collage->GetArrangement())
             arrangement->SetUnitSize(m_RowHeight + 1);
         m_RowWidth = static_cast<u16>(r.Width());

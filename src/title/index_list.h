@@ -132,6 +132,7 @@ public:
 
     IndexNode* GetRoot() const { return m_Root.get(); }
     IndexListItem* CachedRow(i32 row);
+    // The rows the collage shows at once: no more than the screen shows of it.
     i32 GetVisibleRows() const { return m_VisibleRows; }
 
     u16 m_RowHeight = 0;

@@ -4,6 +4,7 @@
 #include "engine_fixture.h"
 #include "foundation/stream.h"
 #include "index_source.h"
+#include "platform/window/codes.h"
 #include "platform/window/window_manager.h"
 #include "text/char_string.h"
 #include "text/formats.h"
@@ -245,6 +246,21 @@ TEST_F(IndexListTest, RowsOfFifteenPixelsShowTwentyInThreeHundredAndTwenty) {
     // Placed further right, the text goes with the row.
     m_Index->PlaceItem(entry, QVCRect(40, 200, 280, 216));
     EXPECT_EQ(entry->m_TextRect, QVCRect(64, 200, 280, 215));
+}
+
+// However tall its collage, the outline shows and keeps loaded no more rows than the screen shows of it,
+// and one more.
+TEST_F(IndexListTest, ACollageTallerThanTheScreenKeepsTheRowsTheScreenShows) {
+    Open(testsupport::WideIndex(200), 15, QVCRect(0, 0, 240, 30000000));
+    const i32 rows = plat::GetSystemMetrics(plat::SM_CYSCREEN) / 16;
+    EXPECT_EQ(m_Index->GetVisibleRows(), rows);
+    Click(0);
+    ASSERT_EQ(m_Index->GetCount(), 201);
+    for (i32 r = 0; r < m_Index->GetCount(); ++r)
+        m_Index->EnsureLoaded(r);
+    EXPECT_EQ(m_Index->GetLoadedCount(), rows + 1);
+    EXPECT_NE(m_Index->CachedRow(200), nullptr);
+    EXPECT_EQ(m_Index->CachedRow(200 - rows - 1), nullptr);
 }
 
 // A click on an entry selects it and marks its text; on a heading, or on the entry selected already,
