@@ -184,6 +184,11 @@ u16 QVCFileWindowDataObject::Open(const QVCString& path) {
         FileClose(file);
         return 0;
     }
+    // Records of no bytes take no room in the file, however many the header counts: it holds none of them.
+    if (accessSize == 0 && dataSize != 0) {
+        ReportMessageId(1003, path);
+        dataSize = 0;
+    }
     m_AccessSize = accessSize;
     m_DataSize = dataSize;
     m_FileSize = fileSize;

@@ -61,7 +61,7 @@ public:
 };
 
 // Records read through a window of 12288 bytes of the file, refilled when a request falls outside it. The
-// file stays open between refills.
+// file stays open between refills. A header that counts records of no bytes is reported and gives none.
 class QVCFileWindowDataObject : public QVCDataObject {
 public:
     static constexpr u32 kWindowSize = 12288;

@@ -140,6 +140,17 @@ TEST_F(DataObjectTest, NoRecordsAreRefusedInMemoryAndAcceptedFromTheCd) {
     EXPECT_EQ(cd->RecordAddress(0, 1), nullptr);
 }
 
+// Records of no bytes take no room in the file: a header that counts billions of them is reported and
+// gives no rows, so that nothing is stepped through or made for each.
+TEST_F(DataObjectTest, RecordsOfNoBytesAreReportedAndGiveNoRows) {
+    WriteBin("ZERO.BIN", MappingFile(0, 0x7FFFFFFFu, ""));
+    auto cd = Opened(kDataCdrom, "ZERO.BIN");
+    EXPECT_EQ(m_Opened, 1);
+    EXPECT_EQ(cd->GetDataSize(), 0u);
+    EXPECT_NE(ShownText().find("An error has occurred reading from file"), std::string::npos);
+    EXPECT_EQ(cd->RecordAddress(0, 1), nullptr);
+}
+
 TEST_F(DataObjectTest, TheWindowIsReusedAndRefilledAtTheRequest) {
     WriteBin("INTS.BIN", IntRecordsFile(Counting(5000)));
     auto data = Opened(kDataCdrom, "INTS.BIN");
