@@ -32,15 +32,18 @@ void Usage(FILE* to) {
                      "             second after its last line\n");
 }
 
-// The script with a close half a second after its last event, so that a headless run ends.
+// The script with a close half a second after its last event, so that a headless run ends. Times are read as
+// the backend reads them; one it does not take is its to report, and the close comes no later than it takes.
 std::string WithClosingLine(const std::string& script) {
+    constexpr long kLatest = 0x7FFFFFFF;
     long last = 0;
     std::istringstream lines(script);
     for (std::string line; std::getline(lines, line);) {
         if (line.empty() || line[0] == '#') continue;
-        last = std::max(last, std::strtol(line.c_str(), nullptr, 10));
+        const long at = std::strtol(line.c_str(), nullptr, 0);
+        if (at >= 0 && at <= kLatest) last = std::max(last, at);
     }
-    return script + "\n" + std::to_string(last + 500) + " close\n";
+    return script + "\n" + std::to_string(std::min(last + 500, kLatest)) + " close\n";
 }
 
 int RunTitle(std::string commandLine) {

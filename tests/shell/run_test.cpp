@@ -452,6 +452,20 @@ TEST_F(RunTest, ScreenshotsOfTheInputScript) {
         << m_Output;
 }
 
+// The close that ends a headless run follows the times as the backend reads them: one it does not take is
+// its to report, and one written in hexadecimal is waited for.
+TEST_F(RunTest, TheRunClosesAfterTheScriptsTimesAsTheBackendReadsThem) {
+    for (const char* late : {"9223372036854775807", "2147483648"}) {
+        m_Output.clear();
+        EXPECT_EQ(Run({"--backend=headless", Script(std::string(late) + " close\n")}), 2) << m_Output;
+        EXPECT_NE(m_Output.find("input script line 1: the time must be"), std::string::npos) << m_Output;
+    }
+    m_Output.clear();
+    EXPECT_EQ(Run({"--backend=headless", Script("0x3E8 screenshot " + m_Dir + "/late.png\n")}), 0)
+        << m_Output;
+    EXPECT_EQ(PageShown(m_Dir + "/late.png"), sampletitle::kFrontPage) << m_Output;
+}
+
 // An input script drives only the headless backend: asked for a window with one, the program refuses; with
 // no backend named, the script chooses the headless one, even where a display is named.
 TEST_F(RunTest, AnInputScriptGoesWithTheHeadlessBackendOnly) {
