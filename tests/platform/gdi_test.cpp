@@ -202,6 +202,59 @@ TEST_F(GdiTest, EllipsesFarLargerThanTheSurfaceDrawTheirVisiblePart) {
     DeleteObject(pen);
 }
 
+// A line reaching far beyond the surface draws the pixels the surface shows, at once, the same pixels as
+// on a surface that holds all of it.
+TEST_F(GdiTest, LinesFarBeyondTheSurfaceDrawTheirVisiblePart) {
+    Canvas c(32, 32, m_Palette);
+    const PenHandle thin = CreatePen(PS_SOLID, 1, Entry(60));
+    const PenHandle wide = CreatePen(PS_SOLID, 3, Entry(60));
+    struct Case {
+        Point a, b;
+        PenHandle pen;
+        int pixels;
+    } cases[] = {
+        {{-1000000000, 5}, {1000000000, 5}, thin, 32},
+        {{-1000000000, -1000000000}, {1000000000, 1000000000}, thin, 32},
+        {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, thin, 32},
+        {{7, INT32_MAX}, {7, INT32_MIN}, thin, 32},
+        {{-1000000000, 10}, {1000000000, 10}, wide, 3 * 32},
+        {{20, -1000000000}, {20, 1000000000}, wide, 3 * 32},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.a.x << "," << k.a.y << " " << k.b.x << "," << k.b.y);
+        c.Clear(0);
+        SelectObject(c.Dc(), k.pen);
+        MoveToEx(c.Dc(), k.a.x, k.a.y, nullptr);
+        LineTo(c.Dc(), k.b.x, k.b.y);
+        EXPECT_EQ(c.Count(60), k.pixels);
+    }
+    Canvas whole(256, 256, m_Palette);
+    const Point ends[][2] = {{{-100, -13}, {130, 50}}, {{70, -90}, {-5, 120}},     {{-40, 31}, {100, 2}},
+                             {{16, 130}, {18, -100}},  {{-100, -100}, {131, 131}}, {{130, -3}, {-90, 29}}};
+    for (const PenHandle pen : {thin, wide})
+        for (const auto& e : ends) {
+            SCOPED_TRACE(testing::Message() << e[0].x << "," << e[0].y << " " << e[1].x << "," << e[1].y);
+            c.Clear(0);
+            whole.Clear(0);
+            SelectObject(c.Dc(), pen);
+            SelectObject(whole.Dc(), pen);
+            MoveToEx(c.Dc(), e[0].x, e[0].y, nullptr);
+            LineTo(c.Dc(), e[1].x, e[1].y);
+            MoveToEx(whole.Dc(), e[0].x + 110, e[0].y + 110, nullptr);
+            LineTo(whole.Dc(), e[1].x + 110, e[1].y + 110);
+            int differ = 0;
+            for (i32 y = 0; y < 32; ++y)
+                for (i32 x = 0; x < 32; ++x)
+                    differ += c.At(x, y) != whole.At(x + 110, y + 110);
+            EXPECT_EQ(differ, 0);
+            EXPECT_GT(c.Count(60), 0);
+        }
+    SelectObject(c.Dc(), GetStockPen(BLACK_PEN));
+    SelectObject(whole.Dc(), GetStockPen(BLACK_PEN));
+    DeleteObject(thin);
+    DeleteObject(wide);
+}
+
 TEST_F(GdiTest, LinesLeaveOutTheirEndPoint) {
     Canvas c(32, 32, m_Palette);
     const PenHandle pen = CreatePen(PS_SOLID, 1, Entry(60));

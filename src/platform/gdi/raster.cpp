@@ -84,8 +84,12 @@ bool StyleOn(int style, u32 i) {
 // Per-row extents of a convex shape, in surface coordinates.
 class RowSpans {
 public:
-    RowSpans(i32 top, i32 bottom)
-        : m_top(top), m_rows(bottom > top ? static_cast<std::size_t>(bottom - top) : 0) {}
+    // The rows from top to bottom that lie within the clip: only those can be drawn.
+    RowSpans(i64 top, i64 bottom, const Rect& clip)
+        : m_top(static_cast<i32>(std::max<i64>(top, clip.top))),
+          m_rows(static_cast<std::size_t>(std::max<i64>(0, std::min<i64>(bottom, clip.bottom) - m_top))) {}
+    i32 Top() const { return m_top; }
+    i32 Bottom() const { return m_top + static_cast<i32>(m_rows.size()); }
     void Add(i32 y, double x0, double x1) {
         if (y < m_top || y >= m_top + static_cast<i32>(m_rows.size()) || x1 < x0) return;
         Span& s = m_rows[static_cast<std::size_t>(y - m_top)];
@@ -114,8 +118,8 @@ private:
 
 // Adds a disc of the given radius around a pixel centre.
 void AddDisc(RowSpans& rows, double cx, double cy, double radius) {
-    const i32 y0 = static_cast<i32>(std::floor(cy - radius));
-    const i32 y1 = static_cast<i32>(std::ceil(cy + radius));
+    const i32 y0 = static_cast<i32>(std::max<double>(std::floor(cy - radius), rows.Top()));
+    const i32 y1 = static_cast<i32>(std::min<double>(std::ceil(cy + radius), rows.Bottom()));
     for (i32 y = y0; y <= y1; ++y) {
         const double dy = y + 0.5 - cy;
         const double h = radius * radius - dy * dy;
@@ -132,8 +136,8 @@ void AddConvex(RowSpans& rows, const double* xs, const double* ys, int n) {
         const double xa = xs[i], ya = ys[i];
         const double xb = xs[(i + 1) % n], yb = ys[(i + 1) % n];
         if (ya == yb) continue;
-        const double lo = std::min(ya, yb), hi = std::max(ya, yb);
-        for (i32 y = static_cast<i32>(std::ceil(lo - 0.5)); y + 0.5 < hi; ++y) {
+        const double lo = std::min(ya, yb), hi = std::min<double>(std::max(ya, yb), rows.Bottom());
+        for (i32 y = static_cast<i32>(std::max<double>(std::ceil(lo - 0.5), rows.Top())); y + 0.5 < hi; ++y) {
             const double yc = y + 0.5;
             if (yc < lo) continue;
             const double x = xa + (yc - ya) * (xb - xa) / (yb - ya);
@@ -143,10 +147,10 @@ void AddConvex(RowSpans& rows, const double* xs, const double* ys, int n) {
 }
 
 // A line wider than one pixel: round-ended, centred on the pixel centres of its two points.
-void WideLine(const Target& t, i32 x0, i32 y0, i32 x1, i32 y1, const LinePen& pen) {
+void WideLine(const Target& t, i64 x0, i64 y0, i64 x1, i64 y1, const LinePen& pen) {
     const double r = pen.width / 2.0;
     const double ax = x0 + 0.5, ay = y0 + 0.5, bx = x1 + 0.5, by = y1 + 0.5;
-    RowSpans rows(std::min(y0, y1) - pen.width, std::max(y0, y1) + pen.width + 1);
+    RowSpans rows(std::min(y0, y1) - pen.width, std::max(y0, y1) + pen.width + 1, t.clipBounds);
     AddDisc(rows, ax, ay, r);
     AddDisc(rows, bx, by, r);
     const double len = std::hypot(bx - ax, by - ay);
@@ -160,19 +164,48 @@ void WideLine(const Target& t, i32 x0, i32 y0, i32 x1, i32 y1, const LinePen& pe
     rows.Fill(t, pen.paint);
 }
 
-// A one-pixel line in surface coordinates, its end point left out.
-void ThinLine(const Target& t, i32 x0, i32 y0, i32 x1, i32 y1, const LinePen& pen) {
-    const i32 dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
-    const i32 sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    const i32 steps = std::max(dx, dy);
-    i32 x = x0, y = y0;
-    i32 err = (dx > dy ? dx : -dy) / 2;
-    for (i32 i = 0; i < steps; ++i) {
+i64 FloorDiv(i64 a, i64 b) {
+    return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
+}
+
+// A one-pixel line in surface coordinates, its end point left out. Only the steps whose major coordinate
+// lies within the clip are taken, the minor one worked out for the first of them.
+void ThinLine(const Target& t, i64 x0, i64 y0, i64 x1, i64 y1, const LinePen& pen) {
+    const i64 dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    const i64 sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    const i64 steps = std::max(dx, dy);
+    if (steps == 0) return;
+    const bool alongX = dx > dy;
+    const i64 err0 = (alongX ? dx : -dy) / 2;
+    // The steps at which the major coordinate is within the clip.
+    const i64 from = alongX ? x0 : y0, sign = alongX ? sx : sy;
+    const i64 low = alongX ? t.clipBounds.left : t.clipBounds.top;
+    const i64 high = alongX ? t.clipBounds.right : t.clipBounds.bottom;
+    const i64 first = std::max<i64>(0, sign > 0 ? low - from : from - high + 1);
+    const i64 end = std::min<i64>(steps, sign > 0 ? high - from : from - low + 1);
+    if (first >= end) return;
+    // The error stays in [0, dx) along x and in (-dy, 0] along y, which gives the minor steps taken.
+    i64 x = 0, y = 0, err = 0;
+    if (alongX) {
+        const i64 v = err0 - first * dy;
+        const i64 minor = -FloorDiv(v, dx);
+        err = v + minor * dx;
+        x = x0 + sx * first;
+        y = y0 + sy * minor;
+    } else {
+        const i64 v = err0 + first * dx;
+        const i64 minor = -FloorDiv(-v, dy); // the least with v - minor * dy <= 0
+        err = v - minor * dy;
+        x = x0 + sx * minor;
+        y = y0 + sy * first;
+    }
+    for (i64 i = first; i < end; ++i) {
+        const i32 px = static_cast<i32>(x), py = static_cast<i32>(y);
         if (StyleOn(pen.style, static_cast<u32>(i)))
-            Plot(t, x, y, pen.paint);
+            Plot(t, px, py, pen.paint);
         else if (!pen.gap.none)
-            Plot(t, x, y, pen.gap);
-        const i32 e = err;
+            Plot(t, px, py, pen.gap);
+        const i64 e = err;
         if (e > -dx) {
             err -= dy;
             x += sx;
@@ -188,15 +221,19 @@ void ThinLine(const Target& t, i32 x0, i32 y0, i32 x1, i32 y1, const LinePen& pe
 void DrawLine(const Target& t, Point a, Point b) {
     LinePen pen;
     if (!PenOf(t, pen)) return;
-    a = {a.x + t.origin.x, a.y + t.origin.y};
-    b = {b.x + t.origin.x, b.y + t.origin.y};
+    const i64 ax = i64{a.x} + t.origin.x, ay = i64{a.y} + t.origin.y;
+    const i64 bx = i64{b.x} + t.origin.x, by = i64{b.y} + t.origin.y;
     if (pen.width > 1)
-        WideLine(t, a.x, a.y, b.x, b.y, pen);
+        WideLine(t, ax, ay, bx, by, pen);
     else
-        ThinLine(t, a.x, a.y, b.x, b.y, pen);
-    const i32 w = pen.width;
-    MarkDrawn(t, {std::min(a.x, b.x) - w, std::min(a.y, b.y) - w, std::max(a.x, b.x) + w + 1,
-                  std::max(a.y, b.y) + w + 1});
+        ThinLine(t, ax, ay, bx, by, pen);
+    const i64 w = pen.width;
+    const Rect& c = t.clipBounds;
+    auto within = [](i64 v, i32 lo, i32 hi) { return static_cast<i32>(std::clamp<i64>(v, lo, hi)); };
+    MarkDrawn(t,
+              {within(std::min(ax, bx) - w, c.left, c.right), within(std::min(ay, by) - w, c.top, c.bottom),
+               within(std::max(ax, bx) + w + 1, c.left, c.right),
+               within(std::max(ay, by) + w + 1, c.top, c.bottom)});
 }
 
 // The target of a shape and its box in device coordinates, corners put in order.
