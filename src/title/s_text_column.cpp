@@ -10,6 +10,8 @@
 #include "graphics/dib.h"
 #include "graphics/display_host.h"
 #include "graphics/offscreen_slate.h"
+#include "platform/window/codes.h"
+#include "platform/window/window_manager.h"
 #include "text/char_string.h"
 #include "text/picture.h"
 #include "text/sgml_builder.h"
@@ -166,6 +168,13 @@ void STextColumn::GetRange(i32* minimum, i32* maximum) {
 QVCOffscreenSlate* STextColumn::TakeOffscreen() {
     const i32 width = m_ViewRect.Width(), height = m_ViewRect.Height();
     if (width <= 0 || height <= 0) return nullptr;
+    // A view larger than the screen is drawn through its panel: no picture is made of more than can be seen.
+    if (width > plat::GetSystemMetrics(plat::SM_CXSCREEN) ||
+        height > plat::GetSystemMetrics(plat::SM_CYSCREEN)) {
+        delete m_Offscreen;
+        m_Offscreen = nullptr;
+        return nullptr;
+    }
     if (m_Offscreen != nullptr) {
         const QVCDibHandle bitmap = m_Offscreen->GetBitmap();
         const bool sameSize = GetBitmapWidth(bitmap.m_Bitmap) == width && GetBitmapHeight(bitmap.m_Bitmap) == height;

@@ -86,7 +86,8 @@ private:
     // One scroll step: the text moves, is drawn off screen and copied to the view; the bar follows.
     template <typename Move>
     void Scroll(Move move);
-    // The view-sized off-screen slate, made once and kept while the view keeps its size.
+    // The view-sized off-screen slate, made once and kept while the view keeps its size; null for a view
+    // larger than the screen.
     QVCOffscreenSlate* TakeOffscreen();
     i32 ViewX() const { return m_ViewRect.left; }
     i32 ViewY() const { return m_ViewRect.top; }

@@ -11,6 +11,8 @@
 #include "graphics/display_host.h"
 #include "graphics/wing_dc_pool.h"
 #include "news_fixture.h"
+#include "platform/window/codes.h"
+#include "platform/window/window_manager.h"
 #include "program_palette_host.h"
 #include "text/paragraph.h"
 #include "title/link_action.h"
@@ -459,6 +461,22 @@ TEST_F(STextColumnTest, TheTextIsBuiltOnceAndScrollStepsShareOneSlate) {
     column->PageUp();
     EXPECT_GT(column->GetText().GetScroll(), 0);
     EXPECT_EQ(column->GetOffscreenCount(), 1u);
+}
+
+// A view larger than the screen scrolls through its panel's repaint: no picture of more than can be seen
+// is made for it.
+TEST_F(STextColumnTest, AViewLargerThanTheScreenScrollsWithoutAnOffscreenSlate) {
+    std::string story;
+    for (int i = 0; i < 30; ++i)
+        story += "<p>Line " + std::to_string(i) + "</p>";
+    const QVCRect view(0, 10, 16000, 70);
+    ASSERT_GT(view.Width(), plat::GetSystemMetrics(plat::SM_CXSCREEN));
+    STextColumn* column = Load(Record(story, view));
+    ASSERT_NE(column, nullptr);
+    column->Prepare();
+    column->LineDown();
+    EXPECT_GT(column->GetText().GetScroll(), 0);
+    EXPECT_EQ(column->GetOffscreenCount(), 0u);
 }
 
 // The marks of a text, paragraph after paragraph: 'h' for a highlighted character, '.' for another.
