@@ -5,16 +5,6 @@
 #include "engine/product_services.h"
 #include "engine/resource.h"
 #include "foundation/stream.h"
-#include "platform/gdi/gdi.h"
-
-namespace {
-
-void DeletePicture(QVCDibHandle& picture) {
-    if (picture.m_Bitmap != plat::kNoBitmap) plat::DeleteObject(picture.m_Bitmap);
-    picture.Clear();
-}
-
-} // namespace
 
 QVCButton::QVCButton() {
     m_CursorName = "Hand";
@@ -63,9 +53,10 @@ i16 QVCButton::EnsurePrepared() {
 }
 
 void QVCButton::ReleaseBitmaps() {
-    DeletePicture(m_Normal);
-    DeletePicture(m_Pressed);
-    DeletePicture(m_Disabled);
+    QVCDrawingServices& drawing = Drawing();
+    drawing.ClearDib(&m_Normal);
+    drawing.ClearDib(&m_Pressed);
+    drawing.ClearDib(&m_Disabled);
     m_Current = nullptr;
 }
 

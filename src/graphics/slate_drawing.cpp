@@ -69,7 +69,7 @@ u16 QVCSlateDrawing::GetDibBits(const QVCDibHandle* dib, QVCDibBits* out) {
 
 void QVCSlateDrawing::DecodePicture(QVCDibHandle* out, const QVCString& path, QVCRect* area, u32) {
     if (out == nullptr) return;
-    out->Clear();
+    ClearDib(out);
     QVCDisplayHost& host = GetDisplayHost();
     QVCPictureCache& cache = QVCPictureCache::Instance();
     const plat::PaletteHandle program = host.GetCurrentPalette();

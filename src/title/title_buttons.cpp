@@ -146,10 +146,8 @@ i16 ZibelBut::Prepare() {
 }
 
 i16 ZibelBut::ReleaseBitmapNames() {
-    for (QVCDibHandle& picture : m_Pictures) {
-        if (picture.m_Bitmap != plat::kNoBitmap) plat::DeleteObject(picture.m_Bitmap);
-        picture.Clear();
-    }
+    for (QVCDibHandle& picture : m_Pictures)
+        Drawing().ClearDib(&picture);
     m_Shown = nullptr;
     return 1;
 }

@@ -1,3 +1,4 @@
+#include "clearing_drawing.h"
 #include "engine/button.h"
 #include "engine/hotspot.h"
 #include "engine/panel_object.h"
@@ -84,6 +85,20 @@ TEST_F(ButtonTest, PreparingNeedsTheNormalAndPressedPicturesAndANamedDisabledOne
     }
     plain->ReleaseBitmaps();
     EXPECT_EQ(plain->GetCurrentPicture(), nullptr);
+}
+
+// The drawing service lets the pictures go: each loaded one is given to ClearDib.
+TEST_F(ButtonTest, ReleasingThePicturesClearsEachThroughTheDrawingService) {
+    ClearingDrawing drawing;
+    drawing.m_Pictures = Drawer().m_Pictures;
+    SetDrawingServices(&drawing);
+    QVCButton* button = Load(1);
+    ASSERT_EQ(button->Prepare(), 1);
+    button->ReleaseBitmaps();
+    EXPECT_EQ(drawing.m_Cleared, (std::vector<std::string>{"\\UP.dib", "\\DOWN.dib", "\\OFF.dib"}));
+    EXPECT_EQ(drawing.IsDibLoaded(&button->GetNormalPicture()), 0);
+    EXPECT_EQ(button->GetCurrentPicture(), nullptr);
+    SetDrawingServices(&Drawer());
 }
 
 TEST_F(ButtonTest, HeldButtonsShowThePressedPictureOnlyOverThemselves) {

@@ -67,6 +67,23 @@ protected:
     std::vector<plat::PaletteHandle> m_Palettes;
 };
 
+// A handle that holds a picture lets it go when another, or nothing, is decoded into it.
+TEST_F(PictureCacheTest, DecodingIntoAHandleThatHoldsAPictureDeletesIt) {
+    Write("A.BMP", Picture(9, 5, {255, 255, 255}, 1));
+    Write("B.BMP", Picture(4, 3, {255, 255, 255}, 2));
+    QVCDibHandle dib;
+    for (const char* name : {"A.BMP", "A.BMP", "B.BMP", "MISSING.BMP"}) {
+        const plat::BitmapHandle before = dib.m_Bitmap;
+        SlateDrawing().DecodePicture(&dib, QVCString(Path(name).c_str()), nullptr, 0);
+        plat::BitmapDesc desc;
+        if (before != plat::kNoBitmap) {
+            EXPECT_FALSE(plat::GetObject(before, &desc)) << name;
+        }
+        EXPECT_EQ(dib.m_Bitmap != plat::kNoBitmap, std::string(name) != "MISSING.BMP") << name;
+    }
+    EXPECT_EQ(dib.m_Bits, nullptr);
+}
+
 TEST_F(PictureCacheTest, APictureDecodedAgainComesFromTheCacheAsACopyOfItsOwn) {
     Write("A.BMP", Picture(9, 5, {255, 255, 255}, 1));
     const QVCDibHandle first = Decode("A.BMP");

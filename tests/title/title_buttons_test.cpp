@@ -1,3 +1,4 @@
+#include "clearing_drawing.h"
 #include "engine_fixture.h"
 #include "title/title_buttons.h"
 
@@ -149,6 +150,26 @@ TEST_F(TitleButtonsTest, AToggleButtonTellsItsPartnerOfEveryRelease) {
     m_Objects.m_Panel.GetObjects().Remove(button); // the panel's list deletes it
     ASSERT_EQ(partner.m_Heard.size(), 3u);
     EXPECT_EQ(partner.m_Heard[2].first, ZibelBut::kGoneCode);
+}
+
+// The drawing service lets a toggle button's pictures go: each loaded one is given to ClearDib.
+TEST_F(TitleButtonsTest, AToggleButtonReleasesItsPicturesThroughTheDrawingService) {
+    ClearingDrawing drawing;
+    drawing.m_Pictures = Drawer().m_Pictures;
+    SetDrawingServices(&drawing);
+    auto* button = m_Objects.Load<ZibelBut>(1);
+    ASSERT_NE(button, nullptr);
+    const char* names[] = {"up", "held", "set", "grey"};
+    for (int i = 0; i < 4; ++i)
+        button->SetPictureName(static_cast<ZibelBut::Picture>(i), QVCString(names[i]));
+    ASSERT_EQ(button->Prepare(), 1);
+    button->ReleaseBitmapNames();
+    EXPECT_EQ(drawing.m_Cleared,
+              (std::vector<std::string>{"\\UP.dib", "\\HELD.dib", "\\SET.dib", "\\GREY.dib"}));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(drawing.IsDibLoaded(&button->GetPicture(static_cast<ZibelBut::Picture>(i))), 0) << i;
+    EXPECT_EQ(button->GetShown(), nullptr);
+    SetDrawingServices(&Drawer());
 }
 
 // A button whose pictures cannot be loaded still works: a release tells its partner and fires "on_click",
