@@ -56,12 +56,25 @@ QVCRegionMask::LoadResult QVCRegionMask::Load(QVCStream& s) {
     ReadU16BE(s, runCount);
     ReadU16BE(s, m_Rows);
 
+    // A count beyond the runs the stream holds is damage: the mask keeps those it holds, and the stream is
+    // read to its end as the whole count would have read it.
+    const u32 size = s.GetSize();
+    const u32 held = size > s.Tell() ? (size - s.Tell()) / 4 : 0;
+    const bool cut = runCount > held;
+    if (cut) {
+        ReportDamagedRecord();
+        runCount = static_cast<u16>(held);
+    }
     auto* runs = new (std::nothrow) u32[runCount ? runCount : 1];
-    bool complete = true;
+    bool complete = !cut;
     for (u32 i = 0; i < runCount; ++i) {
         u8 b[4] = {};
         if (s.Read(b, 4) != 4) complete = false;
         if (runs) runs[i] = u32(b[0]) | u32(b[1]) << 8 | u32(b[2]) << 16 | u32(b[3]) << 24;
+    }
+    if (cut) {
+        u8 rest[4];
+        s.Read(rest, sizeof rest);
     }
     SetRuns(runs, runCount, m_LineCount);
     const bool usable =

@@ -3,6 +3,7 @@
 #include "foundation/extension.h"
 #include "foundation/stream.h"
 #include "platform/window/window_manager.h"
+#include "report_recorder.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -84,6 +85,36 @@ TEST_F(DisplayObjectTest, TheRecordIsReadWithItsSignedFieldsAndOptionalParts) {
     zero.I32(0).I32(0).I32(0).I32(0).U16(1).U16(0).U16(1).U16(1).U32(PackRegionRun(0, 1, 0));
     QVCStream z(zero.Data().data(), static_cast<u32>(zero.Size()));
     EXPECT_EQ(mask.Load(z), QVCRegionMask::LoadResult::kDropped); // cell size 0
+}
+
+// A run count beyond the runs the record holds is reported, and the mask takes room for those it holds only.
+TEST_F(DisplayObjectTest, ACountOfRunsBeyondTheRecordTakesRoomForTheHeldRunsOnly) {
+    const struct {
+        std::uint16_t count;
+        int written;
+        std::uint16_t kept;
+        bool reported;
+    } cases[] = {{0xFFFF, 2, 2, true}, {0xFFFF, 0, 0, true}, {3, 2, 2, true}, {2, 2, 2, false}};
+    for (const auto& c : cases) {
+        testsupport::RecordWriter w;
+        w.I32(0).I32(0).I32(0).I32(0).U16(1).U16(2).U16(c.count).U16(1);
+        for (int i = 0; i < c.written; ++i)
+            w.U32(PackRegionRun(0, 1, 0));
+        w.U16(0x55); // half a run
+        QVCStream s(w.Data().data(), static_cast<u32>(w.Size()));
+        testsupport::ReportRecorder recorder;
+        QVCRegionMask mask;
+        const QVCRegionMask::LoadResult result = mask.Load(s);
+        EXPECT_EQ(mask.m_RunCount, c.kept) << c.count << "/" << c.written;
+        ASSERT_EQ(recorder.Reports().size(), c.reported ? 1u : 0u) << c.count << "/" << c.written;
+        if (c.reported) {
+            EXPECT_EQ(recorder.Reports()[0].messageId, 2502u);
+        }
+        EXPECT_EQ(result,
+                  c.reported ? QVCRegionMask::LoadResult::kDropped : QVCRegionMask::LoadResult::kLoaded);
+        // A cut count reads to the end of the record, as the whole count would have.
+        EXPECT_EQ(s.HadShortRead(), c.reported) << c.count << "/" << c.written;
+    }
 }
 
 TEST_F(DisplayObjectTest, HitTestsIncludeTheEdgesAndSkipDisabledObjects) {
