@@ -114,6 +114,9 @@ u16 QVCDocFilePathStream::OpenPath(const QVCWideName& path, u32 mode, u32 size) 
         if (code == kStreamOk && (member->GetRoot()->DataFile().GetSize(&dataSize) != kStreamOk ||
                                   m_DataOffset > dataSize || (m_DataOffset == dataSize && m_DataLength > 0)))
             code = StorageErrorCode(kStgFileNotFound);
+        // One that would run past its end holds the bytes there only (its head aside), and is no larger.
+        if (code == kStreamOk)
+            m_DataLength = std::min(m_DataLength, std::max(kHeadSize, dataSize - m_DataOffset));
     } else if (code == kStreamOk) {
         code = kStreamNotOpen;
     }

@@ -173,6 +173,38 @@ TEST_F(CompoundFileTest, ReadsTakeTheHeadFromTheStubAndTheRestFromTheDataFile) {
     EXPECT_EQ(s.SetMode(3), kStreamRefused);
 }
 
+// A stub whose length runs past the end of the data file gives a member of the bytes there (and of its head,
+// which the stub holds), so that no reader takes room for more.
+TEST_F(CompoundFileTest, AMemberHoldsNoMoreThanTheDataFile) {
+    const std::string data = Pattern(1000, 6);
+    CompoundFileWriter index;
+    index.AddStream("P/LONG", LinkStub(200, 100u << 20, data.substr(200)));
+    index.AddStream("P/HEAD", LinkStub(990, 0xFFFFFFFF, data.substr(990) + std::string(102, 'h')));
+    index.AddStream("P/WHOLE", LinkStub(100, 900, data.substr(100)));
+    WritePair("L", index.Build(), data);
+    const struct {
+        const char* member;
+        u32 size;
+        std::string bytes;
+    } cases[] = {
+        {"LONG", 800, data.substr(200)},
+        {"HEAD", 112, data.substr(990) + std::string(102, 'h')},
+        {"WHOLE", 900, data.substr(100)},
+    };
+    for (const auto& c : cases) {
+        QVCDocFilePathStream s;
+        ASSERT_EQ(s.OpenPath(Name(Path(std::string("L.MNT!P!") + c.member)), kModeRead, 0), kStreamOk)
+            << c.member;
+        u32 size = 0, position = 0;
+        EXPECT_EQ(s.GetSize(&size), kStreamOk);
+        EXPECT_EQ(size, c.size) << c.member;
+        EXPECT_EQ(s.Seek(0, 2, &position), kStreamOk);
+        EXPECT_EQ(position, c.size) << c.member;
+        s.Seek(0, 0, nullptr);
+        EXPECT_EQ(ReadAll(s, 300), c.bytes) << c.member;
+    }
+}
+
 TEST_F(CompoundFileTest, AMemberOutsideAnyWindowHasNoMemoryView) {
     const std::string a = Pattern(5000, 5), b = Pattern(7000, 6), c = Pattern(9000, 7);
     CompoundFileWriter index;
@@ -260,7 +292,12 @@ TEST_F(CompoundFileTest, AViewNeverReachesPastTheCacheOrTheDataFile) {
     EXPECT_EQ(ReadAll(s), back);
     ASSERT_EQ(s.OpenPath(Name(Path("X.MNT!CUT!LAST")), kModeRead, 0), kStreamOk);
     EXPECT_TRUE(s.HasMemoryView());
-    EXPECT_EQ(s.GetMemoryView(nullptr), nullptr); // the file holds 4000 of its 8000 bytes
+    // The file holds 4000 of its 8000 bytes: the member is those, and its view ends with the file.
+    u32 offset = 0;
+    const plat::MemoryHandle view = s.GetMemoryView(&offset);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(offset, 40000u);
+    EXPECT_LE(u64{offset} + 4000, plat::GlobalSize(view));
     std::string buffer(8000, '\0');
     u32 done = 0;
     EXPECT_EQ(s.Read(buffer.data(), 1, 8000, &done), kStreamOk);
