@@ -2,6 +2,7 @@
 
 #include "engine/shell_services.h"
 #include "foundation/data_file.h"
+#include "foundation/error_report.h"
 #include "foundation/stream.h"
 #include "foundation/text.h"
 
@@ -12,7 +13,10 @@ namespace {
 
 u32 g_MungeSerial = 0;
 
+constexpr const char* kSource = "Core\\General\\Munge";
 constexpr u32 kNoPosition = 0xFFFFFFFF;
+// The smallest directory entry: an empty name's length, then two reserved words, the size and the offset.
+constexpr u32 kEntryBytes = 2 + 4 * 4;
 
 } // namespace
 
@@ -54,7 +58,11 @@ void QVCMungeDirectory::ReadEntries(const QVCString& path, u32 size) {
     i32 count = 0;
     ReadI16(s, count);
     if (count < 1) return;
-    m_Index.reserve(static_cast<size_t>(count));
+    // Room for the entries the directory can hold (a name's length and four words each, before the trailer).
+    const u32 end = size - 4;
+    const u32 held = end > s.Tell() ? (end - s.Tell()) / kEntryBytes : 0;
+    m_Index.reserve(std::min(static_cast<size_t>(count), static_cast<size_t>(held)));
+    bool beyondFile = false;
     for (i32 i = 0; i < count && !s.AtEnd(); ++i) {
         auto* entry = new (std::nothrow) QVCMungeEntry;
         if (entry == nullptr) break;
@@ -68,10 +76,17 @@ void QVCMungeDirectory::ReadEntries(const QVCString& path, u32 size) {
             delete entry;
             continue;
         }
+        // A member cannot hold more bytes than the file has from its offset on.
+        const u32 there = entry->m_Offset < size ? size - entry->m_Offset : 0;
+        if (entry->m_Size > there) {
+            entry->m_Size = there;
+            beyondFile = true;
+        }
         m_Entries.push_back(entry);
         if (m_Index.size() < static_cast<size_t>(count)) m_Index.push_back(entry);
         m_TotalSize += entry->m_Size;
     }
+    if (beyondFile) ReportError(LoadMessageText(2502, path), 0x170, kSource, __LINE__, __DATE__, __TIME__);
 }
 
 QVCMungeEntry* QVCMungeDirectory::Find(const QVCString& name) const {

@@ -41,6 +41,8 @@ public:
     u32 Count() const { return static_cast<u32>(m_Entries.size()); }
     const QVCMungeEntry* At(u32 index) const { return index < m_Entries.size() ? m_Entries[index] : nullptr; }
     u32 GetTotalSize() const { return m_TotalSize; }
+    // The entries the lookup index has room for.
+    u32 GetIndexRoom() const { return static_cast<u32>(m_Index.capacity()); }
 
 private:
     void Clear();

@@ -116,6 +116,52 @@ TEST_F(MungeFileTest, DamagedDirectoriesLeaveOnlyWholeEntries) {
     }
 }
 
+// A directory's count and its members' sizes come from the file: the lookup index has room for the entries
+// the directory can hold, and a member that claims bytes past the end of the file is reported and holds only
+// those the file has from its offset on.
+TEST_F(MungeFileTest, TheDirectoryClaimsNoMoreThanTheFileHolds) {
+    QVCScriptedPresenter presenter;
+    presenter.SetQuiet(true);
+    SetErrorPresenter(&presenter);
+    const std::vector<Member> two = {{"A", "aaaa"}, {"B", "bbbbbbbb"}};
+    {
+        QVCMungeFile file(Write(PackedFile(two, 32767)));
+        EXPECT_EQ(file.GetDirectory().Count(), 2u);
+        EXPECT_LE(file.GetDirectory().GetIndexRoom(), 2u);
+        EXPECT_TRUE(presenter.GetShown().empty());
+    }
+    // Member A's directory entry: its size follows the count, its name and the two reserved words.
+    const std::string whole = PackedFile(two);
+    const size_t sizeField = 12 + 2 + 3 + 8, offsetField = sizeField + 4;
+    const struct {
+        const char* what;
+        size_t field;
+        u32 value;
+        u32 size;
+    } cases[] = {
+        {"a size past the end", sizeField, 0x7FFFFFF0, static_cast<u32>(whole.size())},
+        {"an offset past the end", offsetField, 0x00100000, 0},
+        {"an offset near the end", offsetField, static_cast<u32>(whole.size()) - 3, 3},
+    };
+    for (const auto& c : cases) {
+        presenter.Clear();
+        std::string bytes = whole;
+        for (int i = 0; i < 4; ++i)
+            bytes[c.field + i] = static_cast<char>(c.value >> (24 - 8 * i));
+        QVCMungeFile file(Write(bytes));
+        const QVCMungeEntry* a = file.GetDirectory().Find("A");
+        ASSERT_NE(a, nullptr) << c.what;
+        EXPECT_EQ(a->m_Size, c.size) << c.what;
+        EXPECT_EQ(file.GetDirectory().Find("B")->m_Size, 8u) << c.what;
+        QVCMungeStream member("A", &file);
+        EXPECT_EQ(member.GetSize(), c.size) << c.what;
+        ASSERT_EQ(presenter.GetShown().size(), 1u) << c.what;
+        EXPECT_NE(std::string(presenter.GetShown()[0].m_Message.GetBuffer()).find("2502"), std::string::npos)
+            << c.what;
+    }
+    SetErrorPresenter(nullptr);
+}
+
 TEST_F(MungeFileTest, AFileFoundOnAMovedCdIsReadThere) {
     // The CD was in D: when the path was made and is found in P: on the first open.
     static bool moved;
