@@ -70,6 +70,10 @@ u16 QVCPictureList::Attach(QVCCollage* collage) {
     for (Picture& picture : m_Pictures) Drawing().ClearDib(&picture.m_Dib);
     m_Pictures.clear();
     m_PictureOf.clear();
+    m_Held.clear();
+    // The items the collage shows at once, one cut at each end; no more pictures are kept.
+    const i32 unit = collage->GetArrangement() != nullptr ? collage->GetArrangement()->GetUnit() : 1;
+    m_MostHeld = static_cast<size_t>(collage->ShownLength() / unit) + 2;
     std::unordered_map<std::string, size_t> named;
     for (const QVCString& name : m_Names) {
         QVCString key = name;
@@ -84,10 +88,25 @@ u16 QVCPictureList::Attach(QVCCollage* collage) {
 
 const QVCDibHandle* QVCPictureList::GetPicture(i32 index) {
     if (index < 0 || static_cast<size_t>(index) >= m_PictureOf.size() || m_Attached == nullptr) return nullptr;
-    Picture& picture = m_Pictures[m_PictureOf[static_cast<size_t>(index)]];
+    const size_t which = m_PictureOf[static_cast<size_t>(index)];
+    Picture& picture = m_Pictures[which];
+    picture.m_Drawn = ++m_Draws;
     if (!picture.m_Tried) {
+        if (m_Held.size() >= m_MostHeld) DropOldestPicture();
         picture.m_Tried = true;
+        m_Held.push_back(which);
         m_Attached->LoadPicture(&picture.m_Dib, m_Names[static_cast<size_t>(index)], 0);
     }
     return &picture.m_Dib;
+}
+
+void QVCPictureList::DropOldestPicture() {
+    if (m_Held.empty()) return;
+    auto oldest = m_Held.begin();
+    for (auto it = m_Held.begin(); it != m_Held.end(); ++it)
+        if (m_Pictures[*it].m_Drawn < m_Pictures[*oldest].m_Drawn) oldest = it;
+    Picture& picture = m_Pictures[*oldest];
+    Drawing().ClearDib(&picture.m_Dib);
+    picture.m_Tried = false;
+    m_Held.erase(oldest);
 }

@@ -4,6 +4,7 @@
 #include "components/collage_button.h"
 #include "components/edit_box.h"
 #include "components/group_collage.h"
+#include "components/picture_list.h"
 #include "components/style_table.h"
 #include "engine/hotspot.h"
 #include "platform/font/font.h"
@@ -182,6 +183,27 @@ TEST_F(CollageTest, DrawingStopsPastTheAreaDrawn) {
         EXPECT_EQ(collage->Draw(nullptr, &area), 1);
         EXPECT_EQ(TestList::s_Draws, 481); // the items of the area and the one at its edge
         EXPECT_LT(s_Ends, 5000);
+        m_Objects.m_Panel.GetObjects().RemoveAll();
+    }
+}
+
+// A picture list keeps the pictures of the items its collage shows at once, one cut at each end, however
+// many items it has: the picture drawn least lately makes room for the next.
+TEST_F(CollageTest, APictureListKeepsThePicturesOfTheItemsShownAtOnce) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 100; ++i)
+        names.push_back("P" + std::to_string(i));
+    for (QVCRect rect : {QVCRect(0, 0, 100, 100), QVCRect(0, 0, 100, INT32_MAX)}) {
+        SCOPED_TRACE(rect.bottom);
+        QVCCollage* collage = Make(rect, testsupport::PictureListCollage(10, names));
+        ASSERT_NE(collage, nullptr);
+        auto* list = dynamic_cast<QVCPictureList*>(collage->GetDataManager());
+        ASSERT_NE(list, nullptr);
+        const size_t most = static_cast<size_t>(collage->ShownLength() / 10) + 2;
+        EXPECT_EQ(list->GetMostHeld(), most);
+        for (i32 i = 0; i < 100; ++i)
+            EXPECT_NE(list->GetPicture(i), nullptr);
+        EXPECT_EQ(list->GetHeldCount(), most);
         m_Objects.m_Panel.GetObjects().RemoveAll();
     }
 }
