@@ -5,6 +5,7 @@
 #include "foundation/registry.h"
 #include "foundation/table_string.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -47,7 +48,8 @@ QVCStream& ReadNameIdTable(QVCStream& s, QVCKeywordTable& table) {
     table.Clear();
     u16 count = 0;
     ReadU16BE(s, count);
-    table.Reserve(count);
+    // Each entry takes at least a name's length and an id.
+    table.Reserve(std::min<u32>(count, (s.GetSize() - std::min(s.Tell(), s.GetSize())) / 4));
     QVCString name;
     for (u32 i = 0; i < count && !s.HadShortRead(); ++i) {
         u16 id = 0;
@@ -255,6 +257,8 @@ QVCTitleData::Status QVCTitleData::ParseStringTable(const char* text, u32 size) 
     ReadI16(table, count);
     if (table.HadShortRead()) return Status::kDamaged;
     if (count <= 0) return Status::kLoaded;
+    // Each entry takes at least its length.
+    if (static_cast<u32>(count) > (size - 2) / 2) return Status::kDamaged;
     m_Strings = new (std::nothrow) QVCString[count];
     if (m_Strings == nullptr) return Status::kNoMemory;
     u32 at = 2;

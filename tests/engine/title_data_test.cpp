@@ -6,6 +6,7 @@
 #include "foundation/scripted_presenter.h"
 #include "foundation/table_string.h"
 #include "foundation/text.h"
+#include "allocation_probe.h"
 #include "record_writer.h"
 #include "temp_drive.h"
 #include "title_file_writer.h"
@@ -295,6 +296,28 @@ TEST_F(TitleDataTest, DamagedCountsOffsetsAndLengthsAreRefused) {
         EXPECT_FALSE(data.Load(Write(bytes).c_str(), m_Loaders)) << what;
         EXPECT_EQ(m_Presenter.GetShown().size(), 1u) << what;
         EXPECT_EQ(data.GetStream(), nullptr) << what;
+    }
+}
+
+// A count far beyond its table is refused, or its table read, without room made for what is not there.
+TEST_F(TitleDataTest, CountsBeyondTheirTablesTakeNoRoomForThem) {
+    if (!testsupport::AllocationProbe::Available()) GTEST_SKIP() << "allocations cannot be seen in this build";
+    TitleFileLayout layout;
+    const std::vector<u8> whole = testsupport::WriteTitleFile(SmallTitle(), &layout);
+    auto patched = [&](size_t offset, std::vector<u8> bytes) {
+        std::vector<u8> copy = whole;
+        std::copy(bytes.begin(), bytes.end(), copy.begin() + static_cast<long>(offset));
+        return copy;
+    };
+    const std::vector<std::pair<const char*, std::vector<u8>>> cases = {
+        {"string count", patched(layout.m_H, {0x7F, 0xFF})},
+        {"name table count", patched(layout.m_D, {0xFF, 0xFF})},
+    };
+    for (const auto& [what, bytes] : cases) {
+        const std::string path = Write(bytes);
+        QVCTitleData data;
+        const size_t largest = testsupport::AllocationProbe::LargestDuring([&] { data.Load(path.c_str(), m_Loaders); });
+        EXPECT_LE(largest, 64u * 1024) << what; // what a sound load takes at most
     }
 }
 

@@ -1,0 +1,18 @@
+#pragma once
+
+// The largest single heap block asked for while a call runs, seen through the sanitizer's allocation
+// hooks. Without a sanitizer there is nothing to see: Available() is false and tests skip.
+
+#include <cstddef>
+#include <functional>
+
+namespace testsupport {
+
+class AllocationProbe {
+public:
+    static bool Available();
+    // The largest block asked for while call ran (0 when none).
+    static std::size_t LargestDuring(const std::function<void()>& call);
+};
+
+} // namespace testsupport
