@@ -160,10 +160,12 @@ QVCString FormatArgs(const char* text, const QVCErrorArg* args, int count) {
     if (out == nullptr) return QVCString();
     auto append = [&](const char* p, size_t n) {
         if (length + n + 1 > capacity) {
-            while (length + n + 1 > capacity) capacity *= 2;
-            char* grown = static_cast<char*>(std::realloc(out, capacity));
+            size_t wanted = capacity;
+            while (length + n + 1 > wanted) wanted *= 2;
+            char* grown = static_cast<char*>(std::realloc(out, wanted));
             if (grown == nullptr) return;
             out = grown;
+            capacity = wanted;
         }
         std::memcpy(out + length, p, n);
         length += n;
