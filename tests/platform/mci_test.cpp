@@ -1,10 +1,12 @@
 #include "desktop_fixture.h"
+#include "allocation_probe.h"
 #include "avi_writer.h"
 #include "loaded_libraries.h"
 #include "temp_drive.h"
 #include "video_maker.h"
 
 #include "platform/gdi/gdi.h"
+#include "platform/mci/ffmpeg_library.h"
 #include "platform/mci/mci.h"
 #include "platform/mmio/mmio.h"
 #include "platform/window/window_manager.h"
@@ -423,6 +425,26 @@ TEST_F(MciTest, BadFilesGiveErrors) {
     char text[512];
     EXPECT_TRUE(MciGetErrorString(MCIERR_INVALID_FILE, text, sizeof text));
     EXPECT_FALSE(MciGetErrorString(12345, text, sizeof text));
+}
+
+// A QuickTime file of 133 bytes whose chunk-offset table counts 134 million entries: FFmpeg may not take
+// room for them, and the open fails.
+TEST_F(MciTest, AHeaderCountFarBeyondTheFileTakesNoRoomForIt) {
+    if (!testsupport::AllocationProbe::Available()) GTEST_SKIP() << "allocations cannot be seen in this build";
+    const unsigned char kMovie[] = {
+        0,   0,   0,   20,  102, 116, 121, 112, 0, 0,   0,   0,   0,   0,   0,   0,   0,   0,   0, 2,   0,   0, 2,
+        81,  116, 114, 97,  107, 0,   0,   0,   92, 116, 107, 104, 100, 0,   0,   0,   1,   234, 0, 0,   0,   194,
+        0,   0,   2,   6,   0,   0,   0,   20,  115, 116, 99, 111, 0,   0,   194, 0,   0,   2,   6, 0,   0,   0,
+        20,  115, 116, 99,  111, 0,   0,   0,   0,   8,   0,  0,   0,   0,   8,   0,   0,   0,   0, 0,   0,   0,
+        0,   48,  122, 0,   0,   0,   0,   0,   0,   0,   0,  0,   0,   0,   4,   0,   0,   2,   178, 0, 0,   1,
+        234, 0,   0,   0,   194, 0,   0,   2,   6,   0,   0,  0,   20,  115, 116, 99,  111, 0,   0,   0, 0,   8};
+    m_drive.Write("stco.mov", std::string(reinterpret_cast<const char*>(kMovie), sizeof kMovie));
+    MciDeviceId id = 0;
+    u32 result = 0;
+    const std::size_t largest =
+        testsupport::AllocationProbe::LargestDuring([&] { result = Open(m_drive.Path("stco.mov"), &id); });
+    EXPECT_EQ(result, MCIERR_INVALID_FILE);
+    EXPECT_LE(largest, kFfmpegLargestBlock);
 }
 
 // MS RLE, the codec of the period that ffmpeg does not write: a hand-made clip decodes into the palette.

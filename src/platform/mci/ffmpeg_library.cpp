@@ -44,6 +44,7 @@ bool Resolve(SharedLibraries& libraries, std::string* error) {
                                                     std::to_string(kMajors[i]));
     // The device answers with errors of its own; FFmpeg's messages are not shown.
     t.av_log_set_level(AV_LOG_QUIET);
+    t.av_max_alloc(kFfmpegLargestBlock);
     g_Table = t;
     return true;
 }

@@ -9,9 +9,11 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 #include <libswscale/swscale.h>
 }
 
+#include <cstddef>
 #include <string>
 
 namespace plat {
@@ -19,6 +21,7 @@ namespace plat {
 #define QUARN_FFMPEG_FUNCTIONS(F)                                                                              \
     F(avutil, avutil_version)                                                                                  \
     F(avutil, av_log_set_level)                                                                                \
+    F(avutil, av_max_alloc)                                                                                    \
     F(avutil, av_malloc)                                                                                       \
     F(avutil, av_free)                                                                                         \
     F(avutil, av_freep)                                                                                        \
@@ -59,9 +62,15 @@ struct FfmpegLibrary {
 #undef QUARN_FFMPEG_POINTER
 };
 
-// The table, loading the libraries on the first call (FFmpeg's own log then stays quiet); null, with the
-// reason in error, when a library, one of its functions or its major version is not there. After a failure
-// the next call tries again; once loaded, the libraries stay until the process ends.
+// The largest block FFmpeg may take at once: a frame of the largest sides the device shows, four bytes a
+// pixel, with room for the decoders' padding. A file that asks it for more (a table count in a header,
+// say) fails to open instead.
+inline constexpr std::size_t kFfmpegLargestBlock = std::size_t{80} << 20;
+
+// The table, loading the libraries on the first call (FFmpeg's own log then stays quiet, and its blocks
+// are held to kFfmpegLargestBlock); null, with the reason in error, when a library, one of its functions
+// or its major version is not there. After a failure the next call tries again; once loaded, the
+// libraries stay until the process ends.
 const FfmpegLibrary* LoadFfmpegLibrary(std::string* error = nullptr);
 
 } // namespace plat
