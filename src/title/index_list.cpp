@@ -7,6 +7,7 @@
 #include "engine/panel_object.h"
 #include "engine/resource.h"
 #include "foundation/stream.h"
+#include "foundation/text.h"
 #include "graphics/dib.h"
 #include "shell/bitmap.h"
 #include "title/link_action.h"
@@ -15,6 +16,7 @@
 #include "title/title_product.h"
 
 #include <new>
+#include <set>
 
 // ---------------------------------------------------------------------------------------------------------
 // Entries
@@ -52,23 +54,26 @@ IndexNode::IndexNode(const IndexEntry& entry, i32 level, i32 firstEntry)
 void IndexNode::Expand(const IndexEntrySource& source) {
     if (m_FirstEntry < 0) return;
     const i64 count = source.GetCount();
+    // The children's texts in the text order, so that each entry's text is looked up once, however many
+    // siblings it has.
+    const auto before = [](const QVCString* a, const QVCString* b) {
+        return CompareText(a->GetBuffer(), b->GetBuffer()) < 0;
+    };
+    std::set<const QVCString*, decltype(before)> known(before);
+    for (const auto& c : m_Children)
+        known.insert(&c->m_Text);
     i64 i = m_FirstEntry;
     while (i < count) {
         std::unique_ptr<IndexEntry> entry(source.LoadEntry(static_cast<u32>(i)));
         if (entry == nullptr || !(IndexTextAtLevel(*entry, m_Level) == m_Text)) break;
         auto* child = new (std::nothrow) IndexNode(*entry, m_Level + 1, static_cast<i32>(i));
         if (child == nullptr) break;
-        bool known = false;
-        for (const auto& c : m_Children)
-            if (c->m_Text == child->m_Text) {
-                known = true;
-                break;
-            }
-        if (known) {
+        if (known.count(&child->m_Text) != 0) {
             delete child;
         } else {
             child->m_Parent = this;
             m_Children.emplace_back(child);
+            known.insert(&child->m_Text);
         }
         // A damaged skip or next index that does not move forward would walk the same entries forever.
         const i64 next = IndexNextAtLevel(*entry, m_Level);

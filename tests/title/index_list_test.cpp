@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,19 @@ TEST_F(IndexListTest, ACollageTallerThanTheScreenKeepsTheRowsTheScreenShows) {
     EXPECT_EQ(m_Index->GetLoadedCount(), rows + 1);
     EXPECT_NE(m_Index->CachedRow(200), nullptr);
     EXPECT_EQ(m_Index->CachedRow(200 - rows - 1), nullptr);
+}
+
+// A heading of many entries opens in time that grows with its entries, not with their square: each text is
+// looked up once among its siblings', and entries of one text still make one row.
+TEST_F(IndexListTest, AHeadingOfManyEntriesOpensQuickly) {
+    std::vector<IndexEntryRecord> entries = testsupport::WideIndex(30000);
+    entries[7].m_Name = "entry 3"; // the text of entry 3 again, by the text order
+    Open(entries);
+    const auto start = std::chrono::steady_clock::now();
+    Click(0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(m_Index->GetCount(), 30000);
+    EXPECT_LT(seconds, 3.0) << seconds;
 }
 
 // A click on an entry selects it and marks its text; on a heading, or on the entry selected already,
