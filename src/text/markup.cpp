@@ -1,6 +1,7 @@
 #include "text/markup.h"
 
 #include "foundation/saturating.h"
+#include "text/grow.h"
 #include "text/text.h"
 
 #include <algorithm>
@@ -102,7 +103,7 @@ const QVCMarkupArg& QVCMarkupArgList::operator[](u32 index) const {
 }
 
 QVCMarkupArg& QVCMarkupArgList::Append() {
-    if (m_Items.size() == m_Items.capacity()) m_Items.reserve(m_Items.size() + 4);
+    MakeRoomForOne(m_Items, 4);
     m_Items.emplace_back();
     return m_Items.back();
 }

@@ -1,6 +1,7 @@
 #include "text/sgml_builder.h"
 
 #include "text/boxes.h"
+#include "text/grow.h"
 #include "text/markup.h"
 #include "text/style_sheet.h"
 #include "text/text.h"
@@ -317,7 +318,7 @@ QVCSgmlAttribute::QVCSgmlAttribute(const QVCSgmlAttribute& o) {
 }
 
 QVCSgmlAttribute& QVCSgmlAttributeList::Append() {
-    if (m_Items.size() == m_Items.capacity()) m_Items.reserve(m_Items.size() + 8);
+    MakeRoomForOne(m_Items, 8);
     m_Items.emplace_back();
     return m_Items.back();
 }

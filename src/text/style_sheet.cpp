@@ -1,5 +1,6 @@
 #include "text/style_sheet.h"
 
+#include "text/grow.h"
 #include "text/markup.h"
 #include "text/text_builder.h"
 
@@ -74,37 +75,31 @@ QVCStyle& QVCStyle::operator=(const QVCStyle& o) {
 // ---------------------------------------------------------------------------------------------------------
 // Sheets
 
+std::vector<u32>::const_iterator QVCStyleSheet::FirstNotBefore(const char* name) const {
+    return std::lower_bound(m_Order.begin(), m_Order.end(), name, [this](u32 index, const char* key) {
+        return std::strcmp(m_Styles[index].m_Name.Text(), key) < 0;
+    });
+}
+
 QVCStyle* FindStyle(QVCStyleSheet* sheet, const char* name) {
-    if (sheet == nullptr || sheet->m_Styles.empty()) return nullptr;
-    std::vector<QVCStyle>& styles = sheet->m_Styles;
-    auto less = [](const QVCStyle& a, const QVCStyle& b) { return std::strcmp(a.m_Name.Text(), b.m_Name.Text()) < 0; };
-    if (!sheet->m_Sorted) {
-        std::stable_sort(styles.begin(), styles.end(), less);
-        sheet->m_Sorted = 1;
-    }
+    if (sheet == nullptr) return nullptr;
     const std::string key = LowerName(name);
-    std::size_t low = 0, high = styles.size();
-    while (low < high) {
-        const std::size_t mid = low + (high - low) / 2;
-        const int order = std::strcmp(styles[mid].m_Name.Text(), key.c_str());
-        if (order == 0) return &styles[mid];
-        if (order < 0)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return nullptr;
+    const auto at = sheet->FirstNotBefore(key.c_str());
+    if (at == sheet->m_Order.end()) return nullptr;
+    QVCStyle& style = sheet->m_Styles[*at];
+    return std::strcmp(style.m_Name.Text(), key.c_str()) == 0 ? &style : nullptr;
 }
 
 u16 AddStyle(QVCStyleSheet* sheet, const QVCStyle& style) {
     if (sheet == nullptr) return 0;
     const std::string name = LowerName(style.m_Name.Text());
-    for (const QVCStyle& s : sheet->m_Styles)
-        if (name == s.m_Name.Text()) return 0;
-    if (sheet->m_Styles.size() == sheet->m_Styles.capacity()) sheet->m_Styles.reserve(sheet->m_Styles.size() + 16);
+    const auto at = sheet->FirstNotBefore(name.c_str());
+    if (at != sheet->m_Order.end() && name == sheet->m_Styles[*at].m_Name.Text()) return 0;
+    const auto index = static_cast<u32>(sheet->m_Styles.size());
+    sheet->m_Order.insert(at, index);
+    MakeRoomForOne(sheet->m_Styles, 16);
     sheet->m_Styles.push_back(style);
     sheet->m_Styles.back().m_Name.Assign(name.c_str(), 0, static_cast<i32>(name.size()));
-    sheet->m_Sorted = 0;
     return 1;
 }
 

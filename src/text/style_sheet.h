@@ -40,17 +40,21 @@ struct QVCStyle {
     u16 m_NewParagraph = 0; // read by the SGML style tags
 };
 
-// Styles by name; sorted on the first lookup after an addition.
+// Styles by name, kept in the order they were added beside an index in name order.
 class QVCStyleSheet {
 public:
     u32 Count() const { return static_cast<u32>(m_Styles.size()); }
-    const QVCStyle& At(u32 index) const { return m_Styles[index]; }
+    // In name order.
+    const QVCStyle& At(u32 index) const { return m_Styles[m_Order[index]]; }
 
 private:
     friend QVCStyle* FindStyle(QVCStyleSheet* sheet, const char* name);
     friend u16 AddStyle(QVCStyleSheet* sheet, const QVCStyle& style);
+    // The first entry of the index whose lower-cased name does not sort before the name.
+    std::vector<u32>::const_iterator FirstNotBefore(const char* name) const;
+
     std::vector<QVCStyle> m_Styles;
-    u16 m_Sorted = 1;
+    std::vector<u32> m_Order;
 };
 
 // The style of that name (letter case ignored), or null.

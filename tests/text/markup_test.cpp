@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <functional>
 #include <string>
@@ -311,6 +312,24 @@ TEST(MarkupReaderTest, HostileInputStaysBounded) {
         QVCText t(c, QVCText::kMarkup, 100, 100, 1, 16);
         (void)t;
     }
+}
+
+// A command of very many fields is read in time linear in its text; the fields it takes still count.
+TEST(MarkupReaderTest, ManyFieldsAreReadInLinearTime) {
+    std::string markup = "\\[hsp\\|7";
+    for (int i = 0; i < 20000; ++i)
+        markup += "\\|";
+    markup += "\\]x";
+    const auto start = std::chrono::steady_clock::now();
+    QVCMarkupArgList fields;
+    fields.Split(markup.c_str() + 2, false);
+    QVCText text(markup.c_str(), QVCText::kMarkup, 1000, 1000, 1, 16);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(fields.Count(), 20002u);
+    ASSERT_NE(text.m_First, nullptr);
+    ASSERT_EQ(text.m_First->m_Glyphs.size(), 2u);
+    EXPECT_EQ(text.m_First->m_Glyphs[0]->Width(), 7);
+    EXPECT_EQ(text.m_First->m_Glyphs[1]->CharCode(), u16('x'));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -108,6 +109,24 @@ TEST(SgmlReaderTest, DeepNestingIsBounded) {
     QVCText text;
     ReadSgml(text, open);
     EXPECT_EQ(log.Messages(), std::vector<std::string>({"end of text while looking for '</q>'"}));
+}
+
+// A tag of very many attributes is read in time linear in its text; every attribute is kept.
+TEST(SgmlReaderTest, ManyAttributesAreReadInLinearTime) {
+    std::string attributes;
+    for (int i = 0; i < 20000; ++i)
+        attributes += " a=" + std::to_string(i);
+    const auto start = std::chrono::steady_clock::now();
+    QVCSgmlAttributeList list;
+    ParseSgmlAttributes(attributes.c_str(), list);
+    ErrorLog log;
+    QVCText text;
+    ReadSgml(text, "<q" + attributes + ">x</q>");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    ASSERT_EQ(list.Count(), 20000u);
+    EXPECT_STREQ(list[19999].m_Value.Text(), "19999");
+    EXPECT_EQ(log.Messages(), std::vector<std::string>());
+    EXPECT_EQ(Chars(text), std::vector<std::u16string>({u"\u201Cx\u201D"}));
 }
 
 TEST(SgmlReaderTest, AttributesAndSections) {

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -83,6 +85,32 @@ TEST(StyleSheetCompilerTest, ResultsLevelsAndMessages) {
         EXPECT_EQ(got.m_Message, c.m_Message);
         EXPECT_EQ(sheet.Count(), c.m_Styles);
     }
+}
+
+// A sheet of many styles, each made from the one before, compiles in time near linear in its text; every
+// style is found by name and duplicates are still refused.
+TEST(StyleSheetCompilerTest, ManyStylesCompileQuickly) {
+    std::string source = "style s0 { weight 700 }";
+    for (int i = 1; i < 3000; ++i)
+        source += " style S" + std::to_string(i) + ", s" + std::to_string(i - 1) + " { }";
+    QVCStyleSheet sheet;
+    const auto start = std::chrono::steady_clock::now();
+    const Compiled got = Compile(sheet, source.c_str());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(got.m_Result, 1);
+    ASSERT_EQ(sheet.Count(), 3000u);
+    for (int i : {0, 1, 1234, 2999}) {
+        const QVCStyle* style = FindStyle(&sheet, ("s" + std::to_string(i)).c_str());
+        ASSERT_NE(style, nullptr) << i;
+        EXPECT_EQ(style->m_Font.m_Weight, 700) << i;
+    }
+    EXPECT_EQ(FindStyle(&sheet, "s3000"), nullptr);
+    for (u32 i = 1; i < sheet.Count(); ++i)
+        EXPECT_LT(std::strcmp(sheet.At(i - 1).m_Name.Text(), sheet.At(i).m_Name.Text()), 0) << i;
+    QVCStyle again;
+    again.m_Name.Assign("S17", 0);
+    EXPECT_EQ(AddStyle(&sheet, again), 0);
+    EXPECT_EQ(sheet.Count(), 3000u);
 }
 
 TEST(StyleSheetCompilerTest, AttributesSetTheirFieldsAndMasks) {
