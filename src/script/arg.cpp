@@ -9,6 +9,7 @@
 #include "foundation/error_report.h"
 #include "foundation/stream.h"
 #include "script/object_lookup.h"
+#include "script/script_block.h"
 #include "script/script_host.h"
 #include "script/variable.h"
 
@@ -49,6 +50,16 @@ bool RectHolds(const QVCRect& outer, const QVCRect& inner) {
 bool IsPointPropertyId(i32 id) { return id == 57 || id == 96 || id == 97 || id == 98 || id == 105; }
 
 void BadOperand(i32 type, i32 op) { ReportMessageId(kMessageBadOperand, ScriptTypeName(type), op); }
+
+// The longest string a script makes: the longest a record can hold.
+constexpr i64 kMaxScriptString = 32767;
+// The characters a string operator goes through for one step of the script's budget.
+constexpr u64 kCharsPerStep = 16;
+
+bool TakeStringSteps(const QVCString& a, const QVCString& b) {
+    return TakeScriptSteps((static_cast<u64>(a.GetLength()) + static_cast<u64>(b.GetLength())) /
+                           kCharsPerStep);
+}
 
 } // namespace
 
@@ -509,16 +520,23 @@ u16 QVCArg::EvaluateBinaryOperator(const QVCArg& right, i32 op, QVCBaseObject* c
     }
     case kArgString: {
         const QVCString a = GetString(context);
+        const bool takesRight = op == kOpEqual || op == kOpNotEqual || op == kOpAdd || op == kOpContains;
+        const QVCString b = takesRight ? right.GetString(context) : QVCString();
+        if (!TakeStringSteps(a, b)) return 0;
         switch (op) {
-        case kOpEqual: m_Logical = a == right.GetString(context); break;
-        case kOpNotEqual: m_Logical = !(a == right.GetString(context)); break;
-        case kOpAdd: m_String = a; m_String += right.GetString(context); break;
-        case kOpSubtract: m_String = a; break;
-        case kOpContains: {
-            const QVCString b = right.GetString(context);
-            m_Logical = !a.IsEmpty() && std::strstr(a.GetBuffer(), b.GetBuffer()) != nullptr;
+        case kOpEqual: m_Logical = a == b; break;
+        case kOpNotEqual: m_Logical = !(a == b); break;
+        case kOpAdd:
+            if (i64{a.GetLength()} + b.GetLength() > kMaxScriptString) {
+                ReportMessageId(kMessageBadOperand, "strings longer than 32767 characters", op);
+                ok = false;
+                break;
+            }
+            m_String = a;
+            m_String += b;
             break;
-        }
+        case kOpSubtract: m_String = a; break;
+        case kOpContains: m_Logical = !a.IsEmpty() && std::strstr(a.GetBuffer(), b.GetBuffer()) != nullptr; break;
         default: BadOperand(left, op); ok = false; break;
         }
         break;

@@ -7,6 +7,7 @@
 #include "script/script_host.h"
 #include "script/variable.h"
 
+#include <cstdint>
 #include <new>
 
 namespace {
@@ -63,7 +64,7 @@ T* ItemAt(const std::vector<T*>& items, i32 index) {
 void DropTop() { delete ScriptValueStack().Pop(); }
 
 // Counts one step of the running scripts; false once the budget is spent.
-bool TakeStep() { return ++g_StepsUsed <= g_StepLimit; }
+bool TakeStep() { return TakeScriptSteps(1); }
 
 } // namespace
 
@@ -74,6 +75,11 @@ QVCArgList& ScriptValueStack() {
 
 void SetScriptStepLimit(u64 steps) { g_StepLimit = steps; }
 u64 GetScriptStepLimit() { return g_StepLimit; }
+
+bool TakeScriptSteps(u64 steps) {
+    g_StepsUsed = steps > UINT64_MAX - g_StepsUsed ? UINT64_MAX : g_StepsUsed + steps;
+    return g_StepsUsed <= g_StepLimit;
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Expressions

@@ -107,6 +107,9 @@ u16 RunScriptBlock(QVCScriptBlock* block, QVCBaseObject* context);
 // stops with 0. The default is large enough for any real script.
 void SetScriptStepLimit(u64 steps);
 u64 GetScriptStepLimit();
+// Takes from that budget the steps that one operation repeats within itself (the draws of a built-in, the
+// characters a string operator goes through); false once the budget is spent.
+bool TakeScriptSteps(u64 steps);
 // Nested function calls allowed; a deeper call fails.
 constexpr i32 kMaxScriptCallDepth = 64;
 // Blocks running inside other blocks (a handler whose script fires its own event again) allowed; a deeper

@@ -78,6 +78,8 @@ u16 DrawDistinct(const Parameters& args) {
         return it == moved.end() ? k + 1 : it->second;
     };
     for (i32 i = 1; i <= m; ++i) {
+        // Each draw is a step of the script's budget: the count comes from the script.
+        if (!TakeScriptSteps(1)) return 0;
         const i32 k = static_cast<i32>(RandomInRange(static_cast<u32>(n)) - 1);
         if (!target->SetNumberAt(pool(k), QVCVariable::Subscripts{i}, 0)) break;
         --n;

@@ -90,6 +90,42 @@ TEST_F(BlockTest, EndlessLoopsStopAtTheStepBudget) {
     SetScriptStepLimit(previous);
 }
 
+// A string that doubles on every turn stops at the longest a record holds, with the block.
+TEST_F(BlockTest, DoublingStringsStopAtTheirBound) {
+    VariableRecord text;
+    text.m_Name = 5;
+    text.m_Type = 3;
+    text.m_Strings = {"ab"};
+    ASSERT_TRUE(ReadContext({{NumberVariable(1, {0}), text}, {}, {}, {}}));
+    BlockRecord loop;
+    loop.m_Code = {2, 0, 9, 4, 0, 4, 1, 3, 0};
+    loop.m_Conditions = {{1, {{18, 18, 2}, {A::Name(1), A::Number(20)}, {}}}};
+    loop.m_Assignments = {Assign(A::Name(5), {{18, 18, 7}, {A::Name(5), A::Name(5)}, {}}),
+                          Assign(A::Name(1), {{18, 18, 7}, {A::Name(1), A::Number(1)}, {}})};
+    EXPECT_EQ(LoadBlock(loop)->Run(nullptr), 0);
+    EXPECT_EQ(Global(1), 13);
+    EXPECT_EQ(m_Context->FindVariable(5, -1, 0xFFFFFFFFu)->GetStringAt({}).GetLength(), 1 << 14);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Bad operand for strings longer than 32767 characters, 7"});
+}
+
+// String operators take a step of the budget for every 16 characters they go through.
+TEST_F(BlockTest, StringOperatorsTakeStepsByTheirLength) {
+    const std::string text(16000, 'a');
+    BlockRecord record;
+    record.m_Code = {7, 0};
+    for (const std::int16_t op : {1, 4, 7, 16}) {
+        record.m_Statements = {{{18, 18, op}, {A::Text(text), A::Text(text)}, {}}};
+        auto block = LoadBlock(record);
+        {
+            StepLimit limit(1000);
+            EXPECT_EQ(block->Run(nullptr), 0) << op;
+        }
+        StepLimit limit(2004);
+        EXPECT_EQ(block->Run(nullptr), 1) << op;
+        ScriptValueStack().RemoveAll();
+    }
+}
+
 TEST_F(BlockTest, TheValueStackHasABound) {
     // Each turn leaves two values behind, until a push finds the stack full.
     BlockRecord record;

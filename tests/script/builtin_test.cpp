@@ -44,6 +44,25 @@ protected:
         GetProgramSettings() = m_SavedSettings;
         ScriptTest::TearDown();
     }
+    // The draw built-in bound to id 2, and a target array 40 of the size; the reference that names the target:
+    // an object reference with name 40 binds to the variable.
+    A ReadDrawContext(std::int16_t size) {
+        VariableRecord target = NumberVariable(40, std::vector<std::int32_t>(static_cast<std::size_t>(size), 0), {size});
+        VariableRecord object;
+        object.m_Name = 2;
+        object.m_Type = 6;
+        object.m_ObjectIds = {0};
+        object.m_PanelIds = {-1};
+        object.m_PageIds = {0xFFFFFFFFu};
+        FunctionRecord draw = Builtin(2, {object, NumberVariable(3, {0}), NumberVariable(4, {0})});
+        EXPECT_TRUE(ReadContext({{target}, {}, {draw}, {{2, 2}}}));
+        A targetRef;
+        targetRef.m_Kind = 3;
+        targetRef.m_Type = 6;
+        targetRef.m_Name = 40;
+        return targetRef;
+    }
+
     u32 m_Seed = 0;
     QVCSettings m_SavedSettings;
 };
@@ -68,20 +87,7 @@ TEST_F(BuiltinTest, RandomBuiltinAdvancesTheSeedOnlyForPositiveRanges) {
 }
 
 TEST_F(BuiltinTest, DistinctDrawsArePermutations) {
-    VariableRecord target = NumberVariable(40, std::vector<std::int32_t>(8, 0), {8});
-    VariableRecord object;
-    object.m_Name = 2;
-    object.m_Type = 6;
-    object.m_ObjectIds = {0};
-    object.m_PanelIds = {-1};
-    object.m_PageIds = {0xFFFFFFFFu};
-    FunctionRecord draw = Builtin(2, {object, NumberVariable(3, {0}), NumberVariable(4, {0})});
-    ASSERT_TRUE(ReadContext({{target}, {}, {draw}, {{2, 2}}}));
-    // The object argument names variable 40: an object reference with name 40 binds to it.
-    A targetRef;
-    targetRef.m_Kind = 3;
-    targetRef.m_Type = 6;
-    targetRef.m_Name = 40;
+    const A targetRef = ReadDrawContext(8);
     for (const std::int32_t m : {8, 50}) {
         RandomSeed() = 12345;
         u16 ok = 0;
@@ -96,6 +102,27 @@ TEST_F(BuiltinTest, DistinctDrawsArePermutations) {
     u16 ok = 0;
     Evaluate({{18, 18, 18, 23}, {targetRef, A::Number(8), A::Number(0x7FFFFFFF)}, {2}}, nullptr, &ok);
     EXPECT_EQ(ok, 1);
+}
+
+// Every draw is a step of the budget: a block that draws more than its budget allows stops.
+TEST_F(BuiltinTest, DistinctDrawsTakeTheirStepsFromTheBudget) {
+    const A targetRef = ReadDrawContext(30000);
+    BlockRecord record;
+    record.m_Code = {7, 0};
+    record.m_Statements = {{{18, 18, 18, 23}, {targetRef, A::Number(30000), A::Number(30000)}, {2}}};
+    auto block = LoadBlock(record);
+    {
+        StepLimit limit(10000);
+        EXPECT_EQ(block->Run(nullptr), 0);
+    }
+    StepLimit limit(30010);
+    EXPECT_EQ(block->Run(nullptr), 1);
+    QVCVariable* v = m_Context->FindVariable(40, -1, 0xFFFFFFFFu);
+    std::set<i32> drawn;
+    for (i32 i = 1; i <= 30000; ++i) drawn.insert(v->GetNumberAt({i}));
+    EXPECT_EQ(drawn.size(), 30000u);
+    EXPECT_EQ(*drawn.begin(), 1);
+    EXPECT_EQ(*drawn.rbegin(), 30000);
 }
 
 TEST_F(BuiltinTest, SettingsBuiltinsUseTheIniFileInTheProgramFolder) {

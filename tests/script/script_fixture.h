@@ -210,6 +210,18 @@ protected:
     QVCScriptedPresenter& m_Presenter = m_Isolated.Presenter();
 };
 
+// The scripts' step budget while it lives.
+class StepLimit {
+public:
+    explicit StepLimit(u64 steps) : m_Saved(GetScriptStepLimit()) { SetScriptStepLimit(steps); }
+    StepLimit(const StepLimit&) = delete;
+    StepLimit& operator=(const StepLimit&) = delete;
+    ~StepLimit() { SetScriptStepLimit(m_Saved); }
+
+private:
+    u64 m_Saved;
+};
+
 inline VariableRecord NumberVariable(std::int16_t name, std::vector<std::int32_t> values,
                                      std::vector<std::int16_t> dims = {}) {
     VariableRecord v;

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <string>
 
 namespace scripttest {
 namespace {
@@ -127,6 +128,8 @@ TEST_F(ScriptTest, BadOperandsReportTheirMessages) {
         {A::Text("a"), A::Text("b"), 10, "Bad operand for strings, 10"},
         {A::Real(1), A::Real(2), 13, "Bad operand for reals, 13"},
         {untyped, untyped, 1, "Arg has no type set"},
+        {A::Text(std::string(16384, 'a')), A::Text(std::string(16384, 'b')), 7,
+         "Bad operand for strings longer than 32767 characters, 7"},
     };
     for (const Case& c : cases) {
         m_Presenter.Clear();
@@ -135,6 +138,11 @@ TEST_F(ScriptTest, BadOperandsReportTheirMessages) {
         EXPECT_EQ(ok, 0);
         EXPECT_EQ(Shown(), std::vector<std::string>{c.message});
     }
+    // The longest string a record holds is made.
+    m_Presenter.Clear();
+    const QVCArg longest = Evaluate({{18, 18, 7}, {A::Text(std::string(16384, 'a')), A::Text(std::string(16383, 'b'))}, {}});
+    EXPECT_EQ(longest.m_String.GetLength(), 32767);
+    EXPECT_TRUE(Shown().empty());
     // Incompatible types fail without a message.
     m_Presenter.Clear();
     Evaluate({{18, 18, 1}, {A::Text("a"), A::Number(1)}, {}});
