@@ -11,8 +11,6 @@
 #include "foundation/registry.h"
 #include "foundation/saturating.h"
 #include "foundation/stream.h"
-#include "platform/window/codes.h"
-#include "platform/window/window_manager.h"
 #include "text/char_string.h"
 #include "text/paragraph.h"
 #include "text/sgml_builder.h"
@@ -164,14 +162,8 @@ namespace {
 // The rows a collage can show at once: no more than its page size, than its rows, or than its length on
 // the screen allows at one pixel a row.
 i32 RowsShownAtOnce(QVCCollage& collage) {
-    QVCArrangementManager* arrangement = collage.GetArrangement();
-    QVCDataManager* data = collage.GetDataManager();
-    const bool vertical = arrangement == nullptr || arrangement->IsVertical();
-    const QVCRect rect = collage.GetRect();
-    const i64 length = vertical ? i64{rect.bottom} - rect.top : i64{rect.right} - rect.left;
-    const i64 screen = plat::GetSystemMetrics(vertical ? plat::SM_CYSCREEN : plat::SM_CXSCREEN);
-    i64 rows = std::min<i64>({collage.GetPageSize(), length, screen});
-    if (data != nullptr) rows = std::min<i64>(rows, data->GetCount());
+    i64 rows = std::min<i64>(collage.GetPageSize(), collage.ShownLength());
+    if (QVCDataManager* data = collage.GetDataManager()) rows = std::min<i64>(rows, data->GetCount());
     return static_cast<i32>(std::max<i64>(rows, 0));
 }
 

@@ -421,9 +421,10 @@ TEST_F(PrintingTest, APrintAskedForDuringAPrintIsRefused) {
     PrintScreenArea(Picture(64, 40, QVCColour(255, 0, 0), QVCRect(0, 0, 1, 1), QVCColour(0, 0, 0)), 1, &caption);
     EXPECT_EQ(s_Clicks, 1);
     EXPECT_EQ(presenter.GetShown().size(), 1u);
-    if (!presenter.GetShown().empty())
+    if (!presenter.GetShown().empty()) {
         EXPECT_STREQ(presenter.GetShown()[0].m_Message.GetBuffer(),
                      "A page is being printed.\n\nPlease wait until printing has finished and try again.");
+    }
     EXPECT_TRUE(s_CloseBoxOff);
     EXPECT_EQ(s_Abort, 0u);
     EXPECT_EQ(FilesPrinted(), 1u);

@@ -263,7 +263,7 @@ TEST_F(NewsBarTest, RectanglesAtTheEndsOfTheRangeAreHeldWithinTheEdgeLimit) {
             EXPECT_GE(r.Height(), -2 * kEdgeLimit);
         }
     }
-    for (const QVCPoint at : {QVCPoint(-kEdgeLimit, -kEdgeLimit), QVCPoint(0, 0), QVCPoint(kEdgeLimit, kEdgeLimit)})
+    for (const QVCPoint& at : {QVCPoint(-kEdgeLimit, -kEdgeLimit), QVCPoint(0, 0), QVCPoint(kEdgeLimit, kEdgeLimit)})
         EXPECT_EQ(m_Bar->HitTest(&at), 1) << at.x;
     const QVCPoint middle(0, 0);
     EXPECT_EQ(m_Bar->OnClick(&middle, 0), 1);
