@@ -354,8 +354,8 @@ void BM_NewsColumnPrepare(benchmark::State& state) {
     host.Stop();
 }
 BENCHMARK(BM_NewsColumnPrepare)->Unit(benchmark::kMillisecond);
-// A heading of 1,000 entries opened by a click on its row, and the first page of 20 rows of 15 pixels
-// made and painted into a 640 x 480 slate; the heading is closed again outside the timing.
+// A heading of 1,000 (or 30,000) entries opened by a click on its row, and the first page of 20 rows of 15
+// pixels made and painted into a 640 x 480 slate; the heading is closed again outside the timing.
 void BM_IndexHeadingOpenToPainted(benchmark::State& state) {
     LinkRegisteredNames();
     QVCScriptedPresenter presenter;
@@ -363,7 +363,8 @@ void BM_IndexHeadingOpenToPainted(benchmark::State& state) {
     SetErrorPresenter(&presenter);
     Slates slates;
     testsupport::IndexSourceFixture source;
-    source.Set(testsupport::WideIndex(1000));
+    const i32 entries = static_cast<i32>(state.range(0));
+    source.Set(testsupport::WideIndex(entries));
     const std::vector<std::uint8_t> record = testsupport::IndexListRecord(15, "", "", 12, "row", 0);
     QVCStream stream(record.data(), static_cast<u32>(record.size()));
     IndexDataManager index;
@@ -383,14 +384,14 @@ void BM_IndexHeadingOpenToPainted(benchmark::State& state) {
         index.RefreshAt(QVCPoint(100, 4)); // opens
         paint();
         state.PauseTiming();
-        if (index.GetCount() != 1001) state.SkipWithError("the heading did not open");
+        if (index.GetCount() != entries + 1) state.SkipWithError("the heading did not open");
         index.RefreshAt(QVCPoint(100, 4)); // closes
         paint();
         state.ResumeTiming();
     }
     SetErrorPresenter(nullptr);
 }
-BENCHMARK(BM_IndexHeadingOpenToPainted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexHeadingOpenToPainted)->Arg(1000)->Arg(30000)->Unit(benchmark::kMillisecond);
 // The search data over 20,000 stories of the sample title's kind, and a results list of 300 x 240 pixels on a
 // panel of its own, painted into an off-screen slate.
 struct ResultsWorld {

@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -264,17 +263,15 @@ TEST_F(IndexListTest, ACollageTallerThanTheScreenKeepsTheRowsTheScreenShows) {
     EXPECT_EQ(m_Index->CachedRow(200 - rows - 1), nullptr);
 }
 
-// A heading of many entries opens in time that grows with its entries, not with their square: each text is
-// looked up once among its siblings', and entries of one text still make one row.
-TEST_F(IndexListTest, AHeadingOfManyEntriesOpensQuickly) {
+// A heading of 30,000 entries, one text among them twice, opens with one row for each text (how fast is
+// for the title benchmark's BM_IndexHeadingOpenToPainted/30000: each text is looked up once among its
+// siblings', so the time grows with the entries, not with their square).
+TEST_F(IndexListTest, AHeadingOfManyEntriesOpensWithOneRowForEachText) {
     std::vector<IndexEntryRecord> entries = testsupport::WideIndex(30000);
     entries[7].m_Name = "entry 3"; // the text of entry 3 again, by the text order
     Open(entries);
-    const auto start = std::chrono::steady_clock::now();
     Click(0);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(m_Index->GetCount(), 30000);
-    EXPECT_LT(seconds, 3.0) << seconds;
 }
 
 // A click on an entry selects it and marks its text; on a heading, or on the entry selected already,
