@@ -3,6 +3,7 @@
 #include "foundation/stream.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
 #include <new>
 
@@ -89,6 +90,7 @@ bool QVCSpriteBoundary::IntersectSegments(const QVCPoint& p1, const QVCPoint& p2
 
 i32 QVCSpriteBoundary::CollectCrossings(const QVCPoint& a, const QVCPoint& b, QVCBoundaryCrossingList& list) const {
     const i32 n = static_cast<i32>(m_Outline.size());
+    const size_t before = list.size();
     for (i32 k = 0; k < n; ++k) {
         // The closing edge (last to first) comes first.
         const i32 start = k == 0 ? n - 1 : k - 1;
@@ -96,11 +98,15 @@ i32 QVCSpriteBoundary::CollectCrossings(const QVCPoint& a, const QVCPoint& b, QV
         i32 s = 0, u = 0;
         if (!Intersect(ToVec(a), ToVec(b), &s, ToVec(m_Outline[start]), ToVec(m_Outline[end]), &u)) continue;
         if (s < 0 || s > 1024 || u < 0 || u > 1024) continue;
-        const QVCBoundaryCrossing crossing{start, end, u, s};
-        auto at = std::upper_bound(list.begin(), list.end(), s,
-                                   [](i32 pos, const QVCBoundaryCrossing& c) { return pos < c.alongMove; });
-        list.insert(at, crossing);
+        list.push_back(QVCBoundaryCrossing{start, end, u, s});
     }
+    // In move order; crossings at one position keep the order they were found in, after those listed before.
+    const auto byMove = [](const QVCBoundaryCrossing& x, const QVCBoundaryCrossing& y) {
+        return x.alongMove < y.alongMove;
+    };
+    const auto added = list.begin() + static_cast<std::ptrdiff_t>(before);
+    std::stable_sort(added, list.end(), byMove);
+    std::inplace_merge(list.begin(), added, list.end(), byMove);
     return static_cast<i32>(list.size());
 }
 

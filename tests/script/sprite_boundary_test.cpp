@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -97,6 +98,31 @@ TEST(SpriteBoundary, CollectsCrossingsInMoveOrderClosingEdgeFirst) {
     auto d = Make(withDuplicate);
     list.clear();
     EXPECT_EQ(d->CollectCrossings(QVCPoint(-10, 100), QVCPoint(10, 100), list), 1);
+}
+
+// An outline of the most points a record holds, zigzagging across a move so that each edge crosses it
+// before the one ahead of it: the crossings are still gathered in move order, in time near linear in them.
+TEST(SpriteBoundary, CrossingsOfALongOutlineAreSortedQuickly) {
+    auto zigzag = SpriteBoundaryRecord::Box(0, 0, 10, 10);
+    zigzag.m_Outline.clear();
+    const std::int32_t n = 0xFFFF;
+    for (std::int32_t k = 0; k < n; ++k)
+        zigzag.m_Outline.emplace_back(n - k, k % 2 ? 10 : -10);
+    auto b = Make(zigzag);
+    ASSERT_EQ(b->m_Outline.size(), static_cast<std::size_t>(n));
+    QVCBoundaryCrossingList list;
+    const auto start = std::chrono::steady_clock::now();
+    const i32 count = b->CollectCrossings(QVCPoint(0, 0), QVCPoint(n + 1, 0), list);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(count, n - 1);
+    ASSERT_EQ(list.size(), static_cast<std::size_t>(n - 1));
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        ASSERT_LE(list[i - 1].alongMove, list[i].alongMove) << i;
+        // Crossings at one position keep the outline's order.
+        if (list[i - 1].alongMove == list[i].alongMove) {
+            ASSERT_LT(list[i - 1].edgeStart, list[i].edgeStart) << i;
+        }
+    }
 }
 
 TEST(SpriteBoundary, ClampMove) {
