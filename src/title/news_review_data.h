@@ -18,6 +18,7 @@ struct NewsReviewChapter {
     i32 m_StoryCount = 0;
     u32 m_StoryListOffset = 0; // from the start of the title's data stream
     NewsReviewStory* m_Stories = nullptr; // owned; null while the list is not loaded
+    i32 m_HeldStories = 0; // how many the list's bytes can hold; the others read as empty stories
 
     NewsReviewChapter() = default;
     NewsReviewChapter(const NewsReviewChapter&) = delete;
@@ -28,6 +29,8 @@ struct NewsReviewChapter {
     // Reads the story list at its offset; 1 at once when it is loaded, 0 without a stream or memory.
     u16 LoadStories(QVCStream* stream);
     void FreeStories();
+    // Story i of the loaded list (i in 0 .. m_StoryCount - 1).
+    const NewsReviewStory* Story(i32 i) const;
 };
 
 struct NewsReviewSection {

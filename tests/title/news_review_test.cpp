@@ -3,6 +3,7 @@
 #include "title/news_screen.h"
 #include "title/story_ref.h"
 #include "title/title_product.h"
+#include "allocation_probe.h"
 #include "news_fixture.h"
 #include "title_file_writer.h"
 
@@ -158,6 +159,44 @@ TEST_F(NewsReviewTest, AListPastTheEndOfTheDataReadsAsEmptyStories) {
     ASSERT_NE(story, nullptr);
     EXPECT_TRUE(story->m_Headline.IsEmpty());
     EXPECT_EQ(story->m_TargetPage, 0xFFFFFFFFu);
+}
+
+// Counts of chapters or stories beyond the bytes that hold them take no room for what is not there: a
+// section of 32767 chapters in a few bytes fails to read, and a list of 32767 stories at the end of the
+// data reads its stories past the end as empty ones.
+TEST(NewsReviewBoundsTest, CountsBeyondTheDataTakeNoRoomForWhatIsNotThere) {
+    if (!testsupport::AllocationProbe::Available()) GTEST_SKIP() << "allocations cannot be seen in this build";
+    constexpr std::size_t kSmall = 4096;
+    {
+        RecordWriter w;
+        w.String("section").String("").I16(32767).I16(1).U32(0);
+        QVCStream stream(w.Data().data(), static_cast<u32>(w.Size()));
+        NewsReviewData review;
+        bool read = true;
+        EXPECT_LE(AllocationProbe::LargestDuring([&] { read = review.Read(stream); }), kSmall);
+        EXPECT_FALSE(read);
+    }
+    std::array<NewsSectionRecord, 14> sections;
+    sections[0].m_Chapters.resize(1);
+    std::vector<std::uint8_t> area;
+    PlaceNewsStories(sections, area, NewsReviewAreaOffset(sections), 0, 0, {{7, "p", "first"}});
+    sections[0].m_Chapters[0].m_StoryCount = 32767;
+    RecordWriter w;
+    WriteNewsReview(w, sections, area);
+    QVCStream whole(w.Data().data(), static_cast<u32>(w.Size()));
+    NewsReviewData review;
+    ASSERT_TRUE(review.Read(whole));
+    review.SetStreamSource([&] { return &whole; });
+    StoryRef first, last;
+    last.m_Story = 32766;
+    const NewsReviewStory* story = nullptr;
+    EXPECT_LE(AllocationProbe::LargestDuring([&] { story = review.GetStory(last); }), kSmall);
+    ASSERT_NE(story, nullptr);
+    EXPECT_TRUE(story->m_Headline.IsEmpty());
+    EXPECT_EQ(story->m_TargetPage, 0xFFFFFFFFu);
+    ASSERT_NE(review.GetStory(first), nullptr);
+    EXPECT_EQ(review.GetStory(first)->m_Headline, QVCString("first"));
+    EXPECT_EQ(review.GetStory(first)->m_TargetPage, 7u);
 }
 
 // The news screen's panel record: an empty panel, then the story code.
