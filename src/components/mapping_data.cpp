@@ -14,6 +14,7 @@
 namespace {
 
 constexpr const char* kSetMapSource = "generic\\Mappings\\Setmap";
+constexpr const char* kQuerySource = "generic\\Mappings\\Mapquery";
 
 // The decimal number in characters first .. first + 5 (1-based) of a text, or in those of them that a shorter
 // text holds; leading blanks allowed.
@@ -145,11 +146,18 @@ i32 QVCMapQuery::GetResultCount() {
     return m_Set != nullptr && m_Set->m_Current != nullptr ? m_Set->m_Current->GetCount() : 0;
 }
 
-QVCString QVCMapQuery::MapRow(QVCMapping* mapping, i32 i) {
-    if (mapping == nullptr) return QVCString();
+bool QVCMapQuery::MapRow(QVCMapping* mapping, i32 i, QVCString* text) {
+    if (mapping == nullptr) return false;
     QVCMapValueList input, output;
-    if (!input.AddInt(i) || !mapping->Map(input, output)) return QVCString();
-    return output.GetString(0);
+    if (!input.AddInt(i) || !mapping->Map(input, output)) return false;
+    *text = output.GetString(0);
+    return true;
+}
+
+QVCString QVCMapQuery::MapRow(QVCMapping* mapping, i32 i) {
+    QVCString text;
+    MapRow(mapping, i, &text);
+    return text;
 }
 
 QVCQueryHit QVCMapQuery::GetHit(i32 i) {
@@ -170,7 +178,15 @@ void QVCMapQuery::CollectHits() {
     const i32 n = GetResultCount();
     std::unordered_set<i32> seen;
     for (i32 i = 0; i < n; ++i) {
-        QVCQueryHit hit = GetHit(i);
+        // A row that cannot be mapped names a row that the tables behind the results do not hold, as do the
+        // rows after it of a result set counted past its table's end: the hits end there.
+        QVCString text;
+        if (!MapRow(m_Set->m_Current, i, &text)) {
+            ReportError(FormatText2("Search result %d of %d names no row of its mappings", i + 1, n), 0x170,
+                        kQuerySource, __LINE__, __DATE__, __TIME__);
+            break;
+        }
+        QVCQueryHit hit(text, m_Set);
         if (m_Set->m_UniqueHits == 1 && !seen.insert(hit.GetFirstNumber()).second) continue;
         m_Hits.push_back(std::move(hit));
     }

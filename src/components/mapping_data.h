@@ -108,7 +108,9 @@ public:
 protected:
     QVCMapping* Find(i32 id) const;
     u16 Redirect(i32 sourceId, i32 mode);
-    // The first output text of the mapping for {i}.
+    // The first output text of the mapping for {i}; false when there is no mapping or it fails.
+    bool MapRow(QVCMapping* mapping, i32 i, QVCString* text);
+    // The same, an empty text when it fails.
     QVCString MapRow(QVCMapping* mapping, i32 i);
 
     u32 m_SetId;

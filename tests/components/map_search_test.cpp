@@ -119,6 +119,29 @@ TEST_F(MapSearchTest, UniqueHitsDropRepeatedNumbers) {
     EXPECT_EQ(m_Search->GetHits().size(), 2u);
 }
 
+// Every word's bit set is 4096 bytes of set bits: a search gives 32768 story numbers, of which only the
+// first five name stories the texts hold.
+class OverlongBitSetsMapSearchTest : public MapSearchTest {
+protected:
+    static constexpr std::uint32_t kBytes = 4096;
+    SearchIndex MakeIndex() override {
+        SearchIndex index = BuildSearchIndex(kStories);
+        const auto words = static_cast<std::uint32_t>(index.m_Words.size());
+        for (auto& [name, bytes] : index.m_Files)
+            if (name == "WORDS.BIT") bytes = MappingFile(kBytes, words, std::string(kBytes * words, '\xFF'));
+        return index;
+    }
+};
+
+TEST_F(OverlongBitSetsMapSearchTest, HitsStopAtTheFirstRowNamingNoStory) {
+    EXPECT_EQ(Found("atlantic"), (std::vector<i32>{101, 102, 103, 104, 105}));
+    EXPECT_NE(ShownText().find("names no row"), std::string::npos) << ShownText();
+    // The rows themselves are still as the results hold them, read one by one.
+    EXPECT_EQ(m_Search->GetResultCount(), static_cast<i32>(kBytes * 8));
+    EXPECT_EQ(m_Search->GetHit(4).GetFirstNumber(), 105);
+    EXPECT_EQ(m_Search->GetHit(5).GetFirstNumber(), 0);
+}
+
 // The stories in sections 0, 1 and 0; sections 0 and 1 are switched by columns 22 and 13, as the title's
 // section switches do.
 class SectionedMapSearchTest : public MapSearchTest {
