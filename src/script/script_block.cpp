@@ -66,6 +66,15 @@ void DropTop() { delete ScriptValueStack().Pop(); }
 // Counts one step of the running scripts; false once the budget is spent.
 bool TakeStep() { return TakeScriptSteps(1); }
 
+// Takes a step for each frame of a sprite that loading or unloading the range (1-based; none, or past the
+// frames, is the last frame) goes through.
+bool TakeFrameSteps(QVCScriptSprites& sprites, QVCDisplayObject* sprite, const QVCPoint& range) {
+    const i64 count = sprites.GetFrameCount(sprite);
+    const i64 first = range.x > 0 ? i64{range.x} - 1 : 0;
+    const i64 last = range.y > 0 && range.y <= count ? i64{range.y} - 1 : count - 1;
+    return TakeScriptSteps(last >= first ? static_cast<u64>(last - first + 1) : 0);
+}
+
 } // namespace
 
 QVCArgList& ScriptValueStack() {
@@ -274,6 +283,7 @@ u16 SetObjectProperty(QVCDisplayObject* object, i32 propertyId, const QVCArg& va
         return 1;
     }
     const QVCPoint p = value.GetPoint(object);
+    if ((propertyId == 58 || propertyId == 96 || propertyId == 97) && !TakeFrameSteps(sprites, object, p)) return 0;
     switch (propertyId) {
     case 57: sprites.MoveTo(object, p); return 1;
     case 58:

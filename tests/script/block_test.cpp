@@ -1,5 +1,7 @@
 #include "script_fixture.h"
 
+#include "script/script_host.h"
+
 namespace scripttest {
 namespace {
 
@@ -124,6 +126,44 @@ TEST_F(BlockTest, StringOperatorsTakeStepsByTheirLength) {
         EXPECT_EQ(block->Run(nullptr), 1) << op;
         ScriptValueStack().RemoveAll();
     }
+}
+
+// A sprite of many frames whose frame loads and unloads it counts.
+class FrameSprites : public QVCScriptSprites {
+public:
+    bool IsSprite(QVCDisplayObject*) override { return true; }
+    i32 GetFrameCount(QVCDisplayObject*) override { return 30000; }
+    u16 LoadFrames(QVCDisplayObject*, i32, i32) override { return ++m_Calls, 1; }
+    u16 UnloadFrames(QVCDisplayObject*, i32, i32) override { return ++m_Calls, 1; }
+    int m_Calls = 0;
+};
+
+// Loading or unloading a range of frames takes a step for each frame the range holds.
+TEST_F(BlockTest, FrameRangesTakeAStepPerFrame) {
+    FrameSprites sprites;
+    QVCScriptSprites* previous = SetScriptSprites(&sprites);
+    FakeObject sprite;
+    struct Case {
+        i32 property;
+        QVCPoint range;
+        u64 frames;
+    };
+    const Case cases[] = {{96, {1, -1}, 30000}, {97, {101, 200}, 100}, {58, {1, 30000}, 30000}, {96, {0, 40000}, 30000}};
+    auto run = [&](const Case& c, u64 limit) {
+        LoadBlock(BlockRecord{})->Run(nullptr); // a new outermost run: the budget starts afresh
+        StepLimit steps(limit);
+        QVCArg range;
+        range.SetPoint(c.range);
+        return SetObjectProperty(&sprite, c.property, range, kArgPoint);
+    };
+    for (const Case& c : cases) {
+        sprites.m_Calls = 0;
+        EXPECT_EQ(run(c, c.frames - 1), 0) << c.property;
+        EXPECT_EQ(sprites.m_Calls, 0) << c.property;
+        EXPECT_EQ(run(c, c.frames), 1) << c.property;
+        EXPECT_EQ(sprites.m_Calls, 1) << c.property;
+    }
+    SetScriptSprites(previous);
 }
 
 TEST_F(BlockTest, TheValueStackHasABound) {
