@@ -153,18 +153,20 @@ QVCMapLink* AGGMap::GetLink(i32 mappingId) {
 }
 
 u16 AGGMap::Load(QVCStream& stream) {
+    // The lists end where the record does, whatever their counts say; a record cut short fails.
     i32 links = 0;
     ReadI16(stream, links);
-    for (i32 i = 0; i < links; ++i) {
+    for (i32 i = 0; i < links && !stream.HadShortRead(); ++i) {
         i32 id = 0;
         ReadI16(stream, id);
-        GetLink(id);
+        if (!stream.HadShortRead()) GetLink(id);
     }
     i32 steps = 0;
     ReadI16(stream, steps);
-    for (i32 i = 0; i < steps; ++i) {
+    for (i32 i = 0; i < steps && !stream.HadShortRead(); ++i) {
         i32 type = 0;
         ReadI16(stream, type);
+        if (stream.HadShortRead()) break;
         QVCMapStep* step = CreateMapStep(type);
         if (step == nullptr) {
             ReportMessageId(1030, type);
@@ -172,6 +174,10 @@ u16 AGGMap::Load(QVCStream& stream) {
         }
         m_Steps.push_back(step);
         if (!step->Read(stream, *this)) return 0;
+    }
+    if (stream.HadShortRead()) {
+        ReportDamagedRecord();
+        return 0;
     }
     return 1;
 }

@@ -2,6 +2,7 @@
 #include "components/mapping_data.h"
 #include "foundation/stream.h"
 #include "mapping_fixture.h"
+#include "report_recorder.h"
 
 #include <cstdio>
 
@@ -159,6 +160,28 @@ TEST_F(AggMapTest, StepsWithoutTheirLinkFailTheRun) {
     SetTitleMapSettings(m_Map.get());
     ASSERT_NO_FATAL_FAILURE(Read(bad, 0));
     EXPECT_NE(ShownText().find("Couldn't find Display Object 9"), std::string::npos);
+}
+
+// A record that ends inside its lists fails the table, reported, whatever its counts promise.
+TEST_F(AggMapTest, ARecordCutShortFailsTheLoad) {
+    const std::vector<std::uint8_t> records[] = {
+        {0x7F, 0xFF},                                     // 32767 links, none there
+        {0x00, 0x01, 0x00, 0x01},                         // one link, no step count
+        {0x00, 0x00, 0x7F, 0xFF},                         // 32767 steps, none there
+        {0x00, 0x00, 0x00, 0x01, 0x00, 0x02, 0x00, 0x01}, // an IPlay without its flag
+    };
+    for (const auto& record : records) {
+        m_Map = std::make_unique<QVCMapSettings>();
+        SetTitleMapSettings(m_Map.get());
+        ReportRecorder recorder;
+        MappingTableWriter t = Base();
+        t.Raw(10, kMapAGG, record);
+        ASSERT_NO_FATAL_FAILURE(Read(t, 0));
+        EXPECT_EQ(m_Map->FindMapping(10), nullptr) << record.size();
+        EXPECT_NE(m_Map->FindMapping(2), nullptr);
+        ASSERT_EQ(recorder.Reports().size(), 1u) << record.size();
+        EXPECT_EQ(recorder.Reports()[0].messageId, 2502u);
+    }
 }
 
 TEST_F(AggMapTest, SetMapRedirectsAggregatesOnly) {
