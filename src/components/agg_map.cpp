@@ -133,6 +133,7 @@ void AGGMap::Discard() {
     m_Steps.clear();
     for (QVCMapLink* link : m_Links) delete link;
     m_Links.clear();
+    m_LinkOf.clear();
 }
 
 QVCMapLink* AGGMap::AddLink(QVCMapping* mapping, i32 id) {
@@ -141,15 +142,16 @@ QVCMapLink* AGGMap::AddLink(QVCMapping* mapping, i32 id) {
     link->m_Mapping = mapping;
     link->m_MappingId = id;
     m_Links.push_back(link);
+    m_LinkOf.emplace(mapping, link);
     return link;
 }
 
 QVCMapLink* AGGMap::GetLink(i32 mappingId) {
     QVCMapping* mapping = m_Settings != nullptr ? m_Settings->FindMapping(mappingId) : nullptr;
     if (mapping == nullptr) return nullptr;
-    for (QVCMapLink* link : m_Links)
-        if (link->m_Mapping == mapping) return link;
-    return AddLink(mapping, mappingId);
+    // Found by the mapping, not by a walk over the links: a record may name thousands of them.
+    const auto it = m_LinkOf.find(mapping);
+    return it != m_LinkOf.end() ? it->second : AddLink(mapping, mappingId);
 }
 
 u16 AGGMap::Load(QVCStream& stream) {

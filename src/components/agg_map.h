@@ -2,6 +2,7 @@
 
 #include "components/mapping.h"
 
+#include <unordered_map>
 #include <vector>
 
 class QVCMapSettings;
@@ -121,6 +122,7 @@ private:
 
     std::vector<QVCMapStep*> m_Steps; // owned
     std::vector<QVCMapLink*> m_Links; // owned
+    std::unordered_map<const QVCMapping*, QVCMapLink*> m_LinkOf; // the link of each mapping
     QVCMapSettings* m_Settings;
     bool m_Running = false;
     bool m_Counting = false;

@@ -51,6 +51,7 @@ QVCMapSettings::~QVCMapSettings() {
     // Later entries may use earlier ones; they go first.
     for (auto it = m_Entries.rbegin(); it != m_Entries.rend(); ++it) delete it->m_Mapping;
     m_Entries.clear();
+    m_ById.clear();
     if (g_TitleSettings == this) g_TitleSettings = nullptr;
 }
 
@@ -72,12 +73,14 @@ u16 QVCMapSettings::Read(QVCStream& stream) {
         }
         mapping->SetTypeId(static_cast<u32>(type));
         m_Entries.push_back(Entry{id, mapping});
+        m_ById.emplace(id, mapping);
     }
     return 1;
 }
 
 QVCMapping* QVCMapSettings::FindMapping(i32 id) const {
-    for (const Entry& e : m_Entries)
-        if (e.m_Id == id) return e.m_Mapping;
-    return nullptr;
+    // Aggregates look up each mapping they name while they load: a walk over the table for each would grow
+    // with the table's size times theirs.
+    const auto it = m_ById.find(id);
+    return it != m_ById.end() ? it->second : nullptr;
 }

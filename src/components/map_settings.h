@@ -4,6 +4,7 @@
 #include "foundation/string.h"
 #include "foundation/types.h"
 
+#include <unordered_map>
 #include <vector>
 
 class QVCMapping;
@@ -41,6 +42,7 @@ private:
     QVCString m_BinaryFolder;
     QVCString m_TemporaryFolder;
     std::vector<Entry> m_Entries;
+    std::unordered_map<i32, QVCMapping*> m_ById; // the mapping of the first entry of each id
 };
 
 // The title's mapping manager, which mappings and data objects reach while they load and run; null

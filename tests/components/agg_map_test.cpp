@@ -4,6 +4,7 @@
 #include "mapping_fixture.h"
 #include "report_recorder.h"
 
+#include <chrono>
 #include <cstdio>
 
 using namespace testsupport;
@@ -182,6 +183,28 @@ TEST_F(AggMapTest, ARecordCutShortFailsTheLoad) {
         ASSERT_EQ(recorder.Reports().size(), 1u) << record.size();
         EXPECT_EQ(recorder.Reports()[0].messageId, 2502u);
     }
+}
+
+// Aggregates that name every mapping of a large table load in time that grows with what they name, not with
+// that times the table; an id the table holds twice names its first entry.
+TEST_F(AggMapTest, ManyLinksOverALargeTableLoadQuickly) {
+    constexpr std::int16_t kEntries = 30000;
+    MappingTableWriter t;
+    std::vector<std::int16_t> ids;
+    for (std::int16_t id = 1; id <= kEntries; ++id) {
+        t.Base(id, kMapR2R, id == 1 ? DataRef{kMemoryData, "X.BIN"} : DataRef{});
+        ids.push_back(static_cast<std::int16_t>(kEntries + 1 - id));
+    }
+    t.Base(1, kMapR2V);
+    for (std::int16_t agg = -3; agg < 0; ++agg)
+        t.Agg(agg, ids, {{2, 1, 0, 0}, {1, 1, 0, 0}});
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_NO_FATAL_FAILURE(Read(t));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 5.0);
+    EXPECT_EQ(Agg(-1)->GetLinkCount(), kEntries);
+    EXPECT_EQ(m_Map->FindMapping(1)->GetTypeId(), static_cast<u32>(kMapR2R));
+    EXPECT_EQ(Run(-2, {2}), (std::vector<i32>{102}));
 }
 
 TEST_F(AggMapTest, SetMapRedirectsAggregatesOnly) {
