@@ -1,6 +1,6 @@
 // The script runtime: running a block of 1,000 assignments, firing a script event that ten blocks
 // handle, and one idle pass of a sprite panel with 50 moving sprites (step, collisions, redraw), to be set
-// against a display frame of 16.7 ms.
+// against a display frame of 16.7 ms; the crossings of a move over the longest outline a record holds.
 #include "engine/product_services.h"
 #include "graphics/offscreen_slate.h"
 #include "graphics/display_host.h"
@@ -11,10 +11,12 @@
 #include "script/script_block.h"
 #include "script/script_function.h"
 #include "script/script_host.h"
+#include "script/sprite_boundary.h"
 #include "script/sprite_object.h"
 #include "script/sprite_panel.h"
 #include "script/variable.h"
 #include "script_writer.h"
+#include "sprite_writer.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -146,6 +148,26 @@ void BM_SpritePanelIdlePass(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 50);
 }
 BENCHMARK(BM_SpritePanelIdlePass)->Unit(benchmark::kMicrosecond);
+
+// The crossings of a move over a boundary outline of 65,535 points that zigzags across it, each edge
+// crossing it before the one ahead.
+void BM_CrossingsOfALongOutline(benchmark::State& state) {
+    auto zigzag = testsupport::SpriteBoundaryRecord::Box(0, 0, 10, 10);
+    zigzag.m_Outline.clear();
+    const std::int32_t n = 0xFFFF;
+    for (std::int32_t k = 0; k < n; ++k)
+        zigzag.m_Outline.emplace_back(n - k, k % 2 ? 10 : -10);
+    testsupport::RecordWriter w;
+    zigzag.Write(w);
+    QVCStream s(w.Data().data(), static_cast<u32>(w.Size()));
+    QVCSpriteBoundary boundary;
+    if (!QVCSpriteBoundary::Read(s, boundary)) state.SkipWithError("the outline was not read");
+    for (auto _ : state) {
+        QVCBoundaryCrossingList list;
+        benchmark::DoNotOptimize(boundary.CollectCrossings(QVCPoint(0, 0), QVCPoint(n + 1, 0), list));
+    }
+}
+BENCHMARK(BM_CrossingsOfALongOutline)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -246,6 +246,45 @@ void BM_StyleSheetCompile(benchmark::State& state) {
 }
 BENCHMARK(BM_StyleSheetCompile)->Unit(benchmark::kMicrosecond);
 
+// Reading one markup command of 20,000 fields.
+void BM_MarkupOfManyFields(benchmark::State& state) {
+    std::string markup = "\\[hsp\\|7";
+    for (int i = 0; i < 20000; ++i)
+        markup += "\\|";
+    markup += "\\]x";
+    for (auto _ : state) {
+        QVCMarkupArgList fields;
+        benchmark::DoNotOptimize(fields.Split(markup.c_str() + 2, false));
+    }
+}
+BENCHMARK(BM_MarkupOfManyFields)->Unit(benchmark::kMillisecond);
+
+// Reading the attributes of one SGML tag of 20,000 of them.
+void BM_SgmlTagOfManyAttributes(benchmark::State& state) {
+    std::string attributes;
+    for (int i = 0; i < 20000; ++i)
+        attributes += " a=" + std::to_string(i);
+    for (auto _ : state) {
+        QVCSgmlAttributeList list;
+        ParseSgmlAttributes(attributes.c_str(), list);
+        benchmark::DoNotOptimize(list.Count());
+    }
+}
+BENCHMARK(BM_SgmlTagOfManyAttributes)->Unit(benchmark::kMillisecond);
+
+// Compiling a sheet of 3,000 styles, each made from the one before.
+void BM_StyleSheetOfManyStyles(benchmark::State& state) {
+    std::string text = "style s0 { weight 700 }";
+    for (int i = 1; i < 3000; ++i)
+        text += " style S" + std::to_string(i) + ", s" + std::to_string(i - 1) + " { }";
+    for (auto _ : state) {
+        QVCStyleSheet sheet;
+        QVCStringStyleSource source(&sheet, text.c_str());
+        benchmark::DoNotOptimize(source.Parse());
+    }
+}
+BENCHMARK(BM_StyleSheetOfManyStyles)->Unit(benchmark::kMillisecond);
+
 // A table of 30 rows of 30 cells, ruled, with a cell spanning the row in every tenth row.
 const std::string& Table30() {
     static const std::string text = [] {

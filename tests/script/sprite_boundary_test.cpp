@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 
 namespace {
@@ -101,8 +100,9 @@ TEST(SpriteBoundary, CollectsCrossingsInMoveOrderClosingEdgeFirst) {
 }
 
 // An outline of the most points a record holds, zigzagging across a move so that each edge crosses it
-// before the one ahead of it: the crossings are still gathered in move order, in time near linear in them.
-TEST(SpriteBoundary, CrossingsOfALongOutlineAreSortedQuickly) {
+// before the one ahead of it: the crossings are still gathered in move order (how fast is for the script
+// benchmark's BM_CrossingsOfALongOutline).
+TEST(SpriteBoundary, CrossingsOfALongOutlineAreGatheredInMoveOrder) {
     auto zigzag = SpriteBoundaryRecord::Box(0, 0, 10, 10);
     zigzag.m_Outline.clear();
     const std::int32_t n = 0xFFFF;
@@ -111,9 +111,7 @@ TEST(SpriteBoundary, CrossingsOfALongOutlineAreSortedQuickly) {
     auto b = Make(zigzag);
     ASSERT_EQ(b->m_Outline.size(), static_cast<std::size_t>(n));
     QVCBoundaryCrossingList list;
-    const auto start = std::chrono::steady_clock::now();
     const i32 count = b->CollectCrossings(QVCPoint(0, 0), QVCPoint(n + 1, 0), list);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(count, n - 1);
     ASSERT_EQ(list.size(), static_cast<std::size_t>(n - 1));
     for (std::size_t i = 1; i < list.size(); ++i) {

@@ -13,9 +13,11 @@ namespace {
 
 std::atomic<bool> g_Watching{false};
 std::atomic<std::size_t> g_Largest{0};
+std::atomic<std::size_t> g_Total{0};
 
 void OnMalloc(const volatile void*, std::size_t size) {
     if (!g_Watching.load(std::memory_order_relaxed)) return;
+    g_Total.fetch_add(size, std::memory_order_relaxed);
     std::size_t seen = g_Largest.load(std::memory_order_relaxed);
     while (size > seen && !g_Largest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
     }
@@ -29,20 +31,30 @@ bool Installed() {
     return installed;
 }
 
+void Watch(const std::function<void()>& call) {
+    if (!Installed()) {
+        call();
+        return;
+    }
+    g_Largest.store(0);
+    g_Total.store(0);
+    g_Watching.store(true);
+    call();
+    g_Watching.store(false);
+}
+
 } // namespace
 
 bool AllocationProbe::Available() { return Installed(); }
 
 std::size_t AllocationProbe::LargestDuring(const std::function<void()>& call) {
-    if (!Installed()) {
-        call();
-        return 0;
-    }
-    g_Largest.store(0);
-    g_Watching.store(true);
-    call();
-    g_Watching.store(false);
+    Watch(call);
     return g_Largest.load();
+}
+
+std::size_t AllocationProbe::TotalDuring(const std::function<void()>& call) {
+    Watch(call);
+    return g_Total.load();
 }
 
 } // namespace testsupport

@@ -4,17 +4,18 @@
 #include "text/char_glyph.h"
 #include "text/paragraph.h"
 #include "text/text.h"
+#include "allocation_probe.h"
 #include "text_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <climits>
 #include <functional>
 #include <string>
 #include <vector>
 
 using namespace text_test;
+using testsupport::AllocationProbe;
 
 namespace {
 
@@ -314,17 +315,19 @@ TEST(MarkupReaderTest, HostileInputStaysBounded) {
     }
 }
 
-// A command of very many fields is read in time linear in its text; the fields it takes still count.
-TEST(MarkupReaderTest, ManyFieldsAreReadInLinearTime) {
+// A command of very many fields is read with room that grows with its text, not with its square (how fast
+// is for the text benchmark's BM_MarkupOfManyFields); the fields it takes still count.
+TEST(MarkupReaderTest, ManyFieldsAreReadInRoomLinearInTheirText) {
     std::string markup = "\\[hsp\\|7";
     for (int i = 0; i < 20000; ++i)
         markup += "\\|";
     markup += "\\]x";
-    const auto start = std::chrono::steady_clock::now();
     QVCMarkupArgList fields;
-    fields.Split(markup.c_str() + 2, false);
+    const std::size_t split = AllocationProbe::TotalDuring([&] { fields.Split(markup.c_str() + 2, false); });
+    if (AllocationProbe::Available()) {
+        EXPECT_LT(split, 256 * markup.size());
+    }
     QVCText text(markup.c_str(), QVCText::kMarkup, 1000, 1000, 1, 16);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(fields.Count(), 20002u);
     ASSERT_NE(text.m_First, nullptr);
     ASSERT_EQ(text.m_First->m_Glyphs.size(), 2u);

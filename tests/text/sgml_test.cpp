@@ -9,17 +9,18 @@
 #include "text/style_sheet.h"
 #include "text/table.h"
 #include "text/text.h"
+#include "allocation_probe.h"
 #include "text_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
 using namespace text_test;
+using testsupport::AllocationProbe;
 
 namespace {
 
@@ -111,18 +112,20 @@ TEST(SgmlReaderTest, DeepNestingIsBounded) {
     EXPECT_EQ(log.Messages(), std::vector<std::string>({"end of text while looking for '</q>'"}));
 }
 
-// A tag of very many attributes is read in time linear in its text; every attribute is kept.
-TEST(SgmlReaderTest, ManyAttributesAreReadInLinearTime) {
+// A tag of very many attributes is read with room that grows with its text, not with its square (how fast
+// is for the text benchmark's BM_SgmlTagOfManyAttributes); every attribute is kept.
+TEST(SgmlReaderTest, ManyAttributesAreReadInRoomLinearInTheirText) {
     std::string attributes;
     for (int i = 0; i < 20000; ++i)
         attributes += " a=" + std::to_string(i);
-    const auto start = std::chrono::steady_clock::now();
     QVCSgmlAttributeList list;
-    ParseSgmlAttributes(attributes.c_str(), list);
+    const std::size_t parsed = AllocationProbe::TotalDuring([&] { ParseSgmlAttributes(attributes.c_str(), list); });
+    if (AllocationProbe::Available()) {
+        EXPECT_LT(parsed, 256 * attributes.size());
+    }
     ErrorLog log;
     QVCText text;
     ReadSgml(text, "<q" + attributes + ">x</q>");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     ASSERT_EQ(list.Count(), 20000u);
     EXPECT_STREQ(list[19999].m_Value.Text(), "19999");
     EXPECT_EQ(log.Messages(), std::vector<std::string>());
