@@ -8,6 +8,7 @@
 #include "engine/product.h"
 #include "engine/product_definition.h"
 #include "engine/shell_services.h"
+#include "engine/shown_part.h"
 #include "engine/title_services.h"
 #include "foundation/error_report.h"
 #include "foundation/file_finder.h"
@@ -449,7 +450,10 @@ void RunPageTransition(QVCPage* page, QVCPageDefinition* target, i32 transitionI
         QVCPanelObject* was = QVCPanelList::ItemOf(n);
         QVCPanelObject* now = FindPanelIn(target->m_Panels, was->GetDefinitionOrId());
         if (now == nullptr) continue;
-        const QVCRect area = now->GetRect();
+        const QVCRect rect = now->GetRect();
+        // The images are of the part of the panel that shows.
+        const QVCRect area = ShownPart(page, rect);
+        if (area.IsEmpty()) continue;
         QVCSlate* withNew = drawing.CreateOffscreen(area, 1);
         QVCSlate* withOld = drawing.CreateOffscreen(area, 1);
         if (withNew != nullptr && withOld != nullptr) {
@@ -463,9 +467,10 @@ void RunPageTransition(QVCPage* page, QVCPageDefinition* target, i32 transitionI
             page->DrawPanels(withOld, area, nullptr);
             node->m_Item = now;
             if (QVCSlate* slate = now->CreateSlate()) {
-                const QVCRect panelArea(0, 0, area.Width(), area.Height());
-                drawing.MoveOrigin(withNew, -area.left, -area.top);
-                drawing.MoveOrigin(withOld, -area.left, -area.top);
+                QVCRect panelArea = area;
+                panelArea.Offset(-rect.left, -rect.top);
+                drawing.MoveOrigin(withNew, -rect.left, -rect.top);
+                drawing.MoveOrigin(withOld, -rect.left, -rect.top);
                 if (transition->SwapsPictures())
                     transition->Run(slate, withOld, withNew, &panelArea, 0);
                 else

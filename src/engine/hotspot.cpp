@@ -5,6 +5,7 @@
 #include "engine/product.h"
 #include "engine/product_services.h"
 #include "engine/resource.h"
+#include "engine/shown_part.h"
 #include "foundation/stream.h"
 
 #include <new>
@@ -102,17 +103,19 @@ void QVCHotspot::Highlight(u16 on) {
     for (QVCListNode* n = panel->GetObjects().GetHeadNode(); n != nullptr && background == nullptr; n = n->m_Next)
         if (QVCDisplayList::ItemOf(n)->GetClassName().m_Id == bitmapClass) background = QVCDisplayList::ItemOf(n);
     if (background == nullptr) return;
-    // Only the part under the hotspot is drawn: the same picture as the whole background cut to the rectangle.
+    // Only the part under the hotspot that shows is drawn: the picture of the whole background cut to it.
     QVCDrawingServices& drawing = Drawing();
-    QVCSlate* copy = drawing.CreateOffscreen(m_Rect, 1);
+    const QVCRect part = ShownPart(panel, m_Rect);
+    if (part.IsEmpty()) return;
+    QVCSlate* copy = drawing.CreateOffscreen(part, 1);
     if (copy == nullptr) return;
-    background->Draw(copy, &m_Rect);
+    background->Draw(copy, &part);
     QVCSlate* window = CreateSlate();
     const plat::MemoryHandle table = GetHighlightTable(on ? static_cast<u32>(m_HighlightMode) : 0);
     if (window != nullptr && table != nullptr) {
         if (const auto* block = static_cast<const u8*>(plat::GlobalLock(table))) {
-            if (on) drawing.TintArea(copy, m_Rect, reinterpret_cast<const u16*>(block + kPaletteMapHeader));
-            drawing.CopyArea(copy, window, m_Rect);
+            if (on) drawing.TintArea(copy, part, reinterpret_cast<const u16*>(block + kPaletteMapHeader));
+            drawing.CopyArea(copy, window, part);
             plat::GlobalUnlock(table);
         }
     }

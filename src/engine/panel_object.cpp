@@ -7,6 +7,7 @@
 #include "engine/page.h"
 #include "engine/product_services.h"
 #include "engine/resource.h"
+#include "engine/shown_part.h"
 #include "engine/title_services.h"
 #include "foundation/error_report.h"
 #include "foundation/stream.h"
@@ -403,13 +404,18 @@ i16 QVCPanelObject::Paint(QVCSlate* slate, const QVCRect* area, u16 offscreen) {
     }
     QVCCaretManager* caret = HideCaret(&visible);
     if (Product().ForceScreenPaint()) offscreen = 0;
-    QVCSlate* offscreenSlate = offscreen ? drawing.CreateOffscreen(visible, IsBackgroundOpaque()) : nullptr;
+    // Composed off screen, only the part that shows is drawn.
+    const QVCRect part = offscreen ? ShownPart(this, visible) : visible;
+    QVCSlate* offscreenSlate =
+        offscreen && !part.IsEmpty() ? drawing.CreateOffscreen(part, IsBackgroundOpaque()) : nullptr;
     QVCSlate* target = offscreenSlate ? offscreenSlate : slate;
-    EraseBackground(target, &visible, 0);
-    DrawObjects(target, &visible);
-    AfterDrawHook(target, &visible);
+    if (!part.IsEmpty()) {
+        EraseBackground(target, &part, 0);
+        DrawObjects(target, &part);
+        AfterDrawHook(target, &part);
+    }
     if (offscreenSlate != nullptr) {
-        drawing.CopyArea(offscreenSlate, slate, visible);
+        drawing.CopyArea(offscreenSlate, slate, part);
         drawing.DeleteOffscreen(offscreenSlate);
     }
     ShowCaret(caret);

@@ -7,6 +7,7 @@
 #include "engine/panel_object.h"
 #include "engine/product.h"
 #include "engine/product_definition.h"
+#include "engine/shown_part.h"
 #include "engine/title_services.h"
 #include "foundation/ptr_array.h"
 #include "foundation/registry.h"
@@ -459,19 +460,22 @@ void QVCPopupPage::DrawShadow(const QVCRect& damaged) {
         QVCRect strip = GetShadowStrip(which);
         if (strip.IsEmpty() || CommonRect(strip, damaged).IsEmpty()) continue;
         strip.Offset(0, -caption); // the popup's page coordinates
-        QVCSlate* shade = drawing.CreateOffscreen(strip, 1);
+        const QVCRect part = ShownPart(this, strip);
+        if (part.IsEmpty()) continue;
+        QVCSlate* shade = drawing.CreateOffscreen(part, 1);
         if (shade == nullptr) continue;
         const QVCPoint origin = PageOrigin(this);
         QVCRect onScreen = strip;
         onScreen.Offset(origin.x, origin.y);
-        if (CommonRect(onScreen, mainScreen) != onScreen) drawing.FillSolid(shade, strip, QVCColour(170, 170, 170));
-        DrawUnder(shade, strip, 1);
+        if (CommonRect(onScreen, mainScreen) != onScreen)
+            drawing.FillSolid(shade, part, QVCColour(170, 170, 170));
+        DrawUnder(shade, part, 1);
         if (which >= 2) {
-            drawing.CopyArea(shade, window, strip);
+            drawing.CopyArea(shade, window, part);
         } else if (const auto* block = static_cast<const u8*>(plat::GlobalLock(table))) {
-            drawing.TintArea(shade, strip, reinterpret_cast<const u16*>(block + kPaletteMapHeader));
+            drawing.TintArea(shade, part, reinterpret_cast<const u16*>(block + kPaletteMapHeader));
             plat::GlobalUnlock(table);
-            drawing.CopyArea(shade, window, strip);
+            drawing.CopyArea(shade, window, part);
         }
         drawing.DeleteOffscreen(shade);
     }
@@ -483,7 +487,7 @@ void QVCPopupPage::RunTransition(u32 value, u16 closing) {
     if (app == nullptr || app->IsCreatingPageWindow() || !plat::IsWindow(m_Window)) return;
     QVCSize extent;
     GetExtent(&extent);
-    const QVCRect area(0, 0, extent.cx, extent.cy);
+    const QVCRect area = ShownPart(this, QVCRect(0, 0, extent.cx, extent.cy));
     QVCDrawingServices& drawing = Drawing();
     QVCSlate* background = drawing.CreateOffscreen(area, 1);
     QVCSlate* popup = drawing.CreateOffscreen(area, 1);
@@ -518,12 +522,13 @@ void QVCPopupPage::RunSlide(u32 value, QVCSlate* window, QVCSlate* background, Q
     case kSlideOutRight: ux = 1; in = false; break;
     default: return; // shown at once
     }
-    const QVCRect area(0, 0, extent.cx, extent.cy);
+    // The pictures are of the part that shows, and the image slides over it.
+    const QVCRect area = ShownPart(this, QVCRect(0, 0, extent.cx, extent.cy));
     QVCDrawingServices& drawing = Drawing();
     QVCSlate* work = drawing.CreateOffscreen(area, 1);
     if (work == nullptr) return;
     drawing.CopyArea(background, window, area);
-    const i32 steps = ux != 0 ? extent.cx : extent.cy;
+    const i32 steps = ux != 0 ? area.Width() : area.Height();
     // One pixel a step; at each display frame the step the time has reached is drawn (each step builds
     // the whole picture anew, so the steps between need not be), and the slide lasts a second at most.
     QVCEffectPace pace(steps);

@@ -1,3 +1,4 @@
+#include "allocation_probe.h"
 #include "engine/hotspot.h"
 #include "engine/panel_object.h"
 #include "engine/resource.h"
@@ -123,6 +124,41 @@ TEST(HotspotHighlightTest, TheLightTintsTheBackgroundUnderTheHotspotUntilTheActi
     EXPECT_EQ(pixel(10, 20), 7);
     EXPECT_EQ(pixel(49, 59), 7);
     EXPECT_EQ(lit->GetHighlightTable(5), nullptr);
+}
+
+// A hotspot far larger than its 200 x 150 page lights through a picture of the part its page shows only.
+TEST(HotspotHighlightTest, AHotspotLargerThanItsPageTintsOnlyWhatShows) {
+    if (!testsupport::AllocationProbe::Available())
+        GTEST_SKIP() << "allocations cannot be seen in this build";
+    RecordPanel world;
+    const QVCRect huge(0, 0, 8000, 6000);
+    std::vector<std::vector<std::uint8_t>> objects;
+    for (const std::uint16_t classId : {std::uint16_t{kBitmapClass}, std::uint16_t{kHotspotClass}}) {
+        ObjectSpec spec;
+        spec.classId = classId;
+        spec.id = 7;
+        spec.rect = huge;
+        testsupport::RecordWriter w;
+        WriteObject(w, spec);
+        if (classId == kHotspotClass) w.ClassHeader("QVCHotspot").I16(2).I16(0);
+        objects.push_back(w.Data());
+    }
+    ASSERT_TRUE(world.Open(objects));
+    ASSERT_NE(world.Load<TestBox>(0, kBitmapClass), nullptr);
+    QVCHotspot* hotspot = world.Load<QVCHotspot>(1, kHotspotClass);
+    ASSERT_NE(hotspot, nullptr);
+    ASSERT_EQ(hotspot->GetRect(), huge);
+    plat::Screen& screen = *plat::GetScreen();
+    screen.Fill(plat::Rect{0, 0, 640, 480}, 3);
+    const QVCPoint inside(30, 40);
+    const std::size_t largest =
+        testsupport::AllocationProbe::LargestDuring([&] { hotspot->OnClick(&inside, 0); });
+    EXPECT_TRUE(hotspot->IsHighlighted());
+    EXPECT_LE(largest, std::size_t{200} * 150);
+    EXPECT_EQ(screen.PixelAt(0, 0), 27); // index 7 through the table of mode 2
+    EXPECT_EQ(screen.PixelAt(199, 149), 27);
+    EXPECT_EQ(screen.PixelAt(200, 40), 3); // past the page
+    EXPECT_EQ(screen.PixelAt(30, 150), 3);
 }
 
 TEST(HotspotMediaTest, AClickWhileMediaPlaysStopsItAndIsConsumedUnlessAlwaysActive) {
