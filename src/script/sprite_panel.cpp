@@ -3,6 +3,7 @@
 #include "engine/drawing_services.h"
 #include "engine/page.h"
 #include "engine/product.h"
+#include "engine/shown_part.h"
 #include "foundation/memory_reserve.h"
 #include "script/script_host.h"
 #include "script/sprite_object.h"
@@ -236,7 +237,12 @@ u16 SpritePanel::DrawPending() {
     // Merged first, so that rectangles kept for a later pass stay few.
     MergeSpriteRects(m_Pending);
     QVCDrawingServices& drawing = Drawing();
-    const QVCRect area(0, 0, WidthOf(GetRect()), HeightOf(GetRect()));
+    // The slate is of the part of the panel that shows.
+    const QVCRect area = ShownPart(this, QVCRect(0, 0, WidthOf(GetRect()), HeightOf(GetRect())));
+    if (area.IsEmpty()) {
+        m_Pending.clear();
+        return 1;
+    }
     if (m_Offscreen && !(m_OffscreenArea == area)) {
         drawing.DeleteOffscreen(m_Offscreen);
         m_Offscreen = nullptr;

@@ -2,6 +2,8 @@
 #include "foundation/scripted_presenter.h"
 #include "foundation/stream.h"
 #include "graphics/offscreen_slate.h"
+#include "platform/window/codes.h"
+#include "platform/window/window_manager.h"
 #include "sprite_fixture.h"
 #include "engine/product_services.h"
 #include "script/arg.h"
@@ -352,11 +354,12 @@ TEST(SpriteRects, MergesMeetingRectanglesUntilNoneMeet) {
     }
 }
 
-// Drawing services that count the composing slates and the copies to the window.
+// Drawing services that count the composing slates, with their areas, and the copies to the window.
 class CountingDrawing : public QVCDrawingServices {
 public:
-    QVCSlate* CreateOffscreen(const QVCRect&, u16) override {
+    QVCSlate* CreateOffscreen(const QVCRect& area, u16) override {
         ++m_Made;
+        m_Areas.push_back(area);
         return new QVCOffscreenSlate;
     }
     void DeleteOffscreen(QVCSlate* slate) override {
@@ -375,7 +378,7 @@ public:
         return 1;
     }
     int m_Made = 0, m_Deleted = 0;
-    std::vector<QVCRect> m_Copies;
+    std::vector<QVCRect> m_Areas, m_Copies;
     int m_Holding = 0, m_Resumed = 0;
     bool m_ContextFree = true;
 };
@@ -409,6 +412,26 @@ TEST(SpritePanelDrawing, RedrawsOnlyPendingRectanglesOnOneKeptSlate) {
         EXPECT_EQ(drawing.m_Made, 1);
     }
     EXPECT_EQ(drawing.m_Deleted, 1);
+    SetDrawingServices(previous);
+}
+
+// A sprite panel far larger than the screen composes its sprites on a slate of the part the screen shows.
+TEST(SpritePanelDrawing, APanelLargerThanTheScreenComposesOnASlateOfWhatShows) {
+    CountingDrawing drawing;
+    QVCDrawingServices* previous = SetDrawingServices(&drawing);
+    {
+        WindowedPanel panel;
+        panel.SetRect(QVCRect(100, 50, 8100, 6050));
+        const QVCRect near(0, 0, 10, 10), far(7000, 5000, 7010, 5010);
+        panel.Invalidate(&near);
+        panel.Invalidate(&far);
+        EXPECT_EQ(panel.DrawPending(), 1);
+        const QVCRect shown(0, 0, plat::GetSystemMetrics(plat::SM_CXSCREEN) - 100,
+                            plat::GetSystemMetrics(plat::SM_CYSCREEN) - 50);
+        EXPECT_EQ(drawing.m_Areas, std::vector<QVCRect>{shown});
+        EXPECT_EQ(drawing.m_Copies, (std::vector<QVCRect>{near, far}));
+        EXPECT_TRUE(panel.PendingRects().empty());
+    }
     SetDrawingServices(previous);
 }
 
