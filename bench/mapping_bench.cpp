@@ -1,6 +1,8 @@
 // The title's search over mapping files on disk for 20,000 stories, beside SQLite's FTS5 answering the same
-// queries over the same words: a two-term query (both words) and a prefix query ("a*").
+// queries over the same words: a two-term query (both words) and a prefix query ("a*"); and reading a large
+// mapping table whose aggregates name all its mappings.
 #include "components/map_settings.h"
+#include "components/mapping.h"
 #include "components/mapping_data.h"
 #include "foundation/error_report.h"
 #include "foundation/module.h"
@@ -159,6 +161,25 @@ void BM_Fts5Prefix(benchmark::State& state) {
     Fts5(state, "a*");
 }
 
+// Reading a mapping table of 30,000 entries and three aggregates that each name all of them.
+void BM_AggregatesOverALargeTable(benchmark::State& state) {
+    constexpr std::int16_t kEntries = 30000;
+    testsupport::MappingTableWriter table;
+    std::vector<std::int16_t> ids;
+    for (std::int16_t id = 1; id <= kEntries; ++id) {
+        table.Base(id, kMapR2R);
+        ids.push_back(static_cast<std::int16_t>(kEntries + 1 - id));
+    }
+    for (std::int16_t agg = -3; agg < 0; ++agg)
+        table.Agg(agg, ids, {{2, 1, 0, 0}, {1, 1, 0, 0}});
+    const std::vector<std::uint8_t> bytes = table.Bytes();
+    for (auto _ : state) {
+        QVCMapSettings map;
+        QVCStream stream(bytes.data(), static_cast<u32>(bytes.size()));
+        if (!map.Read(stream)) state.SkipWithError("the table was not read");
+    }
+}
+BENCHMARK(BM_AggregatesOverALargeTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MappingTwoTerms)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Fts5TwoTerms)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MappingPrefix)->Unit(benchmark::kMicrosecond);

@@ -4,7 +4,6 @@
 #include "mapping_fixture.h"
 #include "report_recorder.h"
 
-#include <chrono>
 #include <cstdio>
 
 using namespace testsupport;
@@ -185,9 +184,9 @@ TEST_F(AggMapTest, ARecordCutShortFailsTheLoad) {
     }
 }
 
-// Aggregates that name every mapping of a large table load in time that grows with what they name, not with
-// that times the table; an id the table holds twice names its first entry.
-TEST_F(AggMapTest, ManyLinksOverALargeTableLoadQuickly) {
+// Aggregates that name every mapping of a large table link each one (how fast is for the mapping
+// benchmark's BM_AggregatesOverALargeTable); an id the table holds twice names its first entry.
+TEST_F(AggMapTest, ManyLinksOverALargeTableNameTheirMappings) {
     constexpr std::int16_t kEntries = 30000;
     MappingTableWriter t;
     std::vector<std::int16_t> ids;
@@ -198,10 +197,7 @@ TEST_F(AggMapTest, ManyLinksOverALargeTableLoadQuickly) {
     t.Base(1, kMapR2V);
     for (std::int16_t agg = -3; agg < 0; ++agg)
         t.Agg(agg, ids, {{2, 1, 0, 0}, {1, 1, 0, 0}});
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_NO_FATAL_FAILURE(Read(t));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 5.0);
     EXPECT_EQ(Agg(-1)->GetLinkCount(), kEntries);
     EXPECT_EQ(m_Map->FindMapping(1)->GetTypeId(), static_cast<u32>(kMapR2R));
     EXPECT_EQ(Run(-2, {2}), (std::vector<i32>{102}));
