@@ -14,6 +14,8 @@
 #include "foundation/settings.h"
 #include "foundation/stream.h"
 #include "graphics/offscreen_slate.h"
+#include "platform/window/codes.h"
+#include "platform/window/window_manager.h"
 #include "script/arg.h"
 #include "script/variable.h"
 #include "shell/printing.h"
@@ -31,6 +33,7 @@
 #include "title/style_sheet_list.h"
 #include "title/title_product.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -171,6 +174,9 @@ QVCDibHandle ComposeScreenImage(u16 mode) {
     if (first == nullptr) return QVCDibHandle();
     QVCSize extent;
     first->GetExtent(&extent);
+    // The picture is of the screen: a page larger than it gives the part the screen can hold.
+    extent.cx = std::min(extent.cx, plat::GetSystemMetrics(plat::SM_CXSCREEN));
+    extent.cy = std::min(extent.cy, plat::GetSystemMetrics(plat::SM_CYSCREEN));
     if (extent.cx <= 0 || extent.cy <= 0) return QVCDibHandle();
     auto* slate = new (std::nothrow) QVCOffscreenSlate(extent.cx, extent.cy);
     if (slate == nullptr) return QVCDibHandle();

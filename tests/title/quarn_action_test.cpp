@@ -12,7 +12,10 @@
 #include "foundation/settings.h"
 #include "foundation/stream.h"
 #include "platform/clipboard/clipboard.h"
+#include "platform/gdi/gdi.h"
 #include "platform/memory/global_memory.h"
+#include "platform/window/codes.h"
+#include "platform/window/window_manager.h"
 #include "platform/print/print.h"
 #include "print_folder.h"
 #include "record_writer.h"
@@ -250,6 +253,34 @@ TEST_F(QuarnActionTest, CopyingThePicturePutsABitmapOnTheClipboard) {
     plat::CloseClipboard();
     Run(QuarnAction::kCopyPicture);
     EXPECT_TRUE(plat::IsClipboardFormatAvailable(plat::CF_DIB));
+}
+
+// The picture of a page larger than the screen is of the part the screen holds: as large as that of a page
+// of the screen's size.
+TEST_F(QuarnActionTest, ThePictureOfAPageLargerThanTheScreenIsTheScreensPicture) {
+    QVCTemplate* t = m_Host.App()->GetFirstPage()->GetTemplate();
+    ASSERT_NE(t, nullptr);
+    const QVCSize was = t->m_Size;
+    auto copiedSize = [&](QVCSize size) {
+        t->m_Size = size;
+        plat::OpenClipboard(plat::kNoWindow);
+        plat::EmptyClipboard();
+        plat::CloseClipboard();
+        Run(QuarnAction::kCopyPicture);
+        t->m_Size = was;
+        plat::OpenClipboard(plat::kNoWindow);
+        const plat::MemoryHandle dib = plat::GetClipboardData(plat::CF_DIB);
+        const auto* header = dib ? static_cast<const plat::BitmapInfoHeader*>(plat::GlobalLock(dib)) : nullptr;
+        const std::pair<i32, i32> copied = header ? std::pair(header->biWidth, std::abs(header->biHeight))
+                                                  : std::pair(0, 0);
+        if (header) plat::GlobalUnlock(dib);
+        plat::CloseClipboard();
+        return copied;
+    };
+    const QVCSize screen(plat::GetSystemMetrics(plat::SM_CXSCREEN), plat::GetSystemMetrics(plat::SM_CYSCREEN));
+    const std::pair<i32, i32> normal = copiedSize(screen);
+    ASSERT_GT(normal.first, 0);
+    EXPECT_EQ(copiedSize(QVCSize(20000, 20000)), normal);
 }
 
 TEST_F(QuarnActionTest, TheOptionsAreAppliedAndStored) {
