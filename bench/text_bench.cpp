@@ -521,6 +521,27 @@ void BM_MathFormulaWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_MathFormulaWrite)->Arg(10)->Arg(20)->Arg(40)->Arg(80)->Complexity()->Unit(benchmark::kMicrosecond);
 
+// Plain text of one word of n characters in a column one pixel wide (a character a line) and in one a few
+// characters wide.
+void BM_LongWordInANarrowColumn(benchmark::State& state) {
+    BenchHost host;
+    const std::string word(static_cast<std::size_t>(state.range(0)), 'x');
+    const i32 width = static_cast<i32>(state.range(1));
+    i32 lines = 0;
+    for (auto _ : state) {
+        QVCText text(word.c_str(), 0, width, 0, 1, kGap);
+        text.GetCounts(nullptr, &lines, nullptr);
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["lines"] = lines;
+}
+BENCHMARK(BM_LongWordInANarrowColumn)
+    ->Args({2500, 1})
+    ->Args({5000, 1})
+    ->Args({10000, 1})
+    ->Args({10000, 40})
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 #include "text/text.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 // ---------------------------------------------------------------------------------------------------------
@@ -408,23 +409,90 @@ void QVCParagraph::Draw(QVCSlate* slate, i32 x, i32 y, const QVCRect* clip, u16 
 // ---------------------------------------------------------------------------------------------------------
 // Line breaking and layout
 
-i32 QVCParagraph::FindLineEnd(i32 start, i32 available) {
+// The running sums of glyph widths as a range from a start measures them. They add up exactly while the
+// magnitudes summed stay within the edge limit, so that no step of the measuring pass is held at it.
+struct QVCParagraph::PrefixWidths {
+    bool m_Sorted = false; // the kerns in glyph order, as the measuring pass takes them
+    i32 m_Base = 0;
+    std::size_t m_Kern = 0;  // the first kern of the glyphs not summed yet
+    std::vector<i64> m_Sum;  // [i]: glyphs m_Base .. m_Base + i - 1, those shown only at a line end left out
+    std::vector<i64> m_Size; // [i]: the same glyphs' kerns and advances by magnitude, all of them
+    std::vector<i64> m_Last; // [i]: what glyph m_Base + i adds when the range ends with it
+};
+
+i32 QVCParagraph::MeasureWidth(PrefixWidths& c, i32 first, i32 end) {
+    const i32 n = static_cast<i32>(m_Glyphs.size());
+    if (!c.m_Sorted || first < 0 || end <= first || end > n) return MeasureWidth(first, end);
+    if (c.m_Sum.empty() || first < c.m_Base || first > c.m_Base + static_cast<i32>(c.m_Last.size())) {
+        c.m_Base = first;
+        c.m_Sum.assign(1, 0);
+        c.m_Size.assign(1, 0);
+        c.m_Last.clear();
+        c.m_Kern = static_cast<std::size_t>(
+            std::lower_bound(m_Kerns.begin(), m_Kerns.end(), first,
+                             [](const QVCKern& k, i32 index) { return k.m_Index < index; }) -
+            m_Kerns.begin());
+    } else if (first - c.m_Base > 4096 && static_cast<std::size_t>(first - c.m_Base) > c.m_Last.size() / 2) {
+        // Lines only go forward: the sums before the start are let go.
+        const auto drop = static_cast<std::ptrdiff_t>(first - c.m_Base);
+        c.m_Sum.erase(c.m_Sum.begin(), c.m_Sum.begin() + drop);
+        c.m_Size.erase(c.m_Size.begin(), c.m_Size.begin() + drop);
+        c.m_Last.erase(c.m_Last.begin(), c.m_Last.begin() + drop);
+        c.m_Base = first;
+    }
+    for (i32 i = c.m_Base + static_cast<i32>(c.m_Last.size()); i < end; ++i) {
+        i64 kern = 0, size = 0;
+        for (; c.m_Kern < m_Kerns.size() && m_Kerns[c.m_Kern].m_Index <= i; ++c.m_Kern)
+            if (m_Kerns[c.m_Kern].m_Index == i) {
+                kern += m_Kerns[c.m_Kern].m_Extra;
+                size += std::abs(i64{m_Kerns[c.m_Kern].m_Extra});
+            }
+        QVCGlyph* g = m_Glyphs[static_cast<std::size_t>(i)].Get();
+        i64 advance = 0;
+        if (g && g->GetFont()) {
+            char piece[8];
+            const u32 k = g->AppendChars(piece, sizeof piece);
+            for (u32 b = 0; b < k; ++b) {
+                const i32 a = FontTextWidth(g->GetFont(), piece + b, 1);
+                advance += a;
+                size += std::abs(i64{a});
+            }
+        } else if (g && !g->IsFigureBlock()) {
+            i32 w = 0, h = 0, d = 0;
+            g->GetExtents(&w, &h, &d);
+            advance = w;
+            size += std::abs(i64{w});
+        }
+        const bool hidden = g && g->HiddenInLine();
+        c.m_Sum.push_back(c.m_Sum.back() + (g && !hidden ? kern + advance : 0));
+        c.m_Size.push_back(c.m_Size.back() + size);
+        c.m_Last.push_back(hidden ? kern + advance : 0);
+    }
+    const std::size_t a = static_cast<std::size_t>(first - c.m_Base),
+                      b = static_cast<std::size_t>(end - c.m_Base);
+    if (c.m_Size[b] - c.m_Size[a] > kEdgeLimit) return MeasureWidth(first, end);
+    return static_cast<i32>(c.m_Sum[b] - c.m_Sum[a] + c.m_Last[b - 1]);
+}
+
+i32 QVCParagraph::FindLineEnd(i32 start, i32 available, PrefixWidths& widths) {
     const i32 n = static_cast<i32>(m_Glyphs.size());
     const std::size_t k0 = FirstBreakAfter(start);
     if (k0 >= m_Breaks.size()) return n;
     const i64 guessAt = std::min<i64>(static_cast<i64>(start) + available / 6, n);
-    std::size_t k = k0;
-    while (k + 1 < m_Breaks.size() && m_Breaks[k].m_Index < guessAt)
-        ++k;
-    i32 w = MeasureWidth(start, m_Breaks[k].m_Index);
+    // The first entry from k0 on at or after the guess, else the last.
+    std::size_t k = static_cast<std::size_t>(
+        std::lower_bound(m_Breaks.begin() + static_cast<std::ptrdiff_t>(k0), m_Breaks.end() - 1, guessAt,
+                         [](const BreakEntry& b, i64 index) { return b.m_Index < index; }) -
+        m_Breaks.begin());
+    i32 w = MeasureWidth(widths, start, m_Breaks[k].m_Index);
     if (w > available) {
         while (k > k0 && w > available) {
             --k;
-            w = MeasureWidth(start, m_Breaks[k].m_Index);
+            w = MeasureWidth(widths, start, m_Breaks[k].m_Index);
         }
     } else {
         while (k + 1 < m_Breaks.size()) {
-            const i32 next = MeasureWidth(start, m_Breaks[k + 1].m_Index);
+            const i32 next = MeasureWidth(widths, start, m_Breaks[k + 1].m_Index);
             if (next > available) break;
             ++k;
             w = next;
@@ -440,7 +508,7 @@ i32 QVCParagraph::FindLineEnd(i32 start, i32 available) {
     i32 lo = start, hi = m_Breaks[k0].m_Index; // lo fits (empty), hi does not
     while (hi - lo > 1) {
         const i32 mid = lo + (hi - lo) / 2;
-        if (MeasureWidth(start, mid) <= available)
+        if (MeasureWidth(widths, start, mid) <= available)
             lo = mid;
         else
             hi = mid;
@@ -546,6 +614,9 @@ u16 QVCParagraph::Layout(i32& y, i32 start) {
     const i32 spaceAbove = DistanceDown(m_Format.m_SpaceAbove, device);
     const i32 spaceBelow = DistanceDown(m_Format.m_SpaceBelow, device);
     if (m_Breaks.empty()) MakeBreaks();
+    PrefixWidths widths;
+    widths.m_Sorted = std::is_sorted(m_Kerns.begin(), m_Kerns.end(),
+                                     [](const QVCKern& a, const QVCKern& b) { return a.m_Index < b.m_Index; });
     bool rightAligned = false;
     for (QVCTextLine* l = m_FirstLine; l; l = l->m_Next)
         if (l->m_Stretchables && m_Format.m_Justify == 3) rightAligned = true;
@@ -561,7 +632,7 @@ u16 QVCParagraph::Layout(i32& y, i32 start) {
             ClampEdge(DimensionToPixels(m_Format.m_RightIndents.IndentFor(lineIndex), kUnitXp, device));
         const bool bounded = slot.m_Width > 0;
         const i32 available = ClampEdge(static_cast<i64>(slot.m_Width) - left - right);
-        const i32 end = !bounded || start >= n ? n : FindLineEnd(start, available);
+        const i32 end = !bounded || start >= n ? n : FindLineEnd(start, available, widths);
         auto* line = new (std::nothrow) QVCTextLine(this);
         if (line == nullptr) return 0;
         line->m_First = start;

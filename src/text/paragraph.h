@@ -158,7 +158,10 @@ private:
     // The first break entry after an index.
     std::size_t FirstBreakAfter(i32 index) const;
     i32 MeasureWidth(i32 first, i32 end);
-    i32 FindLineEnd(i32 start, i32 available);
+    struct PrefixWidths;
+    // MeasureWidth from one start, answered from glyph widths summed once for a whole layout.
+    i32 MeasureWidth(PrefixWidths& widths, i32 first, i32 end);
+    i32 FindLineEnd(i32 start, i32 available, PrefixWidths& widths);
     void DeleteLinesFrom(QVCTextLine* line);
     void AppendLine(QVCTextLine* line);
     void Justify(QVCTextLine* line, i32 available);
