@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QVCProduct* app = samplefuzz::App();
     QuietReports().Clear();
     if (size < 1) return 0;
+    samplefuzz::QueuedActionsDrop drop;
     samplefuzz::SampleData& sample = samplefuzz::SampleData::Get();
     const std::uint8_t pick = data[0];
     ++data;

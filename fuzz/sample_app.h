@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/action_scheduler.h"
 #include "engine/page.h"
 #include "engine/page_definition.h"
 #include "engine/panel_list.h"
@@ -8,6 +9,7 @@
 #include "foundation/registry.h"
 #include "graphics/offscreen_slate.h"
 #include "foundation/stream.h"
+#include "platform/window/window_manager.h"
 #include "quiet_reports.h"
 #include "sample_host.h"
 #include "sample_layout.h"
@@ -168,6 +170,25 @@ private:
     bool m_WithLastLoaded = false;
 };
 
+// Drops the actions an input left queued. The program's message loop would run them; here no loop runs
+// between inputs and the page that queued them is gone, so they go as the product lets a queue go, and the
+// scheduler's call to run, which waits in the message queue, finds nothing.
+inline void DropQueuedActions() {
+    FlushScheduler(0);
+    plat::Message m;
+    while (plat::PeekMessage(&m, plat::kNoWindow, kRunActionsMessage, kRunActionsMessage, plat::PM_REMOVE))
+        plat::DispatchMessage(&m);
+}
+
+// Drops the queued actions when an input ends, however it ends.
+class QueuedActionsDrop {
+public:
+    QueuedActionsDrop() = default;
+    ~QueuedActionsDrop() { DropQueuedActions(); }
+    QueuedActionsDrop(const QueuedActionsDrop&) = delete;
+    QueuedActionsDrop& operator=(const QueuedActionsDrop&) = delete;
+};
+
 // A page without a window of its own: its panels are prepared as a page's are when it opens.
 class LoosePage : public QVCPage {
 public:
@@ -188,8 +209,9 @@ inline void BuildPage(QVCPageDefinition* definition) {
     delete page;
 }
 
-// Makes a panel of the type from the record and prepares it on a page of its own.
+// Makes a panel of the type from the record and prepares it on a page of its own; what it queued goes.
 inline void LoadPanel(const QVCPanelTypeName& type, QVCStream& s) {
+    QueuedActionsDrop drop;
     auto* definition = new QVCPageDefinition;
     QVCPanelObject* panel = type.CreatePanel<QVCPanelObject>();
     if (panel != nullptr && panel->Load(&s, definition) && definition->m_Panels.AddTail(panel)) {
