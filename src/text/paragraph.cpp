@@ -412,35 +412,34 @@ void QVCParagraph::Draw(QVCSlate* slate, i32 x, i32 y, const QVCRect* clip, u16 
 // The running sums of glyph widths as a range from a start measures them. They add up exactly while the
 // magnitudes summed stay within the edge limit, so that no step of the measuring pass is held at it.
 struct QVCParagraph::PrefixWidths {
+    struct Sums {
+        i64 m_Width; // of glyphs m_Base up to this one, those shown only at a line end left out
+        i64 m_Size;  // the same glyphs' kerns and advances by magnitude, all of them
+        i64 m_Last;  // what the glyph before adds when the range ends with it and it is shown only there
+    };
     bool m_Sorted = false; // the kerns in glyph order, as the measuring pass takes them
     i32 m_Base = 0;
-    std::size_t m_Kern = 0;  // the first kern of the glyphs not summed yet
-    std::vector<i64> m_Sum;  // [i]: glyphs m_Base .. m_Base + i - 1, those shown only at a line end left out
-    std::vector<i64> m_Size; // [i]: the same glyphs' kerns and advances by magnitude, all of them
-    std::vector<i64> m_Last; // [i]: what glyph m_Base + i adds when the range ends with it
+    std::size_t m_Kern = 0;   // the first kern of the glyphs not summed yet
+    std::vector<Sums> m_Sums; // [i]: before glyph m_Base + i
 };
 
 i32 QVCParagraph::MeasureWidth(PrefixWidths& c, i32 first, i32 end) {
     const i32 n = static_cast<i32>(m_Glyphs.size());
     if (!c.m_Sorted || first < 0 || end <= first || end > n) return MeasureWidth(first, end);
-    if (c.m_Sum.empty() || first < c.m_Base || first > c.m_Base + static_cast<i32>(c.m_Last.size())) {
+    const i32 summed = c.m_Base + static_cast<i32>(c.m_Sums.size()) - 1;
+    if (c.m_Sums.empty() || first < c.m_Base || first > summed) {
         c.m_Base = first;
-        c.m_Sum.assign(1, 0);
-        c.m_Size.assign(1, 0);
-        c.m_Last.clear();
+        c.m_Sums.assign(1, PrefixWidths::Sums{0, 0, 0});
         c.m_Kern = static_cast<std::size_t>(
             std::lower_bound(m_Kerns.begin(), m_Kerns.end(), first,
                              [](const QVCKern& k, i32 index) { return k.m_Index < index; }) -
             m_Kerns.begin());
-    } else if (first - c.m_Base > 4096 && static_cast<std::size_t>(first - c.m_Base) > c.m_Last.size() / 2) {
+    } else if (first - c.m_Base > 4096 && static_cast<std::size_t>(first - c.m_Base) > c.m_Sums.size() / 2) {
         // Lines only go forward: the sums before the start are let go.
-        const auto drop = static_cast<std::ptrdiff_t>(first - c.m_Base);
-        c.m_Sum.erase(c.m_Sum.begin(), c.m_Sum.begin() + drop);
-        c.m_Size.erase(c.m_Size.begin(), c.m_Size.begin() + drop);
-        c.m_Last.erase(c.m_Last.begin(), c.m_Last.begin() + drop);
+        c.m_Sums.erase(c.m_Sums.begin(), c.m_Sums.begin() + (first - c.m_Base));
         c.m_Base = first;
     }
-    for (i32 i = c.m_Base + static_cast<i32>(c.m_Last.size()); i < end; ++i) {
+    for (i32 i = c.m_Base + static_cast<i32>(c.m_Sums.size()) - 1; i < end; ++i) {
         i64 kern = 0, size = 0;
         for (; c.m_Kern < m_Kerns.size() && m_Kerns[c.m_Kern].m_Index <= i; ++c.m_Kern)
             if (m_Kerns[c.m_Kern].m_Index == i) {
@@ -449,29 +448,33 @@ i32 QVCParagraph::MeasureWidth(PrefixWidths& c, i32 first, i32 end) {
             }
         QVCGlyph* g = m_Glyphs[static_cast<std::size_t>(i)].Get();
         i64 advance = 0;
-        if (g && g->GetFont()) {
-            char piece[8];
-            const u32 k = g->AppendChars(piece, sizeof piece);
-            for (u32 b = 0; b < k; ++b) {
-                const i32 a = FontTextWidth(g->GetFont(), piece + b, 1);
-                advance += a;
-                size += std::abs(i64{a});
+        bool hidden = false;
+        if (g) {
+            hidden = g->HiddenInLine() != 0;
+            if (QVCFont* font = g->GetFont()) {
+                char piece[8];
+                const u32 k = g->AppendChars(piece, sizeof piece);
+                advance = FontTextWidth(font, piece, k);
+                if (k == 1)
+                    size += std::abs(advance);
+                else
+                    for (u32 b = 0; b < k; ++b)
+                        size += std::abs(i64{FontTextWidth(font, piece + b, 1)});
+            } else if (!g->IsFigureBlock()) {
+                i32 w = 0, h = 0, d = 0;
+                g->GetExtents(&w, &h, &d);
+                advance = w;
+                size += std::abs(advance);
             }
-        } else if (g && !g->IsFigureBlock()) {
-            i32 w = 0, h = 0, d = 0;
-            g->GetExtents(&w, &h, &d);
-            advance = w;
-            size += std::abs(i64{w});
         }
-        const bool hidden = g && g->HiddenInLine();
-        c.m_Sum.push_back(c.m_Sum.back() + (g && !hidden ? kern + advance : 0));
-        c.m_Size.push_back(c.m_Size.back() + size);
-        c.m_Last.push_back(hidden ? kern + advance : 0);
+        const PrefixWidths::Sums& before = c.m_Sums.back();
+        c.m_Sums.push_back({before.m_Width + (g && !hidden ? kern + advance : 0), before.m_Size + size,
+                            hidden ? kern + advance : 0});
     }
-    const std::size_t a = static_cast<std::size_t>(first - c.m_Base),
-                      b = static_cast<std::size_t>(end - c.m_Base);
-    if (c.m_Size[b] - c.m_Size[a] > kEdgeLimit) return MeasureWidth(first, end);
-    return static_cast<i32>(c.m_Sum[b] - c.m_Sum[a] + c.m_Last[b - 1]);
+    const PrefixWidths::Sums& a = c.m_Sums[static_cast<std::size_t>(first - c.m_Base)];
+    const PrefixWidths::Sums& b = c.m_Sums[static_cast<std::size_t>(end - c.m_Base)];
+    if (b.m_Size - a.m_Size > kEdgeLimit) return MeasureWidth(first, end);
+    return static_cast<i32>(b.m_Width - a.m_Width + b.m_Last);
 }
 
 i32 QVCParagraph::FindLineEnd(i32 start, i32 available, PrefixWidths& widths) {
