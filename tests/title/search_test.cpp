@@ -7,6 +7,7 @@
 #include "engine_fixture.h"
 #include "foundation/module.h"
 #include "foundation/stream.h"
+#include "graphics/offscreen_slate.h"
 #include "mapping_writer.h"
 #include "platform/window/codes.h"
 #include "shell/key_message.h"
@@ -226,6 +227,24 @@ TEST_F(SearchScreenTest, PartsThatGoAreForgottenByTheirControls) {
     EXPECT_EQ(m_Control->GetHitList(), nullptr);
     Type(m_Fields[0], "eng");
     EXPECT_EQ(HitSelection(), 0);
+}
+
+// A hit list whose rectangle makes a page of tens of millions of rows draws its few entries as a list of the
+// screen's height does, keeping no more laid-out rows than it has entries.
+TEST_F(SearchScreenTest, AHitListOfAVeryLongPageDrawsItsEntriesOnly) {
+    auto* list = Load<QVCCollage>(70, QVCRect(0, 0, 200, 40000000),
+                                  Collage("SearchDataManager", RecordWriter().String("heads").Data()));
+    ASSERT_EQ(list->Prepare(), 1);
+    ASSERT_GT(list->GetPageSize(), 1000000);
+    QVCOffscreenSlate slate(200, 480);
+    const QVCRect shown(0, 0, 200, 480);
+    list->Draw(&slate, &shown);
+    auto* hits = static_cast<ResultsRowList*>(list->GetDataManager());
+    ASSERT_NE(hits->GetPaintCache(), nullptr);
+    const i32 entries = m_Search->GetTotalCount();
+    ASSERT_GT(entries, 0);
+    EXPECT_EQ(hits->GetPaintCache()->GetSlotCount(), entries + 1);
+    EXPECT_EQ(hits->GetPaintCache()->GetBuildCount(), entries);
 }
 
 // The results control's option buttons take the settings' option flags as it is prepared, without being
