@@ -58,8 +58,7 @@ QVCRegionMask::LoadResult QVCRegionMask::Load(QVCStream& s) {
 
     // A count beyond the runs the stream holds is damage: the mask keeps those it holds, and the stream is
     // read to its end as the whole count would have read it.
-    const u32 size = s.GetSize();
-    const u32 held = size > s.Tell() ? (size - s.Tell()) / 4 : 0;
+    const u32 held = s.Remaining() / 4;
     const bool cut = runCount > held;
     if (cut) {
         ReportDamagedRecord();

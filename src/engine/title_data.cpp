@@ -49,7 +49,7 @@ QVCStream& ReadNameIdTable(QVCStream& s, QVCKeywordTable& table) {
     u16 count = 0;
     ReadU16BE(s, count);
     // Each entry takes at least a name's length and an id.
-    table.Reserve(std::min<u32>(count, (s.GetSize() - std::min(s.Tell(), s.GetSize())) / 4));
+    table.Reserve(std::min<u32>(count, s.Remaining() / 4));
     QVCString name;
     for (u32 i = 0; i < count && !s.HadShortRead(); ++i) {
         u16 id = 0;

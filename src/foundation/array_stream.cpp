@@ -11,8 +11,7 @@ QVCStream& ReadTypedArray(QVCStream& s, QVCArray<T>& a, ReadOne readOne) {
     ReadI16(s, count);
     // A count beyond the elements the stream holds is damage: the array takes the whole ones it holds, and
     // the stream is read to its end as the whole count would have read it.
-    const u32 size = s.GetSize();
-    const u32 held = size > s.Tell() ? (size - s.Tell()) / Bytes : 0;
+    const u32 held = s.Remaining() / Bytes;
     const bool cut = count > 0 && static_cast<u32>(count) > held;
     if (cut) {
         ReportDamagedRecord();

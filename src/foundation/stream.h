@@ -35,6 +35,11 @@ public:
 
     // Bytes from the start (the base offset) to the end of the block or file.
     u32 GetSize() const;
+    // Bytes from the position to the end (none past it): what a count read here can claim.
+    u32 Remaining() const {
+        const u32 size = GetSize(), at = Tell();
+        return size > at ? size - at : 0;
+    }
     // A read has asked for bytes beyond the end since the stream was made or last sought.
     bool HadShortRead() const { return m_ShortRead; }
 

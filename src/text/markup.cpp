@@ -1,7 +1,6 @@
 #include "text/markup.h"
 
 #include "foundation/saturating.h"
-#include "text/grow.h"
 #include "text/text.h"
 
 #include <algorithm>
@@ -103,7 +102,6 @@ const QVCMarkupArg& QVCMarkupArgList::operator[](u32 index) const {
 }
 
 QVCMarkupArg& QVCMarkupArgList::Append() {
-    MakeRoomForOne(m_Items, 4);
     m_Items.emplace_back();
     return m_Items.back();
 }

@@ -1,7 +1,6 @@
 #include "text/sgml_builder.h"
 
 #include "text/boxes.h"
-#include "text/grow.h"
 #include "text/markup.h"
 #include "text/style_sheet.h"
 #include "text/text.h"
@@ -318,7 +317,6 @@ QVCSgmlAttribute::QVCSgmlAttribute(const QVCSgmlAttribute& o) {
 }
 
 QVCSgmlAttribute& QVCSgmlAttributeList::Append() {
-    MakeRoomForOne(m_Items, 8);
     m_Items.emplace_back();
     return m_Items.back();
 }

@@ -1,6 +1,5 @@
 #include "text/style_sheet.h"
 
-#include "text/grow.h"
 #include "text/markup.h"
 #include "text/text_builder.h"
 
@@ -97,7 +96,6 @@ u16 AddStyle(QVCStyleSheet* sheet, const QVCStyle& style) {
     if (at != sheet->m_Order.end() && name == sheet->m_Styles[*at].m_Name.Text()) return 0;
     const auto index = static_cast<u32>(sheet->m_Styles.size());
     sheet->m_Order.insert(at, index);
-    MakeRoomForOne(sheet->m_Styles, 16);
     sheet->m_Styles.push_back(style);
     sheet->m_Styles.back().m_Name.Assign(name.c_str(), 0, static_cast<i32>(name.size()));
     return 1;

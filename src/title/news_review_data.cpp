@@ -65,8 +65,7 @@ u16 NewsReviewSection::Read(QVCStream& s) {
     m_ChapterCount = 0;
     if (count < 1) return 1;
     // Chapters the stream cannot hold are not made; the read stops short at the end as before.
-    const u32 left = s.GetSize() - std::min(s.Tell(), s.GetSize());
-    const i32 held = static_cast<i32>(std::min<u32>(static_cast<u32>(count), left / kChapterBytes));
+    const i32 held = static_cast<i32>(std::min<u32>(static_cast<u32>(count), s.Remaining() / kChapterBytes));
     m_Chapters = new (std::nothrow) NewsReviewChapter[std::max(held, 1)];
     if (m_Chapters == nullptr) ReportReviewLowMemory(__LINE__);
     for (i32 i = 0; i < count; ++i) {
