@@ -67,8 +67,10 @@ TEST_F(GlyphCacheTest, LargeFontsKeepTheirGlyphsWithinTheBound) {
 TEST_F(GlyphCacheTest, GlyphsMadeWhileTheCacheIsFullHaveTheirInk) {
     std::vector<plat::FontHandle> fonts;
     plat::Size extent;
+    // Fonts of one size share their glyphs: each size adds its own.
+    int em = 200;
     while (plat::font::CachedGlyphBytes() + 64 * 1024 < plat::font::kGlyphCacheBytes)
-        fonts.push_back(MeasuredFont(&extent));
+        fonts.push_back(MeasuredFont(&extent, em++));
     fonts.push_back(MeasuredFont(&extent));
     const plat::FontHandle last = fonts.back();
     const plat::FontHandle before = plat::SelectObject(m_Dc, last);

@@ -6,10 +6,12 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_CACHE_H
+#include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
-#include <atomic>
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -368,17 +371,91 @@ bool SelectSymbolCharmap(FT_Face face) {
     return FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0;
 }
 
+// The host's face files, each opened and parsed once while it is in use, and the scaled sizes of them,
+// through FreeType's cache: a few faces are open at once and a few dozen sizes are kept, the least lately
+// used giving way, so that fonts of many sizes cost their measures and no face or size of their own.
+class FaceCache {
+public:
+    static FaceCache* Instance() {
+        static FaceCache* cache = [] {
+            auto* made = new (std::nothrow) FaceCache;
+            if (made != nullptr && !made->Init()) {
+                delete made;
+                made = nullptr;
+            }
+            return made;
+        }();
+        return cache;
+    }
+
+    // The cache's name of a face file; the same for the same file and index.
+    FTC_FaceID IdOf(const std::string& file, int index) {
+        auto& source = m_Sources[{file, index}];
+        if (!source) source = std::make_unique<Source>(Source{file, index});
+        return source.get();
+    }
+
+    FT_Face Face(FTC_FaceID id) {
+        FT_Face face = nullptr;
+        return FTC_Manager_LookupFace(m_Manager, id, &face) == 0 ? face : nullptr;
+    }
+
+    // The face scaled to width by height pixels, made its active size; null when FreeType refuses it.
+    FT_Size Size(FTC_FaceID id, FT_UInt width, FT_UInt height) {
+        FTC_ScalerRec scaler{id, width, height, 1, 0, 0};
+        FT_Size size = nullptr;
+        return FTC_Manager_LookupSize(m_Manager, &scaler, &size) == 0 ? size : nullptr;
+    }
+
+    FT_UInt GlyphIndex(FTC_FaceID id, int charmap, FT_UInt32 code) {
+        return charmap < 0 ? 0 : FTC_CMapCache_Lookup(m_CharMaps, id, charmap, code);
+    }
+
+private:
+    struct Source {
+        std::string file;
+        int index = 0;
+    };
+
+    static constexpr FT_UInt kOpenFaces = 16;
+    static constexpr FT_UInt kKeptSizes = 64;
+    static constexpr FT_ULong kCharMapBytes = 256u << 10;
+
+    bool Init() {
+        return Library() != nullptr &&
+               FTC_Manager_New(Library(), kOpenFaces, kKeptSizes, kCharMapBytes, &Open, nullptr, &m_Manager) == 0 &&
+               FTC_CMapCache_New(m_Manager, &m_CharMaps) == 0;
+    }
+
+    static FT_Error Open(FTC_FaceID id, FT_Library library, FT_Pointer, FT_Face* face) {
+        const auto* source = static_cast<const Source*>(id);
+        return FT_New_Face(library, source->file.c_str(), source->index, face);
+    }
+
+    FTC_Manager m_Manager = nullptr;
+    FTC_CMapCache m_CharMaps = nullptr;
+    std::map<std::pair<std::string, int>, std::unique_ptr<Source>> m_Sources;
+};
+
+// The index of the charmap a face's glyphs are found through, chosen without changing the face's own.
+int CharmapIndex(FT_Face face, bool symbol, bool* symbolChosen) {
+    FT_CharMap own = face->charmap;
+    *symbolChosen = symbol && SelectSymbolCharmap(face);
+    if (!*symbolChosen) FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+    const int index = face->charmap ? FT_Get_Charmap_Index(face->charmap) : -1;
+    if (own != nullptr) FT_Set_Charmap(face, own);
+    return index;
+}
+
 class HostFace final : public Face {
 public:
-    HostFace(FT_Face face, const LogFont& f, std::string source)
-        : m_Face(face), m_Logical(f), m_Key(std::move(source)) {}
-    ~HostFace() override { FT_Done_Face(m_Face); }
-    HostFace(const HostFace&) = delete;
-    HostFace& operator=(const HostFace&) = delete;
+    HostFace(FTC_FaceID id, const LogFont& f, std::string source)
+        : m_Id(id), m_Logical(f), m_Key(std::move(source)) {}
 
-    // Scales the face and reads its measures; false when FreeType refuses the size.
-    bool Init() {
-        const FT_Face face = m_Face;
+    // Scales the face and reads its measures; false when FreeType refuses the face or the size.
+    bool Init(FaceCache& cache) {
+        const FT_Face face = cache.Face(m_Id);
+        if (face == nullptr) return false;
         const i32 upem = face->units_per_EM > 0 ? face->units_per_EM : 1000;
         i64 ascent = face->ascender, descent = -face->descender, gap = face->height - ascent - descent;
         i64 average = 0;
@@ -402,14 +479,13 @@ public:
             const double normal = static_cast<double>(average) * em / upem;
             xEm = Limited(em * (m_Logical.lfWidth / normal));
         }
-        if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(xEm), static_cast<FT_UInt>(em)) != 0) return false;
+        m_Width = static_cast<FT_UInt>(xEm);
+        m_Height = static_cast<FT_UInt>(em);
         m_Key += '\n' + std::to_string(xEm) + '\n' + std::to_string(em);
-
-        m_Symbol = m_Logical.lfCharSet == SYMBOL_CHARSET ||
-                   std::strcmp(face->family_name ? face->family_name : "", "Standard Symbols PS") == 0;
-        m_Symbol = m_Symbol && SelectSymbolCharmap(face);
-        if (!m_Symbol) FT_Select_Charmap(face, FT_ENCODING_UNICODE);
-        m_MsSymbol = m_Symbol && face->charmap && face->charmap->encoding == FT_ENCODING_MS_SYMBOL;
+        m_Name = face->family_name ? face->family_name : "";
+        const bool symbol = m_Logical.lfCharSet == SYMBOL_CHARSET || m_Name == "Standard Symbols PS";
+        m_Charmap = CharmapIndex(face, symbol, &m_Symbol);
+        m_MsSymbol = m_Symbol && m_Charmap >= 0 && face->charmaps[m_Charmap]->encoding == FT_ENCODING_MS_SYMBOL;
 
         TextMetric& m = m_Metrics;
         m.tmAscent = Scaled(ascent, em, upem);
@@ -431,30 +507,35 @@ public:
         m_Embolden = m.tmWeight >= 600 && !(face->style_flags & FT_STYLE_FLAG_BOLD);
         m_Slant = m.tmItalic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
         m_Key += {'\n', char('0' + m_Symbol), char('0' + m_MsSymbol), char('0' + m_Embolden), char('0' + m_Slant)};
-        return true;
+        return cache.Size(m_Id, m_Width, m_Height) != nullptr;
     }
 
     TextMetric Metrics() const override { return m_Metrics; }
 
+    // The face is shared: a matrix is applied to the loaded outline, never set on the face.
     bool Render(u8 c, const Mat2* matrix, Glyph& out) override {
         out = Glyph();
-        FT_ULong code = m_Symbol ? c : Cp1252CodePoint(c);
-        if (m_MsSymbol && FT_Get_Char_Index(m_Face, code) == 0) code += 0xF000;
-        const FT_UInt index = FT_Get_Char_Index(m_Face, code);
-        if (matrix) {
+        FaceCache* cache = FaceCache::Instance();
+        const FT_Size size = cache ? cache->Size(m_Id, m_Width, m_Height) : nullptr;
+        if (size == nullptr) return false;
+        const FT_Face face = size->face;
+        FT_UInt32 code = m_Symbol ? c : Cp1252CodePoint(c);
+        FT_UInt index = cache->GlyphIndex(m_Id, m_Charmap, code);
+        if (m_MsSymbol && index == 0) index = cache->GlyphIndex(m_Id, m_Charmap, code + 0xF000);
+        FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO);
+        const FT_GlyphSlot slot = face->glyph;
+        if (error == 0 && matrix) {
             FT_Matrix m{ToFixed(matrix->eM11), ToFixed(matrix->eM21), ToFixed(matrix->eM12),
                         ToFixed(matrix->eM22)};
-            FT_Set_Transform(m_Face, &m, nullptr);
+            if (slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_Transform(&slot->outline, &m);
+            FT_Vector_Transform(&slot->advance, &m);
         }
-        FT_Error error = FT_Load_Glyph(m_Face, index, FT_LOAD_TARGET_MONO);
         if (error == 0) {
-            if (m_Embolden) FT_GlyphSlot_Embolden(m_Face->glyph);
-            if (m_Slant) FT_GlyphSlot_Oblique(m_Face->glyph);
-            error = FT_Render_Glyph(m_Face->glyph, FT_RENDER_MODE_MONO);
+            if (m_Embolden) FT_GlyphSlot_Embolden(slot);
+            if (m_Slant) FT_GlyphSlot_Oblique(slot);
+            error = FT_Render_Glyph(slot, FT_RENDER_MODE_MONO);
         }
-        if (matrix) FT_Set_Transform(m_Face, nullptr, nullptr);
         if (error != 0) return false;
-        const FT_GlyphSlot slot = m_Face->glyph;
         out.advance = static_cast<i32>((slot->advance.x + 32) >> 6);
         const FT_Bitmap& b = slot->bitmap;
         if (b.width == 0 || b.rows == 0 || b.pixel_mode != FT_PIXEL_MODE_MONO) return true;
@@ -471,14 +552,18 @@ public:
         return true;
     }
 
-    const char* Name() const override { return m_Face->family_name ? m_Face->family_name : ""; }
+    const char* Name() const override { return m_Name.c_str(); }
     std::string GlyphKey() const override { return m_Key; }
 
 private:
-    FT_Face m_Face;
+    FTC_FaceID m_Id;
     LogFont m_Logical;
     std::string m_Key; // the file, face index, pixel sizes and what Render adds
+    std::string m_Name;
     TextMetric m_Metrics;
+    FT_UInt m_Width = 0;
+    FT_UInt m_Height = 0;
+    int m_Charmap = -1;
     bool m_Symbol = false;
     bool m_MsSymbol = false;
     bool m_Embolden = false;
@@ -488,11 +573,10 @@ private:
 std::unique_ptr<Face> OpenHostFace(const LogFont& f) {
     std::string file;
     int index = 0;
-    if (Library() == nullptr || !FindFaceFile(f, file, index)) return nullptr;
-    FT_Face face = nullptr;
-    if (FT_New_Face(Library(), file.c_str(), index, &face) != 0) return nullptr;
-    auto host = std::make_unique<HostFace>(face, f, file + '\n' + std::to_string(index));
-    if (!host->Init()) return nullptr;
+    FaceCache* cache = FaceCache::Instance();
+    if (cache == nullptr || !FindFaceFile(f, file, index)) return nullptr;
+    auto host = std::make_unique<HostFace>(cache->IdOf(file, index), f, file + '\n' + std::to_string(index));
+    if (!host->Init(*cache)) return nullptr;
     return host;
 }
 
@@ -504,101 +588,42 @@ std::unique_ptr<Face> RealiseFace(const LogFont& f) {
     return std::make_unique<FixedFace>(f);
 }
 
-namespace {
-std::atomic<std::size_t> g_CachedGlyphBytes{0};
-
-// The fonts whose faces are made, and the glyphs of the last fonts deleted: a font takes the glyphs that
-// a live or a deleted font whose face draws alike has made already. The kept glyphs count within the
-// bound and give way to the glyphs of live fonts.
-struct KeptGlyphs {
-    std::string glyphKey;
-    std::size_t bytes = 0;
-    std::vector<std::pair<u8, Glyph>> glyphs;
-};
-constexpr std::size_t kKeptFonts = 64;
-std::mutex g_FontsMutex;
-std::vector<FontObj*> g_LiveFonts;
-std::vector<KeptGlyphs> g_Kept; // oldest first
-std::size_t g_KeptBytes = 0;
-
-void DropOldestKept() {
-    g_KeptBytes -= g_Kept.front().bytes;
-    g_Kept.erase(g_Kept.begin());
-}
-} // namespace
-
 Face& FontObj::GetFace() {
     if (!face) {
         face = RealiseFace(logical);
         metrics = face->Metrics();
-        glyphKey = face->GlyphKey();
-        const std::lock_guard<std::mutex> lock(g_FontsMutex);
-        g_LiveFonts.push_back(this);
-        for (auto kept = g_Kept.begin(); kept != g_Kept.end(); ++kept)
-            if (kept->glyphKey == glyphKey) {
-                for (auto& [c, glyph] : kept->glyphs) {
-                    glyphs[c] = std::move(glyph);
-                    loaded[c] = true;
-                }
-                cachedBytes = kept->bytes;
-                g_CachedGlyphBytes += cachedBytes;
-                g_KeptBytes -= kept->bytes;
-                g_Kept.erase(kept);
-                break;
-            }
+        glyphKey = GlyphCache::Instance().Hold(face->GlyphKey());
     }
     return *face;
 }
 
-std::size_t CachedGlyphBytes() {
-    return g_CachedGlyphBytes.load();
+FontObj::~FontObj() {
+    if (face) GlyphCache::Instance().Let(glyphKey);
 }
 
-FontObj::~FontObj() {
-    g_CachedGlyphBytes -= cachedBytes;
-    if (!face) return;
-    const std::lock_guard<std::mutex> lock(g_FontsMutex);
-    std::erase(g_LiveFonts, this);
-    if (cachedBytes == 0) return;
-    KeptGlyphs kept{glyphKey, cachedBytes, {}};
-    for (int c = 0; c < 256; ++c)
-        if (loaded[c]) kept.glyphs.emplace_back(static_cast<u8>(c), std::move(glyphs[c]));
-    if (g_Kept.size() == kKeptFonts) DropOldestKept();
-    g_KeptBytes += cachedBytes;
-    g_Kept.push_back(std::move(kept));
+std::size_t CachedGlyphBytes() {
+    return GlyphCache::Instance().HeldBytes();
 }
 
 const Glyph& FontObj::GlyphOf(u8 c) {
-    if (loaded[c]) return glyphs[c];
+    GlyphCache& cache = GlyphCache::Instance();
     Face& f = GetFace();
-    Glyph made;
-    bool copied = false;
-    {
-        const std::lock_guard<std::mutex> lock(g_FontsMutex);
-        for (const FontObj* other : g_LiveFonts)
-            if (other != this && other->loaded[c] && other->glyphKey == glyphKey) {
-                made = other->glyphs[c];
-                copied = true;
-                break;
-            }
+    if (m_Found && m_FoundEpoch == cache.Epoch())
+        if (const Glyph* found = m_Found[c]) return *found;
+    bool kept = true;
+    const Glyph* glyph = cache.Find(glyphKey, c);
+    if (glyph == nullptr) {
+        Glyph made;
+        if (!f.Render(c, nullptr, made)) made = Glyph();
+        glyph = &cache.Keep(glyphKey, c, std::move(made), &kept);
     }
-    if (!copied && !f.Render(c, nullptr, made)) made = Glyph();
-    // Large fonts would keep up to a megabyte a glyph: their glyphs are made each time, and the masks of
-    // all fonts stay within the bound.
-    const std::size_t bytes = made.mask.capacity();
-    const std::lock_guard<std::mutex> lock(g_FontsMutex);
-    if (bytes <= kLargestCachedGlyph)
-        while (!g_Kept.empty() && g_CachedGlyphBytes.load() + g_KeptBytes + bytes > kGlyphCacheBytes)
-            DropOldestKept();
-    if (bytes > kLargestCachedGlyph || g_CachedGlyphBytes.load() + g_KeptBytes + bytes > kGlyphCacheBytes) {
-        uncached = std::move(made);
-        return uncached;
+    if (!m_Found) m_Found.reset(new (std::nothrow) const Glyph*[256]());
+    if (m_Found && m_FoundEpoch != cache.Epoch()) {
+        std::fill_n(m_Found.get(), 256, nullptr);
+        m_FoundEpoch = cache.Epoch();
     }
-    g_CachedGlyphBytes += bytes;
-    cachedBytes += bytes;
-    glyphs[c] = std::move(made);
-    loaded[c] = true;
-    return glyphs[c];
+    if (m_Found && kept) m_Found[c] = glyph;
+    return *glyph;
 }
 
 } // namespace plat::font

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/font/font.h"
+#include "platform/font/glyph_cache.h"
 #include "platform/gdi/gdi_objects.h"
 
 #include <cstddef>
@@ -10,17 +11,6 @@
 
 // A logical font and the face it is realised with, shared by the text functions.
 namespace plat::font {
-
-// One character's ink: a mask of one byte a pixel (0 or 1), rows from the top, and where it lies from the
-// pen position on the baseline (top counts up).
-struct Glyph {
-    i32 advance = 0;
-    i32 left = 0;
-    i32 top = 0;
-    i32 width = 0;
-    i32 height = 0;
-    std::vector<u8> mask;
-};
 
 class Face {
 public:
@@ -46,21 +36,20 @@ struct FontObj final : gdi::Object {
     LogFont logical;
     std::unique_ptr<Face> face; // made on first use
     TextMetric metrics;
-    Glyph glyphs[256];
-    bool loaded[256] = {};
-    Glyph uncached; // the last glyph made while the cache was full
-    std::size_t cachedBytes = 0;
-    std::string glyphKey; // the face's, once it is made
+    u32 glyphKey = 0; // the glyph cache's number of the face's key, once the face is made
 
     Face& GetFace();
-    // The glyph of a byte with the identity matrix, made once while the glyph cache has room, else made
-    // again each time; the reference holds until the font's next glyph.
+    // The glyph of a byte with the identity matrix, from the glyph cache or made and kept there; the
+    // reference holds until the next glyph that any font makes.
     const Glyph& GlyphOf(u8 c);
+
+private:
+    // The cache's glyphs this font has found, while no kept glyph has gone since; made on the first.
+    std::unique_ptr<const Glyph*[]> m_Found;
+    u64 m_FoundEpoch = 0;
 };
 
-// The bytes of glyph masks that every font keeps together, their bound, and the largest mask kept.
-inline constexpr std::size_t kGlyphCacheBytes = 32u << 20;
-inline constexpr std::size_t kLargestCachedGlyph = 64u << 10;
+// The bytes of the glyph masks that live fonts keep (glyphs kept for fonts gone are not counted).
 std::size_t CachedGlyphBytes();
 
 } // namespace plat::font
