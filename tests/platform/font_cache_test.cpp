@@ -1,10 +1,12 @@
 // The glyph masks that fonts keep: within one bound for every font together, with the same measures and
 // ink for glyphs made while the cache is full.
+#include "allocation_probe.h"
 #include "platform/font/face.h"
 #include "platform/font/font.h"
 #include "platform/gdi/gdi.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -90,15 +92,16 @@ TEST_F(GlyphCacheTest, GlyphsMadeWhileTheCacheIsFullHaveTheirInk) {
 TEST_F(GlyphCacheTest, GlyphsOfTheLargestFontsAreMadeEachTime) {
     const std::size_t start = plat::font::CachedGlyphBytes();
     plat::Size extent;
-    // Some 200 KB a glyph at 500 pixels to the em.
-    const plat::FontHandle font = MeasuredFont(&extent, 500);
+    // Some 800 KB a capital or a digit at 1000 pixels to the em.
+    m_Text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const plat::FontHandle font = MeasuredFont(&extent, 1000);
     EXPECT_EQ(plat::font::CachedGlyphBytes(), start);
     plat::Size again;
     const plat::FontHandle before = plat::SelectObject(m_Dc, font);
     plat::GetTextExtentPoint32(m_Dc, m_Text.data(), static_cast<int>(m_Text.size()), &again);
     plat::SelectObject(m_Dc, before);
     EXPECT_EQ(again.cx, extent.cx);
-    EXPECT_EQ(extent.cx, static_cast<plat::i32>(m_Text.size()) * 500);
+    EXPECT_EQ(extent.cx, static_cast<plat::i32>(m_Text.size()) * 1000);
     plat::DeleteObject(font);
 }
 
@@ -132,6 +135,40 @@ TEST_F(GlyphCacheTest, FontsOfOneLogicalFontShareGlyphsOnlyOfTheSameFace) {
     const plat::FontHandle hostAlone = MeasuredFont(&extent, 20);
     EXPECT_EQ(shared, bitsOf(hostAlone));
     plat::DeleteObject(hostAlone);
+}
+
+
+// Fonts of many sizes of one face share the face and its parsed tables: each costs its measures and the
+// glyphs it draws, a few kilobytes, while the fonts live.
+TEST(HostFaces, FontsOfManySizesShareTheirFace) {
+    if (!testsupport::AllocationProbe::Available()) GTEST_SKIP() << "needs the sanitizer's allocator";
+    const plat::DcHandle dc = plat::CreateCompatibleDC(plat::GetDC(plat::kNoWindow));
+    std::vector<plat::FontHandle> fonts;
+    constexpr int kFonts = 400;
+    std::size_t glyphBytes = 0;
+    const std::size_t held = testsupport::AllocationProbe::HeldAfter([&] {
+        fonts.reserve(kFonts);
+        const std::size_t glyphsBefore = plat::font::CachedGlyphBytes();
+        for (int em = 8; em < 8 + kFonts; ++em)
+            for (const char* face : {"Times New Roman", "Arial"}) {
+                plat::LogFont f;
+                f.lfHeight = -em / 2;
+                f.lfWeight = em % 2 ? plat::FW_BOLD : plat::FW_NORMAL;
+                std::snprintf(f.lfFaceName, sizeof f.lfFaceName, "%s", face);
+                fonts.push_back(plat::CreateFontIndirect(&f));
+                const plat::FontHandle before = plat::SelectObject(dc, fonts.back());
+                plat::TextMetric metrics;
+                EXPECT_TRUE(plat::GetTextMetrics(dc, &metrics));
+                plat::Size extent;
+                EXPECT_TRUE(plat::GetTextExtentPoint32(dc, "x", 1, &extent));
+                plat::SelectObject(dc, before);
+            }
+        glyphBytes = plat::font::CachedGlyphBytes() - glyphsBefore;
+    });
+    EXPECT_LE(held - std::min(held, glyphBytes), fonts.size() * 4096);
+    for (plat::FontHandle font : fonts)
+        EXPECT_TRUE(plat::DeleteObject(font));
+    plat::DeleteDC(dc);
 }
 
 } // namespace

@@ -6,6 +6,7 @@ extern "C" {
 // Weak, so that a build without a sanitizer links and reports the probe unavailable.
 int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
                                               void (*free_hook)(const volatile void*)) __attribute__((weak));
+std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 }
 
 namespace testsupport {
@@ -55,6 +56,17 @@ std::size_t AllocationProbe::LargestDuring(const std::function<void()>& call) {
 std::size_t AllocationProbe::TotalDuring(const std::function<void()>& call) {
     Watch(call);
     return g_Total.load();
+}
+
+std::size_t AllocationProbe::HeldAfter(const std::function<void()>& call) {
+    if (!Installed() || __sanitizer_get_current_allocated_bytes == nullptr) {
+        call();
+        return 0;
+    }
+    const std::size_t before = __sanitizer_get_current_allocated_bytes();
+    call();
+    const std::size_t after = __sanitizer_get_current_allocated_bytes();
+    return after > before ? after - before : 0;
 }
 
 } // namespace testsupport

@@ -16,6 +16,8 @@ public:
     static std::size_t LargestDuring(const std::function<void()>& call);
     // The bytes of every block asked for while call ran, freed or not.
     static std::size_t TotalDuring(const std::function<void()>& call);
+    // How much more the heap holds after call than before it (0 when it holds less).
+    static std::size_t HeldAfter(const std::function<void()>& call);
 };
 
 } // namespace testsupport

@@ -30,7 +30,7 @@ struct Glyph {
 // The bytes that the kept glyphs take together (masks and bookkeeping), their bound, and the largest mask
 // kept; a larger one is made each time it is asked for.
 inline constexpr std::size_t kGlyphCacheBytes = 32u << 20;
-inline constexpr std::size_t kLargestCachedGlyph = 64u << 10;
+inline constexpr std::size_t kLargestCachedGlyph = 512u << 10;
 // Keys whose fonts have all gone that keep their glyphs.
 inline constexpr std::size_t kKeptKeys = 64;
 
