@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <pango/pangoft2.h>
 #include <filesystem>
+#include <malloc.h>
 #include <memory>
 #include <string>
 
@@ -541,6 +542,38 @@ BENCHMARK(BM_LongWordInANarrowColumn)
     ->Args({10000, 1})
     ->Args({10000, 40})
     ->Unit(benchmark::kMillisecond);
+
+
+// Markup that asks for n distinct weights at 12 points, one character each, laid out and drawn. Each
+// round starts from a new font table, as a run of the title does; the bytes a font keeps are counted over
+// one more round.
+void BM_ManyDistinctFonts(benchmark::State& state) {
+    BenchHost host;
+    const int n = static_cast<int>(state.range(0));
+    std::string markup = "\\[h\\|12\\]";
+    for (int i = 0; i < n; ++i)
+        markup += "\\[w\\|" + std::to_string(100 + i) + "\\]" + static_cast<char>('a' + i % 26);
+    const auto round = [&markup] {
+        QVCText text(markup.c_str(), QVCText::kMarkup, 400, 1 << 20, 1, kGap);
+        QVCOffscreenSlate slate(400, 300);
+        text.Draw(&slate, 0, 0);
+    };
+    for (auto _ : state) {
+        round();
+        state.PauseTiming();
+        DestroyFontTable();
+        state.ResumeTiming();
+    }
+    const std::size_t before = mallinfo2().uordblks;
+    round();
+    const std::size_t after = mallinfo2().uordblks;
+    DestroyFontTable();
+    state.counters["bytes_per_font"] = after > before ? static_cast<double>(after - before) / n : 0;
+    state.counters["time_per_font"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ManyDistinctFonts)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
