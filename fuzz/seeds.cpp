@@ -1069,6 +1069,14 @@ bool StoryColumnSeeds(Seeds& seeds, std::string*) {
     story.m_Text.m_Text = "<p>Leaders signed the <a>Treaty of Versailles</a> in June.</p><pic source=MAP>"
                           "<caption>The map</caption></pic><p>The caf&eacute; crowd cheered.</p>";
     story.m_Links = {{"Treaty of Versailles", 3, 1}};
+    // The object's rectangle is the view's, so that a page's paint meets it.
+    story.m_Object.m_Left = 10;
+    story.m_Object.m_Top = 20;
+    story.m_Object.m_Right = 300;
+    story.m_Object.m_Bottom = 120;
+    // A story many views long, which scrolls.
+    testsupport::STextColumnRecord scrolled = story;
+    scrolled.m_Text.m_Text = testsupport::SgmlStory(1500);
     testsupport::STextColumnRecord linked = story;
     linked.m_PartnerA = 4;
     linked.m_PartnerB = 5;
@@ -1077,7 +1085,7 @@ bool StoryColumnSeeds(Seeds& seeds, std::string*) {
     testsupport::STextColumnRecord extreme = story;
     extreme.m_View = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
     for (const auto& [name, record] : {std::pair{"story", story}, std::pair{"story-with-bar", linked},
-                                       std::pair{"extreme-story", extreme}}) {
+                                       std::pair{"extreme-story", extreme}, std::pair{"long-story", scrolled}}) {
         RecordWriter w;
         w.U8(0);
         record.Write(w);
@@ -1205,6 +1213,9 @@ const std::vector<std::pair<std::string, Maker>>& Makers() {
         {"fuzz_component_records", ComponentSeeds}, {"fuzz_markup", MarkupSeeds},
         {"fuzz_sgml", SgmlSeeds},             {"fuzz_style_sheet", StyleSheetSeeds},
         {"fuzz_text_edit", TextEditSeeds},
+        {"fuzz_markup_faces", MarkupSeeds},
+        {"fuzz_sgml_faces", SgmlSeeds},
+        {"fuzz_style_sheet_faces", StyleSheetSeeds},
         {"fuzz_scroll_bar_records", ScrollBarSeeds},
         {"fuzz_news_review", NewsReviewSeeds},   {"fuzz_quarn_action", QuarnActionSeeds},
         {"fuzz_text_column", TextColumnSeeds},

@@ -1,0 +1,9 @@
+#include "text_fuzz.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// SGML with a style sheet, laid out and drawn with the host's faces and written as markup.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return textfuzz::Sgml(data, size, textfuzz::Faces::kHostDrawn);
+}
