@@ -145,6 +145,9 @@ bool QVCActionLevel::RunningMatches(QVCAction* candidate) {
 
 namespace {
 
+// The wParam of the run message that marks the end of what waited in a full queue.
+constexpr plat::WParam kEndOfWaiting = 1;
+
 void ResumeAfterModalLoop() {
     if (QVCActionScheduler* scheduler = Product().GetScheduler()) scheduler->OnModalLoopEnded();
 }
@@ -198,7 +201,8 @@ void QVCActionScheduler::ScheduleActionFirst(QVCAction* action) {
 }
 
 void QVCActionScheduler::PostRunActions() {
-    if (m_Posted) return;
+    // While a full queue is emptied, the run posted at its end serves every request.
+    if (m_Posted || m_Emptying) return;
     const plat::WindowHandle main = Product().GetMainWindow();
     if (main == plat::kNoWindow || !plat::IsWindow(main)) return;
     const auto self = reinterpret_cast<plat::LParam>(this);
@@ -206,7 +210,12 @@ void QVCActionScheduler::PostRunActions() {
         // The queue is full: handle what waits, then try once more. This may run inside an event handler,
         // which goes on with its objects afterwards: a request to close a window waits for the main loop,
         // and a run of ours that waits still (posted before a flush) gives way to the one posted here.
+        // A run of ours marks the end of what waits now: what the handlers post meanwhile, and what is left
+        // when a handler's own loop took the mark (it ran us), wait for the main loop.
         QVCHeldCloses closes;
+        m_Emptying = 1;
+        const u32 runs = m_Runs;
+        bool marked = false;
         plat::Message m;
         while (plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE)) {
             if (m.message == plat::WM_QUIT) {
@@ -214,10 +223,15 @@ void QVCActionScheduler::PostRunActions() {
                 plat::PostQuitMessage(static_cast<int>(m.wParam));
                 break;
             }
-            if (closes.Hold(m) || (m.message == kRunActionsMessage && m.lParam == self)) continue;
+            const bool ours = m.message == kRunActionsMessage && m.lParam == self;
+            if (ours && m.wParam == kEndOfWaiting) break;
+            if (!marked) marked = plat::PostMessage(main, kRunActionsMessage, kEndOfWaiting, self);
+            if (closes.Hold(m) || ours) continue;
             plat::TranslateMessage(&m);
             plat::DispatchMessage(&m);
+            if (m_Runs != runs || !plat::IsWindow(main)) break;
         }
+        m_Emptying = 0;
         closes.Release();
         if (!plat::PostMessage(main, kRunActionsMessage, 0, self)) return;
     }
@@ -277,6 +291,7 @@ void QVCActionScheduler::OnModalLoopEnded() {
 }
 
 void QVCActionScheduler::Run() {
+    ++m_Runs;
     if (m_Performing != nullptr) return;
     // A modal loop handles messages inside the call that opened it, which goes on afterwards with its
     // objects: an action run now could delete them (a page change). The actions wait for the loop's end.

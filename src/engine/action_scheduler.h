@@ -96,6 +96,8 @@ private:
     u16 m_Posted = 0;
     u16 m_Flushing = 0;
     u16 m_AfterModalLoop = 0; // a run waits for the end of a modal loop
+    u16 m_Emptying = 0;       // a full queue is being emptied
+    u32 m_Runs = 0;           // runs begun
 };
 
 // The product's scheduler: queue an action (ignored when null or without a scheduler), ask it to run,

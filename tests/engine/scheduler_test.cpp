@@ -5,6 +5,7 @@
 #include "dialog_script.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace enginetest;
 
@@ -240,6 +241,87 @@ TEST_F(SchedulerTest, AQuitMetWhileAFullQueueIsEmptiedReachesTheMainLoop) {
     EXPECT_EQ(m.wParam, 6u);
     m_World.Pump();
     EXPECT_EQ(Log(), std::vector<std::string>{"action 1"});
+}
+
+// A window that posts each message it handles to itself again, until as many have been handled as the limit
+// says. The first it handles may take that many messages from the queue itself, as a handler's own loop does;
+// the one of the number asked for asks the scheduler to run, as a handler that starts actions does.
+constexpr u32 kEcho = plat::WM_USER + 50;
+struct Echoes {
+    int m_Handled = 0;
+    int m_Posted = 0; // posted again
+    int m_Limit = 0;
+    int m_OwnLoop = 0;
+    int m_AsksForARun = 0;
+};
+Echoes g_Echoes;
+
+plat::LResult EchoProc(plat::WindowHandle w, u32 message, plat::WParam wParam, plat::LParam lParam) {
+    if (message != kEcho) return plat::DefWindowProc(w, message, wParam, lParam);
+    ++g_Echoes.m_Handled;
+    if (g_Echoes.m_Handled < g_Echoes.m_Limit && plat::PostMessage(w, kEcho, 0, 0)) ++g_Echoes.m_Posted;
+    if (g_Echoes.m_Handled == g_Echoes.m_AsksForARun) PostRunActions();
+    plat::Message m;
+    for (int n = std::exchange(g_Echoes.m_OwnLoop, 0);
+         n > 0 && plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE); --n) {
+        plat::TranslateMessage(&m);
+        plat::DispatchMessage(&m);
+    }
+    return 0;
+}
+
+// Emptying a full queue handles the messages that waited when it began; what their handlers post meanwhile
+// waits for the main loop, ahead of the run. When a handler's own loop handles the run that marks the end of
+// what waited, the emptying ends there; a handler that asks for a run meanwhile is served by the one posted
+// at the end.
+TEST_F(SchedulerTest, EmptyingAFullQueueHandlesOnlyWhatWaitedWhenItBegan) {
+    plat::WindowClass cls;
+    cls.name = "EchoTest";
+    cls.proc = EchoProc;
+    ASSERT_TRUE(plat::RegisterClass(cls));
+    const plat::WindowHandle echo =
+        plat::CreateWindowEx(0, "EchoTest", "", plat::WS_POPUP, 0, 0, 10, 10, plat::kNoWindow, nullptr);
+    ASSERT_NE(echo, plat::kNoWindow);
+    QVCBaseObject object;
+    Give(object, {{kLogAction, 1}});
+    const struct {
+        const char* name;
+        bool ownLoop;
+        bool lastAsksForARun;
+        std::vector<std::string> runInside;
+    } cases[] = {{"handled here", false, false, {}},
+                 {"handled by a handler's loop", true, false, {"action 1"}},
+                 {"the last waiting asks for a run", false, true, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int waiting = 0;
+        while (plat::PostMessage(echo, kEcho, 0, 0)) ++waiting;
+        ASSERT_GT(waiting, 0);
+        // Without a bound the emptying would go on as long as the echoes do.
+        g_Echoes = {0, 0, 3 * waiting, c.ownLoop ? waiting : 0, c.lastAsksForARun ? waiting : 0};
+        Log().clear();
+
+        object.FireEvent(OnClick(), 0);
+
+        EXPECT_EQ(g_Echoes.m_Handled, waiting);
+        EXPECT_EQ(Log(), c.runInside);
+        EXPECT_TRUE(Scheduler().IsPosted());
+        const int posted = g_Echoes.m_Posted;
+        EXPECT_GT(posted, 0);
+        g_Echoes.m_Limit = 0;
+        plat::Message m;
+        for (int guard = 0; guard < 3 * waiting && plat::PeekMessage(&m, plat::kNoWindow, 0, 0, plat::PM_REMOVE);
+             ++guard) {
+            if (m.message == kRunActionsMessage) {
+                EXPECT_EQ(g_Echoes.m_Handled, waiting + posted) << "the run comes after the echoes";
+            }
+            plat::TranslateMessage(&m);
+            plat::DispatchMessage(&m);
+        }
+        EXPECT_EQ(g_Echoes.m_Handled, waiting + posted);
+        EXPECT_EQ(Log(), std::vector<std::string>{"action 1"});
+        EXPECT_FALSE(Scheduler().HasWork());
+    }
 }
 
 TEST_F(SchedulerTest, TheRunMessageRunsOnlyTheProductsScheduler) {
