@@ -1,13 +1,22 @@
 #include "graphics/font.h"
 
+#include "foundation/error_report.h"
 #include "graphics/glyph_cache_hook.h"
 #include "graphics/offscreen_slate.h"
 
+#include <algorithm>
+#include <compare>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <string_view>
 #include <strings.h>
+#include <tuple>
 
 namespace {
+
+constexpr const char* kSource = "Graphics\\Font";
 
 // Copies at most capacity - 1 characters and terminates.
 void CopyName(char* out, std::size_t capacity, const char* text) {
@@ -20,6 +29,27 @@ void CopyName(char* out, std::size_t capacity, const char* text) {
 
 bool IsSymbolFace(const char* face) {
     return strcasecmp(face, "symbol") == 0;
+}
+
+template <std::size_t N> std::string_view FieldText(const char (&field)[N]) {
+    return std::string_view(field, strnlen(field, N));
+}
+
+// What Equals compares besides the size, weight and width; the fields it passes over read as empty.
+struct FontClass {
+    std::string_view kind;
+    std::uintptr_t metrics;
+    u32 symbol;
+    u32 family;
+    std::string_view face;
+    u32 italic;
+    auto operator<=>(const FontClass&) const = default;
+};
+
+FontClass ClassOf(const QVCFontDesc& d) {
+    const bool named = d.m_Family == QVCFontDesc::kNamed && d.m_Symbol == 0;
+    return {FieldText(d.m_KindName), reinterpret_cast<std::uintptr_t>(d.m_Metrics), d.m_Symbol,
+            d.m_Symbol != 0 ? 0u : d.m_Family, named ? FieldText(d.m_Face) : std::string_view(), d.m_Style & 1};
 }
 
 } // namespace
@@ -104,13 +134,8 @@ void QVCFontDesc::CopyFields(const QVCFontDesc& other, u16 mask) {
 }
 
 i16 QVCFontDesc::Equals(const QVCFontDesc& other) const {
-    if (m_Family != other.m_Family && m_Symbol == 0) return 0;
-    if (m_Size != other.m_Size || m_Weight != other.m_Weight || m_Width != other.m_Width ||
-        (m_Style & 1) != (other.m_Style & 1) || m_Symbol != other.m_Symbol || m_Metrics != other.m_Metrics)
-        return 0;
-    if (m_Family == kNamed && m_Symbol == 0 && std::strcmp(m_Face, other.m_Face) != 0) return 0;
-    if ((m_KindName[0] || other.m_KindName[0]) && std::strcmp(m_KindName, other.m_KindName) != 0) return 0;
-    return 1;
+    return m_Size == other.m_Size && m_Weight == other.m_Weight && m_Width == other.m_Width &&
+           ClassOf(*this) == ClassOf(other);
 }
 
 void QVCFontDesc::SetDefaultFor(QVCDeviceMetrics* device) {
@@ -269,16 +294,71 @@ i16 QVCGdiFont::GetGlyphMetrics(QVCSlate*, plat::DcHandle dc, u16 character, QVC
 // ---------------------------------------------------------------------------------------------------------
 // The font table
 
+namespace {
+
+void Mix(std::size_t& h, std::size_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+}
+
+// How far a kept font lies from a description: first what it does not share, the kind name weighing
+// most and the italic bit least, then the distance of its size, weight and width.
+struct FontDistance {
+    u32 misses;
+    i64 size;
+    i32 weight;
+    i32 width;
+    auto operator<=>(const FontDistance&) const = default;
+};
+
+FontDistance DistanceOf(const QVCFontDesc& d, const FontClass& wanted, const QVCFont* font) {
+    const QVCFontDesc& f = font->GetDesc();
+    const FontClass c = ClassOf(f);
+    const u32 misses = (wanted.kind != c.kind) << 4 | (wanted.metrics != c.metrics) << 3 |
+                       (wanted.symbol != c.symbol) << 2 | (wanted.family != c.family || wanted.face != c.face) << 1 |
+                       (wanted.italic != c.italic);
+    const auto apart = [](i64 a, i64 b) { return a > b ? a - b : b - a; };
+    const auto width = [](i16 w) { return w == 0 ? 1000 : w; }; // 0 is the normal width too
+    return {misses, apart(d.m_Size, f.m_Size), static_cast<i32>(apart(d.m_Weight, f.m_Weight)),
+            static_cast<i32>(apart(width(d.m_Width), width(f.m_Width)))};
+}
+
+// The order of a full table's fonts: by class, then size, weight and width.
+auto SortKey(const QVCFont* f) {
+    const QVCFontDesc& d = f->GetDesc();
+    return std::tuple(ClassOf(d), d.m_Size, d.m_Weight, d.m_Width);
+}
+
+struct ByClass {
+    bool operator()(const QVCFont* f, const FontClass& c) const { return ClassOf(f->GetDesc()) < c; }
+    bool operator()(const FontClass& c, const QVCFont* f) const { return c < ClassOf(f->GetDesc()); }
+};
+
+} // namespace
+
+std::size_t QVCFontTable::KeyHash::operator()(const QVCFontDesc& d) const {
+    const FontClass c = ClassOf(d);
+    std::size_t h = std::hash<std::string_view>()(c.kind);
+    Mix(h, std::hash<std::string_view>()(c.face));
+    Mix(h, c.metrics);
+    Mix(h, c.symbol);
+    Mix(h, c.family);
+    Mix(h, c.italic);
+    Mix(h, static_cast<u32>(d.m_Size));
+    Mix(h, static_cast<u16>(d.m_Weight));
+    Mix(h, static_cast<u16>(d.m_Width));
+    return h;
+}
+
 QVCFontTable::QVCFontTable() {
+    m_Fonts.reserve(kMaxFonts);
     QVCFontDesc system;
     m_Default = Add(new (std::nothrow) QVCGdiFont(system));
 }
 
 QVCFontTable::~QVCFontTable() {
-    while (Node* node = m_Fonts) {
-        m_Fonts = node->m_Next;
-        delete node->m_Font;
-        delete node;
+    while (!m_Fonts.empty()) { // newest first
+        delete m_Fonts.back();
+        m_Fonts.pop_back();
     }
     while (Kind* kind = m_Kinds) {
         m_Kinds = kind->m_Next;
@@ -288,19 +368,18 @@ QVCFontTable::~QVCFontTable() {
 
 QVCFont* QVCFontTable::Add(QVCFont* font) {
     if (font == nullptr) return nullptr;
-    auto* node = new (std::nothrow) Node{m_Fonts, font};
-    if (node == nullptr) {
-        delete font;
-        return nullptr;
+    font->m_Id = static_cast<u16>(m_Fonts.size());
+    m_Fonts.push_back(font);
+    // A creator may answer a font equal to one already kept: the newer one is found from then on.
+    const auto [at, added] = m_Index.insert(font);
+    if (!added) {
+        m_Index.erase(at);
+        m_Index.insert(font);
     }
-    font->m_Id = m_Count++;
-    m_Fonts = node;
     return font;
 }
 
-QVCFont* QVCFontTable::FindOrCreate(const QVCFontDesc& desc) {
-    for (Node* n = m_Fonts; n != nullptr; n = n->m_Next)
-        if (desc.Equals(n->m_Font->GetDesc())) return n->m_Font;
+QVCFont* QVCFontTable::Make(const QVCFontDesc& desc) {
     QVCFont* made = nullptr;
     if (desc.m_KindName[0]) {
         for (Kind* k = m_Kinds; k != nullptr; k = k->m_Next) {
@@ -313,14 +392,66 @@ QVCFont* QVCFontTable::FindOrCreate(const QVCFontDesc& desc) {
         }
     }
     if (made == nullptr) made = new (std::nothrow) QVCGdiFont(desc);
+    return made;
+}
+
+QVCFont* QVCFontTable::FindOrCreate(const QVCFontDesc& desc) {
+    if (const auto found = m_Index.find(desc); found != m_Index.end()) return *found;
+    if (m_Fonts.size() >= kMaxFonts) return Substitute(desc);
+    QVCFont* made = Make(desc);
+    if (made != nullptr && m_Fonts.size() >= kMaxFonts) { // the table filled while the font was made
+        delete made;
+        return Substitute(desc);
+    }
     return Add(made);
 }
 
+QVCFont* QVCFontTable::Substitute(const QVCFontDesc& desc) {
+    if (const auto known = m_Substitutes.find(desc); known != m_Substitutes.end()) return known->second;
+    if (!m_ReportedFull) {
+        m_ReportedFull = true;
+        ReportError(FormatText1("This title asks for more than %d fonts; the nearest font kept is used for the rest",
+                                static_cast<int>(kMaxFonts)),
+                    0x170, kSource, __LINE__, __DATE__, __TIME__);
+    }
+    QVCFont* nearest = Nearest(desc);
+    if (m_Substitutes.size() >= kMaxFontSubstitutes) m_Substitutes.clear();
+    m_Substitutes.emplace(desc, nearest);
+    return nearest;
+}
+
+QVCFont* QVCFontTable::Nearest(const QVCFontDesc& desc) {
+    if (m_Sorted.size() != m_Fonts.size()) {
+        m_Sorted = m_Fonts;
+        std::stable_sort(m_Sorted.begin(), m_Sorted.end(),
+                         [](const QVCFont* a, const QVCFont* b) { return SortKey(a) < SortKey(b); });
+    }
+    const FontClass wanted = ClassOf(desc);
+    auto from = m_Sorted.begin(), to = m_Sorted.end();
+    const auto [first, last] = std::equal_range(from, to, wanted, ByClass());
+    if (first != last) {
+        // Of the fonts of the same class, only those of the nearest size below and at or above compete.
+        const auto sizeBelow = [](const QVCFont* f, i32 size) { return f->GetDesc().m_Size < size; };
+        const auto sizeAbove = [](i32 size, const QVCFont* f) { return size < f->GetDesc().m_Size; };
+        const auto at = std::lower_bound(first, last, desc.m_Size, sizeBelow);
+        from = at == first ? at : std::lower_bound(first, at, (*(at - 1))->GetDesc().m_Size, sizeBelow);
+        to = at == last ? at : std::upper_bound(at, last, (*at)->GetDesc().m_Size, sizeAbove);
+    }
+    QVCFont* best = nullptr;
+    FontDistance bestDistance{};
+    for (auto it = from; it != to; ++it) {
+        const FontDistance d = DistanceOf(desc, wanted, *it);
+        if (best == nullptr || d < bestDistance || (d == bestDistance && (*it)->GetId() < best->GetId())) {
+            best = *it;
+            bestDistance = d;
+        }
+    }
+    return best != nullptr ? best : m_Default;
+}
+
 QVCFont* QVCFontTable::FindById(i16 id) const {
-    if (id < 0 || id >= m_Count) return nullptr;
-    for (Node* n = m_Fonts; n != nullptr; n = n->m_Next)
-        if (n->m_Font->m_Id == id) return n->m_Font;
-    return nullptr;
+    if (id < 0 || static_cast<std::size_t>(id) >= m_Fonts.size()) return nullptr;
+    return m_Fonts[static_cast<std::size_t>(id)];
 }
 
 void QVCFontTable::AddKind(const char* name, QVCFontCreator screen, QVCFontCreator print) {

@@ -4,6 +4,11 @@
 #include "platform/font/font.h"
 #include "platform/gdi/gdi.h"
 
+#include <cstddef>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
 class QVCDeviceMetrics;
 class QVCFont;
 class QVCSlate;
@@ -153,8 +158,13 @@ private:
 
 using QVCFontCreator = QVCFont* (*)(const QVCFontDesc& desc);
 
+// The most fonts a table keeps, its default font included: ids run from 0 to kMaxFonts - 1.
+inline constexpr u16 kMaxFonts = 4096;
+// The most descriptions past that bound whose nearest kept font a table remembers.
+inline constexpr std::size_t kMaxFontSubstitutes = 4096;
+
 // Every realised font, made on first request and kept until exit, and the font kinds the text library
-// registers.
+// registers. Past kMaxFonts a new description is answered by the nearest font kept.
 class QVCFontTable {
 public:
     QVCFontTable();
@@ -166,25 +176,42 @@ public:
     QVCFont* FindById(i16 id) const;
     void AddKind(const char* name, QVCFontCreator screen, QVCFontCreator print);
     QVCFont* GetDefaultFont() const { return m_Default; }
-    u16 GetCount() const { return m_Count; }
+    u16 GetCount() const { return static_cast<u16>(m_Fonts.size()); }
 
 private:
-    struct Node {
-        Node* m_Next;
-        QVCFont* m_Font;
-    };
     struct Kind {
         Kind* m_Next;
         char m_Name[16];
         QVCFontCreator m_Screen;
         QVCFontCreator m_Print;
     };
+    // Hash and compare what QVCFontDesc::Equals compares, of descriptions and of fonts alike.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(const QVCFontDesc& desc) const;
+        std::size_t operator()(const QVCFont* font) const { return (*this)(font->GetDesc()); }
+    };
+    struct KeyEqual {
+        using is_transparent = void;
+        static const QVCFontDesc& DescOf(const QVCFontDesc& desc) { return desc; }
+        static const QVCFontDesc& DescOf(const QVCFont* font) { return font->GetDesc(); }
+        template <class A, class B> bool operator()(const A& a, const B& b) const {
+            return DescOf(a).Equals(DescOf(b)) != 0;
+        }
+    };
+    QVCFont* Make(const QVCFontDesc& desc);
     QVCFont* Add(QVCFont* font);
+    QVCFont* Substitute(const QVCFontDesc& desc);
+    QVCFont* Nearest(const QVCFontDesc& desc);
 
-    Node* m_Fonts = nullptr; // newest first
-    u16 m_Count = 0;
+    std::vector<QVCFont*> m_Fonts; // by id
+    std::unordered_set<QVCFont*, KeyHash, KeyEqual> m_Index;
     QVCFont* m_Default = nullptr;
     Kind* m_Kinds = nullptr; // newest first
+    // Made when the table is full: the fonts by what a substitute should share, then size, weight, width.
+    std::vector<QVCFont*> m_Sorted;
+    std::unordered_map<QVCFontDesc, QVCFont*, KeyHash, KeyEqual> m_Substitutes;
+    bool m_ReportedFull = false;
 };
 
 QVCFontTable& GetFontTable();

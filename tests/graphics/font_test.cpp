@@ -4,6 +4,8 @@
 #include "graphics_fixture.h"
 
 #include <cstring>
+#include <set>
+#include <vector>
 
 using namespace graphics_test;
 
@@ -94,6 +96,195 @@ TEST_F(FontTest, TableRealisesEachDescriptionOnce) {
     EXPECT_EQ(FindFontById(static_cast<i16>(before)), f);
     EXPECT_EQ(FindFontById(-1), nullptr);
     EXPECT_EQ(FindFontById(static_cast<i16>(table.GetCount())), nullptr);
+}
+
+// Descriptions none of which equals another: Times of sizes from base up.
+QVCFontDesc Numbered(i32 base, i32 n) {
+    return QVCFontDesc(QVCFontDesc::kTimesNewRoman, base + n, 400, 0);
+}
+
+int g_KindFontsMade = 0;
+QVCFont* CountingKind(const QVCFontDesc& d) {
+    ++g_KindFontsMade;
+    return new QVCGdiFont(d, 3);
+}
+
+TEST_F(FontTest, TableKeepsAtMostItsBoundOfFonts) {
+    QVCFontTable table;
+    table.AddKind("counted", CountingKind, CountingKind);
+    std::vector<QVCFont*> made{table.GetDefaultFont()};
+    for (i32 n = 1; n < kMaxFonts; ++n) {
+        QVCFont* f = table.FindOrCreate(Numbered(100, n));
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->GetId(), n);
+        made.push_back(f);
+    }
+    EXPECT_EQ(table.GetCount(), kMaxFonts);
+    EXPECT_EQ(std::set<QVCFont*>(made.begin(), made.end()).size(), made.size()) << "each description its own font";
+    EXPECT_EQ(table.FindOrCreate(Numbered(100, 77)), made[77]);
+    EXPECT_TRUE(m_Presenter.GetShown().empty());
+
+    // Past the bound: no creator runs and no id is given, and the user is told once.
+    g_KindFontsMade = 0;
+    QVCFontDesc counted = Numbered(100, 5);
+    counted.SetKindName("counted");
+    QVCFont* substitute = table.FindOrCreate(counted);
+    EXPECT_EQ(g_KindFontsMade, 0);
+    for (i32 n = 0; n < 300; ++n)
+        EXPECT_NE(table.FindOrCreate(Numbered(100 + kMaxFonts, n)), nullptr);
+    EXPECT_EQ(table.FindOrCreate(counted), substitute);
+    EXPECT_EQ(table.GetCount(), kMaxFonts);
+    ASSERT_EQ(m_Presenter.GetShown().size(), 1u);
+    EXPECT_STREQ(m_Presenter.GetShown()[0].m_Message.GetBuffer(),
+                 "This title asks for more than 4096 fonts; the nearest font kept is used for the rest");
+    for (i32 id = 0; id < kMaxFonts; ++id)
+        EXPECT_EQ(table.FindById(static_cast<i16>(id)), made[static_cast<std::size_t>(id)]);
+    EXPECT_EQ(table.FindById(static_cast<i16>(kMaxFonts)), nullptr);
+
+    // Each table tells its own user.
+    QVCFontTable other;
+    for (i32 n = 0; n <= kMaxFonts; ++n)
+        other.FindOrCreate(Numbered(100, n));
+    EXPECT_EQ(m_Presenter.GetShown().size(), 2u);
+}
+
+TEST_F(FontTest, IdsNeverAnswerAnotherFont) {
+    // More descriptions than a 16-bit id can count.
+    QVCFontTable table;
+    std::vector<QVCFont*> answers;
+    for (i32 n = 0; n < 65536 + 10; ++n)
+        answers.push_back(table.FindOrCreate(Numbered(13, n)));
+    EXPECT_EQ(table.FindById(0), table.GetDefaultFont());
+    for (QVCFont* f : answers) {
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(table.FindById(static_cast<i16>(f->GetId())), f);
+    }
+    for (i16 id = 0; id >= 0 && id < table.GetCount(); ++id)
+        ASSERT_EQ(table.FindById(id)->GetId(), id);
+}
+
+TEST_F(FontTest, LookupsAnswerTheFontEqualsMatches) {
+    const auto named = [](const char* face, i32 size) {
+        QVCFontDesc d;
+        d.SetFace(face);
+        d.SetSize(size);
+        return d;
+    };
+    QVCFontDesc symbolTimes(QVCFontDesc::kTimesNewRoman, 30, 400, 0);
+    symbolTimes.m_Symbol = 1;
+    QVCFontDesc arialWithFace(QVCFontDesc::kArial, 30, 400, 0);
+    std::strcpy(arialWithFace.m_Face, "ignored");
+    QVCFontDesc kinded(QVCFontDesc::kArial, 30, 400, 0);
+    kinded.SetKindName("kind_b");
+    QVCFontDesc otherDevice(QVCFontDesc::kArial, 30, 400, 0);
+    otherDevice.SetMetrics(&GetPrintMetrics());
+    QVCFontDesc italic(QVCFontDesc::kArial, 30, 400, 0);
+    italic.m_Style = 3; // only bit 0 counts
+    const struct {
+        const char* name;
+        QVCFontDesc kept, asked;
+        bool same;
+    } cases[] = {
+        {"symbol fonts of other families", QVCFontDesc(QVCFontDesc::kSymbol, 30, 400, 0), symbolTimes, true},
+        {"faces in another letter case", named("Georgia", 30), named("georgia", 30), false},
+        {"the same face", named("Georgia", 30), named("Georgia", 30), true},
+        {"a face beside a family", QVCFontDesc(QVCFontDesc::kArial, 30, 400, 0), arialWithFace, true},
+        {"a kind name and none", QVCFontDesc(QVCFontDesc::kArial, 30, 400, 0), kinded, false},
+        {"another device", QVCFontDesc(QVCFontDesc::kArial, 30, 400, 0), otherDevice, false},
+        {"style bits past italic", QVCFontDesc(QVCFontDesc::kArial, 30, 400, 1), italic, true},
+        {"another width", QVCFontDesc(QVCFontDesc::kArial, 30, 400, 0), [] {
+             QVCFontDesc d(QVCFontDesc::kArial, 30, 400, 0);
+             d.SetWidth(1000); // normal too, but another description
+             return d;
+         }(), false},
+    };
+    for (const auto& c : cases) {
+        QVCFontTable table;
+        QVCFont* kept = table.FindOrCreate(c.kept);
+        EXPECT_EQ(table.FindOrCreate(c.asked) == kept, c.same) << c.name;
+        EXPECT_EQ(table.FindOrCreate(c.kept), kept) << c.name;
+        EXPECT_EQ(table.GetCount(), c.same ? 2u : 3u) << c.name;
+    }
+}
+
+TEST_F(FontTest, SubstitutesAreTheNearestFontsKept) {
+    const auto desc = [](u32 family, i32 size, i32 weight = 400, i32 italic = 0) {
+        return QVCFontDesc(family, size, weight, italic);
+    };
+    const auto widthOf = [](QVCFontDesc d, i16 width) {
+        d.SetWidth(width);
+        return d;
+    };
+    const auto kindOf = [](QVCFontDesc d, const char* kind) {
+        d.SetKindName(kind);
+        return d;
+    };
+    const auto printed = [](QVCFontDesc d) {
+        d.SetMetrics(&GetPrintMetrics());
+        return d;
+    };
+    const auto face = [](const char* name, i32 size) {
+        QVCFontDesc d(QVCFontDesc::kNamed, size, 400, 0);
+        d.SetFace(name);
+        return d;
+    };
+    const u32 times = QVCFontDesc::kTimesNewRoman;
+    const QVCFontDesc kept[] = {
+        desc(times, 12),                         // 0
+        desc(times, 20),                         // 1
+        desc(times, 12, 700),                    // 2
+        desc(times, 12, 400, 1),                 // 3
+        desc(QVCFontDesc::kArial, 12),           // 4
+        desc(QVCFontDesc::kSymbol, 12),          // 5
+        face("Georgia", 12),                     // 6
+        kindOf(desc(times, 12), "kept_kind"),    // 7
+        printed(desc(times, 30)),                // 8
+        widthOf(desc(times, 16), 500),           // 9
+        desc(times, 16),                         // 10
+        desc(times, 16, 700),                    // 11
+        desc(times, 14),                         // 12
+    };
+    QVCFontDesc symbolTimes = desc(times, 40);
+    symbolTimes.m_Symbol = 1;
+    const struct {
+        const char* name;
+        QVCFontDesc asked;
+        int nearest; // index in kept, -1 the default font
+    } cases[] = {
+        {"the nearest size", desc(times, 19), 1},
+        {"the nearest weight", desc(times, 12, 600), 2},
+        {"the italic bit before the size", desc(times, 20, 400, 1), 3},
+        {"the family before the size", desc(QVCFontDesc::kArial, 20), 4},
+        {"the symbol flag before the family", symbolTimes, 5},
+        {"the face of a named family", face("Georgia", 20), 6},
+        {"the kind before the size", kindOf(desc(times, 20), "kept_kind"), 7},
+        {"the device before the size", printed(desc(times, 12)), 8},
+        {"none of the class: the device before the italic bit", printed(desc(times, 12, 400, 1)), 8},
+        {"the size before the weight", desc(times, 17, 700), 11},
+        {"the weight before the width", widthOf(desc(times, 16, 700), 500), 11},
+        {"the nearest width", widthOf(desc(times, 16), 450), 9},
+        {"a normal width is a thousandth", widthOf(desc(times, 16), 900), 10},
+        {"equally near: the older font", desc(times, 13), 0},
+        {"the default font when it is nearest", desc(QVCFontDesc::kSystem, 40), -1},
+    };
+    QVCFontTable table;
+    std::vector<QVCFont*> fonts;
+    for (const QVCFontDesc& d : kept)
+        fonts.push_back(table.FindOrCreate(d));
+    // Fillers that share nothing with the cases.
+    for (i32 n = 0; table.GetCount() < kMaxFonts; ++n) {
+        QVCFontDesc filler = printed(kindOf(face("Filler", 1000 + n), "filler"));
+        filler.SetItalic(1);
+        table.FindOrCreate(filler);
+    }
+    for (const auto& c : cases) {
+        QVCFont* expected = c.nearest < 0 ? table.GetDefaultFont() : fonts[static_cast<std::size_t>(c.nearest)];
+        QVCFont* answer = table.FindOrCreate(c.asked);
+        ASSERT_NE(answer, nullptr) << c.name;
+        EXPECT_EQ(answer->GetId(), expected->GetId()) << c.name;
+        EXPECT_EQ(table.FindOrCreate(c.asked), answer) << c.name;
+    }
+    EXPECT_EQ(table.GetCount(), kMaxFonts);
 }
 
 int g_CachesReleased = 0;
