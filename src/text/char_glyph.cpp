@@ -119,13 +119,41 @@ struct CodeMeasures {
     bool haveExtents = false, haveAdvance = false;
 };
 
+// The glyphs and measures of a font's codes, made a block of codes at a time as the codes are used; a
+// block stays until the font goes, since texts hold its glyphs.
+constexpr u32 kCodes = 256;
+constexpr u32 kBlockCodes = 32;
+
+struct CodeBlock {
+    QVCCharGlyph glyphs[kBlockCodes];
+    CodeMeasures measures[kBlockCodes];
+};
+
 struct FontTextData {
     const QVCFontEncoding* encoding = nullptr;
-    QVCCharGlyph* glyphs = nullptr;
-    u32 glyphCount = 0;
-    CodeMeasures measures[256];
+    CodeBlock* blocks[kCodes / kBlockCodes] = {};
 
-    ~FontTextData() { delete[] glyphs; }
+    ~FontTextData() {
+        for (CodeBlock* b : blocks)
+            delete b;
+    }
+    // The block of a one-byte code, made on first use; null when there is no room.
+    CodeBlock* BlockOf(QVCFont* font, u8 code) {
+        CodeBlock*& b = blocks[code / kBlockCodes];
+        if (b == nullptr) {
+            b = new (std::nothrow) CodeBlock;
+            if (b == nullptr) return nullptr;
+            const u32 first = code - code % kBlockCodes;
+            for (u32 i = 0; i < kBlockCodes; ++i)
+                b->glyphs[i] = QVCCharGlyph(font, static_cast<u16>(first + i));
+        }
+        return b;
+    }
+    // The measures of a code; a code past a byte, or with no room for its block, measures into scratch.
+    CodeMeasures& MeasuresOf(QVCFont* font, u16 code, CodeMeasures& scratch) {
+        CodeBlock* b = code < kCodes ? BlockOf(font, static_cast<u8>(code)) : nullptr;
+        return b ? b->measures[code % kBlockCodes] : scratch;
+    }
 };
 
 void ReleaseFontTextData(void* data) {
@@ -189,18 +217,10 @@ const QVCFontEncoding& GetFontEncoding(QVCFont* font) {
 QVCCharGlyph* GlyphForCode(QVCFont* font, u16 code) {
     if (font == nullptr) return nullptr;
     const QVCFontEncoding& e = GetFontEncoding(font);
-    if (code < e.m_First || code > e.m_Last) return nullptr;
+    if (code < e.m_First || code > e.m_Last || code >= kCodes) return nullptr;
     FontTextData* data = TextDataOf(font);
-    if (data == nullptr) return nullptr;
-    if (data->glyphs == nullptr) {
-        const u32 n = static_cast<u32>(e.m_Last - e.m_First) + 1;
-        data->glyphs = new (std::nothrow) QVCCharGlyph[n];
-        if (data->glyphs == nullptr) return nullptr;
-        data->glyphCount = n;
-        for (u32 i = 0; i < n; ++i)
-            data->glyphs[i] = QVCCharGlyph(font, static_cast<u16>(e.m_First + i));
-    }
-    return &data->glyphs[code - e.m_First];
+    CodeBlock* block = data ? data->BlockOf(font, static_cast<u8>(code)) : nullptr;
+    return block ? &block->glyphs[code % kBlockCodes] : nullptr;
 }
 
 QVCCharGlyph* DefaultGlyph(QVCFont* font) {
@@ -258,7 +278,7 @@ QVCGlyph* MakeGlyph(QVCDeviceMetrics* device, QVCFont* font, u16 unicode, u16* e
 void QVCCharGlyph::GetExtents(i32* width, i32* height, i32* depth) {
     FontTextData* data = TextDataOf(m_Font);
     CodeMeasures scratch;
-    CodeMeasures& m = data && m_Code < 256 ? data->measures[m_Code] : scratch;
+    CodeMeasures& m = data ? data->MeasuresOf(m_Font, m_Code, scratch) : scratch;
     if (!m.haveExtents && m_Font) {
         QVCSlate* slate = MeasuringSlate(m_Font);
         if (slate) {
@@ -303,7 +323,8 @@ i32 QVCCharGlyph::Depth() {
 namespace {
 
 i32 AdvanceOf(QVCFont* font, FontTextData& data, u8 code) {
-    CodeMeasures& m = data.measures[code];
+    CodeMeasures scratch;
+    CodeMeasures& m = data.MeasuresOf(font, code, scratch);
     if (!m.haveAdvance) {
         QVCSlate* slate = MeasuringSlate(font);
         if (slate) {

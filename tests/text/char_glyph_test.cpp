@@ -1,9 +1,11 @@
 #include "foundation/error_report.h"
 #include "foundation/scripted_presenter.h"
+#include "graphics/slate.h"
 #include "text/char_glyph.h"
 #include "text/char_string.h"
 #include "text/char_tables.h"
 #include "text/formats.h"
+#include "allocation_probe.h"
 #include "text_fixture.h"
 
 #include <cstring>
@@ -12,6 +14,7 @@
 #include <memory>
 
 using namespace text_test;
+using testsupport::AllocationProbe;
 
 namespace {
 
@@ -79,6 +82,49 @@ TEST(CharGlyphTest, SharedGlyphsOfAFont) {
     EXPECT_EQ(GlyphForCode(f, '-')->IsSpace(), 0);
     EXPECT_EQ(GlyphForCode(f, 0xA0)->IsSpace(), 0);
     EXPECT_EQ(GlyphForRawCode(f, 0x141), DefaultGlyph(f));
+}
+
+// A font's text data takes room for the codes it uses, a few dozen at a time, and its glyphs stay put.
+TEST(CharGlyphTest, AFontTakesRoomForTheCodesItUses) {
+    if (!AllocationProbe::Available()) GTEST_SKIP() << "allocations cannot be seen in this build";
+    QVCFont* f = FixedFont(37);
+    // The face measures its letters once first, so that what follows is the text library's own room.
+    QVCSlate* slate = GetScreenMetrics().GetSlate();
+    ASSERT_NE(slate, nullptr);
+    {
+        QVCSavedDrawState saved(slate);
+        slate->GetDrawState()->SetFont(f);
+        i32 w, h, d;
+        for (const char* letter : {"A", "B"}) {
+            slate->GetGlyphMetrics(static_cast<u16>(letter[0]), &w, &h, &d);
+            slate->GetTextWidth(letter, 1);
+        }
+    }
+    f->GetMetrics();
+    QVCCharGlyph* a = nullptr;
+    const std::size_t one = AllocationProbe::TotalDuring([&] {
+        a = GlyphForCode(f, 'A');
+        a->GetExtents(nullptr, nullptr, nullptr);
+        a->Advance();
+        FontTextWidth(f, "A", 1);
+    });
+    ASSERT_NE(a, nullptr);
+    EXPECT_LE(one, std::size_t{2048});
+    const std::size_t neighbour = AllocationProbe::TotalDuring([&] {
+        GlyphForCode(f, 'B')->GetExtents(nullptr, nullptr, nullptr);
+        FontTextWidth(f, "AB", 2);
+    });
+    EXPECT_LE(neighbour, std::size_t{512}); // its room came with the first letter's
+    for (u16 code = 0; code < 256; ++code) {
+        QVCCharGlyph* g = GlyphForCode(f, code);
+        ASSERT_NE(g, nullptr) << code;
+        EXPECT_EQ(g->GetCode(), code);
+        EXPECT_EQ(g->GetFont(), f);
+        EXPECT_EQ(GlyphForCode(f, code), g);
+    }
+    EXPECT_EQ(GlyphForCode(f, 'A'), a);
+    EXPECT_EQ(a->Advance(), 19);
+    EXPECT_EQ(FontTextWidth(f, "AAB", 3), 3 * 19);
 }
 
 TEST(CharGlyphTest, MakeGlyphFindsEncodingsAndFallsBack) {
