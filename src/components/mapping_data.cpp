@@ -16,6 +16,15 @@ namespace {
 constexpr const char* kSetMapSource = "generic\\Mappings\\Setmap";
 constexpr const char* kQuerySource = "generic\\Mappings\\Mapquery";
 
+// Counts the runs of mappings that may change what the queries' rows map to: their searches, columns,
+// redirections and the tables read. Mapping a row is not one.
+u32 g_MappingRuns = 0;
+
+u16 RunMapping(QVCMapping* mapping, QVCMapValueList& input, QVCMapValueList& output) {
+    ++g_MappingRuns;
+    return mapping->Map(input, output);
+}
+
 // The decimal number in characters first .. first + 5 (1-based) of a text, or in those of them that a shorter
 // text holds; leading blanks allowed.
 i32 NumberAt(const QVCString& text, i32 first) {
@@ -52,6 +61,7 @@ u16 QVCMappingData::AddColumnSet(QVCMapColumnSet* set) {
 }
 
 u16 QVCMappingData::Read(QVCStream& stream) {
+    ++g_MappingRuns;
     delete m_Settings;
     m_Settings = new (std::nothrow) QVCMapSettings;
     if (m_Settings == nullptr) return 0;
@@ -130,7 +140,7 @@ u16 QVCMapQuery::SelectColumn(i32 column) {
     QVCMapping* mapping = Find(id);
     if (mapping == nullptr) return 0;
     QVCMapValueList input, output;
-    mapping->Map(input, output);
+    RunMapping(mapping, input, output);
     return 1;
 }
 
@@ -139,11 +149,33 @@ void QVCMapQuery::Run() {
     QVCMapping* mapping = Find(m_Set->GetTripleId(3, 1));
     if (mapping == nullptr) return;
     QVCMapValueList input, output;
-    if (input.AddInt(0)) mapping->Map(input, output);
+    if (input.AddInt(0)) RunMapping(mapping, input, output);
 }
 
 i32 QVCMapQuery::GetResultCount() {
-    return m_Set != nullptr && m_Set->m_Current != nullptr ? m_Set->m_Current->GetCount() : 0;
+    QVCMapping* mapping = m_Set != nullptr ? m_Set->m_Current : nullptr;
+    if (mapping == nullptr) return 0;
+    if (!RowsCounted(mapping, mapping->GetCount())) MapRows([](const QVCString&) {});
+    return m_Rows.m_Mapped;
+}
+
+bool QVCMapQuery::RowsCounted(const QVCMapping* mapping, i32 count) const {
+    return m_Rows.m_Mapping == mapping && m_Rows.m_Count == count && m_Rows.m_Runs == g_MappingRuns;
+}
+
+template <class Row>
+void QVCMapQuery::MapRows(Row&& row) {
+    QVCMapping* mapping = m_Set != nullptr ? m_Set->m_Current : nullptr;
+    const i32 n = mapping != nullptr ? mapping->GetCount() : 0;
+    const bool counted = RowsCounted(mapping, n);
+    i32 i = 0;
+    for (QVCString text; i < n && MapRow(mapping, i, &text); ++i) row(text);
+    // A row that cannot be mapped names a row that the tables behind the results do not hold, as do the rows
+    // after it of a result set counted past its table's end: the results end there.
+    if (i < n && !counted)
+        ReportError(FormatText2("Search result %d of %d names no row of its mappings", i + 1, n), 0x170,
+                    kQuerySource, __LINE__, __DATE__, __TIME__);
+    m_Rows = {mapping, n, g_MappingRuns, i};
 }
 
 bool QVCMapQuery::MapRow(QVCMapping* mapping, i32 i, QVCString* text) {
@@ -175,21 +207,12 @@ QVCString QVCMapQuery::GetString(i32 i) {
 
 void QVCMapQuery::CollectHits() {
     m_Hits.clear();
-    const i32 n = GetResultCount();
     std::unordered_set<i32> seen;
-    for (i32 i = 0; i < n; ++i) {
-        // A row that cannot be mapped names a row that the tables behind the results do not hold, as do the
-        // rows after it of a result set counted past its table's end: the hits end there.
-        QVCString text;
-        if (!MapRow(m_Set->m_Current, i, &text)) {
-            ReportError(FormatText2("Search result %d of %d names no row of its mappings", i + 1, n), 0x170,
-                        kQuerySource, __LINE__, __DATE__, __TIME__);
-            break;
-        }
+    MapRows([&](const QVCString& text) {
         QVCQueryHit hit(text, m_Set);
-        if (m_Set->m_UniqueHits == 1 && !seen.insert(hit.GetFirstNumber()).second) continue;
+        if (m_Set->m_UniqueHits == 1 && !seen.insert(hit.GetFirstNumber()).second) return;
         m_Hits.push_back(std::move(hit));
-    }
+    });
 }
 
 u16 QVCMapSearch::Search(const QVCString& term1, const QVCString& term2) {
@@ -200,7 +223,7 @@ u16 QVCMapSearch::Search(const QVCString& term1, const QVCString& term2) {
     m_Output.Clear();
     m_Input.AddString(term1.GetBuffer(), static_cast<u32>(term1.GetLength()));
     m_Input.AddString(term2.GetBuffer(), static_cast<u32>(term2.GetLength()));
-    if (QVCMapping* search = Find(m_Set->GetTripleId(1, 3))) search->Map(m_Input, m_Output);
+    if (QVCMapping* search = Find(m_Set->GetTripleId(1, 3))) RunMapping(search, m_Input, m_Output);
     Run();
     CollectHits();
     return 1;
@@ -212,7 +235,7 @@ i32 QVCMapSearch::LookUpValue(const QVCString& text) {
     if (mapping == nullptr) return 0;
     QVCMapValueList input, output;
     if (!input.AddString(text.GetBuffer(), static_cast<u32>(text.GetLength()))) return 0;
-    mapping->Map(input, output);
+    RunMapping(mapping, input, output);
     return output.GetInt(0);
 }
 
@@ -244,7 +267,9 @@ i16 SetMap::Set(QVCMapping* source, QVCMapping* target, QVCBaseObject* owner) {
 i16 SetMap::Execute() {
     // Only an aggregate can be redirected.
     auto* aggregate = dynamic_cast<AGGMap*>(m_Source);
-    if (aggregate != nullptr && m_Target != nullptr) aggregate->Redirect(m_Target);
+    if (aggregate == nullptr || m_Target == nullptr) return 1;
+    ++g_MappingRuns;
+    aggregate->Redirect(m_Target);
     return 1;
 }
 

@@ -95,11 +95,12 @@ public:
     u16 SetMode(i32 mode);
     u16 SelectColumn(i32 column);
     void Run();
+    // The rows of the current mapping that map, up to the first that does not (reported once).
     i32 GetResultCount();
     QVCQueryHit GetHit(i32 i);
     i32 GetTotalCount();
     QVCString GetString(i32 i);
-    // Rebuilds the collected hits from the current mapping's rows.
+    // Rebuilds the collected hits from the current mapping's rows that map.
     void CollectHits();
 
     const std::vector<QVCQueryHit>& GetHits() const { return m_Hits; }
@@ -118,6 +119,21 @@ protected:
     QVCMappingData* m_Data;
     void* m_Parameter = nullptr;
     std::vector<QVCQueryHit> m_Hits;
+
+private:
+    // Gives the text of each row of the current mapping to row(text), up to the first that does not map,
+    // which is reported unless these rows were counted already; the rows are counted for GetResultCount.
+    template <class Row>
+    void MapRows(Row&& row);
+    // The rows counted stand for the mapping of that count, no mapping having run since.
+    bool RowsCounted(const QVCMapping* mapping, i32 count) const;
+
+    struct {
+        const QVCMapping* m_Mapping = nullptr;
+        i32 m_Count = -1; // its count then
+        u32 m_Runs = 0;   // mappings run by then
+        i32 m_Mapped = 0; // its rows that map
+    } m_Rows;
 };
 
 // The search data object.

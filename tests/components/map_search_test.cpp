@@ -136,8 +136,9 @@ protected:
 TEST_F(OverlongBitSetsMapSearchTest, HitsStopAtTheFirstRowNamingNoStory) {
     EXPECT_EQ(Found("atlantic"), (std::vector<i32>{101, 102, 103, 104, 105}));
     EXPECT_NE(ShownText().find("names no row"), std::string::npos) << ShownText();
-    // The rows themselves are still as the results hold them, read one by one.
-    EXPECT_EQ(m_Search->GetResultCount(), static_cast<i32>(kBytes * 8));
+    // The count is of the rows that map, however often it is asked; the rows are reported once.
+    for (int ask = 0; ask < 3; ++ask) EXPECT_EQ(m_Search->GetResultCount(), 5);
+    EXPECT_EQ(Reports(), 1u) << ShownText();
     EXPECT_EQ(m_Search->GetHit(4).GetFirstNumber(), 105);
     EXPECT_EQ(m_Search->GetHit(5).GetFirstNumber(), 0);
 }
@@ -154,13 +155,17 @@ protected:
         return BuildSectionedSearchIndex(stories, columns, kCdromData, m_RowStyle);
     }
     std::string m_RowStyle; // the style tag of the result rows' texts, none when empty
-    // What a title's reset does, then the switches of the sections, each as the section buttons apply it.
-    std::vector<i32> Shown(const std::vector<std::pair<i32, bool>>& switches) {
+    // The switches of the sections, each as the section buttons apply it, then the run.
+    void Switch(const std::vector<std::pair<i32, bool>>& switches) {
         for (const auto& [column, on] : switches) {
             EXPECT_EQ(m_Search->SetMode(on ? 2 : 4), 1);
             EXPECT_EQ(m_Search->SelectColumn(column), 1);
         }
         m_Search->Run();
+    }
+    // The stories shown after the switches.
+    std::vector<i32> Shown(const std::vector<std::pair<i32, bool>>& switches) {
+        Switch(switches);
         m_Search->CollectHits();
         return Numbers();
     }
@@ -202,6 +207,57 @@ TEST_F(SectionedMapSearchTest, ASetMapGivesTheResultRowsAnotherText) {
     EXPECT_EQ(RowsFrom(kDatedHitTexts), "1912  Titanic sinks");
     EXPECT_EQ(m_Search->GetHit(2).GetFirstNumber(), 103);
     EXPECT_EQ(RowsFrom(kHitTexts), "Titanic sinks");
+}
+
+// The sectioned index with bit sets of 4096 bytes of set bits for the words and for every story: the
+// results of a reset or a switch hold 32768 story numbers, of which only those below five name stories.
+class OverlongSectionedMapSearchTest : public SectionedMapSearchTest {
+protected:
+    SearchIndex MakeIndex() override {
+        SearchIndex index = SectionedMapSearchTest::MakeIndex();
+        const auto words = static_cast<std::uint32_t>(index.m_Words.size());
+        for (auto& [name, bytes] : index.m_Files) {
+            if (name == "WORDS.BIT") bytes = MappingFile(4096, words, std::string(4096 * words, '\xFF'));
+            if (name == "ALL.BIT") bytes = MappingFile(4096, 1, std::string(4096, '\xFF'));
+        }
+        return index;
+    }
+};
+
+// The results list asks for the count after a reset or a switch, before any hits are collected: it is
+// the count of the rows that map then too, and each result set is reported once, whoever reads it first.
+TEST_F(OverlongSectionedMapSearchTest, TheResultCountIsOfTheRowsThatMapWhoeverAsksFirst) {
+    struct Case {
+        std::vector<std::pair<i32, bool>> m_Switches;
+        std::vector<i32> m_Stories;
+    } cases[] = {
+        {{}, {101, 102, 103, 104, 105}},
+        {{{13, false}}, {101, 103}},
+        {{{22, false}}, {}},
+        {{{13, true}}, {102, 104, 105}},
+    };
+    Reset();
+    std::size_t reports = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Switches.size() == 1 ? c.m_Switches[0].first : 0);
+        Switch(c.m_Switches);
+        EXPECT_EQ(m_Search->GetResultCount(), static_cast<i32>(c.m_Stories.size()));
+        EXPECT_EQ(Reports(), ++reports) << ShownText();
+        m_Search->CollectHits();
+        EXPECT_EQ(Numbers(), c.m_Stories);
+        EXPECT_EQ(m_Search->GetResultCount(), static_cast<i32>(c.m_Stories.size()));
+        EXPECT_EQ(Reports(), reports) << ShownText();
+    }
+}
+
+// Rows given other texts by a "SetMap" are counted again: as many of them map as there are texts for them.
+TEST_F(OverlongSectionedMapSearchTest, RowsGivenOtherTextsAreCountedAgain) {
+    Reset();
+    ASSERT_EQ(m_Search->GetResultCount(), 5);
+    RowsFrom(1); // the word list
+    EXPECT_EQ(m_Search->GetResultCount(), static_cast<i32>(m_Index.m_Words.size()));
+    RowsFrom(kHitTexts);
+    EXPECT_EQ(m_Search->GetResultCount(), 5);
 }
 
 // An index whose result rows are set in a style: each row's text, plain or dated, is that style's SGML

@@ -52,7 +52,7 @@ protected:
         m_Drive.MakeFolder("maptmp");
         m_Map = std::make_unique<QVCMapSettings>();
         SetTitleMapSettings(m_Map.get());
-        const SearchIndex index = BuildSearchIndex(kStories);
+        const SearchIndex index = MakeIndex();
         m_Words = index.m_Words;
         for (const auto& [name, bytes] : index.m_Files) m_Drive.Write("MAPBIN/" + name, bytes);
         m_Data = std::make_unique<QVCMappingData>(QVCString(m_Drive.Path("").c_str()));
@@ -92,6 +92,7 @@ protected:
                                                                           m_Control, m_Results})
             ASSERT_EQ(o->Prepare(), 1);
     }
+    virtual SearchIndex MakeIndex() { return BuildSearchIndex(kStories); }
     void TearDown() override {
         m_Panel.GetObjects().RemoveAll();
         SetSearchContext(nullptr, nullptr);
@@ -353,6 +354,33 @@ TEST_F(SearchScreenTest, ADoubleClickedResultStartsTheLink) {
     }
     SetResultStarter({});
     EXPECT_EQ(started, (std::vector<std::string>{"change", "link atlantic flight", "change", "link atlantic"}));
+}
+
+// Every word's bit set is 4096 bytes of set bits: a search gives 32768 story numbers, of which only the
+// first five name stories the texts hold.
+class OverlongSearchScreenTest : public SearchScreenTest {
+protected:
+    SearchIndex MakeIndex() override {
+        SearchIndex index = BuildSearchIndex(kStories);
+        const auto words = static_cast<std::uint32_t>(index.m_Words.size());
+        for (auto& [name, bytes] : index.m_Files)
+            if (name == "WORDS.BIT") bytes = MappingFile(4096, words, std::string(4096 * words, '\xFF'));
+        return index;
+    }
+};
+
+// The results list holds, shows and scrolls over the rows that map, and the rest is reported once.
+TEST_F(OverlongSearchScreenTest, TheResultsListHoldsOnlyTheRowsThatMap) {
+    m_Fields[0]->SetText("atlantic");
+    ASSERT_EQ(m_Control->OnNotify(ZibelBut::kClickedCode, Button(kSearch)), 0);
+    QVCDataManager* results = m_ResultCollage->GetDataManager();
+    EXPECT_EQ(results->GetCount(), 5);
+    EXPECT_EQ(m_ResultCollage->GetArrangement()->GetExtent(), 5);
+    for (std::size_t i = 0; i < kStories.size(); ++i)
+        EXPECT_STREQ(m_Search->GetHit(static_cast<i32>(i)).GetText().GetBuffer(), kStories[i].m_Heading.c_str());
+    m_ResultCollage->ScrollTo(1000, &QVCCollage::Nothing);
+    EXPECT_LT(m_ResultCollage->GetScrollPosition(), 5);
+    EXPECT_EQ(m_World.Shown("names no row"), 1);
 }
 
 } // namespace
