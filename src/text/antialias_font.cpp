@@ -259,19 +259,120 @@ void QVCAntiAliasPainter::Draw(const QVCAntiAliasGlyph& glyph, i32 x, i32 y) {
 // ---------------------------------------------------------------------------------------------------------
 // The font
 
+// A kept glyph, in the list of every font's kept glyphs from the least lately used on.
+struct QVCKeptAntiAliasGlyph {
+    std::unique_ptr<QVCAntiAliasGlyph> m_Glyph;
+    std::size_t m_Bytes = 0;
+    u8 m_Code = 0;
+    QVCKeptAntiAliasGlyph* m_Older = nullptr;
+    QVCKeptAntiAliasGlyph* m_Newer = nullptr;
+    QVCAntiAliasFont* m_Font = nullptr;
+};
+
+namespace {
+
+constexpr std::size_t kTableBytes = 256 * sizeof(QVCKeptAntiAliasGlyph*);
+
+struct KeptGlyphs {
+    QVCKeptAntiAliasGlyph* m_Oldest = nullptr;
+    QVCKeptAntiAliasGlyph* m_Newest = nullptr;
+    std::size_t m_Bytes = 0;
+    std::unique_ptr<QVCAntiAliasGlyph> m_Passing; // the last glyph made and not kept
+};
+
+KeptGlyphs& Kept() {
+    static auto* kept = new KeptGlyphs;
+    return *kept;
+}
+
+void Unlink(QVCKeptAntiAliasGlyph* g) {
+    KeptGlyphs& k = Kept();
+    (g->m_Older ? g->m_Older->m_Newer : k.m_Oldest) = g->m_Newer;
+    (g->m_Newer ? g->m_Newer->m_Older : k.m_Newest) = g->m_Older;
+    g->m_Older = g->m_Newer = nullptr;
+}
+
+void LinkNewest(QVCKeptAntiAliasGlyph* g) {
+    KeptGlyphs& k = Kept();
+    g->m_Older = k.m_Newest;
+    (k.m_Newest ? k.m_Newest->m_Newer : k.m_Oldest) = g;
+    k.m_Newest = g;
+}
+
+std::size_t GlyphBytes(const QVCAntiAliasGlyph& g) {
+    const std::size_t levels =
+        g.m_Levels ? static_cast<std::size_t>(g.m_Width) * static_cast<std::size_t>(g.m_Height) : 0;
+    return sizeof(QVCKeptAntiAliasGlyph) + sizeof(QVCAntiAliasGlyph) + levels;
+}
+
+} // namespace
+
+std::size_t AntiAliasGlyphBytes() {
+    return Kept().m_Bytes;
+}
+
 QVCAntiAliasFont::QVCAntiAliasFont(const QVCFontDesc& desc, u32 mode) : QVCGdiFont(desc), m_Mode(mode) {}
 
 QVCAntiAliasFont::~QVCAntiAliasFont() {
-    for (QVCAntiAliasGlyph*& glyph : m_Glyphs) {
-        delete glyph;
-        glyph = nullptr;
-    }
+    for (u32 code = 0; m_Kept && code < 256; ++code)
+        if (m_Kept[code]) Forget(m_Kept[code]);
+}
+
+void QVCAntiAliasFont::Forget(QVCKeptAntiAliasGlyph* kept) {
+    Unlink(kept);
+    Kept().m_Bytes -= kept->m_Bytes;
+    m_Kept[kept->m_Code] = nullptr;
+    delete kept;
+    --m_KeptCount;
+    DropEmptyTable();
+}
+
+void QVCAntiAliasFont::DropEmptyTable() {
+    if (m_Kept == nullptr || m_KeptCount != 0) return;
+    m_Kept.reset();
+    Kept().m_Bytes -= kTableBytes;
+}
+
+void QVCAntiAliasFont::MakeRoom(std::size_t bytes) {
+    KeptGlyphs& k = Kept();
+    while (k.m_Oldest && k.m_Bytes + bytes > kMaxAntiAliasGlyphBytes)
+        k.m_Oldest->m_Font->Forget(k.m_Oldest);
 }
 
 const QVCAntiAliasGlyph* QVCAntiAliasFont::GetGlyph(plat::DcHandle dc, u8 code) {
-    if (m_Glyphs[code] == nullptr)
-        m_Glyphs[code] = m_Mode == kSupersampled ? RenderSupersampledGlyph(dc, code) : RenderSmoothedGlyph(dc, code);
-    return m_Glyphs[code];
+    if (QVCKeptAntiAliasGlyph* kept = m_Kept ? m_Kept[code] : nullptr) {
+        Unlink(kept);
+        LinkNewest(kept);
+        return kept->m_Glyph.get();
+    }
+    std::unique_ptr<QVCAntiAliasGlyph> made(m_Mode == kSupersampled ? RenderSupersampledGlyph(dc, code)
+                                                                    : RenderSmoothedGlyph(dc, code));
+    if (made == nullptr) return nullptr;
+    KeptGlyphs& k = Kept();
+    const std::size_t bytes = GlyphBytes(*made);
+    QVCKeptAntiAliasGlyph* kept = nullptr;
+    if (bytes <= kMaxKeptAntiAliasGlyphBytes) {
+        MakeRoom(bytes + kTableBytes); // with room for a table of codes, should the font have none
+        if (m_Kept == nullptr) {
+            m_Kept.reset(new (std::nothrow) QVCKeptAntiAliasGlyph*[256]());
+            if (m_Kept) k.m_Bytes += kTableBytes;
+        }
+        if (m_Kept) kept = new (std::nothrow) QVCKeptAntiAliasGlyph;
+    }
+    if (kept == nullptr) {
+        DropEmptyTable();
+        k.m_Passing = std::move(made);
+        return k.m_Passing.get();
+    }
+    kept->m_Glyph = std::move(made);
+    kept->m_Bytes = bytes;
+    kept->m_Code = code;
+    kept->m_Font = this;
+    LinkNewest(kept);
+    k.m_Bytes += bytes;
+    m_Kept[code] = kept;
+    ++m_KeptCount;
+    return kept->m_Glyph.get();
 }
 
 void QVCAntiAliasFont::DrawText(QVCSlate* slate, plat::DcHandle dc, QVCFontCoord x, QVCFontCoord y,

@@ -4,6 +4,7 @@
 #include "foundation/rect.h"
 #include "graphics/font.h"
 
+#include <cstddef>
 #include <memory>
 
 class QVCSlate;
@@ -67,6 +68,15 @@ private:
     bool m_BottomUp = false;
 };
 
+// The most bytes the kept glyphs of every anti-aliased font take together, and the most one glyph may take
+// to be kept at all: a larger one is made for each draw.
+inline constexpr std::size_t kMaxAntiAliasGlyphBytes = std::size_t{4} << 20;
+inline constexpr std::size_t kMaxKeptAntiAliasGlyphBytes = std::size_t{64} << 10;
+// What the kept glyphs take now, their tables by code included.
+std::size_t AntiAliasGlyphBytes();
+
+struct QVCKeptAntiAliasGlyph;
+
 // A system font whose characters are drawn smoothed against the background: mode 0 ("aa_dit") smooths the
 // 1-bit glyphs, mode 1 ("aa_sup") samples them at four times the size.
 class QVCAntiAliasFont : public QVCGdiFont {
@@ -80,11 +90,19 @@ public:
     QVCFontCoord* GetTextExtent(QVCFontCoord* out, QVCSlate* slate, plat::DcHandle dc, const char* text,
                                 i32 length) override;
     u32 GetMode() const { return m_Mode; }
-    // The glyph of a code, made on first use with the font selected into the context.
+    // The glyph of a code, made with the font selected into the context when it is not kept. Glyphs are kept
+    // while there is room, the least lately used of every font giving way; the answer is valid until the
+    // next GetGlyph of any anti-aliased font.
     const QVCAntiAliasGlyph* GetGlyph(plat::DcHandle dc, u8 code);
 
 private:
-    QVCAntiAliasGlyph* m_Glyphs[256] = {};
+    // Drops the least lately used glyphs until bytes more fit in the bound.
+    static void MakeRoom(std::size_t bytes);
+    void Forget(QVCKeptAntiAliasGlyph* kept);
+    void DropEmptyTable();
+
+    std::unique_ptr<QVCKeptAntiAliasGlyph*[]> m_Kept; // by code, made on the first glyph kept
+    u32 m_KeptCount = 0;
     u32 m_Mode;
 };
 

@@ -1,3 +1,4 @@
+#include "allocation_probe.h"
 #include "text/antialias_font.h"
 #include "text_fixture.h"
 
@@ -6,6 +7,7 @@
 #include <vector>
 
 using namespace text_test;
+using testsupport::AllocationProbe;
 
 namespace {
 
@@ -220,6 +222,84 @@ TEST(AntiAliasTest, DrawsIntoEightAndDeepBitmapsWithinClip) {
         const u8* middle = bits + static_cast<std::size_t>(dib.m_TopDown ? 8 : 11) * ((30 * 3 + 3) & ~3) + 4 * 3;
         EXPECT_EQ(middle[0] + middle[1] + middle[2], 0) << kind;
     }
+}
+
+TEST(AntiAliasTest, AFontThatNeverDrawsKeepsNoGlyphs) {
+    if (!AllocationProbe::Available()) GTEST_SKIP() << "allocations cannot be seen in this build";
+    ASSERT_NE(AntiAliasFont("aa_dit", 60), nullptr); // the first font of a face sets it up
+    QVCAntiAliasFont* font = nullptr;
+    const std::size_t largest = AllocationProbe::LargestDuring([&] { font = AntiAliasFont("aa_dit", 61); });
+    ASSERT_NE(font, nullptr);
+    EXPECT_LT(largest, std::size_t{1024});
+}
+
+// Letters drawn one at a time, each over the one before, on a slate an em square.
+class LetterCanvas {
+public:
+    explicit LetterCanvas(QVCAntiAliasFont* font)
+        : m_Font(font), m_Canvas(font->GetDesc().m_Size, font->GetDesc().m_Size) {
+        m_Canvas.Slate()->GetDrawState()->SetFont(font);
+    }
+    void Draw(const std::string& letters) {
+        const i32 em = m_Font->GetDesc().m_Size;
+        for (char c : letters)
+            m_Canvas.Slate()->DrawText(0, em - em / 5, &c, 1);
+    }
+    std::set<std::pair<i32, i32>> Marked() const { return m_Canvas.Marked(); }
+
+private:
+    QVCAntiAliasFont* m_Font;
+    Canvas m_Canvas;
+};
+
+// The fixed-metric glyphs of an em of 180 are up to 89 x 144 levels: three fonts of every letter ask for
+// more than the bound.
+TEST(AntiAliasTest, KeptGlyphsStayWithinTheirBound) {
+    if (!AllocationProbe::Available()) GTEST_SKIP() << "allocations cannot be seen in this build";
+    std::string letters;
+    for (int c = 0x21; c <= 0xFF; ++c)
+        letters += static_cast<char>(c);
+    QVCAntiAliasFont* first = AntiAliasFont("aa_dit", 180);
+    ASSERT_NE(first, nullptr);
+    LetterCanvas firstH(first);
+    firstH.Draw("H");
+    LetterCanvas(first).Draw(letters);
+    for (i32 em : {181, 182}) {
+        QVCAntiAliasFont* font = AntiAliasFont("aa_dit", em);
+        ASSERT_NE(font, nullptr);
+        LetterCanvas(font).Draw(letters);
+        EXPECT_LE(AntiAliasGlyphBytes(), kMaxAntiAliasGlyphBytes) << em;
+    }
+    EXPECT_GT(AntiAliasGlyphBytes(), kMaxAntiAliasGlyphBytes / 2);
+
+    // The last font's letters are kept; the first font's gave way and are made again, alike.
+    const std::size_t levelsOfH = 89 * 144;
+    LetterCanvas last(AntiAliasFont("aa_dit", 182));
+    EXPECT_LT(AllocationProbe::LargestDuring([&] { last.Draw("\xFF"); }), std::size_t{1024});
+    LetterCanvas again(first);
+    EXPECT_GE(AllocationProbe::LargestDuring([&] { again.Draw("H"); }), levelsOfH);
+    EXPECT_EQ(again.Marked(), firstH.Marked());
+    EXPECT_FALSE(firstH.Marked().empty());
+    EXPECT_LE(AntiAliasGlyphBytes(), kMaxAntiAliasGlyphBytes);
+}
+
+// An em of 600 makes an "H" of 299 x 480 levels, more than a glyph may keep.
+TEST(AntiAliasTest, LargeGlyphsAreMadeForEachDraw) {
+    if (!AllocationProbe::Available()) GTEST_SKIP() << "allocations cannot be seen in this build";
+    QVCAntiAliasFont* font = AntiAliasFont("aa_dit", 600);
+    ASSERT_NE(font, nullptr);
+    const std::size_t kept = AntiAliasGlyphBytes();
+    std::set<std::pair<i32, i32>> drawn[2];
+    for (auto& d : drawn) {
+        LetterCanvas canvas(font);
+        EXPECT_GE(AllocationProbe::LargestDuring([&] { canvas.Draw("H"); }), std::size_t{299 * 480});
+        EXPECT_EQ(AntiAliasGlyphBytes(), kept);
+        d = canvas.Marked();
+    }
+    EXPECT_EQ(drawn[0], drawn[1]);
+    std::set<std::pair<i32, i32>> box;
+    AddBox(box, 0, 0, 299, 480);
+    EXPECT_EQ(drawn[0], box);
 }
 
 } // namespace

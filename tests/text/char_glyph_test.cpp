@@ -87,6 +87,7 @@ TEST(CharGlyphTest, SharedGlyphsOfAFont) {
 // A font's text data takes room for the codes it uses, a few dozen at a time, and its glyphs stay put.
 TEST(CharGlyphTest, AFontTakesRoomForTheCodesItUses) {
     if (!AllocationProbe::Available()) GTEST_SKIP() << "allocations cannot be seen in this build";
+    ASSERT_NE(GlyphForCode(FixedFont(36), 'A'), nullptr); // the first use makes the tables of codes
     QVCFont* f = FixedFont(37);
     // The face measures its letters once first, so that what follows is the text library's own room.
     QVCSlate* slate = GetScreenMetrics().GetSlate();
