@@ -24,6 +24,7 @@
 #include <system_error>
 #include <thread>
 #include <tuple>
+#include <unordered_map>
 
 namespace plat::font {
 
@@ -371,6 +372,67 @@ bool SelectSymbolCharmap(FT_Face face) {
     return FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0;
 }
 
+// What fonts of every size take from a face file: its measures in font units, its names and styles, and the
+// charmaps its glyphs are found through, plain and as a symbol face.
+struct FaceFacts {
+    i32 upem = 1000;
+    i64 ascent = 0;
+    i64 descent = 0;
+    i64 gap = 0;
+    i64 average = 0;
+    i64 maxAdvance = 0;
+    bool fixedWidth = false;
+    bool bold = false;
+    bool italic = false;
+    std::string family;
+    int charmap[2] = {-1, -1}; // plain, symbol
+    bool symbolChosen = false;
+    bool msSymbol = false;
+};
+
+// The index of the charmap a face's glyphs are found through, chosen without changing the face's own.
+int CharmapIndex(FT_Face face, bool symbol, bool* symbolChosen) {
+    FT_CharMap own = face->charmap;
+    *symbolChosen = symbol && SelectSymbolCharmap(face);
+    if (!*symbolChosen) FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+    const int index = face->charmap ? FT_Get_Charmap_Index(face->charmap) : -1;
+    if (own != nullptr) FT_Set_Charmap(face, own);
+    return index;
+}
+
+FaceFacts ReadFacts(FT_Face face) {
+    FaceFacts out;
+    out.upem = face->units_per_EM > 0 ? face->units_per_EM : 1000;
+    out.ascent = face->ascender;
+    out.descent = -face->descender;
+    out.gap = face->height - out.ascent - out.descent;
+    if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        os2 != nullptr && os2->version != 0xFFFF) {
+        if (os2->usWinAscent + os2->usWinDescent > 0) {
+            const i64 hheaSpan = out.ascent + out.descent + (out.gap > 0 ? out.gap : 0);
+            out.ascent = os2->usWinAscent;
+            out.descent = os2->usWinDescent;
+            out.gap = hheaSpan - out.ascent - out.descent;
+        }
+        out.average = os2->xAvgCharWidth;
+    }
+    if (out.ascent + out.descent <= 0) {
+        out.ascent = out.upem * 4 / 5;
+        out.descent = out.upem / 5;
+    }
+    out.maxAdvance = face->max_advance_width;
+    out.fixedWidth = FT_IS_FIXED_WIDTH(face);
+    out.bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+    out.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+    out.family = face->family_name ? face->family_name : "";
+    bool plainSymbol = false;
+    out.charmap[0] = CharmapIndex(face, false, &plainSymbol);
+    out.charmap[1] = CharmapIndex(face, true, &out.symbolChosen);
+    out.msSymbol = out.symbolChosen && out.charmap[1] >= 0 &&
+                   face->charmaps[out.charmap[1]]->encoding == FT_ENCODING_MS_SYMBOL;
+    return out;
+}
+
 // The host's face files, each opened and parsed once while it is in use, and the scaled sizes of them,
 // through FreeType's cache: a few faces are open at once and a few dozen sizes are kept, the least lately
 // used giving way, so that fonts of many sizes cost their measures and no face or size of their own.
@@ -388,16 +450,39 @@ public:
         return cache;
     }
 
-    // The cache's name of a face file; the same for the same file and index.
-    FTC_FaceID IdOf(const std::string& file, int index) {
-        auto& source = m_Sources[{file, index}];
-        if (!source) source = std::make_unique<Source>(Source{file, index});
-        return source.get();
+    // The face a logical font is realised with, matched once for each name, character set, pitch and
+    // family, weight and slant; null when the host has none.
+    FTC_FaceID Find(const LogFont& f) {
+        std::string wanted(f.lfFaceName, strnlen(f.lfFaceName, sizeof f.lfFaceName));
+        const FaceQuery query = QueryOf({}, f.lfWeight, f.lfItalic != 0);
+        wanted += {'\0', static_cast<char>(f.lfCharSet), static_cast<char>(f.lfPitchAndFamily),
+                   static_cast<char>(query.weight), static_cast<char>(query.weight >> 8),
+                   static_cast<char>(query.slant)};
+        if (auto found = m_Found.find(wanted); found != m_Found.end()) return found->second;
+        std::string file;
+        int index = 0;
+        FTC_FaceID id = FindFaceFile(f, file, index) ? IdOf(file, index) : nullptr;
+        if (m_Found.size() >= 1024) m_Found.clear(); // names a title makes up need not pile up
+        m_Found.emplace(std::move(wanted), id);
+        return id;
     }
 
-    FT_Face Face(FTC_FaceID id) {
-        FT_Face face = nullptr;
-        return FTC_Manager_LookupFace(m_Manager, id, &face) == 0 ? face : nullptr;
+    // The next font is matched again (tests).
+    void Forget() { m_Found.clear(); }
+
+    // A short name of the face's file, for the keys of glyphs drawn alike.
+    static std::string NameOf(FTC_FaceID id) { return "face " + std::to_string(static_cast<const Source*>(id)->serial); }
+
+    // Read from the face the first time; null when FreeType cannot open it.
+    const FaceFacts* Facts(FTC_FaceID id) {
+        auto* source = static_cast<Source*>(id);
+        if (!source->read) {
+            FT_Face face = nullptr;
+            if (FTC_Manager_LookupFace(m_Manager, id, &face) != 0) return nullptr;
+            source->facts = ReadFacts(face);
+            source->read = true;
+        }
+        return &source->facts;
     }
 
     // The face scaled to width by height pixels, made its active size; null when FreeType refuses it.
@@ -415,7 +500,16 @@ private:
     struct Source {
         std::string file;
         int index = 0;
+        std::size_t serial = 0;
+        bool read = false;
+        FaceFacts facts;
     };
+
+    FTC_FaceID IdOf(const std::string& file, int index) {
+        auto& source = m_Sources[{file, index}];
+        if (!source) source = std::make_unique<Source>(Source{file, index, m_Sources.size(), false, {}});
+        return source.get();
+    }
 
     static constexpr FT_UInt kOpenFaces = 16;
     static constexpr FT_UInt kKeptSizes = 64;
@@ -435,17 +529,8 @@ private:
     FTC_Manager m_Manager = nullptr;
     FTC_CMapCache m_CharMaps = nullptr;
     std::map<std::pair<std::string, int>, std::unique_ptr<Source>> m_Sources;
+    std::unordered_map<std::string, FTC_FaceID> m_Found;
 };
-
-// The index of the charmap a face's glyphs are found through, chosen without changing the face's own.
-int CharmapIndex(FT_Face face, bool symbol, bool* symbolChosen) {
-    FT_CharMap own = face->charmap;
-    *symbolChosen = symbol && SelectSymbolCharmap(face);
-    if (!*symbolChosen) FT_Select_Charmap(face, FT_ENCODING_UNICODE);
-    const int index = face->charmap ? FT_Get_Charmap_Index(face->charmap) : -1;
-    if (own != nullptr) FT_Set_Charmap(face, own);
-    return index;
-}
 
 class HostFace final : public Face {
 public:
@@ -454,58 +539,43 @@ public:
 
     // Scales the face and reads its measures; false when FreeType refuses the face or the size.
     bool Init(FaceCache& cache) {
-        const FT_Face face = cache.Face(m_Id);
-        if (face == nullptr) return false;
-        const i32 upem = face->units_per_EM > 0 ? face->units_per_EM : 1000;
-        i64 ascent = face->ascender, descent = -face->descender, gap = face->height - ascent - descent;
-        i64 average = 0;
-        if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-            os2 != nullptr && os2->version != 0xFFFF) {
-            if (os2->usWinAscent + os2->usWinDescent > 0) {
-                const i64 hheaSpan = ascent + descent + (gap > 0 ? gap : 0);
-                ascent = os2->usWinAscent;
-                descent = os2->usWinDescent;
-                gap = hheaSpan - ascent - descent;
-            }
-            average = os2->xAvgCharWidth;
-        }
-        if (ascent + descent <= 0) {
-            ascent = upem * 4 / 5;
-            descent = upem / 5;
-        }
-        const i32 em = EmOf(m_Logical, static_cast<double>(ascent + descent) / upem);
+        const FaceFacts* facts = cache.Facts(m_Id);
+        if (facts == nullptr) return false;
+        const FaceFacts& face = *facts;
+        const i32 upem = face.upem;
+        const i32 em = EmOf(m_Logical, static_cast<double>(face.ascent + face.descent) / upem);
         i32 xEm = em;
-        if (m_Logical.lfWidth > 0 && average > 0) {
-            const double normal = static_cast<double>(average) * em / upem;
+        if (m_Logical.lfWidth > 0 && face.average > 0) {
+            const double normal = static_cast<double>(face.average) * em / upem;
             xEm = Limited(em * (m_Logical.lfWidth / normal));
         }
         m_Width = static_cast<FT_UInt>(xEm);
         m_Height = static_cast<FT_UInt>(em);
         m_Key += '\n' + std::to_string(xEm) + '\n' + std::to_string(em);
-        m_Name = face->family_name ? face->family_name : "";
+        m_Name = face.family;
         const bool symbol = m_Logical.lfCharSet == SYMBOL_CHARSET || m_Name == "Standard Symbols PS";
-        m_Charmap = CharmapIndex(face, symbol, &m_Symbol);
-        m_MsSymbol = m_Symbol && m_Charmap >= 0 && face->charmaps[m_Charmap]->encoding == FT_ENCODING_MS_SYMBOL;
+        m_Charmap = face.charmap[symbol ? 1 : 0];
+        m_Symbol = symbol && face.symbolChosen;
+        m_MsSymbol = m_Symbol && face.msSymbol;
 
         TextMetric& m = m_Metrics;
-        m.tmAscent = Scaled(ascent, em, upem);
-        m.tmDescent = Scaled(descent, em, upem);
+        m.tmAscent = Scaled(face.ascent, em, upem);
+        m.tmDescent = Scaled(face.descent, em, upem);
         m.tmHeight = m.tmAscent + m.tmDescent;
         m.tmInternalLeading = m.tmHeight > em ? m.tmHeight - em : 0;
-        m.tmExternalLeading = gap > 0 ? Scaled(gap, em, upem) : 0;
-        m.tmAveCharWidth = average > 0 ? Scaled(average, xEm, upem) : (xEm + 1) / 2;
-        m.tmMaxCharWidth = Scaled(face->max_advance_width, xEm, upem);
+        m.tmExternalLeading = face.gap > 0 ? Scaled(face.gap, em, upem) : 0;
+        m.tmAveCharWidth = face.average > 0 ? Scaled(face.average, xEm, upem) : (xEm + 1) / 2;
+        m.tmMaxCharWidth = Scaled(face.maxAdvance, xEm, upem);
         m.tmWeight = m_Logical.lfWeight > 0 ? m_Logical.lfWeight : FW_NORMAL;
         m.tmItalic = m_Logical.lfItalic ? 1 : 0;
         m.tmFirstChar = 0x20;
         m.tmLastChar = 0xFF;
         m.tmDefaultChar = 0x1F;
         m.tmBreakChar = 0x20;
-        m.tmPitchAndFamily =
-            static_cast<u8>((m_Logical.lfPitchAndFamily & 0xF0) | (FT_IS_FIXED_WIDTH(face) ? 0 : 1) | 6);
+        m.tmPitchAndFamily = static_cast<u8>((m_Logical.lfPitchAndFamily & 0xF0) | (face.fixedWidth ? 0 : 1) | 6);
         m.tmCharSet = m_Symbol ? SYMBOL_CHARSET : ANSI_CHARSET;
-        m_Embolden = m.tmWeight >= 600 && !(face->style_flags & FT_STYLE_FLAG_BOLD);
-        m_Slant = m.tmItalic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
+        m_Embolden = m.tmWeight >= 600 && !face.bold;
+        m_Slant = m.tmItalic && !face.italic;
         m_Key += {'\n', char('0' + m_Symbol), char('0' + m_MsSymbol), char('0' + m_Embolden), char('0' + m_Slant)};
         return cache.Size(m_Id, m_Width, m_Height) != nullptr;
     }
@@ -558,7 +628,7 @@ public:
 private:
     FTC_FaceID m_Id;
     LogFont m_Logical;
-    std::string m_Key; // the file, face index, pixel sizes and what Render adds
+    std::string m_Key; // the face, its pixel sizes and what Render adds
     std::string m_Name;
     TextMetric m_Metrics;
     FT_UInt m_Width = 0;
@@ -571,11 +641,10 @@ private:
 };
 
 std::unique_ptr<Face> OpenHostFace(const LogFont& f) {
-    std::string file;
-    int index = 0;
     FaceCache* cache = FaceCache::Instance();
-    if (cache == nullptr || !FindFaceFile(f, file, index)) return nullptr;
-    auto host = std::make_unique<HostFace>(cache->IdOf(file, index), f, file + '\n' + std::to_string(index));
+    const FTC_FaceID id = cache ? cache->Find(f) : nullptr;
+    if (id == nullptr) return nullptr;
+    auto host = std::make_unique<HostFace>(id, f, FaceCache::NameOf(id));
     if (!host->Init(*cache)) return nullptr;
     return host;
 }
@@ -636,6 +705,7 @@ void StartFontLookup() {
 
 void font::ForgetFaceMatches() {
     FaceFiles::Instance().Forget();
+    if (FaceCache* cache = FaceCache::Instance()) cache->Forget();
 }
 
 void SetFixedMetricFonts(bool on) {
