@@ -114,9 +114,12 @@ bool QVCPictureCache::Find(const QVCString& path, const QVCRect* area, plat::Pal
 void QVCPictureCache::Add(const QVCString& path, const QVCRect* area, plat::PaletteHandle palette, bool ownPalette,
                           const QVCDibHandle& dib) {
     if (dib.m_Bitmap == plat::kNoBitmap) return;
-    const std::size_t bytes = PixelBytes(dib);
+    const std::size_t pixels = PixelBytes(dib);
     std::string key;
-    if (bytes == 0 || bytes > m_Limit || !KeyOf(path, area, &key)) return;
+    if (pixels == 0 || !KeyOf(path, area, &key)) return;
+    // The key is held twice: in the entry and in the index.
+    const std::size_t bytes = pixels + kEntryOverhead + 2 * key.size();
+    if (bytes > m_Limit) return;
     const u64 colours = ownPalette ? 0 : NotePalette(palette);
     if (const auto found = m_Index.find(key); found != m_Index.end()) Remove(found->second);
     Entry entry;
@@ -140,7 +143,8 @@ void QVCPictureCache::Remove(Entries::iterator at) {
 }
 
 void QVCPictureCache::Trim() {
-    while (m_Bytes > m_Limit && !m_Entries.empty()) Remove(std::prev(m_Entries.end()));
+    while ((m_Bytes > m_Limit || m_Entries.size() > kMostPictures) && !m_Entries.empty())
+        Remove(std::prev(m_Entries.end()));
 }
 
 void QVCPictureCache::Clear() {

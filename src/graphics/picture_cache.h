@@ -13,12 +13,16 @@
 // Decoded pictures kept for their next decoding, so that a page that shows a picture again does not read
 // and decode its file again. A picture is found by its path (letter case ignored, with the folder its drive
 // stands for; the program's own resources named with "@") and the area it was decoded for; one decoded in the program palette (not in a palette of its own) counts only while the
-// program palette has the same colours, and goes when those change. The cache is bounded in bytes of pixels;
-// the pictures used longest ago go first. The picture files are taken to stay as they are while the
-// program runs.
+// program palette has the same colours, and goes when those change. The cache is bounded in bytes (each
+// picture's pixels, its bitmap and its entry) and in pictures; the pictures used longest ago go first. The
+// picture files are taken to stay as they are while the program runs.
 class QVCPictureCache {
 public:
     static constexpr std::size_t kDefaultLimit = 16u << 20;
+    static constexpr std::size_t kMostPictures = 1024;
+    // What a picture costs beside its pixels and its key: the bitmap with its colour table, the entry and
+    // the nodes that find it.
+    static constexpr std::size_t kEntryOverhead = 1536;
 
     static QVCPictureCache& Instance();
     QVCPictureCache() = default;
@@ -35,6 +39,7 @@ public:
     // The bound in bytes; pictures beyond it go at once. 0 keeps nothing.
     void SetLimit(std::size_t bytes);
     std::size_t GetLimit() const { return m_Limit; }
+    // Bytes of the pictures kept, with what each costs beside its pixels.
     std::size_t GetBytes() const { return m_Bytes; }
     std::size_t GetCount() const { return m_Entries.size(); }
 
@@ -42,7 +47,7 @@ private:
     struct Entry {
         std::string m_Key;
         QVCDibHandle m_Dib; // owned
-        std::size_t m_Bytes = 0;
+        std::size_t m_Bytes = 0; // pixels, overhead and both copies of the key
         bool m_OwnPalette = false;
         u64 m_Palette = 0; // the colours' hash when it was decoded in the program palette
     };

@@ -1,6 +1,7 @@
 #include "graphics/dib.h"
 #include "graphics/picture_cache.h"
 #include "graphics/slate_drawing.h"
+#include "allocation_probe.h"
 #include "media_fixture.h"
 
 #include <cstdio>
@@ -149,11 +150,15 @@ TEST_F(PictureCacheTest, APaletteChangeDropsOnlyThePicturesDecodedInTheProgramPa
 
 TEST_F(PictureCacheTest, TheCacheKeepsWithinItsBoundAndLetsTheLeastRecentlyUsedGo) {
     EXPECT_EQ(QVCPictureCache::kDefaultLimit, 16u << 20);
-    // Each picture takes 64 x 16 bytes of pixels.
-    Cache().SetLimit(3 * 64 * 16);
+    // Each picture takes 64 x 16 bytes of pixels and what its entry costs beside them; the names are of one
+    // length, so every picture costs as much as the first.
     for (const char* name : {"P1.BMP", "P2.BMP", "P3.BMP", "P4.BMP"}) Write(name, Picture(64, 16, {255, 255, 255}, name[1]));
-    for (const char* name : {"P1.BMP", "P2.BMP", "P3.BMP"}) ASSERT_NE(Decode(name).m_Bitmap, plat::kNoBitmap);
-    EXPECT_EQ(Cache().GetBytes(), 3u * 64 * 16);
+    ASSERT_NE(Decode("P1.BMP").m_Bitmap, plat::kNoBitmap);
+    const std::size_t each = Cache().GetBytes();
+    EXPECT_GE(each, 64u * 16 + QVCPictureCache::kEntryOverhead);
+    Cache().SetLimit(3 * each);
+    for (const char* name : {"P2.BMP", "P3.BMP"}) ASSERT_NE(Decode(name).m_Bitmap, plat::kNoBitmap);
+    EXPECT_EQ(Cache().GetBytes(), 3 * each);
     // P1 is used again, so P2 is the one that goes for P4.
     ASSERT_NE(Decode("P1.BMP").m_Bitmap, plat::kNoBitmap);
     ASSERT_NE(Decode("P4.BMP").m_Bitmap, plat::kNoBitmap);
@@ -164,14 +169,50 @@ TEST_F(PictureCacheTest, TheCacheKeepsWithinItsBoundAndLetsTheLeastRecentlyUsedG
     for (const char* name : {"P1.BMP", "P3.BMP", "P4.BMP"}) EXPECT_NE(Decode(name).m_Bitmap, plat::kNoBitmap) << name;
 
     // A picture larger than the bound is not kept; a smaller bound lets pictures go at once.
-    Write("BIG.BMP", Picture(256, 16, {255, 255, 255}, 9));
+    Write("BIG.BMP", Picture(512, 16, {255, 255, 255}, 9));
     ASSERT_NE(Decode("BIG.BMP").m_Bitmap, plat::kNoBitmap);
     EXPECT_EQ(Cache().GetCount(), 3u);
-    Cache().SetLimit(64 * 16);
+    Cache().SetLimit(each);
     EXPECT_EQ(Cache().GetCount(), 1u);
     Cache().SetLimit(0);
     EXPECT_EQ(Cache().GetCount(), 0u);
     EXPECT_EQ(Cache().GetBytes(), 0u);
+}
+
+// Pictures of a pixel, each of another name, cost their entries: the cache keeps no more of them than its
+// count and its bytes allow, and what it holds of the heap is within what it counts.
+TEST_F(PictureCacheTest, ManyTinyPicturesStayWithinTheCountAndTheBytes) {
+    Write("DOT.BMP", Picture(1, 1, {255, 255, 255}, 1));
+    const QVCDibHandle dot = Decode("DOT.BMP");
+    ASSERT_NE(dot.m_Bitmap, plat::kNoBitmap);
+    Cache().Clear();
+    const plat::PaletteHandle program = GetCurrentPalette();
+    const auto name = [&](std::size_t i) { return QVCString(Path(("DOT" + std::to_string(i) + ".BMP").c_str()).c_str()); };
+    const std::size_t most = QVCPictureCache::kMostPictures;
+    const auto fill = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) Cache().Add(name(i), nullptr, program, false, dot);
+    };
+    if (testsupport::AllocationProbe::Available()) {
+        const std::size_t held = testsupport::AllocationProbe::HeldAfter([&] { fill(0, most); });
+        EXPECT_EQ(Cache().GetCount(), most);
+        EXPECT_LE(held, Cache().GetBytes());
+    } else {
+        fill(0, most);
+    }
+    fill(most, 3 * most);
+    EXPECT_EQ(Cache().GetCount(), most);
+    EXPECT_LE(Cache().GetBytes(), Cache().GetLimit());
+    QVCDibHandle found;
+    EXPECT_FALSE(Cache().Find(name(2 * most - 1), nullptr, program, &found));
+    ASSERT_TRUE(Cache().Find(name(3 * most - 1), nullptr, program, &found));
+    m_Made.push_back(found.m_Bitmap);
+
+    // A bound of 100 entries' overhead keeps fewer than 100 of them.
+    Cache().SetLimit(100 * QVCPictureCache::kEntryOverhead);
+    EXPECT_LT(Cache().GetCount(), 100u);
+    fill(0, most);
+    EXPECT_LT(Cache().GetCount(), 100u);
+    EXPECT_LE(Cache().GetBytes(), Cache().GetLimit());
 }
 
 // The same path on a drive that now stands for another folder names another file.
