@@ -30,6 +30,21 @@ u16 DrawPictureItem(const QVCItemRef& item, const QVCRect& rect, QVCSlate* slate
     return 1;
 }
 
+// The bytes of the picture's pixels; 0 when none was decoded.
+size_t PixelBytes(const QVCDibHandle& dib) {
+    QVCDibBits bits;
+    plat::BitmapDesc desc;
+    i64 rowBytes = 0, rows = 0;
+    if (Drawing().GetDibBits(&dib, &bits)) {
+        rowBytes = plat::DibStride(bits.m_Width, 8);
+        rows = bits.m_Height;
+    } else if (dib.m_Bitmap != plat::kNoBitmap && plat::GetObject(dib.m_Bitmap, &desc)) {
+        rowBytes = desc.bmWidthBytes;
+        rows = desc.bmHeight;
+    }
+    return static_cast<size_t>(rowBytes * (rows < 0 ? -rows : rows));
+}
+
 void PictureKey(QVCString* out, const QVCItemRef& item) {
     auto* list = static_cast<QVCPictureList*>(item.m_DataManager);
     *out = item.m_Index >= 0 && item.m_Index < list->GetCount() ? list->GetName(item.m_Index) : QVCString();
@@ -71,6 +86,7 @@ u16 QVCPictureList::Attach(QVCCollage* collage) {
     m_Pictures.clear();
     m_PictureOf.clear();
     m_Held.clear();
+    m_HeldBytes = 0;
     // The items the collage shows at once, one cut at each end; no more pictures are kept.
     const i32 unit = collage->GetArrangement() != nullptr ? collage->GetArrangement()->GetUnit() : 1;
     m_MostHeld = static_cast<size_t>(collage->ShownLength() / unit) + 2;
@@ -96,6 +112,10 @@ const QVCDibHandle* QVCPictureList::GetPicture(i32 index) {
         picture.m_Tried = true;
         m_Held.push_back(which);
         m_Attached->LoadPicture(&picture.m_Dib, m_Names[static_cast<size_t>(index)], 0);
+        picture.m_Bytes = PixelBytes(picture.m_Dib);
+        m_HeldBytes += picture.m_Bytes;
+        // Older pictures make room; the one just decoded, drawn last, stays however large it is.
+        while (m_HeldBytes > kMostBytes && m_Held.size() > 1) DropOldestPicture();
     }
     return &picture.m_Dib;
 }
@@ -108,5 +128,7 @@ void QVCPictureList::DropOldestPicture() {
     Picture& picture = m_Pictures[*oldest];
     Drawing().ClearDib(&picture.m_Dib);
     picture.m_Tried = false;
+    m_HeldBytes -= picture.m_Bytes;
+    picture.m_Bytes = 0;
     m_Held.erase(oldest);
 }

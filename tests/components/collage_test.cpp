@@ -14,6 +14,7 @@
 #include "foundation/error_report.h"
 #include "engine_fixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace enginetest;
@@ -205,6 +206,71 @@ TEST_F(CollageTest, APictureListKeepsThePicturesOfTheItemsShownAtOnce) {
             EXPECT_NE(list->GetPicture(i), nullptr);
         EXPECT_EQ(list->GetHeldCount(), most);
         m_Objects.m_Panel.GetObjects().RemoveAll();
+    }
+}
+
+// Pictures of a side's square of 8-bit pixels, each its own block of memory, counted while they live.
+class SquarePictures : public QVCDrawingServices {
+public:
+    explicit SquarePictures(i32 side) : m_Side(side) {}
+    void DecodePicture(QVCDibHandle* out, const QVCString& path, QVCRect*, u32) override {
+        ClearDib(out);
+        auto* picture = new TestPicture{path.GetBuffer(), std::vector<u8>(size_t(m_Side) * size_t(m_Side)), m_Side, m_Side};
+        m_Live += picture->m_Bits.size();
+        out->m_Bits = picture;
+    }
+    void ClearDib(QVCDibHandle* dib) override {
+        if (dib == nullptr) return;
+        if (auto* picture = static_cast<TestPicture*>(dib->m_Bits)) {
+            m_Live -= picture->m_Bits.size();
+            delete picture;
+        }
+        dib->Clear();
+    }
+    u16 IsDibLoaded(const QVCDibHandle* dib) override { return dib != nullptr && dib->m_Bits != nullptr; }
+    u16 GetDibBits(const QVCDibHandle* dib, QVCDibBits* out) override {
+        if (!IsDibLoaded(dib) || out == nullptr) return 0;
+        const auto* picture = static_cast<const TestPicture*>(dib->m_Bits);
+        *out = {picture->m_Bits.data(), picture->m_Width, picture->m_Height};
+        return 1;
+    }
+    const i32 m_Side;
+    size_t m_Live = 0;
+};
+
+// However many items a collage shows at once, the pictures a list keeps fit in its budget of bytes; a
+// picture larger than the budget is kept alone while it is the one drawn last.
+TEST_F(CollageTest, APictureListKeepsLargePicturesWithinItsBytes) {
+    struct Case {
+        i32 side;
+        i32 names;
+        size_t held; // pictures kept at the end
+    } cases[] = {{1024, 48, QVCPictureList::kMostBytes / (1024 * 1024)}, {6000, 3, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        std::vector<std::string> names;
+        for (int i = 0; i < c.names; ++i)
+            names.push_back("BIG" + std::to_string(i));
+        QVCCollage* collage = Make(QVCRect(0, 0, 100, INT32_MAX), testsupport::PictureListCollage(10, names));
+        ASSERT_NE(collage, nullptr);
+        auto* list = dynamic_cast<QVCPictureList*>(collage->GetDataManager());
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(list->GetMostHeld(), size_t(c.names));
+        SquarePictures pictures(c.side);
+        QVCDrawingServices* previous = SetDrawingServices(&pictures);
+        size_t most = 0;
+        for (i32 i = 0; i < c.names; ++i) {
+            const QVCDibHandle* shown = list->GetPicture(i);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_TRUE(pictures.IsDibLoaded(shown)) << i;
+            EXPECT_EQ(list->GetHeldBytes(), pictures.m_Live);
+            most = std::max(most, pictures.m_Live);
+        }
+        EXPECT_LE(most, std::max(QVCPictureList::kMostBytes, size_t(c.side) * size_t(c.side)));
+        EXPECT_EQ(list->GetHeldCount(), c.held);
+        m_Objects.m_Panel.GetObjects().RemoveAll();
+        EXPECT_EQ(pictures.m_Live, 0u);
+        SetDrawingServices(previous);
     }
 }
 
