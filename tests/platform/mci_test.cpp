@@ -447,6 +447,58 @@ TEST_F(MciTest, AHeaderCountFarBeyondTheFileTakesNoRoomForIt) {
     EXPECT_LE(largest, kFfmpegLargestBlock);
 }
 
+// A header may name a frame of 4096 x 4096 in a file of a few hundred KB: opening it takes no room for the
+// frame, which comes with the first frame decoded.
+TEST_F(MciTest, AFrameTakesRoomOnlyWhenItIsDecoded) {
+    if (!testsupport::AllocationProbe::Available()) GTEST_SKIP() << "allocations cannot be seen in this build";
+    constexpr int kSide = 4096;
+    constexpr std::size_t kFrame = std::size_t{kSide} * kSide; // a byte a pixel
+    m_drive.Write("big.avi", testsupport::WriteRleAvi(kSide, kSide, 1));
+    MciDeviceId id = 0;
+    u32 result = 1;
+    const std::size_t opened =
+        testsupport::AllocationProbe::HeldAfter([&] { result = Open(m_drive.Path("big.avi"), &id); });
+    ASSERT_EQ(result, 0u);
+    EXPECT_LT(opened, kFrame / 8);
+
+    const auto window = WindowFromParam(Status(id, MCI_DGV_STATUS_HWND));
+    MoveWindow(window, 10, 10, 64, 48, true);
+    ShowWindow(window, SW_SHOW);
+    MciSeekParms seek;
+    seek.dwTo = 0;
+    const std::size_t shown = testsupport::AllocationProbe::HeldAfter(
+        [&] { EXPECT_EQ(MciSendCommand(id, MCI_SEEK, MCI_TO | MCI_WAIT, &seek), 0u); });
+    EXPECT_GE(shown, kFrame);
+    Rect at;
+    ASSERT_TRUE(GetWindowRect(window, &at));
+    const Screen* screen = GetScreen();
+    const PaletteEntry left = screen->Entry(screen->PixelAt(at.left + 5, at.top + 20));
+    EXPECT_GT(left.red, 200);
+    EXPECT_LT(left.green, 60);
+}
+
+// Every video a title names may have its device open: past the bound an open fails as if memory ran out,
+// and a close makes room again.
+TEST_F(MciTest, OpenDevicesAreBounded) {
+    m_drive.Write("clip.avi", testsupport::WriteRleAvi(16, 16, 2));
+    const std::string clip = m_drive.Path("clip.avi");
+    MciDeviceId id = 0;
+    for (int i = 0; i < kMciMaxDevices; ++i)
+        ASSERT_EQ(Open(clip, &id), 0u) << i;
+    for (int again = 0; again < 3; ++again)
+        EXPECT_EQ(Open(clip, &id), MCIERR_OUT_OF_MEMORY);
+    EXPECT_EQ(MciOpenDeviceCount(), kMciMaxDevices);
+    char text[512];
+    EXPECT_TRUE(MciGetErrorString(MCIERR_OUT_OF_MEMORY, text, sizeof text));
+
+    const MciDeviceId closed = m_open.front();
+    ASSERT_EQ(MciSendCommand(closed, MCI_CLOSE, 0, nullptr), 0u);
+    m_open.erase(m_open.begin());
+    ASSERT_EQ(Open(clip, &id), 0u);
+    EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), 2u);
+    EXPECT_EQ(std::count(m_open.begin(), m_open.end(), id), 1) << "a new device has an id of its own";
+}
+
 // MS RLE, the codec of the period that ffmpeg does not write: a hand-made clip decodes into the palette.
 TEST_F(MciTest, MsRleClipDecodes) {
     m_drive.Write("rle.avi", testsupport::WriteRleAvi(64, 48, 5));

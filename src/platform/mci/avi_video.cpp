@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -139,7 +140,8 @@ struct Device {
     u32 framePalette[256] = {};
     u8 frameMap[256] = {}; // a palettised frame's index to palette index
     bool frameMapValid = false;
-    std::vector<u16> rgb;
+    // Made at the first frame decoded, so that a device that never plays holds no frame.
+    std::vector<u16> rgb;   // a frame converted to 15-bit colour; kept while a play goes on
     std::vector<u8> pixels; // bottom-up 8-bit rows of the shown frame
     bool havePicture = false;
 
@@ -260,8 +262,6 @@ struct Device {
         packet = av->av_packet_alloc();
         frame = av->av_frame_alloc();
         if (packet == nullptr || frame == nullptr) return MCIERR_OUT_OF_MEMORY;
-        rgb.assign(static_cast<std::size_t>(width) * height, 0);
-        pixels.assign(static_cast<std::size_t>(DibStride(width, 8)) * height, 0);
         return 0;
     }
 
@@ -360,8 +360,24 @@ struct Device {
         Convert();
     }
 
+    // The buffer at its size; false when there is no room for it.
+    template <typename T>
+    static bool Hold(std::vector<T>& buffer, std::size_t size) {
+        if (buffer.size() == size) return true;
+        try {
+            buffer.assign(size, 0);
+        } catch (const std::bad_alloc&) {
+            std::vector<T>().swap(buffer);
+            return false;
+        }
+        return true;
+    }
+
+    void DropScratch() { std::vector<u16>().swap(rgb); }
+
     void Convert() {
         if (decoded < 0 || frame->width <= 0 || frame->height <= 0) return;
+        if (!Hold(pixels, static_cast<std::size_t>(DibStride(width, 8)) * height)) return;
         if (frame->format == AV_PIX_FMT_PAL8 && frame->data[0] != nullptr && frame->data[1] != nullptr) {
             ConvertPalettised();
             return;
@@ -369,7 +385,7 @@ struct Device {
         scaler = av->sws_getCachedContext(scaler, frame->width, frame->height,
                                           static_cast<AVPixelFormat>(frame->format), width, height,
                                           AV_PIX_FMT_RGB555, SWS_POINT, nullptr, nullptr, nullptr);
-        if (scaler == nullptr) return;
+        if (scaler == nullptr || !Hold(rgb, static_cast<std::size_t>(width) * height)) return;
         u8* planes[4] = {reinterpret_cast<u8*>(rgb.data()), nullptr, nullptr, nullptr};
         int strides[4] = {width * 2, 0, 0, 0};
         if (av->sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) != height) return;
@@ -381,6 +397,7 @@ struct Device {
                 to[x] = lut[from[x] & 0x7FFF];
         }
         havePicture = true;
+        if (mode == MCI_MODE_STOP) DropScratch();
     }
 
     // A palettised frame goes through its own palette, each of its colours to the nearest of ours.
@@ -467,6 +484,7 @@ struct Device {
     void EndPlay(u32 code) {
         KillTimer(window, kFrameTimer);
         mode = MCI_MODE_STOP;
+        DropScratch();
         CloseFullWindow();
         Notify(code);
     }
@@ -597,6 +615,10 @@ u32 OpenDevice(u32 flags, MciOpenParms* p) {
     if (!(flags & MCI_OPEN_TYPE) || !IsAviVideo(p->lpstrDeviceType)) return MCIERR_INVALID_DEVICE_NAME;
     if (!(flags & MCI_OPEN_ELEMENT) || p->lpstrElementName == nullptr || *p->lpstrElementName == 0)
         return MCIERR_FILENAME_REQUIRED;
+    // A title opens a device for each video it names: past the bound the open fails as if memory ran out.
+    // It also leaves ids free, so that the search for one ends.
+    static_assert(kMciMaxDevices < 0xFFFF);
+    if (Devices().size() >= static_cast<std::size_t>(kMciMaxDevices)) return MCIERR_OUT_OF_MEMORY;
     static MciDeviceId lastId = 0;
     MciDeviceId id = lastId;
     do {

@@ -134,6 +134,9 @@ struct MciWhereParms {
     Rect rc; // answered: the source at (0, 0)
 };
 
+// The most devices open at once; an open past them answers MCIERR_OUT_OF_MEMORY.
+inline constexpr int kMciMaxDevices = 32;
+
 u32 MciSendCommand(MciDeviceId device, u32 command, u32 flags, void* params);
 // The error's text; false (and a text saying so) for an unknown code.
 bool MciGetErrorString(u32 error, char* buffer, u32 size);
