@@ -119,6 +119,113 @@ std::string Contents(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Names and data past the host's bounds are refused, and nothing of them is kept.
+TEST_F(RegistryTest, NamesAndDataPastTheHostsBoundsAreRefused) {
+    const std::string part(kRegMaxKeyName, 'k');
+    const struct {
+        std::string path;
+        i32 result;
+    } keys[] = {
+        {"Software\\" + part, kRegSuccess},
+        {"Software\\" + part + "k", kRegInvalidParameter},
+        {"Software\\" + part + "k\\Below", kRegInvalidParameter},
+        {"Software\\New\\" + part + "k", kRegInvalidParameter}, // and no "New" either
+    };
+    for (const auto& c : keys) {
+        RegKey key;
+        EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, c.path.c_str(), &key), c.result) << c.path.size();
+        if (c.result == kRegSuccess) RegCloseKey(key);
+    }
+    RegKey key;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\New", &key), kRegFileNotFound);
+
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Q", &key), kRegSuccess);
+    const std::string data(kRegMaxValueData + 1, 'd');
+    const struct {
+        std::string name;
+        std::size_t size;
+        i32 result;
+    } values[] = {
+        {std::string(kRegMaxValueName, 'n'), 4, kRegSuccess},
+        {std::string(kRegMaxValueName + 1, 'n'), 4, kRegInvalidParameter},
+        {"Full", kRegMaxValueData, kRegSuccess},
+        {"Over", kRegMaxValueData + 1, kRegOutOfMemory},
+    };
+    for (const auto& c : values) {
+        EXPECT_EQ(RegSetValueEx(key, c.name.c_str(), REG_BINARY, data.data(), static_cast<u32>(c.size)), c.result)
+            << c.name.size() << " " << c.size;
+        u32 type = 0, size = 0;
+        EXPECT_EQ(RegQueryValueEx(key, c.name.c_str(), &type, nullptr, &size),
+                  c.result == kRegSuccess ? kRegSuccess : kRegFileNotFound);
+    }
+    RegCloseKey(key);
+}
+
+// A hive holds a few MiB of names and data: once full, new keys and values and larger data are refused,
+// while changes that do not grow it still go; one stored larger is read whole and can still shrink.
+TEST_F(RegistryTest, AHiveIsBoundedAndStaysUsableWhenFull) {
+    RegKey key;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Q", &key), kRegSuccess);
+    const std::string data(kRegMaxValueData, 'd');
+    const auto set = [&](const std::string& name, std::size_t size) {
+        return RegSetValueEx(key, name.c_str(), REG_BINARY, data.data(), static_cast<u32>(size));
+    };
+    // Values as large as fit, each half the last that did not, until not even an empty one fits.
+    std::size_t held = 0;
+    int count = 0;
+    for (std::size_t size = kRegMaxValueData; held <= kRegMaxHive;) {
+        const i32 rc = set("V" + std::to_string(count), size);
+        if (rc == kRegSuccess) {
+            held += size;
+            ++count;
+        } else {
+            ASSERT_EQ(rc, kRegOutOfMemory);
+            if (size == 0) break;
+            size /= 2;
+        }
+    }
+    EXPECT_LE(held, kRegMaxHive);
+    EXPECT_GT(held, kRegMaxHive - 4096);
+    EXPECT_EQ(set("new", 0), kRegOutOfMemory);
+    RegKey other;
+    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Other", &other), kRegOutOfMemory);
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Other", &other), kRegFileNotFound);
+    EXPECT_EQ(set("V0", kRegMaxValueData), kRegSuccess) << "the same size again";
+    EXPECT_EQ(set("V0", 10), kRegSuccess) << "smaller";
+    EXPECT_EQ(set("new", 0), kRegSuccess) << "what V0 gave up";
+    EXPECT_EQ(set("V0", kRegMaxValueData), kRegOutOfMemory) << "no longer all there";
+    EXPECT_EQ(RegDeleteValue(key, "V1"), kRegSuccess);
+    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Other", &other), kRegSuccess) << "a deletion makes room";
+    RegCloseKey(other);
+    RegCloseKey(key);
+
+    const std::string hive = m_Folder + "/hkcu.reg";
+    std::string stored = Contents(hive);
+    for (const char* name : {"Extra", "Extra2", "Extra3"}) stored += HiveValueLine(name, REG_BINARY, data);
+    std::ofstream(hive, std::ios::binary) << stored;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Q", &key), kRegSuccess);
+    u32 type = 0, size = 0;
+    EXPECT_EQ(RegQueryValueEx(key, "Extra", &type, nullptr, &size), kRegSuccess);
+    EXPECT_EQ(size, kRegMaxValueData);
+    EXPECT_EQ(set("more", 0), kRegOutOfMemory);
+    EXPECT_EQ(set("Extra", 4), kRegSuccess);
+    EXPECT_EQ(RegDeleteValue(key, "V2"), kRegSuccess);
+    RegCloseKey(key);
+}
+
+// Creating a key makes every missing key above it, and each counts: a path of thousands of parts makes none
+// of them.
+TEST_F(RegistryTest, ADeepPathPastTheBoundMakesNoKeys) {
+    std::string path = "Software";
+    for (int i = 0; i < 5000; ++i) path += "\\k";
+    RegKey key;
+    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), &key), kRegOutOfMemory);
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software", &key), kRegFileNotFound);
+    EXPECT_FALSE(std::filesystem::exists(m_Folder + "/hkcu.reg"));
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, path.substr(0, 2000).c_str(), &key), kRegSuccess);
+    RegCloseKey(key);
+}
+
 // Settings files that cannot be used are told once, never overwritten, and the run goes on with defaults.
 class SettingsFileTest : public ConfigFolderTest {
 protected:
@@ -329,6 +436,34 @@ TEST_F(ProfileTest, ALineBreakInASectionKeyOrValueIsRefusedAndAddsNoLines) {
     char out[64];
     GetPrivateProfileString("Pages", "Page", "", out, sizeof out, file);
     EXPECT_STREQ(out, "Front; [Directory] = 1");
+}
+
+// A write may not take an INI file past the host's bound; one stored larger still reads and may shrink.
+TEST_F(ProfileTest, AWriteMayNotTakeAFilePastTheBound) {
+    testsupport::TempDrive drive('T');
+    const char* file = "T:\\BIG.INI";
+    const std::string value(1000, 'v');
+    int written = 0;
+    while (written < 100 && WritePrivateProfileString("S", ("k" + std::to_string(written)).c_str(), value.c_str(), file))
+        ++written;
+    EXPECT_EQ(GetLastError(), kErrorNotEnoughMemory);
+    EXPECT_GT(written, 60);
+    EXPECT_LT(written, 66);
+    const std::string before = drive.Read("BIG.INI");
+    EXPECT_LE(before.size(), kProfileMaxFile);
+    EXPECT_TRUE(WritePrivateProfileString("S", "k0", "short", file));
+    EXPECT_TRUE(WritePrivateProfileString("S", "k0", value.c_str(), file)) << "the same size again";
+
+    std::string stored = "[S]\r\n";
+    for (int i = 0; i < 100; ++i) stored += "k" + std::to_string(i) + "=" + value + "\r\n";
+    drive.Write("BIG.INI", stored);
+    char out[8];
+    EXPECT_EQ(GetPrivateProfileString("S", "k99", "", out, sizeof out, file), 7u);
+    EXPECT_FALSE(WritePrivateProfileString("S", "new", "1", file));
+    EXPECT_EQ(drive.Read("BIG.INI"), stored);
+    EXPECT_TRUE(WritePrivateProfileString("S", "k99", nullptr, file));
+    EXPECT_TRUE(WritePrivateProfileString("S", "k98", "1", file));
+    EXPECT_EQ(GetPrivateProfileInt("S", "k98", 0, file), 1u);
 }
 
 TEST_F(ProfileTest, BareNamesLieInTheWindowsFolder) {

@@ -69,6 +69,7 @@ std::string HostPathOf(const char* file) {
 // An INI file as lines, with the place of each section and key.
 struct Ini {
     std::vector<std::string> m_Lines;
+    std::size_t m_ReadSize = 0; // the file as read, in lines as they are written
 
     bool IsSection(size_t i, std::string* name) const {
         const std::string t = Trim(m_Lines[i]);
@@ -115,6 +116,12 @@ struct Ini {
     }
 };
 
+std::size_t WrittenSize(const std::vector<std::string>& lines) {
+    std::size_t size = 0;
+    for (const std::string& line : lines) size += line.size() + 2;
+    return size;
+}
+
 // The file's lines; an empty file when it is missing. readable is false when it is there but cannot be read,
 // which is told once.
 Ini Read(const std::string& hostPath, bool* readable = nullptr) {
@@ -142,11 +149,20 @@ Ini Read(const std::string& hostPath, bool* readable = nullptr) {
         ini.m_Lines.push_back(line);
         at = end + 1;
     }
+    ini.m_ReadSize = WrittenSize(ini.m_Lines);
     return ini;
 }
 
+// A write that would take the file past the bound fails; one that does not grow it always goes, so that a
+// file stored larger can still be changed.
 bool Write(const std::string& hostPath, const Ini& ini) {
+    const std::size_t size = WrittenSize(ini.m_Lines);
+    if (size > kProfileMaxFile && size > ini.m_ReadSize) {
+        SetLastError(kErrorNotEnoughMemory);
+        return false;
+    }
     std::string text;
+    text.reserve(size);
     for (const std::string& line : ini.m_Lines) text += line + "\r\n";
     return ReplaceFileContents(hostPath, text);
 }

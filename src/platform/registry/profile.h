@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "platform/kernel/types.h"
 
 // INI files with the Windows rules: sections and keys compare ignoring ASCII case, the first match wins,
@@ -7,6 +9,11 @@
 // folder lies in the Windows folder (config.h); any other is a Windows path through the files area.
 // Writes rewrite the file through a temporary one; a null value deletes the key, a null key the section.
 namespace plat {
+
+// The most bytes a write lets a file grow to (as on the host); past it the write fails with
+// kErrorNotEnoughMemory. A file stored larger is read whole and may still be changed where that does not
+// grow it.
+constexpr std::size_t kProfileMaxFile = 64 * 1024;
 
 // Copies the value (or, with a null key, the section's keys; with a null section, the sections' names,
 // each NUL-terminated, a second NUL ending the list) cut to size - 1 characters; answers the characters

@@ -10,6 +10,7 @@
 #include <new>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/kernel/handle_table.h"
 #include "platform/registry/config.h"
@@ -35,6 +36,20 @@ struct Key {
     std::map<std::string, Value> m_Values; // by folded name
 };
 
+// What a key or a value counts toward the hive's bound; the root is free.
+std::size_t KeyCost(const std::string& path) { return path.empty() ? 0 : path.size() + kRegEntryCost; }
+std::size_t ValueCost(const std::string& name, std::size_t size) { return name.size() + size + kRegEntryCost; }
+
+std::size_t HiveCost(const std::map<std::string, Key>& keys) {
+    std::size_t cost = 0;
+    for (const auto& [folded, key] : keys) {
+        cost += KeyCost(key.m_Path);
+        for (const auto& [name, v] : key.m_Values)
+            cost += ValueCost(v.m_Name, v.m_Bytes.size());
+    }
+    return cost;
+}
+
 // One hive: its keys by folded path, read again when its file changes. A file that cannot be read, or that
 // is read-only, is never written: the hive then lives in memory for the run.
 struct Hive {
@@ -44,6 +59,11 @@ struct Hive {
     struct timespec m_Modified {};
     off_t m_Size = -1;
     bool m_InMemory = false;
+    std::size_t m_Cost = 0; // of m_Keys, as HiveCost counts it
+
+    // Whether a change from the cost old to new keeps the hive in its bound; one that does not grow it
+    // always does, so that a hive stored larger can still be changed and emptied.
+    bool Allows(std::size_t old, std::size_t now) const { return now <= old || m_Cost - old + now <= kRegMaxHive; }
 
     std::string Path() const { return ConfigFolder() + "/" + m_FileName; }
     void Refresh();
@@ -52,10 +72,12 @@ struct Hive {
 
 std::string Hex(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
+    std::string out(bytes.size() * 2, '0');
+    const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
+    char* to = out.data();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        *to++ = digits[from[i] >> 4];
+        *to++ = digits[from[i] & 15];
     }
     return out;
 }
@@ -68,10 +90,12 @@ std::string Unhex(const std::string& text) {
         if (c >= 'A' && c <= 'F') return c - 'A' + 10;
         return -1;
     };
+    out.reserve(text.size() / 2);
+    const char* from = text.data();
     for (size_t i = 0; i + 1 < text.size(); i += 2) {
-        const int hi = nibble(text[i]), lo = nibble(text[i + 1]);
+        const int hi = nibble(from[i]), lo = nibble(from[i + 1]);
         if (hi < 0 || lo < 0) break;
-        out += static_cast<char>(hi * 16 + lo);
+        out.push_back(static_cast<char>(hi * 16 + lo));
     }
     return out;
 }
@@ -130,6 +154,7 @@ void Hive::Refresh() {
         return;
     if (path == m_LoadedFrom && !exists && m_Size == -1) return;
     m_Keys.clear();
+    m_Cost = 0;
     m_LoadedFrom = path;
     m_InMemory = false;
     m_Size = exists ? info.st_size : -1;
@@ -144,7 +169,10 @@ void Hive::Refresh() {
                                      "and does not save them.");
         return;
     }
-    if (ParseHive(text, &m_Keys)) return;
+    if (ParseHive(text, &m_Keys)) {
+        m_Cost = HiveCost(m_Keys);
+        return;
+    }
     const std::string aside = MoveAside(path);
     if (aside.empty()) {
         m_InMemory = true;
@@ -243,13 +271,24 @@ i32 Open(RegKey parent, const char* subKey, RegKey* out, bool create) {
         if (r.m_ReadOnly) return kRegAccessDenied;
         // A key path is one line of the hive file: a line break in it would start lines of its own.
         if (display.find_first_of("\r\n") != std::string::npos) return kRegInvalidParameter;
-        // The key and every key above it.
-        for (size_t at = 0; at != std::string::npos;) {
-            at = display.find('\\', at + 1);
-            const std::string prefix = display.substr(0, at);
-            Key& k = h.m_Keys[Fold(prefix.c_str())];
-            if (k.m_Path.empty()) k.m_Path = prefix;
+        // The key and every key above it that is missing. Each prefix looked at is a key there or one that
+        // counts toward the bound, so the search stops within it.
+        std::vector<std::size_t> missing; // where each missing key's path ends
+        std::size_t added = 0;
+        for (std::size_t start = 0; start <= display.size();) {
+            std::size_t end = display.find('\\', start == 0 ? 1 : start);
+            if (end == std::string::npos) end = display.size();
+            if (h.m_Keys.count(path.substr(0, end)) == 0) {
+                if (end - start > kRegMaxKeyName) return kRegInvalidParameter;
+                added += KeyCost(display.substr(0, end));
+                if (!h.Allows(0, added)) return kRegOutOfMemory;
+                missing.push_back(end);
+            }
+            start = end + 1;
         }
+        for (std::size_t end : missing)
+            h.m_Keys[path.substr(0, end)].m_Path = display.substr(0, end);
+        h.m_Cost += added;
         if (!h.Save()) return kRegAccessDenied;
     }
     auto* open = new (std::nothrow) OpenKey{hive, path};
@@ -329,10 +368,19 @@ i32 RegSetValueEx(RegKey key, const char* name, u32 type, const void* data, u32 
     Key* k = KeyOf(r, key, &hive);
     if (k == nullptr) return kRegInvalidHandle;
     if (data == nullptr && size != 0) return kRegInvalidParameter;
-    Value& v = k->m_Values[Fold(name)];
-    v.m_Name = name ? name : "";
+    const std::string given = name ? name : "";
+    if (given.size() > kRegMaxValueName) return kRegInvalidParameter;
+    if (size > kRegMaxValueData) return kRegOutOfMemory;
+    const std::string folded = Fold(name);
+    auto it = k->m_Values.find(folded);
+    const std::size_t old = it == k->m_Values.end() ? 0 : ValueCost(it->second.m_Name, it->second.m_Bytes.size());
+    const std::size_t now = ValueCost(given, size);
+    if (!hive->Allows(old, now)) return kRegOutOfMemory;
+    Value& v = k->m_Values[folded];
+    v.m_Name = given;
     v.m_Type = type;
     v.m_Bytes.assign(static_cast<const char*>(data), size);
+    hive->m_Cost = hive->m_Cost - old + now;
     if (!hive->Save()) return kRegAccessDenied;
     return kRegSuccess;
 }
@@ -345,7 +393,10 @@ i32 RegDeleteValue(RegKey key, const char* name) {
     Hive* hive;
     Key* k = KeyOf(r, key, &hive);
     if (k == nullptr) return kRegInvalidHandle;
-    if (k->m_Values.erase(Fold(name)) == 0) return kRegFileNotFound;
+    auto it = k->m_Values.find(Fold(name));
+    if (it == k->m_Values.end()) return kRegFileNotFound;
+    hive->m_Cost -= ValueCost(it->second.m_Name, it->second.m_Bytes.size());
+    k->m_Values.erase(it);
     return hive->Save() ? kRegSuccess : kRegAccessDenied;
 }
 

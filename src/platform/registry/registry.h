@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,6 +20,16 @@ constexpr u32 REG_NONE = 0;
 constexpr u32 REG_SZ = 1;
 constexpr u32 REG_BINARY = 3;
 constexpr u32 REG_DWORD = 4;
+
+// The host's bounds: a key name (one part of a path), a value name, a value's data, and the whole hive,
+// counted as its names and data and kRegEntryCost more for each key and value. A create or set past them
+// fails (kRegInvalidParameter for a name, kRegOutOfMemory for data and the hive); a hive stored larger is
+// read whole and may still be changed where that does not grow it.
+constexpr std::size_t kRegMaxKeyName = 255;
+constexpr std::size_t kRegMaxValueName = 16383;
+constexpr std::size_t kRegMaxValueData = std::size_t{1} << 20;
+constexpr std::size_t kRegMaxHive = std::size_t{4} << 20;
+constexpr std::size_t kRegEntryCost = 64;
 
 constexpr i32 kRegSuccess = 0;
 constexpr i32 kRegFileNotFound = 2;
