@@ -1,6 +1,7 @@
 #include "foundation/scripted_presenter.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -41,9 +42,14 @@ void QVCScriptedPresenter::Clear() {
     m_Breaks = 0;
 }
 
+void QVCScriptedPresenter::Keep(Shown shown) {
+    if (m_Shown.size() >= kKeptShown) m_Shown.pop_front();
+    m_Shown.push_back(std::move(shown));
+}
+
 int QVCScriptedPresenter::RunDialog(const QVCErrorDialogSetup& setup, const QVCString& message,
                                     const QVCString& secondText, u16* checked) {
-    m_Shown.push_back({true, setup, message, secondText, 0, {}});
+    Keep({true, setup, message, secondText, 0, {}});
     if (m_DialogAnswers.empty()) {
         if (!m_Quiet)
             std::fprintf(stderr, "quarn: %s%s%s\n", message.GetBuffer(), secondText.IsEmpty() ? "" : " - ",
@@ -59,7 +65,7 @@ int QVCScriptedPresenter::RunDialog(const QVCErrorDialogSetup& setup, const QVCS
 }
 
 int QVCScriptedPresenter::MessageBox(const QVCString& text, u32 style, const QVCString& caption) {
-    m_Shown.push_back({false, {}, text, {}, style, caption});
+    Keep({false, {}, text, {}, style, caption});
     if (m_BoxAnswers.empty()) {
         if (!m_Quiet) std::fprintf(stderr, "quarn: %s\n", text.GetBuffer());
         return DefaultBoxAnswer(style);

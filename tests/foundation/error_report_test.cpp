@@ -314,6 +314,24 @@ TEST_F(ErrorReportTest, FallbackBoxWhenTheDialogCannotRun) {
     EXPECT_EQ(LastShown().m_Style, kMbOK | kMbIconHand | kMbSystemModal);
 }
 
+// A run that shows a report on every repaint keeps only the latest ones shown, oldest first.
+TEST_F(ErrorReportTest, OnlyTheLatestReportsShownAreKept) {
+    constexpr std::size_t kMade = QVCScriptedPresenter::kKeptShown + 100;
+    for (std::size_t i = 0; i < kMade; ++i) {
+        const std::string text = "report " + std::to_string(i);
+        if (i % 2 == 0) ReportError(QVCString(text.c_str()), 0x170, "f", static_cast<int>(i), "", "");
+        else m_Presenter.MessageBox(QVCString(text.c_str()), kMbOK);
+    }
+    const auto& shown = m_Presenter.GetShown();
+    ASSERT_EQ(shown.size(), QVCScriptedPresenter::kKeptShown);
+    EXPECT_STREQ(shown.front().m_Message.GetBuffer(), "report 100");
+    EXPECT_TRUE(shown.front().m_Dialog);
+    EXPECT_STREQ(shown.back().m_Message.GetBuffer(), ("report " + std::to_string(kMade - 1)).c_str());
+    EXPECT_FALSE(shown.back().m_Dialog);
+    m_Presenter.Clear();
+    EXPECT_TRUE(m_Presenter.GetShown().empty());
+}
+
 TEST_F(ErrorReportTest, MessageIdReports) {
     m_Presenter.QueueDialogAnswer(kErrContinue);
     EXPECT_EQ(ReportMessageId(2502, "A.PNG"), 5);
