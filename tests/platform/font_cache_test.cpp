@@ -145,27 +145,32 @@ TEST(HostFaces, FontsOfManySizesShareTheirFace) {
     const plat::DcHandle dc = plat::CreateCompatibleDC(plat::GetDC(plat::kNoWindow));
     std::vector<plat::FontHandle> fonts;
     constexpr int kFonts = 400;
+    const auto make = [&](int em, const char* face) {
+        plat::LogFont f;
+        f.lfHeight = -em / 2;
+        f.lfWeight = em % 2 ? plat::FW_BOLD : plat::FW_NORMAL;
+        std::snprintf(f.lfFaceName, sizeof f.lfFaceName, "%s", face);
+        fonts.push_back(plat::CreateFontIndirect(&f));
+        const plat::FontHandle before = plat::SelectObject(dc, fonts.back());
+        plat::TextMetric metrics;
+        EXPECT_TRUE(plat::GetTextMetrics(dc, &metrics));
+        plat::Size extent;
+        EXPECT_TRUE(plat::GetTextExtentPoint32(dc, "x", 1, &extent));
+        plat::SelectObject(dc, before);
+    };
+    // What the first fonts set up once (the host's configuration, the faces' files) is not the fonts' own.
+    for (int em : {20, 21})
+        for (const char* face : {"Times New Roman", "Arial"})
+            make(em, face);
     std::size_t glyphBytes = 0;
     const std::size_t held = testsupport::AllocationProbe::HeldAfter([&] {
-        fonts.reserve(kFonts);
         const std::size_t glyphsBefore = plat::font::CachedGlyphBytes();
-        for (int em = 8; em < 8 + kFonts; ++em)
-            for (const char* face : {"Times New Roman", "Arial"}) {
-                plat::LogFont f;
-                f.lfHeight = -em / 2;
-                f.lfWeight = em % 2 ? plat::FW_BOLD : plat::FW_NORMAL;
-                std::snprintf(f.lfFaceName, sizeof f.lfFaceName, "%s", face);
-                fonts.push_back(plat::CreateFontIndirect(&f));
-                const plat::FontHandle before = plat::SelectObject(dc, fonts.back());
-                plat::TextMetric metrics;
-                EXPECT_TRUE(plat::GetTextMetrics(dc, &metrics));
-                plat::Size extent;
-                EXPECT_TRUE(plat::GetTextExtentPoint32(dc, "x", 1, &extent));
-                plat::SelectObject(dc, before);
-            }
+        for (int em = 22; em < 22 + kFonts; ++em)
+            for (const char* face : {"Times New Roman", "Arial"})
+                make(em, face);
         glyphBytes = plat::font::CachedGlyphBytes() - glyphsBefore;
     });
-    EXPECT_LE(held - std::min(held, glyphBytes), fonts.size() * 4096);
+    EXPECT_LE(held - std::min(held, glyphBytes), 2 * kFonts * 4096);
     for (plat::FontHandle font : fonts)
         EXPECT_TRUE(plat::DeleteObject(font));
     plat::DeleteDC(dc);
