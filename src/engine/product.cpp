@@ -208,6 +208,7 @@ QVCProduct::~QVCProduct() {
     CloseCoverageLog();
     m_Data.Clear(); // the string table and the data-file stream
     QVCDrawingServices& drawing = Drawing();
+    RetirePalette(0);
     if (m_DefaultPalette != m_CurrentPalette) drawing.DeletePalette(m_DefaultPalette);
     drawing.DeletePalette(m_CurrentPalette);
     m_CurrentPalette = m_DefaultPalette = 0;
@@ -311,7 +312,7 @@ bool QVCProduct::Init() {
         ReportErrorId(1037, 0x170, kSource, __LINE__, __DATE__, __TIME__);
         return false;
     }
-    SetCurrentPalette(palette, 1);
+    RetirePalette(SetCurrentPalette(palette, 1));
     drawing.SetWinGPoolSize(4);
     m_CaptureHolder = m_CurrentPage = m_ActivePage = m_SavedActivePage = nullptr;
     m_Silent = m_ClosingPages = m_CreatingPageWindow = m_ChangingPage = 0;
@@ -848,7 +849,21 @@ bool QVCProduct::UseWinG() const {
 
 std::uintptr_t QVCProduct::SetCurrentPalette(std::uintptr_t palette, u16 alsoDefault) {
     const std::uintptr_t previous = m_CurrentPalette;
+    const std::uintptr_t formerDefault = m_DefaultPalette;
     m_CurrentPalette = palette;
-    if (alsoDefault) m_DefaultPalette = palette;
+    if (alsoDefault) {
+        m_DefaultPalette = palette;
+        // Nobody else holds the default given up, unless it goes back to the caller.
+        if (formerDefault != previous) RetirePalette(formerDefault);
+    }
     return previous;
+}
+
+void QVCProduct::RetirePalette(std::uintptr_t palette) {
+    if (palette != 0 && (palette == m_CurrentPalette || palette == m_DefaultPalette || palette == m_RetiredPalette))
+        return;
+    // The one waiting goes, unless it has been made current or default again meanwhile.
+    if (m_RetiredPalette != 0 && m_RetiredPalette != m_CurrentPalette && m_RetiredPalette != m_DefaultPalette)
+        Drawing().DeletePalette(m_RetiredPalette);
+    m_RetiredPalette = palette;
 }

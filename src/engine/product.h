@@ -185,9 +185,14 @@ public:
     plat::WindowHandle GetSplashWindow() const { return m_SplashWindow; }
     void DestroySplashWindow();
     std::uintptr_t GetCurrentPalette() const { return m_CurrentPalette; }
-    // Answers the previous current palette.
+    // Answers the previous current palette, which the caller then owns; a default palette given up that is
+    // not the one answered is retired.
     std::uintptr_t SetCurrentPalette(std::uintptr_t palette, u16 alsoDefault);
     std::uintptr_t GetDefaultPalette() const { return m_DefaultPalette; }
+    // Takes a palette that is neither current nor default (others are left alone) and deletes it at the next
+    // retirement or at exit, so that the contexts still holding it have taken the current one by then. At
+    // most one palette waits; 0 deletes the one waiting.
+    void RetirePalette(std::uintptr_t palette);
     i32 GetStartEntry() const { return m_StartEntry; }
     void SetStartEntry(i32 entry) { m_StartEntry = entry; }
     void SetCompiledData(u16 compiled) { m_CompiledData = compiled; }
@@ -264,6 +269,7 @@ private:
     plat::WindowHandle m_SplashWindow = plat::kNoWindow;
     std::uintptr_t m_CurrentPalette = 0;
     std::uintptr_t m_DefaultPalette = 0;
+    std::uintptr_t m_RetiredPalette = 0; // owned; neither of the two
     QVCString m_ExecutableFolder;
     u16 m_HaveExecutableFolder = 0;
     QVCProductServices* m_Services = nullptr; // what the engine's objects see of this product

@@ -160,7 +160,8 @@ i16 DoNotAuthor::Execute() {
         ReportMessageId(1037);
         return 0;
     }
-    app->SetCurrentPalette(static_cast<std::uintptr_t>(palette), 0);
+    // The palette it replaces goes once the pages have drawn in the new one; the default one stays.
+    app->RetirePalette(app->SetCurrentPalette(static_cast<std::uintptr_t>(palette), 0));
     // Before the first page opens there is nothing to realise it in or to repaint.
     if (QVCPage* page = app->GetCurrentPage()) {
         const std::uintptr_t dc = page->GetDC();

@@ -500,6 +500,39 @@ TEST_F(ProductTest, CoverageLogOnlyWhileItsSwitchIsOn) {
     SetCoverageLogFactory(nullptr);
 }
 
+// A palette given up is deleted once, one change later (the contexts that held it have taken the new one by
+// then) or at exit; the current and the default palettes never are, nor one the caller is handed back.
+TEST_F(ProductTest, APaletteGivenUpIsDeletedOnceAtTheNextChangeOrAtExit) {
+    ASSERT_TRUE(m_World.Start(1));
+    QVCProduct* app = m_World.App();
+    const std::vector<std::uintptr_t>& deleted = m_World.m_Drawing.m_DeletedPalettes;
+    ASSERT_EQ(app->GetDefaultPalette(), 0x1907u);
+    struct Step {
+        std::uintptr_t palette;
+        u16 alsoDefault;
+        std::vector<std::uintptr_t> deleted; // so far
+    } steps[] = {
+        {0xA1, 0, {}},            // the default palette that it replaces stays
+        {0xA2, 0, {}},            // 0xA1 waits
+        {0xA2, 1, {0xA1}},        // the former default 0x1907 waits, and 0xA1 goes
+        {0xA3, 0, {0xA1}},        // 0xA2 is the default: it stays
+        {0xA3, 1, {0xA1, 0x1907}}, // the former default 0xA2 waits, and 0x1907 goes
+        {0xA4, 0, {0xA1, 0x1907}}, // 0xA3, the default, stays
+        {0xA5, 0, {0xA1, 0x1907, 0xA2}}, // 0xA4 waits, and 0xA2 goes
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.palette);
+        app->RetirePalette(app->SetCurrentPalette(step.palette, step.alsoDefault));
+        EXPECT_EQ(deleted, step.deleted);
+    }
+    // One made current again is not deleted when it was waiting.
+    app->SetCurrentPalette(0xA4, 0);
+    app->RetirePalette(0xA5);
+    EXPECT_EQ(deleted, (std::vector<std::uintptr_t>{0xA1, 0x1907, 0xA2}));
+    m_World.Shutdown();
+    EXPECT_EQ(deleted, (std::vector<std::uintptr_t>{0xA1, 0x1907, 0xA2, 0xA5, 0xA3, 0xA4}));
+}
+
 TEST_F(ProductTest, ShutsDownInOrder) {
     ASSERT_TRUE(m_World.Start(1));
     m_World.Pump();

@@ -1,7 +1,9 @@
+#include "allocation_probe.h"
 #include "engine/product.h"
 #include "foundation/registry.h"
 #include "foundation/settings.h"
 #include "foundation/stream.h"
+#include "graphics/dib.h"
 #include "record_writer.h"
 #include "title/link_action.h"
 #include "title/registered_names.h"
@@ -11,6 +13,7 @@
 #include "title_fixture.h"
 
 #include <memory>
+#include <vector>
 
 using namespace testsupport;
 
@@ -48,6 +51,36 @@ TEST_F(SmallActionsTest, PaletteLevelsHaveTheirPalettesAndOthersAreReported) {
     DoNotAuthor loaded(ActionNamed("DoNotAuthor"));
     EXPECT_EQ(loaded.Load(&s, nullptr), 1);
     EXPECT_EQ(loaded.GetPaletteLevel(), 3);
+}
+
+// Each change of the palette level makes a palette; the one it replaces is deleted at the next change, so
+// that however often the level changes, two palettes of levels are alive at most and the default stays.
+TEST_F(SmallActionsTest, PaletteLevelChangesLeaveNoPalettesBehind) {
+    // The program palette, as the product's start makes it.
+    const plat::PaletteHandle program = CreatePaletteFromBitmapResource(1907);
+    ASSERT_NE(program, plat::kNoPalette);
+    EXPECT_EQ(m_App->SetCurrentPalette(static_cast<std::uintptr_t>(program), 1), 0u);
+    const auto change = [](i32 level) {
+        DoNotAuthor action(ActionNamed("DoNotAuthor"));
+        action.SetPaletteLevel(level % 4);
+        return action.Execute();
+    };
+    std::vector<plat::PaletteHandle> made;
+    for (i32 i = 0; i < 8; ++i) {
+        ASSERT_EQ(change(i), 1);
+        made.push_back(static_cast<plat::PaletteHandle>(m_App->GetCurrentPalette()));
+    }
+    u16 entries = 0;
+    for (size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(plat::GetObject(made[i], &entries), i + 2 >= made.size()) << i;
+    EXPECT_TRUE(plat::GetObject(program, &entries));
+    if (AllocationProbe::Available()) {
+        const std::size_t held = AllocationProbe::HeldAfter([&] {
+            for (i32 i = 0; i < 32; ++i) change(i);
+        });
+        EXPECT_LT(held, 512u); // a palette of 256 colours holds more than twice as much
+    }
+    EXPECT_EQ(Reports(), 0u);
 }
 
 // Stored brightness 2 to 4 sets a palette level at start-up, before any page is open; others set none.
