@@ -158,6 +158,9 @@ void SpritePanel::LendBack(SpriteObject* sprite) {
     QVCListNode* node = GetObjects().FindNode(sprite);
     if (node == nullptr || !GetObjects().UnlinkNode(node)) return;
     delete node;
+    // An idler cut short keeps no frames, as one that finishes: it is prepared again when next lent. One
+    // lent to another panel since keeps them for that panel.
+    if (sprite->GetPanel() == this) sprite->ReleaseBitmapNames();
 }
 
 i16 SpritePanel::OnIdle(u32 count) {

@@ -1,3 +1,4 @@
+#include "engine/drawing_services.h"
 #include "foundation/stream.h"
 #include "script/script_function.h"
 #include "sprite_fixture.h"
@@ -213,6 +214,22 @@ namespace {
 using IdlersOnThePanel = IdlerScheduling;
 using spritetest::Clock;
 
+// A sprite panel whose one area lends pool sprite 7.
+SpritePanel* IdlerPanel() {
+    auto* panel = new SpritePanel;
+    panel->SetRect(QVCRect(0, 0, 640, 480));
+    panel->Sprites().m_Notifier.m_Panel = panel;
+    auto* area = new ClipRect;
+    area->InitObject(panel, ClipRect::ClassName());
+    area->SetRect(QVCRect(0, 0, 100, 100));
+    area->m_Ids = {7};
+    area->m_Offsets = {QVCPoint()};
+    area->m_MinDelay = 0;
+    panel->GetObjects().Insert(area);
+    panel->Idlers().Add(area);
+    return panel;
+}
+
 // An idler is lent to the panel while it plays and handed back to the pool when it finishes: the panel's
 // lists let it go without deleting it, and it can be lent again.
 TEST_F(IdlersOnThePanel, AFinishedIdlerGoesBackToThePool) {
@@ -244,17 +261,7 @@ TEST_F(IdlersOnThePanel, AFinishedIdlerGoesBackToThePool) {
 // goes lets it go without deleting it.
 TEST_F(IdlersOnThePanel, APanelThatGoesGivesTheIdlerBackWhateverItsFlag) {
     SpriteObject* s = AddPoolSprite(7, 10, 10, 0);
-    auto* panel = new SpritePanel;
-    panel->SetRect(QVCRect(0, 0, 640, 480));
-    panel->Sprites().m_Notifier.m_Panel = panel;
-    auto* area = new ClipRect;
-    area->InitObject(panel, ClipRect::ClassName());
-    area->SetRect(QVCRect(0, 0, 100, 100));
-    area->m_Ids = {7};
-    area->m_Offsets = {QVCPoint()};
-    area->m_MinDelay = 0;
-    panel->GetObjects().Insert(area);
-    panel->Idlers().Add(area);
+    SpritePanel* panel = IdlerPanel();
     panel->Open();
     Clock() += 100000;
     panel->OnIdle(1);
@@ -264,6 +271,61 @@ TEST_F(IdlersOnThePanel, APanelThatGoesGivesTheIdlerBackWhateverItsFlag) {
     ASSERT_EQ(SpritePool().m_Sprites.GetCount(), 1);
     EXPECT_EQ(SpritePool().m_Sprites.GetAt(0), s);
     EXPECT_EQ(s->GetPanel(), nullptr);
+}
+
+// Frame pictures that are blocks of memory of their own, counted while they live; the drawing service while
+// it lives.
+class CountedFrames : public QVCDrawingServices {
+public:
+    CountedFrames() : m_Previous(SetDrawingServices(this)) {}
+    CountedFrames(const CountedFrames&) = delete;
+    CountedFrames& operator=(const CountedFrames&) = delete;
+    ~CountedFrames() override { SetDrawingServices(m_Previous); }
+    void DecodePicture(QVCDibHandle* out, const QVCString&, QVCRect*, u32) override {
+        ClearDib(out);
+        out->m_Bits = new u8[64]();
+        ++m_Live;
+    }
+    void ClearDib(QVCDibHandle* dib) override {
+        if (dib == nullptr) return;
+        if (dib->m_Bits != nullptr) --m_Live;
+        delete[] static_cast<u8*>(dib->m_Bits);
+        dib->Clear();
+    }
+    u16 IsDibLoaded(const QVCDibHandle* dib) override { return dib != nullptr && dib->m_Bits != nullptr; }
+    int m_Live = 0;
+    QVCDrawingServices* m_Previous;
+};
+
+// An idler whose page closes while it plays is handed back without its frames, as one that finishes, and
+// loads them again when it is next lent; one that another panel has taken meanwhile keeps them for it.
+TEST_F(IdlersOnThePanel, AnIdlerCutShortByItsPanelGoingKeepsNoFrames) {
+    CountedFrames frames;
+    SpriteObject* s = AddPoolSprite(7, 10, 10, 0);
+    s->m_BaseName = "WALK";
+    s->m_FrameCount = 3;
+    s->m_LoadRange = QVCPoint(0, -1);
+    s->m_Flags |= kSpriteFramed;
+    s->m_MsPerFrame = 100000;
+    s->m_Start.flags = s->m_Flags;
+    s->m_Start.msPerFrame = 100000;
+    for (bool takenMeanwhile : {false, true, false}) {
+        SCOPED_TRACE(takenMeanwhile);
+        SpritePanel* panel = IdlerPanel();
+        panel->Open();
+        Clock() += 100000;
+        panel->OnIdle(1);
+        ASSERT_NE(panel->GetObjects().FindNode(s), nullptr) << "the idler plays on the panel";
+        EXPECT_EQ(frames.m_Live, 3);
+        SpritePanel* other = takenMeanwhile ? IdlerPanel() : nullptr;
+        if (other != nullptr) other->Open();
+        delete panel;
+        ASSERT_TRUE(SpritePool().m_Sprites.Contains(s));
+        EXPECT_EQ(frames.m_Live, takenMeanwhile ? 3 : 0);
+        EXPECT_EQ(s->m_Frames.empty(), !takenMeanwhile);
+        delete other;
+    }
+    s->ReleaseBitmapNames();
 }
 
 } // namespace
