@@ -176,6 +176,44 @@ TEST(HostFaces, FontsOfManySizesShareTheirFace) {
     plat::DeleteDC(dc);
 }
 
+
+// A glyph that a font keeps using stays while the cache makes room; one left unused gives way.
+TEST(GlyphCacheOrder, GlyphsInUseOutlastTheCacheFilling) {
+    plat::font::GlyphCache& cache = plat::font::GlyphCache::Instance();
+    const plat::u32 used = cache.Hold("glyph order test: used");
+    const plat::u32 filling = cache.Hold("glyph order test: filling");
+    const auto glyph = [](std::size_t bytes) {
+        plat::font::Glyph g;
+        g.mask.assign(bytes, 1);
+        return g;
+    };
+    plat::font::GlyphCache::Kept* kept = cache.Keep(used, 'x', glyph(100));
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(cache.Keep(used, 'y', glyph(100)), nullptr);
+    // As a font does: the pointer kept while no glyph has gone, else the glyph found again.
+    plat::u64 seen = cache.Epoch();
+    const auto use = [&] {
+        if (seen != cache.Epoch()) {
+            kept = cache.Find(used, 'x');
+            seen = cache.Epoch();
+        }
+        ASSERT_NE(kept, nullptr);
+        cache.Use(*kept);
+    };
+    // Twice the bound in large glyphs, the first glyph used between each.
+    for (int c = 0; c < 128; ++c) {
+        use();
+        ASSERT_NE(cache.Keep(filling, static_cast<plat::u8>(c), glyph(plat::font::kLargestCachedGlyph)), nullptr);
+    }
+    EXPECT_NE(cache.Find(used, 'x'), nullptr);
+    EXPECT_EQ(cache.Find(used, 'y'), nullptr);
+    EXPECT_EQ(cache.Find(filling, 0), nullptr);
+    EXPECT_NE(cache.Find(filling, 127), nullptr);
+    EXPECT_LE(cache.Bytes(), plat::font::kGlyphCacheBytes);
+    cache.Let(used);
+    cache.Let(filling);
+}
+
 } // namespace
 
 // The host's font configuration read on a thread of its own as the program starts: the fonts made

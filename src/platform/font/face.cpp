@@ -678,21 +678,24 @@ const Glyph& FontObj::GlyphOf(u8 c) {
     GlyphCache& cache = GlyphCache::Instance();
     Face& f = GetFace();
     if (m_Found && m_FoundEpoch == cache.Epoch())
-        if (const Glyph* found = m_Found[c]) return *found;
-    bool kept = true;
-    const Glyph* glyph = cache.Find(glyphKey, c);
-    if (glyph == nullptr) {
+        if (GlyphCache::Kept* found = m_Found[c]) {
+            cache.Use(*found);
+            return found->glyph;
+        }
+    GlyphCache::Kept* kept = cache.Find(glyphKey, c);
+    if (kept == nullptr) {
         Glyph made;
         if (!f.Render(c, nullptr, made)) made = Glyph();
-        glyph = &cache.Keep(glyphKey, c, std::move(made), &kept);
+        kept = cache.Keep(glyphKey, c, std::move(made));
+        if (kept == nullptr) return cache.Unkept();
     }
-    if (!m_Found) m_Found.reset(new (std::nothrow) const Glyph*[256]());
+    if (!m_Found) m_Found.reset(new (std::nothrow) GlyphCache::Kept*[256]());
     if (m_Found && m_FoundEpoch != cache.Epoch()) {
         std::fill_n(m_Found.get(), 256, nullptr);
         m_FoundEpoch = cache.Epoch();
     }
-    if (m_Found && kept) m_Found[c] = glyph;
-    return *glyph;
+    if (m_Found) m_Found[c] = kept;
+    return kept->glyph;
 }
 
 } // namespace plat::font

@@ -45,7 +45,7 @@ struct FontObj final : gdi::Object {
 
 private:
     // The cache's glyphs this font has found, while no kept glyph has gone since; made on the first.
-    std::unique_ptr<const Glyph*[]> m_Found;
+    std::unique_ptr<GlyphCache::Kept*[]> m_Found;
     u64 m_FoundEpoch = 0;
 };
 

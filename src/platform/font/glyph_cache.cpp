@@ -13,7 +13,6 @@ GlyphCache& GlyphCache::Instance() {
 }
 
 u32 GlyphCache::Hold(const std::string& text) {
-    const std::lock_guard<std::mutex> lock(m_Lock);
     if (auto found = m_KeyByText.find(text); found != m_KeyByText.end()) {
         KeyInfo& info = m_Keys.at(found->second);
         if (info.holders++ == 0) {
@@ -33,7 +32,6 @@ u32 GlyphCache::Hold(const std::string& text) {
 }
 
 void GlyphCache::Let(u32 key) {
-    const std::lock_guard<std::mutex> lock(m_Lock);
     auto found = m_Keys.find(key);
     if (found == m_Keys.end() || found->second.holders == 0 || --found->second.holders != 0) return;
     KeyInfo& info = found->second;
@@ -42,37 +40,48 @@ void GlyphCache::Let(u32 key) {
     if (m_Waiting.size() > kKeptKeys) DropKey(m_Waiting.front());
 }
 
-const Glyph* GlyphCache::Find(u32 key, u8 c) {
-    const std::lock_guard<std::mutex> lock(m_Lock);
+GlyphCache::Kept* GlyphCache::Find(u32 key, u8 c) {
     auto found = m_Entries.find(EntryKey(key, c));
     if (found == m_Entries.end()) return nullptr;
     m_Order.splice(m_Order.begin(), m_Order, found->second.order);
-    return &found->second.glyph;
+    found->second.placed = ++m_Clock;
+    return &found->second.kept;
 }
 
-const Glyph& GlyphCache::Keep(u32 key, u8 c, Glyph&& made, bool* kept) {
-    const std::lock_guard<std::mutex> lock(m_Lock);
+GlyphCache::Kept* GlyphCache::Keep(u32 key, u8 c, Glyph&& made) {
     const std::size_t bytes = made.mask.capacity() + kEntryBytes;
     auto info = m_Keys.find(key);
-    *kept = false;
     if (info == m_Keys.end() || made.mask.capacity() > kLargestCachedGlyph) {
         m_Unkept = std::move(made);
-        return m_Unkept;
+        return nullptr;
     }
     const u64 entryKey = EntryKey(key, c);
-    if (auto same = m_Entries.find(entryKey); same != m_Entries.end()) Drop(entryKey);
-    while (!m_Order.empty() && m_Bytes + bytes > kGlyphCacheBytes)
-        Drop(m_Order.back());
+    Drop(entryKey);
+    MakeRoom(bytes);
     Entry& entry = m_Entries[entryKey];
-    entry.glyph = std::move(made);
+    entry.kept.glyph = std::move(made);
     entry.bytes = bytes;
+    entry.placed = ++m_Clock;
     entry.order = m_Order.insert(m_Order.begin(), entryKey);
     m_Bytes += bytes;
     info->second.bytes += bytes;
     info->second.cached[c >> 3] |= static_cast<u8>(1u << (c & 7));
     if (info->second.holders == 0) m_WaitingBytes += bytes;
-    *kept = true;
-    return entry.glyph;
+    return &entry.kept;
+}
+
+// Drops the least lately used glyphs until the bytes fit; one used since it took its place goes to the
+// front once instead.
+void GlyphCache::MakeRoom(std::size_t bytes) {
+    while (!m_Order.empty() && m_Bytes + bytes > kGlyphCacheBytes) {
+        Entry& last = m_Entries.at(m_Order.back());
+        if (last.kept.used > last.placed) {
+            last.placed = ++m_Clock;
+            m_Order.splice(m_Order.begin(), m_Order, last.order);
+        } else {
+            Drop(m_Order.back());
+        }
+    }
 }
 
 void GlyphCache::Drop(u64 entryKey) {
@@ -87,7 +96,7 @@ void GlyphCache::Drop(u64 entryKey) {
     m_Bytes -= found->second.bytes;
     m_Order.erase(found->second.order);
     m_Entries.erase(found);
-    m_Epoch.fetch_add(1, std::memory_order_relaxed);
+    ++m_Epoch;
 }
 
 void GlyphCache::DropKey(u32 key) {
@@ -97,16 +106,6 @@ void GlyphCache::DropKey(u32 key) {
     m_Waiting.erase(info.waiting);
     m_KeyByText.erase(info.text);
     m_Keys.erase(key);
-}
-
-std::size_t GlyphCache::HeldBytes() {
-    const std::lock_guard<std::mutex> lock(m_Lock);
-    return m_Bytes - m_WaitingBytes;
-}
-
-std::size_t GlyphCache::Bytes() {
-    const std::lock_guard<std::mutex> lock(m_Lock);
-    return m_Bytes;
 }
 
 } // namespace plat::font

@@ -2,10 +2,8 @@
 
 #include "platform/gdi/gdi.h"
 
-#include <atomic>
 #include <cstddef>
 #include <list>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,8 +32,15 @@ inline constexpr std::size_t kLargestCachedGlyph = 512u << 10;
 // Keys whose fonts have all gone that keep their glyphs.
 inline constexpr std::size_t kKeptKeys = 64;
 
+// User-interface thread only.
 class GlyphCache {
 public:
+    // A kept glyph, and when it was last used.
+    struct Kept {
+        Glyph glyph;
+        u64 used = 0;
+    };
+
     static GlyphCache& Instance();
 
     // The number of a key, held by one more font; the same text gives the same number while it is held.
@@ -44,23 +49,27 @@ public:
     void Let(u32 key);
 
     // The kept glyph of a character, or null.
-    const Glyph* Find(u32 key, u8 c);
-    // Keeps a glyph made for the key, giving way the least lately found ones; answers where it lies. A
-    // glyph that is too large for the cache lies in one place that the next glyph not kept takes over.
-    const Glyph& Keep(u32 key, u8 c, Glyph&& made, bool* kept);
+    Kept* Find(u32 key, u8 c);
+    // Keeps a glyph made for the key, the least lately used giving way; null when the glyph is too large
+    // to keep: it then lies in Unkept() until the next such glyph.
+    Kept* Keep(u32 key, u8 c, Glyph&& made);
+    const Glyph& Unkept() const { return m_Unkept; }
+    // A glyph found through a pointer kept from Find or Keep is used again.
+    void Use(Kept& kept) { kept.used = ++m_Clock; }
 
     // Changes whenever a kept glyph goes, so that those who keep pointers to glyphs know to drop them.
-    u64 Epoch() const { return m_Epoch.load(std::memory_order_relaxed); }
+    u64 Epoch() const { return m_Epoch; }
     // The bytes of the glyphs of keys that fonts hold, and of every kept glyph.
-    std::size_t HeldBytes();
-    std::size_t Bytes();
+    std::size_t HeldBytes() const { return m_Bytes - m_WaitingBytes; }
+    std::size_t Bytes() const { return m_Bytes; }
 
 private:
     GlyphCache() = default;
 
     struct Entry {
-        Glyph glyph;
+        Kept kept;
         std::size_t bytes = 0;
+        u64 placed = 0; // when it took its place in the order; used since when kept.used is later
         std::list<u64>::iterator order;
     };
     struct KeyInfo {
@@ -72,19 +81,20 @@ private:
     };
 
     static u64 EntryKey(u32 key, u8 c) { return static_cast<u64>(key) << 8 | c; }
+    void MakeRoom(std::size_t bytes);
     void Drop(u64 entry);
     void DropKey(u32 key);
 
-    std::mutex m_Lock;
     std::unordered_map<u64, Entry> m_Entries;
-    std::list<u64> m_Order; // the most lately found first
+    std::list<u64> m_Order; // the most lately placed first
     std::unordered_map<u32, KeyInfo> m_Keys;
     std::unordered_map<std::string, u32> m_KeyByText;
     std::list<u32> m_Waiting; // keys no font holds, the oldest first
     u32 m_NextKey = 1;
     std::size_t m_Bytes = 0;
     std::size_t m_WaitingBytes = 0;
-    std::atomic<u64> m_Epoch{0};
+    u64 m_Clock = 0;
+    u64 m_Epoch = 0;
     Glyph m_Unkept;
 };
 
