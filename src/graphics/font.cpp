@@ -300,8 +300,9 @@ void Mix(std::size_t& h, std::size_t v) {
     h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
 }
 
-// How far a kept font lies from a description: first what it does not share, the kind name weighing
-// most and the italic bit least, then the distance of its size, weight and width.
+// How far a kept font lies from a description: first what it does not share, the device weighing most
+// (a font of another device draws at that device's sizes), then the kind name, down to the italic bit;
+// then the distance of its size, weight and width.
 struct FontDistance {
     u32 misses;
     i64 size;
@@ -313,7 +314,7 @@ struct FontDistance {
 FontDistance DistanceOf(const QVCFontDesc& d, const FontClass& wanted, const QVCFont* font) {
     const QVCFontDesc& f = font->GetDesc();
     const FontClass c = ClassOf(f);
-    const u32 misses = (wanted.kind != c.kind) << 4 | (wanted.metrics != c.metrics) << 3 |
+    const u32 misses = (wanted.metrics != c.metrics) << 4 | (wanted.kind != c.kind) << 3 |
                        (wanted.symbol != c.symbol) << 2 | (wanted.family != c.family || wanted.face != c.face) << 1 |
                        (wanted.italic != c.italic);
     const auto apart = [](i64 a, i64 b) { return a > b ? a - b : b - a; };

@@ -260,6 +260,7 @@ TEST_F(FontTest, SubstitutesAreTheNearestFontsKept) {
         {"the kind before the size", kindOf(desc(times, 20), "kept_kind"), 7},
         {"the device before the size", printed(desc(times, 12)), 8},
         {"none of the class: the device before the italic bit", printed(desc(times, 12, 400, 1)), 8},
+        {"the device before the kind", printed(kindOf(desc(times, 12), "kept_kind")), 8},
         {"the size before the weight", desc(times, 17, 700), 11},
         {"the weight before the width", widthOf(desc(times, 16, 700), 500), 11},
         {"the nearest width", widthOf(desc(times, 16), 450), 9},
