@@ -390,11 +390,13 @@ struct FaceFacts {
     bool msSymbol = false;
 };
 
-// The index of the charmap a face's glyphs are found through, chosen without changing the face's own.
-int CharmapIndex(FT_Face face, bool symbol, bool* symbolChosen) {
+// The index of the charmap a face's glyphs are found through, chosen without changing the face's own; a
+// symbol face's, when asked for and the face has one.
+int CharmapIndex(FT_Face face, bool symbol, bool* symbolChosen = nullptr) {
     FT_CharMap own = face->charmap;
-    *symbolChosen = symbol && SelectSymbolCharmap(face);
-    if (!*symbolChosen) FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+    const bool chosen = symbol && SelectSymbolCharmap(face);
+    if (symbolChosen) *symbolChosen = chosen;
+    if (!chosen) FT_Select_Charmap(face, FT_ENCODING_UNICODE);
     const int index = face->charmap ? FT_Get_Charmap_Index(face->charmap) : -1;
     if (own != nullptr) FT_Set_Charmap(face, own);
     return index;
@@ -425,8 +427,7 @@ FaceFacts ReadFacts(FT_Face face) {
     out.bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
     out.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
     out.family = face->family_name ? face->family_name : "";
-    bool plainSymbol = false;
-    out.charmap[0] = CharmapIndex(face, false, &plainSymbol);
+    out.charmap[0] = CharmapIndex(face, false);
     out.charmap[1] = CharmapIndex(face, true, &out.symbolChosen);
     out.msSymbol = out.symbolChosen && out.charmap[1] >= 0 &&
                    face->charmaps[out.charmap[1]]->encoding == FT_ENCODING_MS_SYMBOL;
@@ -534,26 +535,26 @@ private:
 
 class HostFace final : public Face {
 public:
-    HostFace(FTC_FaceID id, const LogFont& f, std::string source)
-        : m_Id(id), m_Logical(f), m_Key(std::move(source)) {}
+    HostFace(FTC_FaceID id, std::string source) : m_Id(id), m_Key(std::move(source)) {}
 
-    // Scales the face and reads its measures; false when FreeType refuses the face or the size.
-    bool Init(FaceCache& cache) {
+    // Scales the face for the logical font and reads its measures; false when FreeType refuses the face
+    // or the size.
+    bool Init(FaceCache& cache, const LogFont& logical) {
         const FaceFacts* facts = cache.Facts(m_Id);
         if (facts == nullptr) return false;
         const FaceFacts& face = *facts;
         const i32 upem = face.upem;
-        const i32 em = EmOf(m_Logical, static_cast<double>(face.ascent + face.descent) / upem);
+        const i32 em = EmOf(logical, static_cast<double>(face.ascent + face.descent) / upem);
         i32 xEm = em;
-        if (m_Logical.lfWidth > 0 && face.average > 0) {
+        if (logical.lfWidth > 0 && face.average > 0) {
             const double normal = static_cast<double>(face.average) * em / upem;
-            xEm = Limited(em * (m_Logical.lfWidth / normal));
+            xEm = Limited(em * (logical.lfWidth / normal));
         }
         m_Width = static_cast<FT_UInt>(xEm);
         m_Height = static_cast<FT_UInt>(em);
         m_Key += '\n' + std::to_string(xEm) + '\n' + std::to_string(em);
         m_Name = face.family;
-        const bool symbol = m_Logical.lfCharSet == SYMBOL_CHARSET || m_Name == "Standard Symbols PS";
+        const bool symbol = logical.lfCharSet == SYMBOL_CHARSET || m_Name == "Standard Symbols PS";
         m_Charmap = face.charmap[symbol ? 1 : 0];
         m_Symbol = symbol && face.symbolChosen;
         m_MsSymbol = m_Symbol && face.msSymbol;
@@ -566,13 +567,13 @@ public:
         m.tmExternalLeading = face.gap > 0 ? Scaled(face.gap, em, upem) : 0;
         m.tmAveCharWidth = face.average > 0 ? Scaled(face.average, xEm, upem) : (xEm + 1) / 2;
         m.tmMaxCharWidth = Scaled(face.maxAdvance, xEm, upem);
-        m.tmWeight = m_Logical.lfWeight > 0 ? m_Logical.lfWeight : FW_NORMAL;
-        m.tmItalic = m_Logical.lfItalic ? 1 : 0;
+        m.tmWeight = logical.lfWeight > 0 ? logical.lfWeight : FW_NORMAL;
+        m.tmItalic = logical.lfItalic ? 1 : 0;
         m.tmFirstChar = 0x20;
         m.tmLastChar = 0xFF;
         m.tmDefaultChar = 0x1F;
         m.tmBreakChar = 0x20;
-        m.tmPitchAndFamily = static_cast<u8>((m_Logical.lfPitchAndFamily & 0xF0) | (face.fixedWidth ? 0 : 1) | 6);
+        m.tmPitchAndFamily = static_cast<u8>((logical.lfPitchAndFamily & 0xF0) | (face.fixedWidth ? 0 : 1) | 6);
         m.tmCharSet = m_Symbol ? SYMBOL_CHARSET : ANSI_CHARSET;
         m_Embolden = m.tmWeight >= 600 && !face.bold;
         m_Slant = m.tmItalic && !face.italic;
@@ -627,7 +628,6 @@ public:
 
 private:
     FTC_FaceID m_Id;
-    LogFont m_Logical;
     std::string m_Key; // the face, its pixel sizes and what Render adds
     std::string m_Name;
     TextMetric m_Metrics;
@@ -644,8 +644,8 @@ std::unique_ptr<Face> OpenHostFace(const LogFont& f) {
     FaceCache* cache = FaceCache::Instance();
     const FTC_FaceID id = cache ? cache->Find(f) : nullptr;
     if (id == nullptr) return nullptr;
-    auto host = std::make_unique<HostFace>(id, f, FaceCache::NameOf(id));
-    if (!host->Init(*cache)) return nullptr;
+    auto host = std::make_unique<HostFace>(id, FaceCache::NameOf(id));
+    if (!host->Init(*cache, f)) return nullptr;
     return host;
 }
 

@@ -65,7 +65,7 @@ GlyphCache::Kept* GlyphCache::Keep(u32 key, u8 c, Glyph&& made) {
     entry.order = m_Order.insert(m_Order.begin(), entryKey);
     m_Bytes += bytes;
     info->second.bytes += bytes;
-    info->second.cached[c >> 3] |= static_cast<u8>(1u << (c & 7));
+    info->second.cached.set(c);
     if (info->second.holders == 0) m_WaitingBytes += bytes;
     return &entry.kept;
 }
@@ -91,7 +91,7 @@ void GlyphCache::Drop(u64 entryKey) {
     const u8 c = static_cast<u8>(entryKey & 0xFF);
     KeyInfo& info = m_Keys.at(key);
     info.bytes -= found->second.bytes;
-    info.cached[c >> 3] &= static_cast<u8>(~(1u << (c & 7)));
+    info.cached.reset(c);
     if (info.holders == 0) m_WaitingBytes -= found->second.bytes;
     m_Bytes -= found->second.bytes;
     m_Order.erase(found->second.order);
@@ -102,7 +102,7 @@ void GlyphCache::Drop(u64 entryKey) {
 void GlyphCache::DropKey(u32 key) {
     KeyInfo& info = m_Keys.at(key);
     for (int c = 0; c < 256; ++c)
-        if (info.cached[c >> 3] & (1u << (c & 7))) Drop(EntryKey(key, static_cast<u8>(c)));
+        if (info.cached.test(static_cast<std::size_t>(c))) Drop(EntryKey(key, static_cast<u8>(c)));
     m_Waiting.erase(info.waiting);
     m_KeyByText.erase(info.text);
     m_Keys.erase(key);

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/gdi.h"
 
+#include <bitset>
 #include <cstddef>
 #include <list>
 #include <string>
@@ -76,7 +77,7 @@ private:
         std::string text;
         u32 holders = 0;
         std::size_t bytes = 0;
-        u8 cached[32] = {}; // a bit a character
+        std::bitset<256> cached; // the characters kept
         std::list<u32>::iterator waiting; // in m_Waiting while no font holds it
     };
 
